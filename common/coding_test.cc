@@ -1,0 +1,96 @@
+#include "common/coding.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace annals {
+namespace {
+
+std::string Hex(const uint8_t* p, size_t n) {
+  static const char* kDigits = "0123456789ABCDEF";
+  std::string s;
+  for (size_t i = 0; i < n; ++i) {
+    if (i) s += ' ';
+    s += kDigits[p[i] >> 4];
+    s += kDigits[p[i] & 15];
+  }
+  return s;
+}
+
+TEST(ExtendedCodecTest, EncodesKnownBytePatterns) {
+  struct Case {
+    long double value;
+    const char* bytes;
+  } cases[] = {
+      {1.0L, "00 00 00 00 00 00 00 80 FF 3F"},
+      {-1.0L, "00 00 00 00 00 00 00 80 FF BF"},
+      {0.0L, "00 00 00 00 00 00 00 00 00 00"},
+      {-0.0L, "00 00 00 00 00 00 00 00 00 80"},
+      {2.0L, "00 00 00 00 00 00 00 80 00 40"},
+      {0.5L, "00 00 00 00 00 00 00 80 FE 3F"},
+      {3.0L, "00 00 00 00 00 00 00 C0 00 40"},
+      {12.5L, "00 00 00 00 00 00 00 C8 02 40"},
+      {std::numeric_limits<long double>::infinity(),
+       "00 00 00 00 00 00 00 80 FF 7F"},
+      {std::numeric_limits<long double>::denorm_min(),
+       "01 00 00 00 00 00 00 00 00 00"},
+  };
+  for (const Case& c : cases) {
+    uint8_t b[kExtendedSize];
+    EncodeExtended(b, c.value);
+    EXPECT_EQ(Hex(b, kExtendedSize), c.bytes);
+    EXPECT_EQ(DecodeExtended(b), c.value);
+    EXPECT_EQ(std::signbit(DecodeExtended(b)), std::signbit(c.value));
+  }
+}
+
+TEST(ExtendedCodecTest, RoundTripsEveryKindOfValue) {
+  long double values[] = {0.1L,
+                          -123.456L,
+                          1e4000L,
+                          -1e-4000L,
+                          std::numeric_limits<long double>::max(),
+                          std::numeric_limits<long double>::min(),
+                          std::numeric_limits<long double>::denorm_min() * 7,
+                          1234567.8901234567L};
+  for (long double v : values) {
+    uint8_t b[kExtendedSize];
+    EncodeExtended(b, v);
+    EXPECT_EQ(DecodeExtended(b), v);
+  }
+  uint8_t b[kExtendedSize];
+  EncodeExtended(b, std::numeric_limits<long double>::quiet_NaN());
+  EXPECT_TRUE(std::isnan(DecodeExtended(b)));
+}
+
+TEST(ExtendedCodecTest, DecodesUnnormalsByTheirValue) {
+  // Integer bit clear with a non-zero exponent: the value is still
+  // significand * 2^(exponent - 16383 - 63).
+  const uint8_t b[kExtendedSize] = {0, 0, 0, 0, 0, 0, 0, 0x40, 0xFF, 0x3F};
+  EXPECT_EQ(DecodeExtended(b), 0.5L);
+}
+
+TEST(SinglePrecisionTest, RoundsToNearestAndWidensExactly) {
+  uint8_t b[4];
+  EncodeF32(b, 0.1L);
+  EXPECT_EQ(Hex(b, 4), "CD CC CC 3D");
+  EXPECT_EQ(DecodeF32(b), static_cast<long double>(0.1f));
+  EncodeF32(b, 100.004L);
+  EXPECT_EQ(DecodeF32(b), static_cast<long double>(100.004f));
+}
+
+TEST(IntegerCodingTest, IsLittleEndian) {
+  uint8_t b[4];
+  EncodeI16(b, -2);
+  EXPECT_EQ(Hex(b, 2), "FE FF");
+  EXPECT_EQ(DecodeI16(b), -2);
+  EncodeI32(b, 0x12345678);
+  EXPECT_EQ(Hex(b, 4), "78 56 34 12");
+  EXPECT_EQ(DecodeI32(b), 0x12345678);
+}
+
+}  // namespace
+}  // namespace annals

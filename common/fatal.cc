@@ -1,0 +1,43 @@
+#include "common/fatal.h"
+
+#include <cerrno>
+#include <cstdio>
+
+namespace annals {
+
+void RunError(int code, std::string_view location) {
+  char number[8];
+  std::snprintf(number, sizeof number, "%03d", code);
+  std::string line = "Runtime error ";
+  line += number;
+  line += " at ";
+  line += location;
+  line += '.';
+  throw FatalError(code, std::move(line));
+}
+
+void InputError() { throw FatalError(1, "Error in input file"); }
+
+void FailWith(int code, std::string_view line) {
+  throw FatalError(code, std::string(line));
+}
+
+int OpenErrorCode(int errno_value) {
+  switch (errno_value) {
+    case ENOENT:
+      return kErrFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kErrPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kErrTooManyFiles;
+    case ENOMEM:
+      return kErrHeap;
+    default:
+      return kErrAccessDenied;
+  }
+}
+
+}  // namespace annals

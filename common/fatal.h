@@ -1,0 +1,61 @@
+#ifndef COMMON_FATAL_H_
+#define COMMON_FATAL_H_
+
+// The suite's fatal errors. A failing file operation, a request for memory
+// that cannot be met, and a few named checks end a program at once: the
+// error is thrown as a FatalError where the failure is found and caught only
+// in the program's entry (RunProgram), which prints its line on standard
+// output and returns its code as the exit code. Nothing else catches it.
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace annals {
+
+// Run-time error numbers, as the old run time numbered them.
+inline constexpr int kErrFileNotFound = 2;
+inline constexpr int kErrPathNotFound = 3;
+inline constexpr int kErrTooManyFiles = 4;
+inline constexpr int kErrAccessDenied = 5;
+inline constexpr int kErrRead = 100;   // a read that returned fewer bytes
+inline constexpr int kErrWrite = 101;  // any failing write or flush
+inline constexpr int kErrHeap = 203;
+inline constexpr int kErrRange = 213;     // bad index into a name list
+inline constexpr int kErrOverflow = 214;  // a name list grown too long
+inline constexpr int kErrFieldType = 252;
+inline constexpr int kErrTooManyFields = 254;
+inline constexpr int kErrNoField = 255;
+
+class FatalError : public std::exception {
+ public:
+  // `line` is the whole message line, without its line end.
+  FatalError(int code, std::string line)
+      : code_(code), line_(std::move(line)) {}
+  int Code() const { return code_; }
+  const std::string& Line() const { return line_; }
+  const char* what() const noexcept override { return line_.c_str(); }
+
+ private:
+  int code_;
+  std::string line_;
+};
+
+// "Runtime error NNN at LOCATION." with exit code NNN.
+[[noreturn]] void RunError(int code, std::string_view location);
+
+// "Error in input file" with exit code 1: a history file holding a value of
+// the wrong kind, or an index outside its table.
+[[noreturn]] void InputError();
+
+// Ends the program with a message line of our own and the given exit code
+// (the checks of this host that the old program did not have).
+[[noreturn]] void FailWith(int code, std::string_view line);
+
+// The run-time error number for an operating-system error met while opening
+// a file (2 missing file, 3 missing directory, 4 too many files, 5 denied).
+int OpenErrorCode(int errno_value);
+
+}  // namespace annals
+
+#endif  // COMMON_FATAL_H_

@@ -1,0 +1,154 @@
+#ifndef COMMON_HOST_FILE_H_
+#define COMMON_HOST_FILE_H_
+
+// The host file layer: buffered byte files opened from the users' paths.
+//
+// InFile reads a file front to back through a 64 KiB buffer, with skips and
+// seeks; every failure ends the program with its run-time error, naming the
+// file as the user wrote it and, for reads, the byte offset:
+//   Runtime error 100 at gcomm.his, offset 812.
+//
+// OutFile writes a new version of a file. By default it writes a temporary
+// file beside the target and renames it over the target only in Commit(),
+// keeping the replaced file's permission bits; until then the old file is
+// whole, and an OutFile destroyed without Commit() removes its temporary
+// file. Temporary files are also removed when the program is stopped by a
+// signal that can be caught (see InstallCleanupHandlers). The direct mode
+// writes the target itself as it goes (text reports).
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace annals {
+
+// Opens `host_path` with open(2) flags; returns the descriptor or -1 with
+// *code set to the run-time error number (2 missing file, 3 missing path,
+// 5 denied, ...).
+int OpenHostFile(const std::string& host_path, int flags, int* code);
+
+// Creates a new temporary file in the directory of `target` (a host path),
+// registered for removal on a signal. Returns the descriptor (opened for
+// reading and writing) and sets *temp and *slot, or returns -1 with *code
+// set to the run-time error number.
+int CreateTempBeside(const std::string& target, std::string* temp, int* slot,
+                     int* code);
+// Renames `temp` over `target`, giving it the permission bits of the file it
+// replaces (or of a new file); unregisters it. Returns 0 or the run-time
+// error number (the temporary file is then removed).
+int ReplaceWithTemp(const std::string& temp, const std::string& target,
+                    int slot);
+// Removes `temp` and unregisters it.
+void DiscardTemp(const std::string& temp, int slot);
+
+// Removes every temporary file still registered and re-raises the signal;
+// installed for SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE.
+void InstallCleanupHandlers();
+
+class InFile {
+ public:
+  InFile();
+  ~InFile();
+  InFile(const InFile&) = delete;
+  InFile& operator=(const InFile&) = delete;
+
+  // Opens the file named by the user's `path` for reading; ends the program
+  // when it cannot be opened.
+  void Open(std::string_view path);
+  // The same, returning 0 or the run-time error number instead of ending.
+  int TryOpen(std::string_view path);
+  // Reads from an already open descriptor (standard input); not closed.
+  void Attach(int fd, std::string name);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Exactly `size` bytes, or run-time error 100.
+  void Read(void* data, size_t size);
+  // Up to `size` bytes; fewer only at the end of the file. A failing read
+  // is run-time error 100.
+  size_t ReadSome(void* data, size_t size);
+  // The next byte, or -1 at the end of the file.
+  int Get() {
+    if (pos_ < end_) return static_cast<unsigned char>(buffer_[pos_++]);
+    return GetSlow();
+  }
+  // Moves the position forward over `size` bytes without reading them;
+  // passing the end is found by the next read.
+  void Skip(uint64_t size);
+  void Seek(uint64_t offset);
+  uint64_t Tell() const { return base_ + pos_; }
+  // The file's size in bytes (fstat), or 0 when it has none.
+  uint64_t Size() const;
+  const std::string& Name() const { return name_; }
+
+ private:
+  int GetSlow();
+  bool Fill();
+  [[noreturn]] void ReadFailed() const;
+
+  static constexpr size_t kBufferSize = 64 * 1024;
+  int fd_ = -1;
+  bool owned_ = false;
+  std::string name_;
+  std::unique_ptr<char[]> buffer_;
+  uint64_t base_ = 0;  // file offset of buffer_[0]
+  size_t pos_ = 0;
+  size_t end_ = 0;
+};
+
+class OutFile {
+ public:
+  enum class Mode { kReplaceAtCommit, kDirect };
+  OutFile();
+  ~OutFile();
+  OutFile(const OutFile&) = delete;
+  OutFile& operator=(const OutFile&) = delete;
+
+  // Starts the new version of the file named by the user's `path`; ends the
+  // program when it cannot be created.
+  void Create(std::string_view path, Mode mode = Mode::kReplaceAtCommit);
+  // The same, returning 0 or the run-time error number instead of ending.
+  int TryCreate(std::string_view path, Mode mode = Mode::kReplaceAtCommit);
+
+  // Buffered writes; a failure is run-time error 101.
+  void Write(const void* data, size_t size);
+  void Put(char c) {
+    if (used_ == kBufferSize) FlushBuffer();
+    buffer_[used_++] = c;
+  }
+  // Flushes and moves the write position (for rewriting a header).
+  void Seek(uint64_t offset);
+  uint64_t Tell() const { return base_ + used_; }
+
+  // Flushes, and in the replacing mode renames the temporary file over the
+  // target. Ends the program on failure (101), removing the temporary file.
+  void Commit();
+  // The same, returning 0 or the run-time error number.
+  int TryCommit();
+  // Drops the new version: the temporary file is removed, the target kept.
+  void Abandon();
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Name() const { return name_; }
+
+ private:
+  void FlushBuffer();
+  bool TryFlushBuffer();
+
+  static constexpr size_t kBufferSize = 64 * 1024;
+  int fd_ = -1;
+  Mode mode_ = Mode::kReplaceAtCommit;
+  std::string name_;       // as the user wrote it
+  std::string target_;     // host path of the file replaced
+  std::string temp_;       // host path of the temporary file
+  int temp_slot_ = -1;     // registration for signal cleanup
+  std::unique_ptr<char[]> buffer_;
+  uint64_t base_ = 0;  // file offset of buffer_[0]
+  size_t used_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace annals
+
+#endif  // COMMON_HOST_FILE_H_

@@ -1,0 +1,303 @@
+#include "common/numbers.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace annals {
+namespace {
+
+__extension__ typedef unsigned __int128 Uint128;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void AppendUnsigned(std::string& out, uint64_t n) {
+  char digits[20];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  while (count > 0) out += digits[--count];
+}
+
+// A non-negative integer of any size, little-endian 32-bit limbs. Only the
+// rare reals of 2^64 and more, or with many decimals, need it.
+class BigNat {
+ public:
+  explicit BigNat(uint64_t v) {
+    limbs_.push_back(static_cast<uint32_t>(v));
+    limbs_.push_back(static_cast<uint32_t>(v >> 32));
+    Trim();
+  }
+  void MulSmall(uint32_t m) {
+    uint64_t carry = 0;
+    for (uint32_t& limb : limbs_) {
+      uint64_t t = static_cast<uint64_t>(limb) * m + carry;
+      limb = static_cast<uint32_t>(t);
+      carry = t >> 32;
+    }
+    if (carry) limbs_.push_back(static_cast<uint32_t>(carry));
+  }
+  void ShiftLeft(int bits) {
+    int words = bits / 32, rest = bits % 32;
+    if (rest) {
+      uint32_t carry = 0;
+      for (uint32_t& limb : limbs_) {
+        uint32_t next = limb >> (32 - rest);
+        limb = (limb << rest) | carry;
+        carry = next;
+      }
+      if (carry) limbs_.push_back(carry);
+    }
+    limbs_.insert(limbs_.begin(), static_cast<size_t>(words), 0u);
+    Trim();
+  }
+  void ShiftRight(int bits) {
+    size_t words = static_cast<size_t>(bits / 32);
+    int rest = bits % 32;
+    if (words >= limbs_.size()) {
+      limbs_.clear();
+      return;
+    }
+    limbs_.erase(limbs_.begin(), limbs_.begin() + static_cast<long>(words));
+    if (rest) {
+      for (size_t i = 0; i < limbs_.size(); ++i) {
+        uint32_t high = i + 1 < limbs_.size() ? limbs_[i + 1] : 0;
+        limbs_[i] = (limbs_[i] >> rest) | (high << (32 - rest));
+      }
+    }
+    Trim();
+  }
+  // Adds 2^bit.
+  void AddPowerOfTwo(int bit) {
+    size_t word = static_cast<size_t>(bit / 32);
+    if (limbs_.size() <= word) limbs_.resize(word + 1, 0);
+    uint64_t carry = 1ull << (bit % 32);
+    for (size_t i = word; carry && i < limbs_.size(); ++i) {
+      uint64_t t = limbs_[i] + carry;
+      limbs_[i] = static_cast<uint32_t>(t);
+      carry = t >> 32;
+    }
+    if (carry) limbs_.push_back(static_cast<uint32_t>(carry));
+  }
+  std::string Decimal() const {
+    std::vector<uint32_t> n = limbs_;
+    std::vector<uint32_t> chunks;  // base 10^9, least significant first
+    while (!n.empty()) {
+      uint64_t rem = 0;
+      for (size_t i = n.size(); i-- > 0;) {
+        uint64_t cur = (rem << 32) | n[i];
+        n[i] = static_cast<uint32_t>(cur / 1000000000u);
+        rem = cur % 1000000000u;
+      }
+      chunks.push_back(static_cast<uint32_t>(rem));
+      while (!n.empty() && n.back() == 0) n.pop_back();
+    }
+    std::string out;
+    if (chunks.empty()) return "0";
+    AppendUnsigned(out, chunks.back());
+    for (size_t i = chunks.size() - 1; i-- > 0;) {
+      std::string part;
+      AppendUnsigned(part, chunks[i]);
+      out.append(9 - part.size(), '0');
+      out += part;
+    }
+    return out;
+  }
+
+ private:
+  void Trim() {
+    while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
+  }
+  std::vector<uint32_t> limbs_;
+};
+
+// The digits of round(mant * 2^shift * 10^decimals), ties away from zero.
+std::string RoundedDigits(uint64_t mant, int shift, int decimals) {
+  if (shift < 0 && decimals <= 4) {
+    int s = -shift;
+    if (s >= 80) return "0";  // below 2^78 * 2^-80 < 1/2
+    Uint128 p = mant;
+    for (int i = 0; i < decimals; ++i) p *= 10;
+    Uint128 n = (p + (static_cast<Uint128>(1) << (s - 1))) >> s;
+    if (n >> 64 == 0) {
+      std::string out;
+      AppendUnsigned(out, static_cast<uint64_t>(n));
+      return out;
+    }
+  }
+  BigNat n(mant);
+  for (int i = 0; i < decimals; ++i) n.MulSmall(10);
+  if (shift >= 0) {
+    n.ShiftLeft(shift);
+  } else {
+    n.AddPowerOfTwo(-shift - 1);
+    n.ShiftRight(-shift);
+  }
+  return n.Decimal();
+}
+
+}  // namespace
+
+int32_t ParseInteger(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i == text.size()) return 0;
+  int64_t value = 0;
+  const int64_t limit = negative ? 2147483648ll : 2147483647ll;
+  if (text[i] == '$') {
+    ++i;
+    if (i == text.size()) return 0;
+    for (; i < text.size(); ++i) {
+      int h = HexValue(text[i]);
+      if (h < 0) return 0;
+      value = value * 16 + h;
+      if (value > limit) return 0;
+    }
+  } else {
+    for (; i < text.size(); ++i) {
+      if (!IsDigit(text[i])) return 0;
+      value = value * 10 + (text[i] - '0');
+      if (value > limit) return 0;
+    }
+  }
+  return static_cast<int32_t>(negative ? -value : value);
+}
+
+ExtendedReal ParseReal(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  size_t start = i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  uint64_t mant = 0;
+  int significant = 0;   // digits taken into mant, leading zeros excluded
+  int dropped = 0;       // integer digits beyond what mant holds
+  int fraction = 0;      // fraction digits taken into mant
+  bool any_digit = false, exact = true;
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
+    any_digit = true;
+    if (significant < 19) {
+      mant = mant * 10 + static_cast<uint64_t>(text[i] - '0');
+      if (mant != 0) ++significant;
+    } else {
+      ++dropped;
+      if (text[i] != '0') exact = false;
+    }
+  }
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
+      any_digit = true;
+      if (significant < 19) {
+        mant = mant * 10 + static_cast<uint64_t>(text[i] - '0');
+        if (mant != 0) ++significant;
+        ++fraction;
+      } else if (text[i] != '0') {
+        exact = false;
+      }
+    }
+  }
+  if (!any_digit) return 0;
+  int exponent = 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    bool exp_negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+      exp_negative = text[i] == '-';
+      ++i;
+    }
+    if (i == text.size() || !IsDigit(text[i])) return 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
+      if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
+    }
+    if (exp_negative) exponent = -exponent;
+  }
+  if (i != text.size()) return 0;
+
+  int scale = exponent + dropped - fraction;
+  if (exact && mant == 0) return negative ? -0.0L : 0.0L;
+  if (exact && scale >= -27 && scale <= 27) {
+    // Both operands are exact in extended precision, so the one operation
+    // rounds correctly.
+    static const ExtendedReal kPowers[] = {
+        1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+        1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+        1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+    ExtendedReal v = static_cast<ExtendedReal>(mant);
+    v = scale >= 0 ? v * kPowers[scale] : v / kPowers[-scale];
+    return negative ? -v : v;
+  }
+  // Long or extreme numbers: the C library's correctly rounded conversion
+  // of the text we have checked (the program runs in the "C" locale).
+  std::string clean(text.substr(start));
+  errno = 0;
+  ExtendedReal v = std::strtold(clean.c_str(), nullptr);
+  if (errno == ERANGE && std::isinf(v)) return 0;
+  return v;
+}
+
+void AppendFixed(std::string& out, ExtendedReal x, int decimals) {
+  if (std::isnan(x)) {
+    out += "NaN";
+    return;
+  }
+  if (std::isinf(x)) {
+    out += x < 0 ? "-Inf" : "Inf";
+    return;
+  }
+  if (decimals < 0) decimals = 0;
+  if (x < 0) out += '-';
+  ExtendedReal a = std::fabs(x);
+  std::string digits;
+  if (a == 0) {
+    digits = "0";
+  } else {
+    int e;
+    ExtendedReal f = std::frexp(a, &e);  // a = f * 2^e, 0.5 <= f < 1
+    uint64_t mant = static_cast<uint64_t>(std::ldexp(f, 64));
+    digits = RoundedDigits(mant, e - 64, decimals);
+  }
+  size_t width = static_cast<size_t>(decimals) + 1;
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  size_t point = digits.size() - static_cast<size_t>(decimals);
+  out.append(digits, 0, point);
+  if (decimals > 0) {
+    out += '.';
+    out.append(digits, point, std::string::npos);
+  }
+}
+
+std::string FormatFixed(ExtendedReal x, int decimals) {
+  std::string out;
+  AppendFixed(out, x, decimals);
+  return out;
+}
+
+void AppendInteger(std::string& out, int64_t n) {
+  if (n < 0) {
+    out += '-';
+    AppendUnsigned(out, 0 - static_cast<uint64_t>(n));
+  } else {
+    AppendUnsigned(out, static_cast<uint64_t>(n));
+  }
+}
+
+}  // namespace annals

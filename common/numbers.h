@@ -1,0 +1,42 @@
+#ifndef COMMON_NUMBERS_H_
+#define COMMON_NUMBERS_H_
+
+// Numbers as text: the one reader of integers and reals from text (command
+// lines, report words, table cells) and the one fixed-point writer of reals
+// (listing lines, reports, table cells). No locale and no streams are used.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace annals {
+
+// `ExtendedReal`: every non-integer quantity of the records.
+using ExtendedReal = long double;
+
+// An integer: leading blanks, an optional "+" or "-", then decimal digits or
+// "$" and hexadecimal digits of either case; the whole rest of the text must
+// be used. Anything else, or a value outside the 32-bit signed range,
+// gives 0.
+int32_t ParseInteger(std::string_view text);
+
+// A real: leading blanks, an optional sign, digits with an optional "." and
+// fraction digits (at least one digit on one side of the point), an optional
+// exponent ("E" or "e", optional sign, digits), the whole rest used.
+// Anything else, or a value out of range, gives 0.
+ExtendedReal ParseReal(std::string_view text);
+
+// `x` in fixed-point with `decimals` digits after the point (no point for 0
+// decimals), rounded to nearest with ties away from zero, decided on the
+// exact binary value. A "-" precedes every negative value, also one that
+// rounds to zero (-0.001 gives "-0.00"). Infinities and NaNs give "Inf",
+// "-Inf" and "NaN". Appends to `out`.
+void AppendFixed(std::string& out, ExtendedReal x, int decimals);
+std::string FormatFixed(ExtendedReal x, int decimals);
+
+// Decimal digits of `n`, with a "-" before a negative value.
+void AppendInteger(std::string& out, int64_t n);
+
+}  // namespace annals
+
+#endif  // COMMON_NUMBERS_H_

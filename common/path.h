@@ -1,0 +1,48 @@
+#ifndef COMMON_PATH_H_
+#define COMMON_PATH_H_
+
+// Paths as the users type them, and as this host opens them.
+//
+// Users write DOS-style paths (c:\games\gcomm.his) or host paths
+// (/home/me/games/gcomm.his); both work. SplitPath cuts a path into its
+// directory, base name and extension with "/", "\" and ":" as separators.
+// HostPath turns the text into a path this host can open: "\" becomes "/",
+// a leading drive letter is dropped, and a path that does not exist as
+// written is looked up component by component ignoring letter case, the way
+// old DOS names were meant (GCOMM.HIS is found as gcomm.his).
+
+#include <string>
+#include <string_view>
+
+namespace annals {
+
+struct PathParts {
+  std::string directory;  // up to and including the last separator
+  std::string name;       // up to, not including, the first "." after it
+  std::string extension;  // the rest, the dot included
+};
+
+PathParts SplitPath(std::string_view path);
+
+// `directory` + `name` (or `default_name` when empty) + `extension` (or
+// `default_extension` when empty): the file name rule of the history files.
+std::string ComposeFileName(std::string_view path,
+                            std::string_view default_name,
+                            std::string_view default_extension);
+
+// The host form of a user's path, with no lookup: separators, drive letter.
+std::string HostSpelling(std::string_view path);
+
+// The host path of a file to open: the host spelling, where a component that
+// does not exist is replaced by the one entry of its directory that equals
+// it ignoring case (when there is exactly one).
+std::string HostPathForReading(std::string_view path);
+
+// The host path of a file to create: the directory is found as for reading;
+// the file keeps the name as written unless exactly one case variant of it
+// exists, which is then the file replaced.
+std::string HostPathForWriting(std::string_view path);
+
+}  // namespace annals
+
+#endif  // COMMON_PATH_H_

@@ -1,0 +1,221 @@
+#include "testing/test_util.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "common/coding.h"
+
+namespace annals::testing {
+
+ScratchDir::ScratchDir() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") +
+                        "/annals-test-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (::mkdtemp(buf.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp failed");
+  }
+  path_ = buf.data();
+  // Unprivileged runs must be able to reach it.
+  ::chmod(path_.c_str(), 0777);
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string ScratchDir::File(std::string_view name) const {
+  return path_ + "/" + std::string(name);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error("cannot write " + path);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> ListDir(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Bytes& Bytes::U8(int v) {
+  data_ += static_cast<char>(v & 0xFF);
+  return *this;
+}
+Bytes& Bytes::I16(int v) {
+  uint8_t b[2];
+  EncodeU16(b, static_cast<uint16_t>(v));
+  data_.append(reinterpret_cast<char*>(b), 2);
+  return *this;
+}
+Bytes& Bytes::I32(int32_t v) {
+  uint8_t b[4];
+  EncodeI32(b, v);
+  data_.append(reinterpret_cast<char*>(b), 4);
+  return *this;
+}
+Bytes& Bytes::F32(float v) {
+  uint8_t b[4];
+  EncodeF32(b, v);
+  data_.append(reinterpret_cast<char*>(b), 4);
+  return *this;
+}
+Bytes& Bytes::Ext(long double v) {
+  uint8_t b[kExtendedSize];
+  EncodeExtended(b, v);
+  data_.append(reinterpret_cast<char*>(b), kExtendedSize);
+  return *this;
+}
+Bytes& Bytes::Raw(std::string_view s) {
+  data_ += s;
+  return *this;
+}
+Bytes& Bytes::Raw(std::initializer_list<int> bytes) {
+  for (int b : bytes) data_ += static_cast<char>(b & 0xFF);
+  return *this;
+}
+Bytes& Bytes::Fill(size_t count, char c) {
+  data_.append(count, c);
+  return *this;
+}
+
+std::string ProgramPath(std::string_view name) {
+  const char* bin = std::getenv("ANNALS_BIN");
+  std::string dir = bin && *bin ? bin : "build/bin";
+  return dir + "/" + std::string(name);
+}
+
+RunResult RunBinary(std::string_view name,
+                    const std::vector<std::string>& args,
+                    const RunOptions& options) {
+  std::string program = ProgramPath(name);
+  int out_pipe[2];
+  if (::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
+  std::string input_file;
+  if (!options.input.empty()) {
+    char tmpl[] = "/tmp/annals-input-XXXXXX";
+    int fd = ::mkstemp(tmpl);
+    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    input_file = tmpl;
+    ::close(fd);
+    WriteFile(input_file, options.input);
+  }
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    int in = ::open(input_file.empty() ? "/dev/null" : input_file.c_str(),
+                    O_RDONLY);
+    ::dup2(in, 0);
+    if (!options.stdout_path.empty()) {
+      int out = ::open(options.stdout_path.c_str(),
+                       O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      ::dup2(out, 1);
+    } else {
+      ::dup2(out_pipe[1], 1);
+    }
+    ::close(out_pipe[0]);
+    ::close(out_pipe[1]);
+    if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) _exit(120);
+    if (options.file_size_limit >= 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit lim;
+      lim.rlim_cur = lim.rlim_max =
+          static_cast<rlim_t>(options.file_size_limit);
+      ::setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    if (options.unprivileged) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
+          ::setuid(65534) != 0) {
+        _exit(121);
+      }
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  ::close(out_pipe[1]);
+  RunResult result;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(out_pipe[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    result.out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(out_pipe[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!input_file.empty()) ::unlink(input_file.c_str());
+  if (WIFEXITED(status)) {
+    result.exit_code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.exit_code = -WTERMSIG(status);
+  }
+  return result;
+}
+
+RunResult RunInProcess(MainRoutine routine,
+                       const std::vector<std::string>& args,
+                       const std::string& cwd) {
+  std::string old;
+  if (!cwd.empty()) {
+    old = std::filesystem::current_path().string();
+    std::filesystem::current_path(cwd);
+  }
+  StringOutStream out;
+  RunResult result;
+  result.exit_code = RunProgram(routine, args, out);
+  result.out = out.Text();
+  if (!cwd.empty()) std::filesystem::current_path(old);
+  return result;
+}
+
+std::string Crlf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace annals::testing

@@ -1,0 +1,88 @@
+#ifndef TESTING_TEST_UTIL_H_
+#define TESTING_TEST_UTIL_H_
+
+// Helpers shared by the unit and end-to-end tests: a scratch directory, file
+// contents as strings, byte builders, and a way to run a built program (or a
+// main routine in-process) and capture its output and exit code.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/program.h"
+
+namespace annals::testing {
+
+// A fresh directory under $TMPDIR, removed with everything in it.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& Path() const { return path_; }
+  // Path() + "/" + name.
+  std::string File(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, std::string_view bytes);
+bool FileExists(const std::string& path);
+// Names in `dir`, sorted (without "." and "..").
+std::vector<std::string> ListDir(const std::string& dir);
+
+// Little-endian byte builders.
+class Bytes {
+ public:
+  Bytes& U8(int v);
+  Bytes& I16(int v);
+  Bytes& I32(int32_t v);
+  Bytes& F32(float v);
+  Bytes& Ext(long double v);  // 80-bit extended
+  Bytes& Raw(std::string_view s);
+  Bytes& Raw(std::initializer_list<int> bytes);
+  Bytes& Fill(size_t count, char c);
+  const std::string& Str() const { return data_; }
+  size_t size() const { return data_.size(); }
+
+ private:
+  std::string data_;
+};
+
+struct RunResult {
+  int exit_code = -1;  // -signal when killed by one
+  std::string out;     // standard output
+};
+
+struct RunOptions {
+  std::string cwd;            // empty: the current directory
+  std::string input;          // standard input (empty: /dev/null)
+  bool unprivileged = false;  // run as user and group 65534 (nobody)
+  long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  std::string stdout_path;    // write standard output to this file instead
+};
+
+// The path of a built program: $ANNALS_BIN/name.
+std::string ProgramPath(std::string_view name);
+
+// Runs a built program with `args` and captures its standard output.
+RunResult RunBinary(std::string_view name,
+                    const std::vector<std::string>& args,
+                    const RunOptions& options = {});
+
+// Runs a main routine in-process (in the given directory, restored after).
+RunResult RunInProcess(MainRoutine routine,
+                       const std::vector<std::string>& args,
+                       const std::string& cwd = "");
+
+// The text with every line ended by CR LF: "a\nb\n" gives "a\r\nb\r\n".
+std::string Crlf(std::string_view text);
+
+}  // namespace annals::testing
+
+#endif  // TESTING_TEST_UTIL_H_
