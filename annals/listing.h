@@ -1,0 +1,43 @@
+#ifndef ANNALS_LISTING_H_
+#define ANNALS_LISTING_H_
+
+// The race listing of `annals`: what a scan routine is given, and the one
+// line it prints for every matching record. Every source (BIN, DBF, GCH, GVH,
+// TXT) is a scan routine of the signature `ScanRoutine`: it opens its
+// source, calls WriteRaceLine for each record that Matches, in the order the
+// source delivers them, and closes the source before it returns.
+
+#include <cstdint>
+#include <string>
+
+#include "common/out_stream.h"
+#include "records/records.h"
+
+namespace annals {
+
+struct ListRequest {
+  std::string history_path;  // as typed after /I; its meaning is the source's
+  std::string race_name;     // exactly as typed
+  int16_t first_turn = 0;
+  int16_t last_turn = 9999;
+
+  // The matching rule of every source: the turn within the range, both ends
+  // included, and the name equal byte for byte.
+  bool Matches(int16_t turn, std::string_view name) const {
+    return first_turn <= turn && turn <= last_turn && name == race_name;
+  }
+  bool InRange(int16_t turn) const {
+    return first_turn <= turn && turn <= last_turn;
+  }
+};
+
+using ScanRoutine = void (*)(const ListRequest& request, OutStream& out);
+
+// "T D W S C P I # R V": the turn, the six reals with two decimals, the
+// planets, the relation letter ("?" for an unknown code) and the votes,
+// separated by single blanks, ended by CR LF.
+void WriteRaceLine(OutStream& out, int16_t turn, const RaceRecord& race);
+
+}  // namespace annals
+
+#endif  // ANNALS_LISTING_H_
