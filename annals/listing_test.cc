@@ -18,8 +18,7 @@ TEST(WriteRaceLineTest, WritesTheExampleLine) {
   r.Votes = 12.5L;
   StringOutStream out;
   WriteRaceLine(out, 12, r);
-  EXPECT_EQ(out.Text(),
-            "12 3.50 2.00 1.25 1.00 1234.50 987.75 7 W 12.50\r\n");
+  EXPECT_EQ(out.Text(), "12 3.50 2.00 1.25 1.00 1234.50 987.75 7 W 12.50\r\n");
 }
 
 TEST(WriteRaceLineTest, NegativesAndUnknownRelations) {

@@ -18,7 +18,7 @@ void EncodeExtended(uint8_t* p, ExtendedReal x) {
     mant = 0x8000000000000000ull;
   } else if (x != 0) {
     int e;
-    ExtendedReal f = std::frexp(std::fabs(x), &e);  // |x| = f * 2^e
+    ExtendedReal f = std::frexp(std::fabs(x), &e);    // |x| = f * 2^e
     mant = static_cast<uint64_t>(std::ldexp(f, 64));  // integer bit set
     biased = e - 1 + 16383;
     if (biased <= 0) {  // denormal: exponent field 0 stands for 2^-16382

@@ -213,8 +213,8 @@ bool InFile::Fill() {
   base_ += end_;
   pos_ = end_ = 0;
   for (;;) {
-    ssize_t n = ::pread(fd_, buffer_.get(), kBufferSize,
-                        static_cast<off_t>(base_));
+    ssize_t n =
+        ::pread(fd_, buffer_.get(), kBufferSize, static_cast<off_t>(base_));
     if (n < 0 && errno == ESPIPE) n = ::read(fd_, buffer_.get(), kBufferSize);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ReadFailed();

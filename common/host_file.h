@@ -139,10 +139,10 @@ class OutFile {
   static constexpr size_t kBufferSize = 64 * 1024;
   int fd_ = -1;
   Mode mode_ = Mode::kReplaceAtCommit;
-  std::string name_;       // as the user wrote it
-  std::string target_;     // host path of the file replaced
-  std::string temp_;       // host path of the temporary file
-  int temp_slot_ = -1;     // registration for signal cleanup
+  std::string name_;    // as the user wrote it
+  std::string target_;  // host path of the file replaced
+  std::string temp_;    // host path of the temporary file
+  int temp_slot_ = -1;  // registration for signal cleanup
   std::unique_ptr<char[]> buffer_;
   uint64_t base_ = 0;  // file offset of buffer_[0]
   size_t used_ = 0;

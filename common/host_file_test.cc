@@ -46,8 +46,8 @@ TEST(InFileTest, ReadsSkipsAndReportsShortReads) {
     FAIL();
   } catch (const FatalError& e) {
     EXPECT_EQ(e.Code(), 100);
-    EXPECT_EQ(e.Line(), "Runtime error 100 at " + dir.File("f.bin") +
-                            ", offset 200000.");
+    EXPECT_EQ(e.Line(),
+              "Runtime error 100 at " + dir.File("f.bin") + ", offset 200000.");
   }
 }
 

@@ -188,9 +188,9 @@ ExtendedReal ParseReal(std::string_view text) {
     ++i;
   }
   uint64_t mant = 0;
-  int significant = 0;   // digits taken into mant, leading zeros excluded
-  int dropped = 0;       // integer digits beyond what mant holds
-  int fraction = 0;      // fraction digits taken into mant
+  int significant = 0;  // digits taken into mant, leading zeros excluded
+  int dropped = 0;      // integer digits beyond what mant holds
+  int fraction = 0;     // fraction digits taken into mant
   bool any_digit = false, exact = true;
   for (; i < text.size() && IsDigit(text[i]); ++i) {
     any_digit = true;

@@ -14,8 +14,7 @@
 
 namespace annals {
 
-using MainRoutine = int (*)(std::span<const std::string> args,
-                            OutStream& out);
+using MainRoutine = int (*)(std::span<const std::string> args, OutStream& out);
 
 int RunProgram(MainRoutine routine, std::span<const std::string> args,
                OutStream& out);

@@ -9,9 +9,9 @@ TEST(RelationCodeTest, IsThePositionInTheLetterTable) {
   struct Case {
     const char* text;
     int code;
-  } cases[] = {{"P", 0},   {"W", 1},   {"-", 2},   {"PW", 0}, {"W-", 1},
-               {"", 255},  {" ", 255}, {"p", 255}, {"X", 255}, {"PW-", 0},
-               {"-P", 255}};
+  } cases[] = {{"P", 0},   {"W", 1},   {"-", 2},   {"PW", 0},
+               {"W-", 1},  {"", 255},  {" ", 255}, {"p", 255},
+               {"X", 255}, {"PW-", 0}, {"-P", 255}};
   for (const Case& c : cases) {
     EXPECT_EQ(RelationCode(c.text), c.code) << '"' << c.text << '"';
   }

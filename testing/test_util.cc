@@ -24,8 +24,8 @@ namespace annals::testing {
 
 ScratchDir::ScratchDir() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") +
-                        "/annals-test-XXXXXX";
+  std::string pattern =
+      std::string(tmp && *tmp ? tmp : "/tmp") + "/annals-test-XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   if (::mkdtemp(buf.data()) == nullptr) {
@@ -120,8 +120,7 @@ std::string ProgramPath(std::string_view name) {
   return dir + "/" + std::string(name);
 }
 
-RunResult RunBinary(std::string_view name,
-                    const std::vector<std::string>& args,
+RunResult RunBinary(std::string_view name, const std::vector<std::string>& args,
                     const RunOptions& options) {
   std::string program = ProgramPath(name);
   int out_pipe[2];
@@ -138,8 +137,8 @@ RunResult RunBinary(std::string_view name,
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    int in = ::open(input_file.empty() ? "/dev/null" : input_file.c_str(),
-                    O_RDONLY);
+    int in =
+        ::open(input_file.empty() ? "/dev/null" : input_file.c_str(), O_RDONLY);
     ::dup2(in, 0);
     if (!options.stdout_path.empty()) {
       int out = ::open(options.stdout_path.c_str(),
@@ -166,7 +165,8 @@ RunResult RunBinary(std::string_view name,
     }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     ::execv(program.c_str(), argv.data());
     _exit(127);

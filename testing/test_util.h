@@ -71,8 +71,7 @@ struct RunOptions {
 std::string ProgramPath(std::string_view name);
 
 // Runs a built program with `args` and captures its standard output.
-RunResult RunBinary(std::string_view name,
-                    const std::vector<std::string>& args,
+RunResult RunBinary(std::string_view name, const std::vector<std::string>& args,
                     const RunOptions& options = {});
 
 // Runs a main routine in-process (in the given directory, restored after).
