@@ -1,0 +1,36 @@
+#include "convert/converter_args.h"
+
+namespace annals {
+namespace {
+
+bool IsHelpSwitch(std::string_view arg) {
+  return arg == "/?" || arg == "/h" || arg == "/H" || arg == "--help";
+}
+
+std::string Positional(std::span<const std::string> args, size_t index) {
+  if (index >= args.size() || args[index] == "-") return {};
+  return args[index];
+}
+
+}  // namespace
+
+std::string ConverterBanner(std::string_view program_name) {
+  std::string banner(program_name);
+  banner += "  Version 1.00  Galaxy PLUS history tools";
+  return banner;
+}
+
+std::optional<ConverterArguments> ReadConverterArguments(
+    std::span<const std::string> args, std::string_view program_name,
+    std::string_view usage, OutStream& out) {
+  for (const std::string& arg : args) {
+    if (IsHelpSwitch(arg)) {
+      out.Line(ConverterBanner(program_name));
+      out.Line(usage);
+      return std::nullopt;
+    }
+  }
+  return ConverterArguments{Positional(args, 0), Positional(args, 1)};
+}
+
+}  // namespace annals
