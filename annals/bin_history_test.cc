@@ -165,11 +165,7 @@ TEST_F(BinHistoryTest, LoadsAndRewritesTheNameList) {
        {"A", "B", "C"},
        "A\r\nB\r\nC\r\n"},
       {"no last line end", "A\r\nB", {"A", "B"}, "A\r\nB\r\n"},
-      {"byte 26 ends the text",
-       "A\r\nB\x1a"
-       "C\r\n",
-       {"A", "B"},
-       "A\r\nB\r\n"},
+      {"byte 26 ends the text", "A\r\nB\032C\r\n", {"A", "B"}, "A\r\nB\r\n"},
       {"byte 26 after a line end", "A\r\n\x1a", {"A"}, "A\r\n"},
       {"long line cut to 255",
        "A\r\n" + long_line + "\r\nB\r\n",

@@ -1,5 +1,5 @@
 #include "annals/bin_history.h"
-#include "annals/listing.h"
+#include "annals/sources.h"
 
 namespace annals {
 

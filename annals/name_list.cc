@@ -20,9 +20,14 @@ int NameList::FindOrAddName(std::string_view name) {
     RunError(kErrOverflow, where_ + ", name " + std::to_string(Count()));
   }
   int number = Count();
-  by_number_.reserve(by_number_.size() + 1);
-  auto inserted = index_.emplace(std::move(key), number).first;
-  by_number_.push_back(&inserted->first);
+  // The slot first, so that a failed insertion leaves both as they were.
+  by_number_.push_back(nullptr);
+  try {
+    by_number_.back() = &index_.emplace(std::move(key), number).first->first;
+  } catch (...) {
+    by_number_.pop_back();
+    throw;
+  }
   return number;
 }
 
