@@ -9,7 +9,8 @@
 namespace annals {
 
 int Comm2TblMain(std::span<const std::string> args, OutStream& out) {
-  auto arguments = ReadConverterArguments(args, "COMM2TBL", kComm2TblUsage, out);
+  auto arguments =
+      ReadConverterArguments(args, "COMM2TBL", kComm2TblUsage, out);
   if (!arguments) return kHelpExitCode;
   const std::string races_name = TableFileName(arguments->target, "races.dbf");
   const std::string planets_name =

@@ -12,7 +12,8 @@
 namespace annals {
 
 int Tbl2CommMain(std::span<const std::string> args, OutStream& out) {
-  auto arguments = ReadConverterArguments(args, "TBL2COMM", kTbl2CommUsage, out);
+  auto arguments =
+      ReadConverterArguments(args, "TBL2COMM", kTbl2CommUsage, out);
   if (!arguments) return kHelpExitCode;
   const std::string races_name = TableFileName(arguments->source, "races.dbf");
   const std::string planets_name =

@@ -12,8 +12,8 @@
 namespace annals::testing {
 namespace {
 
-RunResult Run(const ScratchDir& dir, const std::vector<std::string>& args,
-              bool unprivileged = false) {
+RunResult Comm2Tbl(const ScratchDir& dir, const std::vector<std::string>& args,
+                   bool unprivileged = false) {
   RunOptions options;
   options.cwd = dir.Path();
   options.unprivileged = unprivileged;
@@ -41,16 +41,16 @@ TEST(Comm2TblTest, EmptyHistoryGivesThreeEmptyTables) {
   Gch gch = Start();
   gch.Int(0).Int(0);
   WriteFile(dir.File("gcomm.his"), gch.Data());
-  RunResult result = Run(dir, {});
+  RunResult result = Comm2Tbl(dir, {});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, "");
   struct Expected {
     const char* name;
     size_t size;
   };
-  for (auto [name, size] : {Expected{"races.dbf", 418},
-                            Expected{"planets.dbf", 482},
-                            Expected{"shiptypes.dbf", 258}}) {
+  for (auto [name, size] :
+       {Expected{"races.dbf", 418}, Expected{"planets.dbf", 482},
+        Expected{"shiptypes.dbf", 258}}) {
     const std::string table = ReadFile(dir.File(name));
     EXPECT_EQ(table.size(), size) << name;
     EXPECT_EQ(RecordCount(table), 0) << name;
@@ -77,7 +77,7 @@ TEST(Comm2TblTest, RowsFollowTheFileOrderWithTheTurnOfTheirBlock) {
   AddRace(gch, "R7c");
   gch.Int(0);
   WriteFile(dir.File("gcomm.his"), gch.Data());
-  RunResult result = Run(dir, {});
+  RunResult result = Comm2Tbl(dir, {});
   ASSERT_EQ(result.exit_code, 0) << result.out;
 
   const std::string races = ReadFile(dir.File("races.dbf"));
@@ -86,10 +86,10 @@ TEST(Comm2TblTest, RowsFollowTheFileOrderWithTheTurnOfTheirBlock) {
       {"  7", "R7a"}, {"  7", "R7b"}, {"  3", "R3"}, {"  7", "R7c"}};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(Cell(races, kRaceColumns, i, "TURN"), race_rows[i].first) << i;
-    EXPECT_EQ(Cell(races, kRaceColumns, i, "NAME"),
-              std::string(race_rows[i].second) +
-                  std::string(20 - std::string(race_rows[i].second).size(),
-                              ' '))
+    EXPECT_EQ(
+        Cell(races, kRaceColumns, i, "NAME"),
+        std::string(race_rows[i].second) +
+            std::string(20 - std::string(race_rows[i].second).size(), ' '))
         << i;
   }
   const std::string planets = ReadFile(dir.File("planets.dbf"));
@@ -126,7 +126,7 @@ TEST(Comm2TblTest, ArgumentsNameTheFileAndTheTableDirectory) {
       source = c.args[0].find("games") == 0 ? "games/old.his" : "old.his";
     }
     WriteFile(dir.File(source), gch.Data());
-    RunResult result = Run(dir, c.args);
+    RunResult result = Comm2Tbl(dir, c.args);
     EXPECT_EQ(result.exit_code, 0) << result.out;
     const std::string races = ReadFile(dir.File(c.tables + "races.dbf"));
     EXPECT_EQ(RecordCount(races), 1);
@@ -137,12 +137,14 @@ TEST(Comm2TblTest, ArgumentsNameTheFileAndTheTableDirectory) {
 
 TEST(Comm2TblTest, HelpSwitchCreatesNothing) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"old.his", "/h"}, {"/H"}, {"--help"},
+       {std::vector<std::string>{"old.his", "/h"},
+        {"/H"},
+        {"--help"},
         {"-", "-", "/?"}}) {
     SCOPED_TRACE(::testing::PrintToString(args));
     ScratchDir dir;
     WriteFile(dir.File("old.his"), "not a history");
-    RunResult result = Run(dir, args);
+    RunResult result = Comm2Tbl(dir, args);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.out,
               "COMM2TBL  Version 1.00  Galaxy PLUS history tools\r\n"
@@ -154,9 +156,8 @@ TEST(Comm2TblTest, HelpSwitchCreatesNothing) {
 // Existing tables with rows, to show that a failed run leaves them.
 void WriteOldTables(const std::string& dir) {
   WriteFile(dir + "/races.dbf",
-            DbfBytes(kRaceColumns, {{"1", "Old", "1.00", "1.00", "1.00",
-                                     "1.00", "1.00", "1.00", "1", "P", "1.00",
-                                     ""}}));
+            DbfBytes(kRaceColumns, {{"1", "Old", "1.00", "1.00", "1.00", "1.00",
+                                     "1.00", "1.00", "1", "P", "1.00", ""}}));
   WriteFile(dir + "/planets.dbf", DbfBytes(kPlanetColumns, {}));
   WriteFile(dir + "/shiptypes.dbf", "not even a table");
 }
@@ -208,7 +209,7 @@ TEST(Comm2TblTest, FailedRunLeavesExistingTablesAsTheyWere) {
     if (!c.source.empty()) WriteFile(dir.File("gcomm.his"), c.source);
     const TableFiles before(dir.Path());
     const std::vector<std::string> names = ListDir(dir.Path());
-    RunResult result = Run(dir, {});
+    RunResult result = Comm2Tbl(dir, {});
     EXPECT_EQ(result.exit_code, c.exit_code);
     EXPECT_EQ(result.out, c.out);
     EXPECT_TRUE(TableFiles(dir.Path()) == before);
@@ -219,7 +220,7 @@ TEST(Comm2TblTest, FailedRunLeavesExistingTablesAsTheyWere) {
   ScratchDir dir;
   WriteOldTables(dir.Path());
   WriteFile(dir.File("gcomm.his"), complete);
-  ASSERT_EQ(Run(dir, {}).exit_code, 0);
+  ASSERT_EQ(Comm2Tbl(dir, {}).exit_code, 0);
   EXPECT_EQ(RecordCount(ReadFile(dir.File("races.dbf"))), 1);
   EXPECT_EQ(Cell(ReadFile(dir.File("races.dbf")), kRaceColumns, 0, "NAME")
                 .substr(0, 2),
@@ -235,7 +236,7 @@ TEST(Comm2TblTest, TablesThatCannotBeCreatedEndTheRunBeforeAnyTurnIsRead) {
   {
     ScratchDir dir;
     WriteFile(dir.File("gcomm.his"), gch.Data());
-    RunResult result = Run(dir, {"-", "missing/"});
+    RunResult result = Comm2Tbl(dir, {"-", "missing/"});
     EXPECT_EQ(result.exit_code, 3);
     EXPECT_EQ(result.out, "Runtime error 003 at missing/races.dbf.\r\n");
     EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"gcomm.his"});
@@ -244,7 +245,7 @@ TEST(Comm2TblTest, TablesThatCannotBeCreatedEndTheRunBeforeAnyTurnIsRead) {
     ScratchDir dir;
     ::chmod(dir.Path().c_str(), 0755);  // readable, not writable, by nobody
     WriteFile(dir.File("gcomm.his"), gch.Data());
-    RunResult result = Run(dir, {}, /*unprivileged=*/true);
+    RunResult result = Comm2Tbl(dir, {}, /*unprivileged=*/true);
     EXPECT_EQ(result.exit_code, 5);
     EXPECT_EQ(result.out, "Runtime error 005 at races.dbf.\r\n");
     EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"gcomm.his"});
@@ -263,58 +264,141 @@ TEST(Comm2TblTest, RoundTripThroughTheTablesKeepsWhatTheColumnsHold) {
   source.Byte(2);  // two turns, the count with tag 2
   // Turn 1: one planet, one race.
   source.Byte(1).Int(1);
-  source.Int(17).Real(12.3456L).Real(-7.5L).Str("New Earth").Real(100.5L)
-      .Real(1234.567L).Real(99.999L).Real(0.126L).Str("Drive Research")
-      .Real(12345.678L).Real(-3.25L).Real(1.5L).Str("Big Red Ants");
+  source.Int(17)
+      .Real(12.3456L)
+      .Real(-7.5L)
+      .Str("New Earth")
+      .Real(100.5L)
+      .Real(1234.567L)
+      .Real(99.999L)
+      .Real(0.126L)
+      .Str("Drive Research")
+      .Real(12345.678L)
+      .Real(-3.25L)
+      .Real(1.5L)
+      .Str("Big Red Ants");
   source.Int(1);
-  source.Str("Big Red Ants").Real(1.237L).Real(2).Real(3).Real(4)
-      .Real(567.891L).Real(1e8L).Int(3).Int(0).Real(2.5L).Bool(true);
+  source.Str("Big Red Ants")
+      .Real(1.237L)
+      .Real(2)
+      .Real(3)
+      .Real(4)
+      .Real(567.891L)
+      .Real(1e8L)
+      .Int(3)
+      .Int(0)
+      .Real(2.5L)
+      .Bool(true);
   // Turn 1000: an uninhabited planet without a number, four races with the
   // relation codes 1, 2 and 255 and no flags.
   source.Int(1000).Int(1);
-  source.Int(-1).Real(0).Real(0).Str(long_name).Real(0).Real(0).Real(0)
-      .Real(0).Str("").Real(0).Real(0).Real(0).Str("Uninhabited");
+  source.Int(-1)
+      .Real(0)
+      .Real(0)
+      .Str(long_name)
+      .Real(0)
+      .Real(0)
+      .Real(0)
+      .Real(0)
+      .Str("")
+      .Real(0)
+      .Real(0)
+      .Real(0)
+      .Str("Uninhabited");
   source.Int(3);
   for (auto [name, relation] : {std::pair{" Lead blank", 1},
                                 std::pair{"Minus", 2}, std::pair{"Odd", 255}}) {
-    source.Str(name).Real(-1.25L).Real(0).Real(0).Real(0).Real(0).Real(0)
-        .Int(-2).Int(relation).Real(0).Bool(false);
+    source.Str(name)
+        .Real(-1.25L)
+        .Real(0)
+        .Real(0)
+        .Real(0)
+        .Real(0)
+        .Real(0)
+        .Int(-2)
+        .Int(relation)
+        .Real(0)
+        .Bool(false);
   }
   source.Int(1);
-  source.Str("Cruiser Mk 2").Str("Big Red Ants").Real(12.5L).Int(3)
-      .Real(1.006L).Real(0).Real(-1);
+  source.Str("Cruiser Mk 2")
+      .Str("Big Red Ants")
+      .Real(12.5L)
+      .Int(3)
+      .Real(1.006L)
+      .Real(0)
+      .Real(-1);
 
   Gch expected;
   expected.Str("Unknown").Str("Unknown").Int(2);
   expected.Int(1).Int(1);
-  expected.Int(17).Real(ParseReal("12.35")).Real(-7.5L).Str("New Earth")
-      .Real(100.5L).Real(ParseReal("1234.57")).Real(100)
-      .Real(ParseReal("0.13")).Str("Drive Research")
+  expected.Int(17)
+      .Real(ParseReal("12.35"))
+      .Real(-7.5L)
+      .Str("New Earth")
+      .Real(100.5L)
+      .Real(ParseReal("1234.57"))
+      .Real(100)
+      .Real(ParseReal("0.13"))
+      .Str("Drive Research")
       .Real(ParseReal("9999.99"))  // 12345.68 is too wide for 7 characters
-      .Real(-3.25L).Real(1.5L).Str("Big Red Ants");
+      .Real(-3.25L)
+      .Real(1.5L)
+      .Str("Big Red Ants");
   expected.Int(1);
-  expected.Str("Big Red Ants").Real(ParseReal("1.24")).Real(2).Real(3)
-      .Real(4).Real(ParseReal("567.89"))
+  expected.Str("Big Red Ants")
+      .Real(ParseReal("1.24"))
+      .Real(2)
+      .Real(3)
+      .Real(4)
+      .Real(ParseReal("567.89"))
       .Real(ParseReal("9999999.99"))  // 1e8 is too wide for 10 characters
-      .Int(3).Int(0).Real(2.5L).Bool(true);
+      .Int(3)
+      .Int(0)
+      .Real(2.5L)
+      .Bool(true);
   expected.Int(999).Int(1);
-  expected.Int(-1).Real(0).Real(0).Str(long_name.substr(0, 20)).Real(0)
-      .Real(0).Real(0).Real(0).Str("").Real(0).Real(0).Real(0)
+  expected.Int(-1)
+      .Real(0)
+      .Real(0)
+      .Str(long_name.substr(0, 20))
+      .Real(0)
+      .Real(0)
+      .Real(0)
+      .Real(0)
+      .Str("")
+      .Real(0)
+      .Real(0)
+      .Real(0)
       .Str("Uninhabited");
   expected.Int(3);
   for (auto [name, relation] : {std::pair{"Lead blank", 1},
                                 std::pair{"Minus", 2}, std::pair{"Odd", 255}}) {
-    expected.Str(name).Real(-1.25L).Real(0).Real(0).Real(0).Real(0).Real(0)
-        .Int(-2).Int(relation).Real(0).Bool(false);
+    expected.Str(name)
+        .Real(-1.25L)
+        .Real(0)
+        .Real(0)
+        .Real(0)
+        .Real(0)
+        .Real(0)
+        .Int(-2)
+        .Int(relation)
+        .Real(0)
+        .Bool(false);
   }
   expected.Int(1);
-  expected.Str("Cruiser Mk 2").Str("Big Red Ants").Real(12.5L).Int(3)
-      .Real(ParseReal("1.01")).Real(0).Real(-1);
+  expected.Str("Cruiser Mk 2")
+      .Str("Big Red Ants")
+      .Real(12.5L)
+      .Int(3)
+      .Real(ParseReal("1.01"))
+      .Real(0)
+      .Real(-1);
 
   ScratchDir dir;
   ::mkdir(dir.File("tables").c_str(), 0755);
   WriteFile(dir.File("gcomm.his"), source.Data());
-  RunResult result = Run(dir, {"gcomm.his", "tables/"});
+  RunResult result = Comm2Tbl(dir, {"gcomm.his", "tables/"});
   ASSERT_EQ(result.exit_code, 0) << result.out;
   EXPECT_EQ(Cell(ReadFile(dir.File("tables/races.dbf")), kRaceColumns, 3,
                  "RELATIONS"),

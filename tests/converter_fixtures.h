@@ -25,16 +25,20 @@ struct Column {
 };
 
 inline const std::vector<Column> kRaceColumns = {
-    {"TURN", 'N', 3, 0},       {"NAME", 'C', 20, 0},     {"DRIVE", 'N', 6, 2},
-    {"WEAPONS", 'N', 6, 2},    {"SHIELDS", 'N', 6, 2},   {"CARGO", 'N', 6, 2},
-    {"POPULATION", 'N', 10, 2}, {"INDUSTRY", 'N', 10, 2}, {"PLANETS", 'N', 4, 0},
-    {"RELATIONS", 'C', 1, 0},  {"VOTES", 'N', 7, 2},     {"FULL", 'L', 1, 0}};
+    {"TURN", 'N', 3, 0},        {"NAME", 'C', 20, 0},
+    {"DRIVE", 'N', 6, 2},       {"WEAPONS", 'N', 6, 2},
+    {"SHIELDS", 'N', 6, 2},     {"CARGO", 'N', 6, 2},
+    {"POPULATION", 'N', 10, 2}, {"INDUSTRY", 'N', 10, 2},
+    {"PLANETS", 'N', 4, 0},     {"RELATIONS", 'C', 1, 0},
+    {"VOTES", 'N', 7, 2},       {"FULL", 'L', 1, 0}};
 
 inline const std::vector<Column> kPlanetColumns = {
-    {"TURN", 'N', 3, 0},       {"ID", 'N', 4, 0},        {"X", 'N', 7, 2},
-    {"Y", 'N', 7, 2},          {"NAME", 'C', 20, 0},     {"SIZE", 'N', 7, 2},
-    {"POPULATION", 'N', 7, 2}, {"INDUSTRY", 'N', 7, 2},  {"RESOURCES", 'N', 5, 2},
-    {"PRODUCING", 'C', 30, 0}, {"CAPITAL", 'N', 7, 2},   {"MATERIALS", 'N', 8, 2},
+    {"TURN", 'N', 3, 0},       {"ID", 'N', 4, 0},
+    {"X", 'N', 7, 2},          {"Y", 'N', 7, 2},
+    {"NAME", 'C', 20, 0},      {"SIZE", 'N', 7, 2},
+    {"POPULATION", 'N', 7, 2}, {"INDUSTRY", 'N', 7, 2},
+    {"RESOURCES", 'N', 5, 2},  {"PRODUCING", 'C', 30, 0},
+    {"CAPITAL", 'N', 7, 2},    {"MATERIALS", 'N', 8, 2},
     {"COLONISTS", 'N', 6, 2},  {"OWNER", 'C', 20, 0}};
 
 inline const std::vector<Column> kShipTypeColumns = {
@@ -102,7 +106,8 @@ inline std::string Cell(const std::string& table,
 inline int32_t RecordCount(const std::string& table) {
   if (table.size() < 8) return -1;
   uint32_t n = 0;
-  for (int i = 3; i >= 0; --i) n = n << 8 | static_cast<unsigned char>(table[4 + i]);
+  for (int i = 3; i >= 0; --i)
+    n = n << 8 | static_cast<unsigned char>(table[4 + i]);
   return static_cast<int32_t>(n);
 }
 

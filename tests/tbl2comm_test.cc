@@ -15,8 +15,8 @@ namespace {
 // One race row and the values it gives in the file. Every real is exact in
 // binary, so that the expected bytes need no rounding.
 Row RaceRow(const std::string& turn, const std::string& name) {
-  return {turn,      name, "1.50",  "2.25", "-3.00", "4.00",
-          "1234.50", "99.75", "12", "W",    "0.50",  "*"};
+  return {turn,      name,    "1.50", "2.25", "-3.00", "4.00",
+          "1234.50", "99.75", "12",   "W",    "0.50",  "*"};
 }
 void AddRace(Gch& gch, const std::string& name) {
   gch.Str(name).Real(1.5L).Real(2.25L).Real(-3.0L).Real(4.0L);
@@ -24,8 +24,8 @@ void AddRace(Gch& gch, const std::string& name) {
 }
 
 Row PlanetRow(const std::string& turn, const std::string& name) {
-  return {turn,    "17",   "10.00", "-20.50", name,  "100.00", "50.25",
-          "25.00", "1.00", "Drive", "0.00",   "3.50", "1.25",  ""};
+  return {turn,    "17",   "10.00", "-20.50", name,   "100.00", "50.25",
+          "25.00", "1.00", "Drive", "0.00",   "3.50", "1.25",   ""};
 }
 void AddPlanet(Gch& gch, const std::string& name) {
   gch.Int(17).Real(10.0L).Real(-20.5L).Str(name).Real(100.0L).Real(50.25L);
@@ -52,8 +52,8 @@ void WriteTables(const std::string& dir, const Tables& tables) {
             DbfBytes(kShipTypeColumns, tables.ship_types));
 }
 
-RunResult Run(const ScratchDir& dir, const std::vector<std::string>& args,
-              bool unprivileged = false) {
+RunResult Tbl2Comm(const ScratchDir& dir, const std::vector<std::string>& args,
+                   bool unprivileged = false) {
   RunOptions options;
   options.cwd = dir.Path();
   options.unprivileged = unprivileged;
@@ -63,7 +63,7 @@ RunResult Run(const ScratchDir& dir, const std::vector<std::string>& args,
 TEST(Tbl2CommTest, ThreeEmptyTablesGiveThe36ByteFile) {
   ScratchDir dir;
   WriteTables(dir.Path(), {});
-  RunResult result = Run(dir, {});
+  RunResult result = Tbl2Comm(dir, {});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, "");
   const std::string expected =
@@ -110,12 +110,16 @@ TEST(Tbl2CommTest, WritesOneBlockPerTurnWithRowsInIncreasingOrder) {
       {"turns above 255",
        {{"255", "A"}, {"300", "B"}, {"999", "C"}},
        {{"256", "P"}},
-       {{255, {}, {"A"}}, {256, {"P"}, {}}, {300, {}, {"B"}},
+       {{255, {}, {"A"}},
+        {256, {"P"}, {}},
+        {300, {}, {"B"}},
         {999, {}, {"C"}}}},
       {"out of order: the sort does not keep equal turns in order",
        {{"5", "B1"}, {"5", "B2"}, {"3", "A"}},
        {{"8", "P8"}, {"2", "P2"}},
-       {{2, {"P2"}, {}}, {3, {}, {"A"}}, {5, {}, {"B2", "B1"}},
+       {{2, {"P2"}, {}},
+        {3, {}, {"A"}},
+        {5, {}, {"B2", "B1"}},
         {8, {"P8"}, {}}}},
   };
   for (const Case& c : cases) {
@@ -129,7 +133,7 @@ TEST(Tbl2CommTest, WritesOneBlockPerTurnWithRowsInIncreasingOrder) {
       tables.planets.push_back(PlanetRow(turn, name));
     }
     WriteTables(dir.Path(), tables);
-    RunResult result = Run(dir, {});
+    RunResult result = Tbl2Comm(dir, {});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.out, "");
 
@@ -157,7 +161,7 @@ TEST(Tbl2CommTest, TablesInOrderAreLeftUnchanged) {
   WriteTables(dir.Path(), tables);
   const std::string races = ReadFile(dir.File("races.dbf"));
   const std::string planets = ReadFile(dir.File("planets.dbf"));
-  RunResult result = Run(dir, {});
+  RunResult result = Tbl2Comm(dir, {});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, "Left out 1 row of races.dbf with a negative turn\r\n");
   EXPECT_EQ(ReadFile(dir.File("races.dbf")), races);
@@ -171,7 +175,7 @@ TEST(Tbl2CommTest, OutOfOrderTableIsLeftSortedByTurn) {
                            {PlanetRow("3", "P")},
                            {}});
   const std::string planets = ReadFile(dir.File("planets.dbf"));
-  RunResult result = Run(dir, {});
+  RunResult result = Tbl2Comm(dir, {});
   ASSERT_EQ(result.exit_code, 0) << result.out;
   const std::string races = ReadFile(dir.File("races.dbf"));
   EXPECT_EQ(RecordCount(races), 4);
@@ -184,7 +188,7 @@ TEST(Tbl2CommTest, OutOfOrderTableIsLeftSortedByTurn) {
 
   // A second run finds the table in order and writes the same file.
   const std::string first = ReadFile(dir.File("gcomm.his"));
-  ASSERT_EQ(Run(dir, {"-", "again.his"}).exit_code, 0);
+  ASSERT_EQ(Tbl2Comm(dir, {"-", "again.his"}).exit_code, 0);
   EXPECT_EQ(ReadFile(dir.File("races.dbf")), races);
   EXPECT_EQ(ReadFile(dir.File("again.his")), first);
 }
@@ -192,12 +196,12 @@ TEST(Tbl2CommTest, OutOfOrderTableIsLeftSortedByTurn) {
 TEST(Tbl2CommTest, NegativeTurnsAreLeftOutWithOneLinePerTable) {
   ScratchDir dir;
   // -3 after 5 sends the table to the sort, which puts " -3" after "  7".
-  WriteTables(dir.Path(),
-              {{RaceRow("5", "A"), RaceRow("-3", "X"), RaceRow("7", "B"),
-                RaceRow("-99", "Y")},
-               {PlanetRow("-1", "Q"), PlanetRow("-2", "R"), PlanetRow("5", "P")},
-               {}});
-  RunResult result = Run(dir, {});
+  WriteTables(dir.Path(), {{RaceRow("5", "A"), RaceRow("-3", "X"),
+                            RaceRow("7", "B"), RaceRow("-99", "Y")},
+                           {PlanetRow("-1", "Q"), PlanetRow("-2", "R"),
+                            PlanetRow("5", "P")},
+                           {}});
+  RunResult result = Tbl2Comm(dir, {});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out,
             "Left out 2 rows of races.dbf with a negative turn\r\n"
@@ -222,15 +226,30 @@ TEST(Tbl2CommTest, ShipTypesAreCopiedInTableOrderNameFirst) {
                {{"Zorg", "Zeta", "1.00", "2", "3.50", "4.25", "0.00"},
                 {"Ants", "Alpha", "0.00", "0", "-1.00", "0.00", "10.50"},
                 {"Men", "", "99.99", "-5", "0.00", "0.00", "0.00"}}});
-  ASSERT_EQ(Run(dir, {}).exit_code, 0);
+  ASSERT_EQ(Tbl2Comm(dir, {}).exit_code, 0);
   Gch expected = Start();
   expected.Int(0).Int(3);
-  expected.Str("Zeta").Str("Zorg").Real(1.0L).Int(2).Real(3.5L).Real(4.25L)
+  expected.Str("Zeta")
+      .Str("Zorg")
+      .Real(1.0L)
+      .Int(2)
+      .Real(3.5L)
+      .Real(4.25L)
       .Real(0.0L);
-  expected.Str("Alpha").Str("Ants").Real(0.0L).Int(0).Real(-1.0L).Real(0.0L)
+  expected.Str("Alpha")
+      .Str("Ants")
+      .Real(0.0L)
+      .Int(0)
+      .Real(-1.0L)
+      .Real(0.0L)
       .Real(10.5L);
-  expected.Str("").Str("Men").Real(ParseReal("99.99")).Int(-5).Real(0.0L)
-      .Real(0.0L).Real(0.0L);
+  expected.Str("")
+      .Str("Men")
+      .Real(ParseReal("99.99"))
+      .Int(-5)
+      .Real(0.0L)
+      .Real(0.0L)
+      .Real(0.0L);
   EXPECT_EQ(ReadFile(dir.File("gcomm.his")), expected.Data());
 }
 
@@ -240,20 +259,29 @@ TEST(Tbl2CommTest, RowValuesBecomeTaggedValues) {
   // of -1 and blank numeric cells.
   WriteTables(
       dir.Path(),
-      {{{"1", "Peace", "0.00", "0.00", "0.00", "0.00", "", "", "", "P", "",
-         ""},
+      {{{"1", "Peace", "0.00", "0.00", "0.00", "0.00", "", "", "", "P", "", ""},
         {"1", "Minus", "0.00", "0.00", "0.00", "0.00", "", "", "", "-", "",
          "T"},
-        {"1", "Unknown rel", "0.00", "0.00", "0.00", "0.00", "", "", "", "",
-         "", ""}},
-       {{"1", "-1", "0.25", "0.75", "Home", "2.00", "", "", "", "", "", "",
-         "", "Peace"}},
+        {"1", "Unknown rel", "0.00", "0.00", "0.00", "0.00", "", "", "", "", "",
+         ""}},
+       {{"1", "-1", "0.25", "0.75", "Home", "2.00", "", "", "", "", "", "", "",
+         "Peace"}},
        {}});
-  ASSERT_EQ(Run(dir, {}).exit_code, 0);
+  ASSERT_EQ(Tbl2Comm(dir, {}).exit_code, 0);
   Gch expected = Start();
   expected.Int(1).Int(1).Int(1);
-  expected.Int(-1).Real(0.25L).Real(0.75L).Str("Home").Real(2.0L).Real(0.0L)
-      .Real(0.0L).Real(0.0L).Str("").Real(0.0L).Real(0.0L).Real(0.0L)
+  expected.Int(-1)
+      .Real(0.25L)
+      .Real(0.75L)
+      .Str("Home")
+      .Real(2.0L)
+      .Real(0.0L)
+      .Real(0.0L)
+      .Real(0.0L)
+      .Str("")
+      .Real(0.0L)
+      .Real(0.0L)
+      .Real(0.0L)
       .Str("Peace");
   expected.Int(3);
   for (auto [name, relation, full] :
@@ -289,7 +317,7 @@ TEST(Tbl2CommTest, ArgumentsNameTheTableDirectoryAndTheFile) {
     WriteTables(dir.Path(), {});
     const bool from_sub = c.args.size() > 0 && c.args[0] != "-";
     WriteTables(dir.File("sub"), {{RaceRow("4", "Sub")}, {}, {}});
-    RunResult result = Run(dir, c.args);
+    RunResult result = Tbl2Comm(dir, c.args);
     EXPECT_EQ(result.exit_code, 0) << result.out;
     Gch expected = Start();
     if (from_sub) {
@@ -304,13 +332,14 @@ TEST(Tbl2CommTest, ArgumentsNameTheTableDirectoryAndTheFile) {
 }
 
 TEST(Tbl2CommTest, HelpSwitchWritesUsageAndCreatesNothing) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"/H"}, {"/?"}, {"-", "x.his", "/h"},
-        {"--help", "x.his"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"/H"},
+                                               {"/?"},
+                                               {"-", "x.his", "/h"},
+                                               {"--help", "x.his"}}) {
     SCOPED_TRACE(::testing::PrintToString(args));
     ScratchDir dir;
     WriteTables(dir.Path(), {});
-    RunResult result = Run(dir, args);
+    RunResult result = Tbl2Comm(dir, args);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.out,
               "TBL2COMM  Version 1.00  Galaxy PLUS history tools\r\n"
@@ -326,14 +355,14 @@ TEST(Tbl2CommTest, MissingRaceOrPlanetTableEndsBeforeTheFileIsTouched) {
     WriteTables(dir.Path(), {{RaceRow("1", "A")}, {PlanetRow("1", "P")}, {}});
     ::unlink(dir.File(missing).c_str());
     WriteFile(dir.File("gcomm.his"), "old history");
-    RunResult result = Run(dir, {});
+    RunResult result = Tbl2Comm(dir, {});
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.out, "Runtime error 002 at " + missing + ".\r\n");
     EXPECT_EQ(ReadFile(dir.File("gcomm.his")), "old history");
     EXPECT_EQ(ListDir(dir.Path()).size(), 3u);  // no temporary file
   }
   ScratchDir dir;
-  RunResult result = Run(dir, {"nowhere/"});
+  RunResult result = Tbl2Comm(dir, {"nowhere/"});
   EXPECT_EQ(result.exit_code, 3);
   EXPECT_EQ(result.out, "Runtime error 003 at nowhere/races.dbf.\r\n");
 }
@@ -342,7 +371,7 @@ TEST(Tbl2CommTest, MissingShipTypeTableReadsAsEmpty) {
   ScratchDir dir;
   WriteTables(dir.Path(), {{RaceRow("2", "A")}, {}, {}});
   ::unlink(dir.File("shiptypes.dbf").c_str());
-  RunResult result = Run(dir, {});
+  RunResult result = Tbl2Comm(dir, {});
   EXPECT_EQ(result.exit_code, 0);
   Gch expected = Start();
   expected.Int(1).Int(2).Int(0).Int(1);
@@ -359,7 +388,7 @@ TEST(Tbl2CommTest, ReadOnlyTableIsReadButCannotBeSorted) {
     ::chmod(dir.File(table).c_str(), 0444);
   }
   // In order: nothing needs writing.
-  RunResult result = Run(dir, {}, /*unprivileged=*/true);
+  RunResult result = Tbl2Comm(dir, {}, /*unprivileged=*/true);
   EXPECT_EQ(result.exit_code, 0) << result.out;
   EXPECT_TRUE(FileExists(dir.File("gcomm.his")));
   ::unlink(dir.File("gcomm.his").c_str());
@@ -368,7 +397,7 @@ TEST(Tbl2CommTest, ReadOnlyTableIsReadButCannotBeSorted) {
             DbfBytes(kRaceColumns, {RaceRow("2", "B"), RaceRow("1", "A")}));
   ::chmod(dir.File("races.dbf").c_str(), 0444);
   const std::string races = ReadFile(dir.File("races.dbf"));
-  result = Run(dir, {}, /*unprivileged=*/true);
+  result = Tbl2Comm(dir, {}, /*unprivileged=*/true);
   EXPECT_EQ(result.exit_code, 5);
   EXPECT_EQ(result.out, "Runtime error 005 at races.dbf.\r\n");
   EXPECT_FALSE(FileExists(dir.File("gcomm.his")));
@@ -379,12 +408,12 @@ TEST(Tbl2CommTest, ReadOnlyTableIsReadButCannotBeSorted) {
 TEST(Tbl2CommTest, TurnsThatDoNotSortAsTextEndTheRunWithoutAFile) {
   ScratchDir dir;
   // Turn cells written left-justified: as text "10 " sorts before "5  ".
-  WriteTables(dir.Path(), {{RaceRow("5  ", "A"), RaceRow("10 ", "B"),
-                            RaceRow("9  ", "C")},
-                           {},
-                           {}});
+  WriteTables(dir.Path(),
+              {{RaceRow("5  ", "A"), RaceRow("10 ", "B"), RaceRow("9  ", "C")},
+               {},
+               {}});
   WriteFile(dir.File("gcomm.his"), "old history");
-  RunResult result = Run(dir, {});
+  RunResult result = Tbl2Comm(dir, {});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out,
             "Cannot put the rows of races.dbf in turn order: sorted by the "
