@@ -199,7 +199,7 @@ TEST(Comm2TblTest, FailedRunLeavesExistingTablesAsTheyWere) {
       {"a real where the ship type count stands",
        Start().Int(1).Int(1).Int(0).Int(0).Real(1).Data(), 1,
        "Error in input file\r\n"},
-      {"a bad tag", complete.substr(0, 40) + "\x07", 1,
+      {"a bad tag", complete.substr(0, 34) + "\x07", 1,
        "Error in input file\r\n"},
   };
   for (const Case& c : cases) {
@@ -258,7 +258,7 @@ TEST(Comm2TblTest, TablesThatCannotBeCreatedEndTheRunBeforeAnyTurnIsRead) {
 // comes back as nines); texts lose blanks at both ends and are cut to the
 // column width; a turn above 999 comes back as 999.
 TEST(Comm2TblTest, RoundTripThroughTheTablesKeepsWhatTheColumnsHold) {
-  const std::string long_name = "A planet name of 25 chars";  // 25 characters
+  const std::string long_name = "Planetoid of the far reaches";  // 28 characters
   Gch source;
   source.Str("The Game").Str("Big Red Ants");
   source.Byte(2);  // two turns, the count with tag 2
