@@ -14,6 +14,7 @@ struct Source {
 // The sources by format word, compared in this order: BIN, DBF, GCH, GVH,
 // TXT.
 constexpr Source kSources[] = {
+    {"BIN", ListBin},
     {"GCH", ListGch},
 };
 

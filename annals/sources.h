@@ -10,6 +10,11 @@
 
 namespace annals {
 
+// A binary history (format word BIN): the directory part of the path holds
+// "names.txt", "races.bin", "planets.bin" and "shiptype.bin"; every race
+// record is read, and "names.txt" is written back cleaned at the end.
+void ListBin(const ListRequest& request, OutStream& out);
+
 // A Communicator history file (format word GCH): every turn block is read
 // to the end of the last turn; the ship types after it are not read.
 void ListGch(const ListRequest& request, OutStream& out);
