@@ -8,6 +8,7 @@
 namespace annals {
 
 std::string Axis::TickLabel(int64_t k) const {
+  if (k == 0) return "0";
   std::string out;
   AppendFixed(out, TickValue(k) / divisor, decimals);
   out += suffix;

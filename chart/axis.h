@@ -3,7 +3,7 @@
 
 // The scale of one chart axis: its range, and ticks at round values (1, 2
 // or 5 times a power of ten) with labels that are short enough to read
-// (large values in thousands "k", millions "M" or billions "G").
+// (zero as "0", large values in thousands "k", millions "M" or billions "G").
 
 #include <cstdint>
 #include <string>
