@@ -17,6 +17,9 @@ endfunction()
 # suite_tests(NAME DEPS...): one test program of every *_test.cc in the
 # folder, registered test by test with CTest.
 function(suite_tests name)
+  if(NOT ANNALS_UNIT_TESTS)
+    return()
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
   if(NOT sources)
     return()

@@ -1,12 +1,48 @@
 #include "common/coding.h"
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <limits>
 
 namespace annals {
+namespace {
+
+// Where `long double` is itself the 80-bit x87 format on a little-endian
+// host, its first 10 bytes are the file's bytes.
+constexpr bool kNativeExtended =
+    std::numeric_limits<ExtendedReal>::digits == 64 &&
+    std::numeric_limits<ExtendedReal>::max_exponent == 16384 &&
+    std::endian::native == std::endian::little &&
+    sizeof(ExtendedReal) >= kExtendedSize;
+
+}  // namespace
 
 void EncodeExtended(uint8_t* p, ExtendedReal x) {
+  if constexpr (kNativeExtended) {
+    if (std::isfinite(x)) {
+      std::memcpy(p, &x, kExtendedSize);
+      return;
+    }
+  }
+  EncodeExtendedPortable(p, x);
+}
+
+ExtendedReal DecodeExtended(const uint8_t* p) {
+  if constexpr (kNativeExtended) {
+    // Valid encodings only: finite, with the integer bit set or the
+    // exponent field 0. NaNs, infinities and unnormals go the long way.
+    int biased = DecodeU16(p + 8) & 0x7FFF;
+    if (biased != 0x7FFF && (biased == 0 || (p[7] & 0x80) != 0)) {
+      ExtendedReal x;  // the padding beyond the 10 bytes is no part of it
+      std::memcpy(&x, p, kExtendedSize);
+      return x;
+    }
+  }
+  return DecodeExtendedPortable(p);
+}
+
+void EncodeExtendedPortable(uint8_t* p, ExtendedReal x) {
   uint64_t mant = 0;
   int biased = 0;
   bool negative = std::signbit(x);
@@ -35,7 +71,7 @@ void EncodeExtended(uint8_t* p, ExtendedReal x) {
   EncodeU16(p + 8, top);
 }
 
-ExtendedReal DecodeExtended(const uint8_t* p) {
+ExtendedReal DecodeExtendedPortable(const uint8_t* p) {
   uint64_t mant = 0;
   for (int i = 0; i < 8; ++i) mant |= static_cast<uint64_t>(p[i]) << (8 * i);
   uint16_t top = DecodeU16(p + 8);

@@ -60,8 +60,12 @@ inline ExtendedReal DecodeF32(const uint8_t* p) {
 // integer bit (bytes 0-7), then sign and 15-bit exponent biased by 16383.
 // Exact wherever `long double` is the x87 format; elsewhere the value is
 // rounded to the host's `long double`.
+// Where `long double` is the x87 format these copy the bytes; the portable
+// forms compute the same values from the fields on any host.
 void EncodeExtended(uint8_t* p, ExtendedReal x);
 ExtendedReal DecodeExtended(const uint8_t* p);
+void EncodeExtendedPortable(uint8_t* p, ExtendedReal x);
+ExtendedReal DecodeExtendedPortable(const uint8_t* p);
 
 }  // namespace annals
 

@@ -73,6 +73,33 @@ TEST(ExtendedCodecTest, DecodesUnnormalsByTheirValue) {
   EXPECT_EQ(DecodeExtended(b), 0.5L);
 }
 
+TEST(ExtendedCodecTest, ByteCopyAgreesWithThePortableCodec) {
+  // Every kind of byte pattern: normals, denormals, pseudo-denormals, zero,
+  // both signs. Decoding must give the same value both ways, and encoding
+  // that value the same bytes both ways.
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  const int exponents[] = {0, 1, 0x3FFF, 0x4012, 0x7FFE, 0x3FBF, 0x00FF};
+  for (int i = 0; i < 20000; ++i) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    uint8_t b[kExtendedSize];
+    for (int k = 0; k < 8; ++k) b[k] = static_cast<uint8_t>(seed >> (8 * k));
+    if (i % 2 == 0) b[7] |= 0x80;  // mostly valid normals
+    int e = exponents[i % 7] | (i % 3 == 0 ? 0x8000 : 0);
+    EncodeU16(b + 8, static_cast<uint16_t>(e));
+    ExtendedReal fast = DecodeExtended(b);
+    ExtendedReal slow = DecodeExtendedPortable(b);
+    ASSERT_EQ(fast, slow) << Hex(b, kExtendedSize);
+    ASSERT_EQ(std::signbit(fast), std::signbit(slow)) << Hex(b, kExtendedSize);
+    uint8_t fast_bytes[kExtendedSize], slow_bytes[kExtendedSize];
+    EncodeExtended(fast_bytes, slow);
+    EncodeExtendedPortable(slow_bytes, slow);
+    ASSERT_EQ(Hex(fast_bytes, kExtendedSize), Hex(slow_bytes, kExtendedSize))
+        << Hex(b, kExtendedSize);
+  }
+}
+
 TEST(SinglePrecisionTest, RoundsToNearestAndWidensExactly) {
   uint8_t b[4];
   EncodeF32(b, 0.1L);

@@ -241,12 +241,7 @@ size_t InFile::ReadSome(void* data, size_t size) {
   return done;
 }
 
-void InFile::Read(void* data, size_t size) {
-  if (size <= end_ - pos_) {
-    std::memcpy(data, buffer_.get() + pos_, size);
-    pos_ += size;
-    return;
-  }
+void InFile::ReadSlow(void* data, size_t size) {
   if (ReadSome(data, size) != size) ReadFailed();
 }
 

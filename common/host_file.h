@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,7 +66,14 @@ class InFile {
   bool IsOpen() const { return fd_ >= 0; }
 
   // Exactly `size` bytes, or run-time error 100.
-  void Read(void* data, size_t size);
+  void Read(void* data, size_t size) {
+    if (size <= end_ - pos_) {
+      std::memcpy(data, buffer_.get() + pos_, size);
+      pos_ += size;
+    } else {
+      ReadSlow(data, size);
+    }
+  }
   // Up to `size` bytes; fewer only at the end of the file. A failing read
   // is run-time error 100.
   size_t ReadSome(void* data, size_t size);
@@ -85,6 +93,7 @@ class InFile {
 
  private:
   int GetSlow();
+  void ReadSlow(void* data, size_t size);
   bool Fill();
   [[noreturn]] void ReadFailed() const;
 

@@ -3,17 +3,71 @@
 
 // The history file of the GalaxyView client ("gv.his"): a header, a race
 // name table, a planet table, then turn blocks of fixed-size race and planet
-// records. (Interface agreed by the team; the implementation and its
-// documentation of the layout live here too.)
+// records. A race refers to its name by its position in the name table; a
+// planet refers to its fixed properties (position, size, resources) by its
+// position in the planet table and carries its name, owner, population and
+// industry per turn.
+//
+// Integers are int16 and reals float32, both little-endian; there is no
+// alignment. A stored name is a length byte (0 to 20) and a 20-byte area,
+// zero after the name.
+//
+//   file        = header names planets turns:int16 turn*
+//   header      = 18 "[GV+ History file]" 0 0                   (21 bytes)
+//   names       = N:int16 name_entry*N
+//   name_entry  = position:int16 length:u8 chars[20]            (23 bytes)
+//   planets     = M:int16 planet_entry*M
+//   planet_entry= position:int16 X Y Size Resources:float32     (18 bytes)
+//   turn        = number:int16 R:int16 race*R P:int16 planet*P
+//   race        = name_index:int16 Drive Weapons Shields Cargo
+//                 Population Industry:float32 Planets:int16 Votes:float32
+//   planet      = length:u8 chars[20] owner:int16 planet_index:int16
+//                 Population Industry:float32
+//
+// Reading: OpenRead reads the header (not examined: any 21 bytes do) and
+// both tables, leaving the position at the number of turns; the user then
+// reads the counts and turn numbers with ReadInt16 and the records with
+// ReadRace/ReadPlanet or passes over them with SkipRaces/SkipPlanets. A
+// missing file or a file cut short ends the program with its run-time error
+// (100, with the offset, for a short read). A damaged file, one whose record
+// refers outside a table (a race name index, a planet index or an owner
+// index that is not a position of its table; a negative owner means no
+// owner) or whose name length exceeds 20, ends it with "Error in input
+// file"; nothing is read outside a table.
+//
+// Writing: Create writes the header into a new version of the file; every
+// race name and planet is added before WriteTables, which comes once, before
+// the number of turns. WriteRace and WritePlanet only look names and planets
+// up: one not added gets index -1. More than 32767 names or planet entries
+// end the program with a message of their own (exit code 1) instead of a
+// count that would not fit. Close commits the new file in place of the old
+// one; an object destroyed without Close leaves the old file as it was.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "common/host_file.h"
 #include "records/records.h"
 
 namespace annals {
+
+inline constexpr int kGvhHeaderSize = 1 + 18 + 2;  // length, text, two zeros
+inline constexpr std::string_view kGvhHeaderText = "[GV+ History file]";
+inline constexpr int kGvhNameArea = 20;
+inline constexpr int kGvhNameEntrySize = 2 + 1 + kGvhNameArea;  // 23
+inline constexpr int kGvhPlanetEntrySize = 2 + 4 * 4;           // 18
+inline constexpr int kGvhRaceRecordSize = 2 + 6 * 4 + 2 + 4;    // 32
+inline constexpr int kGvhPlanetRecordSize =
+    1 + kGvhNameArea + 2 + 2 + 2 * 4;  // 33
+// The largest table a 16-bit count can announce.
+inline constexpr int kGvhMaxEntries = 32767;
+// Two planet values match when they differ by less than this, both ways.
+inline constexpr ExtendedReal kGvhPlanetTolerance = 0.005L;
 
 class GvhHistory {
  public:
@@ -45,16 +99,59 @@ class GvhHistory {
   void WriteInt16(int16_t value);
   void WriteRace(const RaceRecord& race);
   void WritePlanet(const PlanetRecord& planet);
-  // Positions in the tables, or -1.
+  // Positions in the tables, or -1. FindRaceName gives the first entry whose
+  // stored name equals `name` byte for byte (a name longer than 20
+  // characters is stored cut and so is never found). FindPlanet gives the
+  // first entry, in table order, whose X, Y, Size and Resources each lie
+  // within kGvhPlanetTolerance (strictly, in extended precision) of the
+  // planet's values rounded to single precision. Both take close to constant
+  // time: the names are hashed, the planet entries indexed by grid cells of
+  // X and Y.
   int16_t FindRaceName(std::string_view name) const;
   int16_t FindPlanet(const PlanetRecord& planet) const;
   int RaceNameCount() const;
   int PlanetEntryCount() const;
 
  private:
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const {
+      return std::hash<std::string_view>()(s);
+    }
+  };
+  struct Cell {
+    int64_t x, y;
+    bool operator==(const Cell&) const = default;
+  };
+  struct CellHash {
+    size_t operator()(const Cell& c) const;
+  };
+
+  void Reset();
+  void ReadTables();
+  void IndexName(int position);
+  void IndexPlanet(int position);
+  std::string_view EntryName(int position) const;
+  // X, Y, Size, Resources of an entry, widened.
+  void EntryValues(int position, ExtendedReal values[4]) const;
+
   std::string file_name_;
   InFile in_;
   OutFile out_;
+  // Both tables as contiguous blocks in file layout; they grow by amortised
+  // appends, and entries are never removed or reordered.
+  int name_count_ = 0;
+  std::vector<uint8_t> names_;
+  int planet_count_ = 0;
+  std::vector<uint8_t> planets_;
+  // Name -> first position of that stored name.
+  std::unordered_map<std::string, int16_t, NameHash, std::equal_to<>>
+      name_index_;
+  // Grid cell of (X, Y) -> positions of the entries in it, ascending.
+  // Entries whose X or Y is not finite can match nothing and are left out.
+  std::unordered_map<Cell, std::vector<int16_t>, CellHash> planet_index_;
+  uint8_t race_buffer_[kGvhRaceRecordSize];
+  uint8_t planet_buffer_[kGvhPlanetRecordSize];
 };
 
 }  // namespace annals

@@ -1,0 +1,49 @@
+#ifndef ANNALS_ANNALS_H_
+#define ANNALS_ANNALS_H_
+
+// The entry of `annals`: its command line, usage text, listing header and
+// the choice of source by format word.
+//
+// Command line: annals [<switches>] <racename> [<startturn> [<endturn>]]
+//   /F<format>  the format word: characters 3 to 5 of the argument,
+//               upper-cased (/Fgchx gives GCH, /Fdbase gives DBA)
+//   /I<path>    the history path, everything after the letter, case kept
+//   /? /H       the usage text
+// Switches begin with "/" or "-" (so a negative turn cannot be given); the
+// letter is case-blind, a later /F or /I replaces an earlier one. Turns are
+// read by the text-to-number rule and keep their low 16 bits. No arguments,
+// a help switch, an unknown switch letter (a lone "/" or "-" included), a
+// fourth positional argument or no race name: the usage text, exit code 1.
+//
+// Output: "Race <name> History", an empty line, "T D W S C P I # R V", then
+// the lines of the scan and one empty line (exit code 0); or, for a format
+// word no source has, "Unknown format: <word>" (exit code 0).
+
+#include <span>
+#include <string>
+
+#include "annals/listing.h"
+#include "common/out_stream.h"
+
+namespace annals {
+
+struct ListOptions {
+  std::string format;  // at most 3 characters, upper case; empty by default
+  ListRequest request;
+  int positional_count = 0;
+};
+
+// Fills `options` from the arguments; false when the usage text is due.
+bool ParseListOptions(std::span<const std::string> args, ListOptions& options);
+
+// The nine lines of the usage text.
+void WriteUsage(OutStream& out);
+
+// The scan routine of a format word, or nullptr when no source has it.
+ScanRoutine FindSource(std::string_view format);
+
+int AnnalsMain(std::span<const std::string> args, OutStream& out);
+
+}  // namespace annals
+
+#endif  // ANNALS_ANNALS_H_

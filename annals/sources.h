@@ -1,0 +1,24 @@
+#ifndef ANNALS_SOURCES_H_
+#define ANNALS_SOURCES_H_
+
+// The scan routines of `annals`, one per source form. Each opens its source
+// at the request's history path, writes a listing line for every record
+// that matches the request, in the source's order, and closes the source.
+
+#include "annals/listing.h"
+#include "common/out_stream.h"
+
+namespace annals {
+
+// A binary history (format word BIN): the directory part of the path holds
+// "names.txt", "races.bin", "planets.bin" and "shiptype.bin"; every race
+// record is read, and "names.txt" is written back cleaned at the end.
+void ListBin(const ListRequest& request, OutStream& out);
+
+// A Communicator history file (format word GCH): every turn block is read
+// to the end of the last turn; the ship types after it are not read.
+void ListGch(const ListRequest& request, OutStream& out);
+
+}  // namespace annals
+
+#endif  // ANNALS_SOURCES_H_

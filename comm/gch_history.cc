@@ -1,0 +1,186 @@
+#include "comm/gch_history.h"
+
+#include "common/coding.h"
+#include "common/fatal.h"
+#include "common/path.h"
+
+namespace annals {
+namespace {
+
+constexpr uint8_t kHeader[GchHistory::kHeaderSize] = {
+    0xDE, 0xDA, 0xAD, 0x1B, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+}  // namespace
+
+GchHistory::GchHistory() = default;
+
+GchHistory::~GchHistory() = default;
+
+void GchHistory::OpenRead(std::string_view name) {
+  file_name_ = ComposeFileName(name, "gcomm", ".his");
+  in_.Open(file_name_);
+  uint8_t header[kHeaderSize];
+  in_.Read(header, kHeaderSize);
+}
+
+void GchHistory::Create(std::string_view name) {
+  file_name_ = ComposeFileName(name, "gcomm", ".his");
+  out_.Create(file_name_, OutFile::Mode::kReplaceAtCommit);
+  out_.Write(kHeader, kHeaderSize);
+}
+
+void GchHistory::Close() {
+  if (in_.IsOpen()) in_.Close();
+  if (out_.IsOpen()) out_.Commit();
+}
+
+uint8_t GchHistory::ReadTag() {
+  int c = in_.Get();
+  if (c >= 0) return static_cast<uint8_t>(c);
+  uint8_t tag;
+  in_.Read(&tag, 1);  // at the end of the file: run-time error 100
+  return tag;
+}
+
+int16_t GchHistory::ReadInteger() {
+  uint8_t tag = ReadTag();
+  if (tag == kTagInteger) {
+    uint8_t data[2];
+    in_.Read(data, 2);
+    return DecodeI16(data);
+  }
+  if (tag != kTagByte) InputError();
+  uint8_t byte;
+  in_.Read(&byte, 1);
+  return static_cast<int16_t>(byte);
+}
+
+ExtendedReal GchHistory::ReadReal() {
+  if (ReadTag() != kTagReal) InputError();
+  uint8_t data[kExtendedSize];
+  in_.Read(data, kExtendedSize);
+  return DecodeExtended(data);
+}
+
+void GchHistory::ReadString(ShortString& text) {
+  if (ReadTag() != kTagString) InputError();
+  uint8_t length;
+  in_.Read(&length, 1);
+  in_.Read(text.MutableData(), length);
+  text.SetLength(length);
+}
+
+bool GchHistory::ReadBoolean() {
+  uint8_t tag = ReadTag();
+  if (tag == kTagTrue) return true;
+  if (tag != kTagFalse) InputError();
+  return false;
+}
+
+void GchHistory::WriteInteger(int16_t value) {
+  uint8_t data[3] = {kTagInteger, 0, 0};
+  EncodeI16(data + 1, value);
+  out_.Write(data, sizeof data);
+}
+
+void GchHistory::WriteReal(ExtendedReal value) {
+  uint8_t data[1 + kExtendedSize] = {kTagReal};
+  EncodeExtended(data + 1, value);
+  out_.Write(data, sizeof data);
+}
+
+void GchHistory::WriteString(std::string_view text) {
+  if (text.size() > ShortString::kMaxLength) {
+    text = text.substr(0, ShortString::kMaxLength);
+  }
+  WriteTag(kTagString);
+  out_.Put(static_cast<char>(text.size()));
+  out_.Write(text.data(), text.size());
+}
+
+void GchHistory::WriteBoolean(bool flag) {
+  WriteTag(flag ? kTagTrue : kTagFalse);
+}
+
+void GchHistory::ReadPlanet(PlanetRecord& planet) {
+  planet.ID = ReadInteger();
+  planet.X = ReadReal();
+  planet.Y = ReadReal();
+  ReadString(planet.Name);
+  planet.Size = ReadReal();
+  planet.Population = ReadReal();
+  planet.Industry = ReadReal();
+  planet.Resources = ReadReal();
+  ReadString(planet.Producing);
+  planet.Capital = ReadReal();
+  planet.Materials = ReadReal();
+  planet.Colonists = ReadReal();
+  ReadString(planet.Owner);
+  if (planet.Owner == kUninhabited) planet.Owner.Clear();
+}
+
+void GchHistory::ReadRace(RaceRecord& race) {
+  ReadString(race.Name);
+  race.Drive = ReadReal();
+  race.Weapons = ReadReal();
+  race.Shields = ReadReal();
+  race.Cargo = ReadReal();
+  race.Population = ReadReal();
+  race.Industry = ReadReal();
+  race.Planets = ReadInteger();
+  race.Relations = static_cast<uint8_t>(ReadInteger() & 0xFF);
+  race.Votes = ReadReal();
+  race.Full = ReadBoolean();
+}
+
+void GchHistory::ReadShipType(ShipTypeRecord& ship_type) {
+  ReadString(ship_type.Name);
+  ReadString(ship_type.Owner);
+  ship_type.Drive = ReadReal();
+  ship_type.Attacks = ReadInteger();
+  ship_type.Weapons = ReadReal();
+  ship_type.Shields = ReadReal();
+  ship_type.Cargo = ReadReal();
+}
+
+void GchHistory::WritePlanet(const PlanetRecord& planet) {
+  WriteInteger(planet.ID);
+  WriteReal(planet.X);
+  WriteReal(planet.Y);
+  WriteString(planet.Name);
+  WriteReal(planet.Size);
+  WriteReal(planet.Population);
+  WriteReal(planet.Industry);
+  WriteReal(planet.Resources);
+  WriteString(planet.Producing);
+  WriteReal(planet.Capital);
+  WriteReal(planet.Materials);
+  WriteReal(planet.Colonists);
+  WriteString(planet.Owner.empty() ? kUninhabited : planet.Owner.View());
+}
+
+void GchHistory::WriteRace(const RaceRecord& race) {
+  WriteString(race.Name);
+  WriteReal(race.Drive);
+  WriteReal(race.Weapons);
+  WriteReal(race.Shields);
+  WriteReal(race.Cargo);
+  WriteReal(race.Population);
+  WriteReal(race.Industry);
+  WriteInteger(race.Planets);
+  WriteInteger(static_cast<int16_t>(race.Relations));
+  WriteReal(race.Votes);
+  WriteBoolean(race.Full);
+}
+
+void GchHistory::WriteShipType(const ShipTypeRecord& ship_type) {
+  WriteString(ship_type.Name);
+  WriteString(ship_type.Owner);
+  WriteReal(ship_type.Drive);
+  WriteInteger(ship_type.Attacks);
+  WriteReal(ship_type.Weapons);
+  WriteReal(ship_type.Shields);
+  WriteReal(ship_type.Cargo);
+}
+
+}  // namespace annals

@@ -1,0 +1,531 @@
+#include "comm/gch_history.h"
+
+#include <gtest/gtest.h>
+
+#include "common/fatal.h"
+#include "testing/test_util.h"
+
+namespace annals {
+namespace {
+
+using testing::Bytes;
+using testing::ReadFile;
+using testing::ScratchDir;
+using testing::WriteFile;
+
+const std::string kHeader = Bytes()
+                                .Raw({0xDE, 0xDA, 0xAD, 0x1B, 0x03, 0x00, 0x00,
+                                      0x00, 0x00, 0x00, 0x00, 0x00})
+                                .Str();
+
+// Runs `body` and returns the fatal error it ends with.
+template <typename Body>
+FatalError CatchFatal(Body body) {
+  try {
+    body();
+  } catch (const FatalError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no fatal error";
+  return FatalError(0, "");
+}
+
+PlanetRecord SamplePlanet() {
+  PlanetRecord p;
+  p.ID = 17;
+  p.X = 12.5L;
+  p.Y = -3.25L;
+  p.Name = "Castor";
+  p.Size = 1000;
+  p.Population = 999.75L;
+  p.Industry = 0.1L;
+  p.Resources = 10;
+  p.Producing = "Drive";
+  p.Capital = 1.5L;
+  p.Materials = 2.5L;
+  p.Colonists = 3.5L;
+  p.Owner = "Red Giants";
+  return p;
+}
+
+RaceRecord SampleRace() {
+  RaceRecord r;
+  r.Name = "Red Giants";
+  r.Drive = 3.5L;
+  r.Weapons = 2;
+  r.Shields = 1.25L;
+  r.Cargo = 1;
+  r.Population = 1234.5L;
+  r.Industry = 987.75L;
+  r.Planets = 7;
+  r.Relations = 1;
+  r.Votes = 12.5L;
+  r.Full = true;
+  return r;
+}
+
+void ExpectSamePlanet(const PlanetRecord& a, const PlanetRecord& b) {
+  EXPECT_EQ(a.ID, b.ID);
+  EXPECT_EQ(a.X, b.X);
+  EXPECT_EQ(a.Y, b.Y);
+  EXPECT_EQ(a.Name, b.Name);
+  EXPECT_EQ(a.Size, b.Size);
+  EXPECT_EQ(a.Population, b.Population);
+  EXPECT_EQ(a.Industry, b.Industry);
+  EXPECT_EQ(a.Resources, b.Resources);
+  EXPECT_EQ(a.Producing, b.Producing);
+  EXPECT_EQ(a.Capital, b.Capital);
+  EXPECT_EQ(a.Materials, b.Materials);
+  EXPECT_EQ(a.Colonists, b.Colonists);
+  EXPECT_EQ(a.Owner, b.Owner);
+}
+
+void ExpectSameRace(const RaceRecord& a, const RaceRecord& b) {
+  EXPECT_EQ(a.Name, b.Name);
+  EXPECT_EQ(a.Drive, b.Drive);
+  EXPECT_EQ(a.Weapons, b.Weapons);
+  EXPECT_EQ(a.Shields, b.Shields);
+  EXPECT_EQ(a.Cargo, b.Cargo);
+  EXPECT_EQ(a.Population, b.Population);
+  EXPECT_EQ(a.Industry, b.Industry);
+  EXPECT_EQ(a.Planets, b.Planets);
+  EXPECT_EQ(a.Relations, b.Relations);
+  EXPECT_EQ(a.Votes, b.Votes);
+  EXPECT_EQ(a.Full, b.Full);
+}
+
+TEST(GchHistoryWriteTest, WritesTheSmallestWholeFile) {
+  ScratchDir dir;
+  GchHistory h;
+  h.Create(dir.Path() + "/");
+  EXPECT_EQ(h.FileName(), dir.Path() + "/gcomm.his");
+  h.WriteString("Unknown");
+  h.WriteString("Unknown");
+  h.WriteInteger(1);
+  h.WriteInteger(5);
+  h.WriteInteger(0);
+  h.WriteInteger(0);
+  h.WriteInteger(0);
+  h.Close();
+  std::string expected =
+      kHeader + Bytes()
+                    .Raw({6, 7})
+                    .Raw("Unknown")
+                    .Raw({6, 7})
+                    .Raw("Unknown")
+                    .Raw({3, 1, 0, 3, 5, 0, 3, 0, 0, 3, 0, 0, 3, 0, 0})
+                    .Str();
+  std::string written = ReadFile(dir.File("gcomm.his"));
+  EXPECT_EQ(written.size(), 45u);
+  EXPECT_EQ(written, expected);
+}
+
+TEST(GchHistoryWriteTest, ValueEncodings) {
+  struct Case {
+    const char* what;
+    void (*write)(GchHistory&);
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"small integer still tag 3", [](GchHistory& h) { h.WriteInteger(5); },
+       Bytes().Raw({3, 5, 0}).Str()},
+      {"negative integer", [](GchHistory& h) { h.WriteInteger(-2); },
+       Bytes().Raw({3, 0xFE, 0xFF}).Str()},
+      {"real 1.0", [](GchHistory& h) { h.WriteReal(1.0L); },
+       Bytes().Raw({5, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F}).Str()},
+      {"string", [](GchHistory& h) { h.WriteString("abc"); },
+       Bytes().Raw({6, 3}).Raw("abc").Str()},
+      {"empty string", [](GchHistory& h) { h.WriteString(""); },
+       Bytes().Raw({6, 0}).Str()},
+      {"over-long string keeps 255",
+       [](GchHistory& h) { h.WriteString(std::string(300, 'x')); },
+       Bytes().Raw({6, 255}).Fill(255, 'x').Str()},
+      {"true", [](GchHistory& h) { h.WriteBoolean(true); },
+       Bytes().Raw({9}).Str()},
+      {"false", [](GchHistory& h) { h.WriteBoolean(false); },
+       Bytes().Raw({8}).Str()},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    GchHistory h;
+    h.Create(dir.File("v.his"));
+    c.write(h);
+    h.Close();
+    EXPECT_EQ(ReadFile(dir.File("v.his")), kHeader + c.bytes) << c.what;
+  }
+}
+
+TEST(GchHistoryWriteTest, RaceWithUnknownRelationIsWrittenAsInteger255) {
+  ScratchDir dir;
+  RaceRecord race = SampleRace();
+  race.Relations = 255;
+  race.Full = false;
+  GchHistory h;
+  h.Create(dir.File("r.his"));
+  h.WriteRace(race);
+  h.Close();
+  Bytes expected;
+  expected.Raw({6, 10}).Raw("Red Giants");
+  for (long double v : {3.5L, 2.0L, 1.25L, 1.0L, 1234.5L, 987.75L}) {
+    expected.U8(5).Ext(v);
+  }
+  expected.Raw({3, 7, 0, 3, 0xFF, 0x00}).U8(5).Ext(12.5L).U8(8);
+  EXPECT_EQ(ReadFile(dir.File("r.his")), kHeader + expected.Str());
+
+  GchHistory in;
+  in.OpenRead(dir.File("r.his"));
+  RaceRecord back;
+  in.ReadRace(back);
+  ExpectSameRace(back, race);
+}
+
+TEST(GchHistoryWriteTest, ShipTypeNameComesBeforeOwner) {
+  ScratchDir dir;
+  ShipTypeRecord ship;
+  ship.Owner = "Red Giants";
+  ship.Name = "Drone";
+  ship.Drive = 1;
+  ship.Attacks = 3;
+  ship.Weapons = 2;
+  ship.Shields = 0.5L;
+  ship.Cargo = 0;
+  GchHistory h;
+  h.Create(dir.File("s.his"));
+  h.WriteShipType(ship);
+  h.Close();
+  Bytes expected;
+  expected.Raw({6, 5}).Raw("Drone").Raw({6, 10}).Raw("Red Giants");
+  expected.U8(5).Ext(1).Raw({3, 3, 0}).U8(5).Ext(2).U8(5).Ext(0.5L);
+  expected.U8(5).Ext(0);
+  EXPECT_EQ(ReadFile(dir.File("s.his")), kHeader + expected.Str());
+
+  GchHistory in;
+  in.OpenRead(dir.File("s.his"));
+  ShipTypeRecord back;
+  in.ReadShipType(back);
+  EXPECT_EQ(back.Owner, "Red Giants");
+  EXPECT_EQ(back.Name, "Drone");
+  EXPECT_EQ(back.Drive, 1);
+  EXPECT_EQ(back.Attacks, 3);
+  EXPECT_EQ(back.Weapons, 2);
+  EXPECT_EQ(back.Shields, 0.5L);
+  EXPECT_EQ(back.Cargo, 0);
+}
+
+TEST(GchHistoryTest, RecordsRoundTripIncludingUninhabited) {
+  ScratchDir dir;
+  PlanetRecord owned = SamplePlanet();
+  PlanetRecord empty = SamplePlanet();
+  empty.Owner.Clear();
+  empty.Producing.Clear();
+  RaceRecord race = SampleRace();
+  race.Relations = 2;
+  GchHistory h;
+  h.Create(dir.File("g.his"));
+  h.WritePlanet(owned);
+  h.WritePlanet(empty);
+  h.WriteRace(race);
+  h.Close();
+  std::string bytes = ReadFile(dir.File("g.his"));
+  // The empty owner is spelt out in the file.
+  EXPECT_NE(bytes.find(Bytes().Raw({6, 11}).Raw("Uninhabited").Str()),
+            std::string::npos);
+
+  GchHistory in;
+  in.OpenRead(dir.File("g.his"));
+  PlanetRecord p;
+  in.ReadPlanet(p);
+  ExpectSamePlanet(p, owned);
+  in.ReadPlanet(p);
+  ExpectSamePlanet(p, empty);
+  EXPECT_TRUE(p.Owner.empty());
+  RaceRecord r;
+  in.ReadRace(r);
+  ExpectSameRace(r, race);
+  in.Close();
+}
+
+// A planet record whose owner string is `owner`, as bytes.
+std::string PlanetBytes(std::string_view owner) {
+  Bytes b;
+  b.Raw({3, 1, 0}).U8(5).Ext(1).U8(5).Ext(2).Raw({6, 1}).Raw("A");
+  for (int i = 0; i < 4; ++i) b.U8(5).Ext(i);
+  b.Raw({6, 0});
+  for (int i = 0; i < 3; ++i) b.U8(5).Ext(i);
+  b.U8(6).U8(static_cast<int>(owner.size())).Raw(owner);
+  return b.Str();
+}
+
+TEST(GchHistoryReadTest, OwnerUninhabitedOnlyWhenSpeltExactly) {
+  const struct {
+    std::string_view in_file;
+    std::string_view owner;
+  } cases[] = {
+      {"Uninhabited", ""},
+      {"uninhabited", "uninhabited"},
+      {"UNINHABITED", "UNINHABITED"},
+      {"Uninhabited ", "Uninhabited "},
+      {"Red Giants", "Red Giants"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    WriteFile(dir.File("p.his"), kHeader + PlanetBytes(c.in_file));
+    GchHistory in;
+    in.OpenRead(dir.File("p.his"));
+    PlanetRecord p;
+    in.ReadPlanet(p);
+    EXPECT_EQ(p.Owner, c.owner) << c.in_file;
+  }
+}
+
+TEST(GchHistoryReadTest, IntegersWithEitherTag) {
+  ScratchDir dir;
+  std::string values = Bytes()
+                           .Raw({2, 5})
+                           .Raw({2, 0xFF})
+                           .Raw({2, 0})
+                           .Raw({3, 0xFF, 0xFF})
+                           .Raw({3, 0x00, 0x80})
+                           .Raw({3, 0x39, 0x30})
+                           .Str();
+  WriteFile(dir.File("i.his"), kHeader + values);
+  GchHistory in;
+  in.OpenRead(dir.File("i.his"));
+  EXPECT_EQ(in.ReadInteger(), 5);
+  EXPECT_EQ(in.ReadInteger(), 255);  // tag 2 is unsigned
+  EXPECT_EQ(in.ReadInteger(), 0);
+  EXPECT_EQ(in.ReadInteger(), -1);
+  EXPECT_EQ(in.ReadInteger(), -32768);
+  EXPECT_EQ(in.ReadInteger(), 12345);
+}
+
+TEST(GchHistoryReadTest, RelationsKeepLowEightBits) {
+  const struct {
+    std::string bytes;
+    int relations;
+  } cases[] = {
+      {Bytes().Raw({2, 0xFF}).Str(), 255},
+      {Bytes().Raw({3, 0xFF, 0x00}).Str(), 255},
+      {Bytes().Raw({3, 0x01, 0x01}).Str(), 1},    // 257
+      {Bytes().Raw({3, 0xFE, 0xFF}).Str(), 254},  // -2
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    Bytes race;
+    race.Raw({6, 3}).Raw("Foo");
+    for (int i = 0; i < 6; ++i) race.U8(5).Ext(i);
+    race.Raw({3, 4, 0}).Raw(c.bytes).U8(5).Ext(9).U8(9);
+    WriteFile(dir.File("r.his"), kHeader + race.Str());
+    GchHistory in;
+    in.OpenRead(dir.File("r.his"));
+    RaceRecord r;
+    in.ReadRace(r);
+    EXPECT_EQ(r.Relations, c.relations);
+    EXPECT_EQ(r.Planets, 4);
+    EXPECT_EQ(r.Votes, 9);
+    EXPECT_TRUE(r.Full);
+  }
+}
+
+TEST(GchHistoryReadTest, AnyHeaderIsAccepted) {
+  for (const std::string& header :
+       {std::string(12, '\0'), std::string(12, '\xFF'),
+        std::string("not a header")}) {
+    ScratchDir dir;
+    WriteFile(dir.File("h.his"), header + Bytes().Raw({6, 2}).Raw("Hi").Str());
+    GchHistory in;
+    in.OpenRead(dir.File("h.his"));
+    ShortString s;
+    in.ReadString(s);
+    EXPECT_EQ(s, "Hi");
+  }
+}
+
+TEST(GchHistoryReadTest, WrongTagIsErrorInInputFile) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    void (*read)(GchHistory&);
+  } cases[] = {
+      {"real for an integer", Bytes().U8(5).Ext(1).Str(),
+       [](GchHistory& h) { h.ReadInteger(); }},
+      {"string for an integer", Bytes().Raw({6, 0}).Str(),
+       [](GchHistory& h) { h.ReadInteger(); }},
+      {"integer for a real", Bytes().Raw({3, 1, 0}).Str(),
+       [](GchHistory& h) { h.ReadReal(); }},
+      {"integer for a string", Bytes().Raw({3, 1, 0}).Str(),
+       [](GchHistory& h) {
+         ShortString s;
+         h.ReadString(s);
+       }},
+      {"string for a boolean", Bytes().Raw({6, 0}).Str(),
+       [](GchHistory& h) { h.ReadBoolean(); }},
+      {"undefined tag 4", Bytes().Raw({4, 0, 0}).Str(),
+       [](GchHistory& h) { h.ReadInteger(); }},
+      {"undefined tag 0", Bytes().Raw({0}).Str(),
+       [](GchHistory& h) { h.ReadBoolean(); }},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    WriteFile(dir.File("bad.his"), kHeader + c.bytes);
+    GchHistory in;
+    in.OpenRead(dir.File("bad.his"));
+    FatalError e = CatchFatal([&] { c.read(in); });
+    EXPECT_EQ(e.Code(), 1) << c.what;
+    EXPECT_EQ(e.Line(), "Error in input file") << c.what;
+  }
+}
+
+TEST(GchHistoryReadTest, FileCutShortIsRunTimeError100WithOffset) {
+  // Each file ends inside the header or inside a value; the error names the
+  // file as given and the offset where the data ran out.
+  const struct {
+    const char* what;
+    std::string bytes;
+    void (*read)(GchHistory&);
+  } cases[] = {
+      {"before a tag", "", [](GchHistory& h) { h.ReadInteger(); }},
+      {"inside an integer", Bytes().Raw({3, 1}).Str(),
+       [](GchHistory& h) { h.ReadInteger(); }},
+      {"after tag 2", Bytes().Raw({2}).Str(),
+       [](GchHistory& h) { h.ReadInteger(); }},
+      {"inside a real", Bytes().Raw({5, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF}).Str(),
+       [](GchHistory& h) { h.ReadReal(); }},
+      {"inside a string", Bytes().Raw({6, 5}).Raw("abc").Str(),
+       [](GchHistory& h) {
+         ShortString s;
+         h.ReadString(s);
+       }},
+      {"before a boolean", "", [](GchHistory& h) { h.ReadBoolean(); }},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    std::string path = dir.File("cut.his");
+    WriteFile(path, kHeader + c.bytes);
+    GchHistory in;
+    in.OpenRead(path);
+    FatalError e = CatchFatal([&] { c.read(in); });
+    EXPECT_EQ(e.Code(), 100) << c.what;
+    EXPECT_EQ(e.Line(), "Runtime error 100 at " + path + ", offset " +
+                            std::to_string(12 + c.bytes.size()) + ".")
+        << c.what;
+  }
+}
+
+TEST(GchHistoryReadTest, HeaderCutShortAndMissingFile) {
+  ScratchDir dir;
+  WriteFile(dir.File("short.his"), kHeader.substr(0, 7));
+  FatalError cut = CatchFatal([&] {
+    GchHistory in;
+    in.OpenRead(dir.File("short.his"));
+  });
+  EXPECT_EQ(cut.Code(), 100);
+  EXPECT_EQ(cut.Line(),
+            "Runtime error 100 at " + dir.File("short.his") + ", offset 7.");
+
+  FatalError missing = CatchFatal([&] {
+    GchHistory in;
+    in.OpenRead(dir.Path() + "/");
+  });
+  EXPECT_EQ(missing.Code(), 2);
+  EXPECT_EQ(missing.Line(),
+            "Runtime error 002 at " + dir.File("gcomm.his") + ".");
+}
+
+TEST(GchHistoryTest, ComposesTheFileName) {
+  const struct {
+    std::string name;
+    std::string file;
+  } cases[] = {
+      {"", "gcomm.his"},
+      {"old", "old.his"},
+      {".dat", "gcomm.dat"},
+      {"old.his", "old.his"},
+      {"turnhistory.his", "turnhistory.his"},
+      {"c:\\games\\", "c:\\games\\gcomm.his"},
+      {"C:\\GAME", "C:\\GAME.his"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    WriteFile(dir.File("probe"), kHeader);
+    GchHistory h;
+    // A missing file still has its name composed before the open fails.
+    FatalError e = CatchFatal([&] { h.OpenRead(dir.Path() + "/x/" + c.name); });
+    EXPECT_EQ(h.FileName(), dir.Path() + "/x/" + c.file) << c.name;
+    EXPECT_NE(e.Code(), 0);
+  }
+}
+
+TEST(GchHistoryWriteTest, OldFileStaysUntilClose) {
+  ScratchDir dir;
+  std::string path = dir.File("gcomm.his");
+  WriteFile(path, "old contents");
+  {
+    GchHistory h;
+    h.Create(path);
+    h.WriteString("Unknown");
+    EXPECT_EQ(ReadFile(path), "old contents");
+  }  // destroyed without Close: the new file is dropped
+  EXPECT_EQ(ReadFile(path), "old contents");
+  EXPECT_EQ(testing::ListDir(dir.Path()),
+            std::vector<std::string>{"gcomm.his"});
+
+  GchHistory h;
+  h.Create(path);
+  h.WriteString("New");
+  h.Close();
+  EXPECT_EQ(ReadFile(path), kHeader + Bytes().Raw({6, 3}).Raw("New").Str());
+}
+
+TEST(GchHistoryReadTest, WholeFileReadsInOrder) {
+  // A file as a converter writes it: names, turns with planets and races,
+  // then ship types; read back value by value in the same order.
+  ScratchDir dir;
+  {
+    GchHistory out;
+    out.Create(dir.File("game.his"));
+    out.WriteString("Game");
+    out.WriteString("Me");
+    out.WriteInteger(2);
+    for (int16_t turn : {int16_t{3}, int16_t{4}}) {
+      out.WriteInteger(turn);
+      out.WriteInteger(1);
+      out.WritePlanet(SamplePlanet());
+      out.WriteInteger(2);
+      RaceRecord r = SampleRace();
+      r.Planets = turn;
+      out.WriteRace(r);
+      r.Name = "Other";
+      out.WriteRace(r);
+    }
+    out.WriteInteger(0);
+    out.Close();
+  }
+  GchHistory in;
+  in.OpenRead(dir.File("game.his"));
+  ShortString s;
+  in.ReadString(s);
+  EXPECT_EQ(s, "Game");
+  in.ReadString(s);
+  EXPECT_EQ(s, "Me");
+  ASSERT_EQ(in.ReadInteger(), 2);
+  for (int16_t turn : {int16_t{3}, int16_t{4}}) {
+    EXPECT_EQ(in.ReadInteger(), turn);
+    ASSERT_EQ(in.ReadInteger(), 1);
+    PlanetRecord p;
+    in.ReadPlanet(p);
+    ExpectSamePlanet(p, SamplePlanet());
+    ASSERT_EQ(in.ReadInteger(), 2);
+    RaceRecord r;
+    in.ReadRace(r);
+    EXPECT_EQ(r.Planets, turn);
+    EXPECT_EQ(r.Name, "Red Giants");
+    in.ReadRace(r);
+    EXPECT_EQ(r.Name, "Other");
+  }
+  EXPECT_EQ(in.ReadInteger(), 0);
+  in.Close();
+}
+
+}  // namespace
+}  // namespace annals

@@ -1,0 +1,182 @@
+#include "fuzz/fuzz_util.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "common/fatal.h"
+#include "common/out_stream.h"
+#include "common/path.h"
+
+namespace annals::fuzz {
+namespace {
+
+std::string* g_sandbox = nullptr;
+
+void RemoveSandbox() {
+  if (g_sandbox == nullptr) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(*g_sandbox, ignored);
+}
+
+int CountOpenDescriptors() {
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (dir == nullptr) return -1;
+  int count = 0;
+  while (::readdir(dir) != nullptr) ++count;
+  ::closedir(dir);
+  return count;
+}
+
+bool IsTemporaryName(const std::string& name) {
+  // Temporary files are ".NAME.tmpXXXXXX" beside their target.
+  if (name.size() < 11 || name[0] != '.') return false;
+  size_t at = name.size() - 10;
+  return name.compare(at, 4, ".tmp") == 0;
+}
+
+bool LeftTemporaryFile() {
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(
+           Sandbox(),
+           std::filesystem::directory_options::skip_permission_denied, error);
+       !error && it != std::filesystem::recursive_directory_iterator();
+       it.increment(error)) {
+    if (IsTemporaryName(it->path().filename().string())) return true;
+  }
+  return false;
+}
+
+// The number of a "Runtime error NNN at ..." line ending `out`, or -1.
+int RuntimeErrorNumber(const std::string& out) {
+  if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0) {
+    return -1;
+  }
+  size_t start = out.rfind("\r\n", out.size() - 3);
+  start = start == std::string::npos ? 0 : start + 2;
+  std::string_view line(out.data() + start, out.size() - 2 - start);
+  constexpr std::string_view kPrefix = "Runtime error ";
+  if (line.substr(0, kPrefix.size()) != kPrefix) return -1;
+  std::string_view digits = line.substr(kPrefix.size(), 3);
+  if (digits.size() != 3) return -1;
+  int number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
+}  // namespace
+
+void Require(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::abort();
+}
+
+const std::string& Sandbox() {
+  if (g_sandbox != nullptr) return *g_sandbox;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") +
+                        "/annals-fuzz.XXXXXX";
+  std::unique_ptr<char[]> name(new char[pattern.size() + 1]);
+  pattern.copy(name.get(), pattern.size());
+  name[pattern.size()] = '\0';
+  Require(::mkdtemp(name.get()) != nullptr, "cannot make the sandbox");
+  g_sandbox = new std::string(name.get());
+  Require(::chdir(g_sandbox->c_str()) == 0, "cannot enter the sandbox");
+  int null = ::open("/dev/null", O_RDONLY);
+  Require(null >= 0 && ::dup2(null, 0) == 0, "cannot redirect stdin");
+  ::close(null);
+  std::atexit(RemoveSandbox);
+  return *g_sandbox;
+}
+
+void ResetSandbox() {
+  const std::string& root = Sandbox();
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(root, error)) {
+    std::error_code ignored;
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
+
+void PutFile(const std::string& name, std::string_view bytes) {
+  std::filesystem::path path = std::filesystem::path(Sandbox()) / name;
+  std::error_code ignored;
+  std::filesystem::create_directories(path.parent_path(), ignored);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  Require(fd >= 0, "cannot write an input file");
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    Require(n > 0, "cannot write an input file");
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+}
+
+Outcome RunChecked(MainRoutine routine, const std::vector<std::string>& args) {
+  const std::string& root = Sandbox();
+  int descriptors = CountOpenDescriptors();
+  Outcome outcome;
+  {
+    StringOutStream out;
+    outcome.code = RunProgram(routine, args, out);
+    outcome.out = out.Text();
+  }
+  Require(CountOpenDescriptors() == descriptors, "a file was left open");
+  Require(!LeftTemporaryFile(), "a temporary file was left behind");
+  char cwd[4096];
+  Require(::getcwd(cwd, sizeof cwd) != nullptr && root == cwd,
+          "the working directory changed");
+  Require(outcome.code >= 0 && outcome.code <= 255, "exit code out of range");
+  int number = RuntimeErrorNumber(outcome.out);
+  if (number >= 0) {
+    Require(number == outcome.code, "exit code differs from its error line");
+  }
+  if (outcome.code != 0) {
+    Require(!outcome.out.empty(), "a failure without a message");
+  }
+  return outcome;
+}
+
+std::vector<std::string_view> SplitInput(std::string_view data,
+                                         std::string_view marker,
+                                         size_t max_parts) {
+  std::vector<std::string_view> parts;
+  while (parts.size() + 1 < max_parts) {
+    size_t at = data.find(marker);
+    if (at == std::string_view::npos) break;
+    parts.push_back(data.substr(0, at));
+    data.remove_prefix(at + marker.size());
+  }
+  parts.push_back(data);
+  return parts;
+}
+
+std::string SafeArgument(std::string_view raw) {
+  std::string arg;
+  arg.reserve(raw.size() + 1);
+  for (char c : raw) {
+    if (c == '\0') continue;
+    if (c == '.' && !arg.empty() && arg.back() == '.') continue;  // no ".."
+    arg.push_back(c);
+  }
+  // The host drops a leading drive letter; what follows must not be a
+  // separator, or the path would start at the root.
+  size_t rest = HostSpelling(arg).size() < arg.size() ? 2 : 0;
+  if (rest < arg.size() && (arg[rest] == '/' || arg[rest] == '\\')) {
+    arg.insert(rest, 1, 'd');
+  }
+  return arg;
+}
+
+}  // namespace annals::fuzz

@@ -1,0 +1,58 @@
+#ifndef FUZZ_FUZZ_UTIL_H_
+#define FUZZ_FUZZ_UTIL_H_
+
+// What every fuzz target shares: a private working directory, input files
+// made from the fuzzed bytes, and an in-process run of a program's main
+// routine that checks what must hold after any run, good or bad:
+//   - the run ended through the suite's own exit (a FatalError caught in
+//     RunProgram, or a return); anything thrown past it is a finding;
+//   - the exit code agrees with the "Runtime error NNN" line written;
+//   - no file descriptor is left open and no temporary file is left behind;
+//   - the working directory is unchanged.
+// A broken rule aborts, which libFuzzer records as a crash with the input.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/program.h"
+
+namespace annals::fuzz {
+
+// The working directory of the runs: made under $TMPDIR at the first call,
+// made the current directory, removed at exit. Standard input becomes
+// /dev/null, so a source that reads the console sees an empty text.
+const std::string& Sandbox();
+
+// Removes everything in the sandbox (between runs).
+void ResetSandbox();
+
+// Writes `bytes` to `name` (relative to the sandbox), making directories.
+void PutFile(const std::string& name, std::string_view bytes);
+
+struct Outcome {
+  int code = 0;
+  std::string out;
+};
+
+// Runs `routine` on `args` through RunProgram and checks the rules above.
+Outcome RunChecked(MainRoutine routine, const std::vector<std::string>& args);
+
+// Splits `data` at each occurrence of `marker`, into at most `max_parts`
+// parts (the last part keeps the rest, markers included).
+std::vector<std::string_view> SplitInput(std::string_view data,
+                                         std::string_view marker,
+                                         size_t max_parts);
+
+// A command-line argument made from fuzzed bytes that can only name files
+// inside the sandbox: no NUL, no leading "/" or "\" (except a switch that
+// the caller adds itself), no drive letter before a separator, no "..".
+std::string SafeArgument(std::string_view raw);
+
+// Aborts with `what` when `ok` is false.
+void Require(bool ok, const char* what);
+
+}  // namespace annals::fuzz
+
+#endif  // FUZZ_FUZZ_UTIL_H_

@@ -1,0 +1,455 @@
+// End-to-end tests of `annals` over Communicator history files: the command
+// line, the usage text, the header, the listing, paths and failures. The
+// fixtures are written byte by byte here, independently of the program's
+// own file writer.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/test_util.h"
+
+namespace annals {
+namespace {
+
+using testing::Bytes;
+using testing::Crlf;
+using testing::RunBinary;
+using testing::RunOptions;
+using testing::RunResult;
+using testing::ScratchDir;
+using testing::WriteFile;
+
+struct Race {
+  std::string name;
+  long double drive = 1, weapons = 2, shields = 3, cargo = 4;
+  long double population = 100, industry = 50;
+  int planets = 0;
+  int relations = 0;
+  long double votes = 0.5L;
+};
+
+struct TurnBlock {
+  int turn;
+  std::vector<Race> races;
+  int planets = 1;  // uninhabited planets ahead of the races
+};
+
+// A Communicator file as the client writes it.
+class GchFile {
+ public:
+  GchFile() {
+    b_.Raw({0xDE, 0xDA, 0xAD, 0x1B, 3, 0, 0, 0, 0, 0, 0, 0});
+    Str("Game").Str("Me");
+  }
+  GchFile& Str(std::string_view s) {
+    b_.U8(6).U8(static_cast<int>(s.size())).Raw(s);
+    return *this;
+  }
+  GchFile& Int(int v) {
+    b_.U8(3).I16(v);
+    return *this;
+  }
+  GchFile& Real(long double v) {
+    b_.U8(5).Ext(v);
+    return *this;
+  }
+  GchFile& Planet(int id) {
+    Int(id).Real(1).Real(2).Str("P" + std::to_string(id));
+    Real(10).Real(0).Real(0).Real(0.5L).Str("").Real(0).Real(0).Real(0);
+    return Str("Uninhabited");
+  }
+  GchFile& RaceValues(const Race& r) {
+    Str(r.name).Real(r.drive).Real(r.weapons).Real(r.shields).Real(r.cargo);
+    Real(r.population).Real(r.industry).Int(r.planets).Int(r.relations);
+    Real(r.votes);
+    b_.U8(9);
+    return *this;
+  }
+  GchFile& Turns(const std::vector<TurnBlock>& turns) {
+    Int(static_cast<int>(turns.size()));
+    for (const TurnBlock& t : turns) {
+      Int(t.turn).Int(t.planets);
+      for (int i = 0; i < t.planets; ++i) Planet(i + 1);
+      Int(static_cast<int>(t.races.size()));
+      for (const Race& r : t.races) RaceValues(r);
+    }
+    return *this;
+  }
+  GchFile& Raw(std::string_view s) {
+    b_.Raw(s);
+    return *this;
+  }
+  const std::string& Data() const { return b_.Str(); }
+
+ private:
+  testing::Bytes b_;
+};
+
+std::string Header(std::string_view name) {
+  return Crlf("Race " + std::string(name) +
+              " History\n\nT D W S C P I # R V\n");
+}
+
+// The header, the lines and the closing empty line of a listing.
+std::string Listing(std::string_view name,
+                    const std::vector<std::string>& lines) {
+  std::string out = Header(name);
+  for (const std::string& l : lines) out += l + "\r\n";
+  return out + "\r\n";
+}
+
+const std::string kUsage = Crlf(
+    "Usage: annals [<switches>] <racename> [<startturn> [<endturn>]]\n"
+    "Switches:\n"
+    "   /F<format>  specify history format:\n"
+    "      dbf   dBase III files \"races.dbf\", \"planets.dbf\", and "
+    "\"shiptype.dbf\"\n"
+    "      gch   Galaxy Communicator history file (by default "
+    "\"gcomm.his\")\n"
+    "      gvh   GalaxyView history file (by default \"gv.his\")\n"
+    "      txt   Plain text file (by default standart input)\n"
+    "   /I<path>  specify history path\n");
+
+bool IsUsage(const std::string& out) {
+  size_t eol = out.find("\r\n");
+  return out.rfind("Annalist  Version 1.00", 0) == 0 &&
+         eol != std::string::npos && out.substr(eol + 2) == kUsage;
+}
+
+// `dir` with "\" separators and a drive letter, as a DOS user types it.
+std::string DosPath(const std::string& dir) {
+  std::string p = "C:" + dir;
+  for (char& c : p) {
+    if (c == '/') c = '\\';
+  }
+  return p;
+}
+
+// Foo's line in a turn of the edge-case fixture: planets hold the turn.
+std::string FooLine(int turn) {
+  return std::to_string(turn) + " 1.00 2.00 3.00 4.00 100.00 50.00 " +
+         std::to_string(turn) + " W 0.50";
+}
+
+Race Foo(int turn) {
+  Race r{"Foo"};
+  r.planets = turn;
+  r.relations = 1;
+  return r;
+}
+
+class AnnalsCommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<TurnBlock> turns;
+    for (int t : {-1, 0, 3, 5, 7, 9999, 10000}) {
+      turns.push_back({t, {Race{"Bar"}, Foo(t), Race{"Red Giants"}}});
+    }
+    WriteFile(dir_.File("gcomm.his"), GchFile().Turns(turns).Data());
+    WriteFile(dir_.File("game1.his"),
+              GchFile().Turns({{42, {Foo(42)}}}).Data());
+    ::mkdir(dir_.File("G").c_str(), 0777);
+    WriteFile(dir_.File("G/gcomm.his"),
+              GchFile().Turns({{43, {Foo(43)}}}).Data());
+    WriteFile(dir_.File("GAME.his"), GchFile().Turns({{44, {Foo(44)}}}).Data());
+  }
+
+  RunResult Run(const std::vector<std::string>& args) {
+    RunOptions options;
+    options.cwd = dir_.Path();
+    return RunBinary("annals", args, options);
+  }
+
+  ScratchDir dir_;
+};
+
+TEST_F(AnnalsCommandLineTest, UsageCases) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"/h"},
+      {"-?"},
+      {"/H"},
+      {"-h"},
+      {"/?", "Foo"},
+      {"/Fgch", "Foo", "/h"},
+      {"/Fgch", "Foo", "1", "2", "3"},
+      {"/Fgch", "Foo", "-3"},
+      {"/"},
+      {"-"},
+      {"/Fgch", "/", "Foo"},
+      {"/Fgch", "-", "Foo"},
+      {"/x", "Foo"},
+      {"/Fgch"},
+      {"/Fgch", "/Igame1"},
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (const auto& a : args) shown += "[" + a + "]";
+    RunResult r = Run(args);
+    EXPECT_EQ(r.exit_code, 1) << shown;
+    EXPECT_TRUE(IsUsage(r.out)) << shown << "\n" << r.out;
+  }
+}
+
+TEST_F(AnnalsCommandLineTest, ListingCases) {
+  const std::string g = DosPath(dir_.Path());
+  const struct {
+    std::vector<std::string> args;
+    std::string name;
+    std::vector<int> turns;  // Foo's lines, by turn
+  } cases[] = {
+      {{"/Fgch", "Foo"}, "Foo", {0, 3, 5, 7, 9999}},
+      {{"/fgch", "Foo", "5"}, "Foo", {5, 7, 9999}},
+      {{"/Fgch", "Foo", "7", "3"}, "Foo", {}},
+      {{"/Fgch", "Foo", "abc"}, "Foo", {0, 3, 5, 7, 9999}},
+      {{"/Fgch", "foo"}, "foo", {}},
+      {{"/Fgch", "Foo", "5", "5"}, "Foo", {5}},
+      {{"/Fgch", "Foo", "$5", "$7"}, "Foo", {5, 7}},
+      {{"/Fgch", "Foo", " +5", "7"}, "Foo", {5, 7}},
+      {{"/Fgch", "Foo", "65541", "7"}, "Foo", {5, 7}},   // low 16 bits: 5
+      {{"/Fgch", "Foo", "$FFFF", "0"}, "Foo", {-1, 0}},  // 65535 is -1
+      {{"/Fgch", "Foo", "0", "32767"}, "Foo", {0, 3, 5, 7, 9999, 10000}},
+      {{"/Fgch", "Foo", "4", "5e3"}, "Foo", {}},  // "5e3" is no integer
+      {{"/Fdbf", "/Fgch", "Foo"}, "Foo", {0, 3, 5, 7, 9999}},
+      {{"/Fgchx", "Foo"}, "Foo", {0, 3, 5, 7, 9999}},
+      {{"/FGCH", "Foo"}, "Foo", {0, 3, 5, 7, 9999}},
+      {{"-fGcH", "Foo"}, "Foo", {0, 3, 5, 7, 9999}},
+      {{"/Fgch", "/I", "Foo"}, "Foo", {0, 3, 5, 7, 9999}},
+      {{"/Fgch", "/Igame1", "Foo"}, "Foo", {42}},
+      {{"/Igame1", "/Fgch", "/Igcomm", "Foo", "9999"}, "Foo", {9999}},
+      {{"/Fgch", "/I" + g + "\\G\\", "Foo"}, "Foo", {43}},
+      {{"/Fgch", "/I" + g + "\\GAME", "Foo"}, "Foo", {44}},
+      {{"/Fgch", "/IC:G\\", "Foo"}, "Foo", {43}},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += "[" + a + "]";
+    std::vector<std::string> lines;
+    for (int t : c.turns) lines.push_back(FooLine(t));
+    RunResult r = Run(c.args);
+    EXPECT_EQ(r.exit_code, 0) << shown;
+    EXPECT_EQ(r.out, Listing(c.name, lines)) << shown;
+  }
+}
+
+TEST_F(AnnalsCommandLineTest, LaterFormatSwitchWins) {
+  // /Fdbf after /Fgch: the Communicator file is not read at all.
+  RunResult r = Run({"/Fgch", "/Fdbf", "Foo"});
+  EXPECT_EQ(r.out.rfind(Header("Foo"), 0), 0u) << r.out;
+  EXPECT_EQ(r.out.find(FooLine(5)), std::string::npos) << r.out;
+}
+
+TEST_F(AnnalsCommandLineTest, UnknownFormatAfterTheHeader) {
+  const struct {
+    std::vector<std::string> args;
+    std::string word;
+  } cases[] = {
+      {{"Foo"}, ""},
+      {{"/Fg", "Foo"}, "G"},
+      {{"/Fdbase", "Foo"}, "DBA"},
+      {{"/Fhis", "Foo", "1", "2"}, "HIS"},
+      {{"/F", "Foo"}, ""},
+      {{"/Fgch", "/Fxyz", "Foo"}, "XYZ"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = Run(c.args);
+    EXPECT_EQ(r.exit_code, 0) << c.word;
+    EXPECT_EQ(r.out, Header("Foo") + "Unknown format: " + c.word + "\r\n");
+  }
+}
+
+TEST_F(AnnalsCommandLineTest, RaceNameWithBlanksAsTyped) {
+  RunResult r = Run({"/Fgch", "Red Giants", "5", "5"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out,
+            Listing("Red Giants", {"5 1.00 2.00 3.00 4.00 100.00 50.00 0 P "
+                                   "0.50"}));
+}
+
+RunResult RunIn(const ScratchDir& dir, const std::vector<std::string>& args,
+                RunOptions options = {}) {
+  options.cwd = dir.Path();
+  return RunBinary("annals", args, options);
+}
+
+TEST(AnnalsListingTest, ExampleLineAndFieldForms) {
+  ScratchDir dir;
+  Race example{"Foo", 3.5L, 2, 1.25L, 1, 1234.5L, 987.75L, 7, 1, 12.5L};
+  Race peace{"Foo", 5, 0, 0.125L, 1.125L, 0, 0, 0, 0, 0};
+  Race negative{"Foo", -0.5L, -0.001L, 0, 0, 1e6L, 0.994L, -2, 2, -12.375L};
+  Race unknown{"Foo", 0, 0, 0, 0, 0, 0, 32767, 255, 0};
+  WriteFile(dir.File("gcomm.his"), GchFile()
+                                       .Turns({{12, {example}},
+                                               {13, {peace}},
+                                               {-14, {negative}},
+                                               {15, {unknown}}})
+                                       .Data());
+  RunResult r = RunIn(dir, {"/Fgch", "Foo", "-$7FFF"});
+  // "-$7FFF" is a switch; the range is given with a hexadecimal low end.
+  EXPECT_EQ(r.exit_code, 1);
+  r = RunIn(dir, {"/Fgch", "Foo", "$8000"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out,
+            Listing("Foo", {"12 3.50 2.00 1.25 1.00 1234.50 987.75 7 W 12.50",
+                            "13 5.00 0.00 0.13 1.13 0.00 0.00 0 P 0.00",
+                            "-14 -0.50 -0.00 0.00 0.00 1000000.00 0.99 -2 - "
+                            "-12.38",
+                            "15 0.00 0.00 0.00 0.00 0.00 0.00 32767 ? 0.00"}));
+}
+
+TEST(AnnalsListingTest, StreamShapes) {
+  const struct {
+    const char* what;
+    std::string file;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"no turns", GchFile().Int(0).Data(), {}},
+      {"negative turn count", GchFile().Int(-3).Data(), {}},
+      {"race twice in a turn, turns out of order",
+       GchFile()
+           .Turns({{8, {Foo(1), Race{"Bar"}, Foo(2)}}, {4, {Foo(3)}}})
+           .Data(),
+       {"8 1.00 2.00 3.00 4.00 100.00 50.00 1 W 0.50",
+        "8 1.00 2.00 3.00 4.00 100.00 50.00 2 W 0.50",
+        "4 1.00 2.00 3.00 4.00 100.00 50.00 3 W 0.50"}},
+      {"negative planet and race counts",
+       GchFile()
+           .Int(2)
+           .Int(1)
+           .Int(-1)
+           .Int(-5)
+           .Int(2)
+           .Int(0)
+           .Int(1)
+           .RaceValues(Foo(9))
+           .Data(),
+       {"2 1.00 2.00 3.00 4.00 100.00 50.00 9 W 0.50"}},
+      {"many planets before the races",
+       GchFile().Turns({{6, {Foo(6)}, 40}}).Data(),
+       {"6 1.00 2.00 3.00 4.00 100.00 50.00 6 W 0.50"}},
+      {"ship types after the last turn are not read",
+       GchFile().Turns({{1, {Foo(1)}}}).Raw("\x05garbage").Data(),
+       {"1 1.00 2.00 3.00 4.00 100.00 50.00 1 W 0.50"}},
+      {"integers with tag 2",
+       GchFile()
+           .Raw(Bytes().Raw({2, 1, 2, 7, 2, 0, 2, 1}).Str())
+           .RaceValues(Foo(0))
+           .Data(),
+       {"7 1.00 2.00 3.00 4.00 100.00 50.00 0 W 0.50"}},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    WriteFile(dir.File("gcomm.his"), c.file);
+    RunResult r = RunIn(dir, {"/Fgch", "Foo"});
+    EXPECT_EQ(r.exit_code, 0) << c.what;
+    EXPECT_EQ(r.out, Listing("Foo", c.lines)) << c.what;
+  }
+}
+
+TEST(AnnalsPathTest, FindsFilesThroughDosPaths) {
+  ScratchDir dir;
+  ::mkdir(dir.File("GAMES").c_str(), 0777);
+  ::mkdir(dir.File("GAMES/Old").c_str(), 0777);
+  WriteFile(dir.File("GCOMM.HIS"), GchFile().Turns({{1, {Foo(1)}}}).Data());
+  WriteFile(dir.File("GAMES/Old/Turn10.His"),
+            GchFile().Turns({{10, {Foo(10)}}}).Data());
+  const struct {
+    std::vector<std::string> args;
+    int turn;
+  } cases[] = {
+      {{"/Fgch", "Foo"}, 1},  // gcomm.his found as GCOMM.HIS
+      {{"/Fgch", "/Igames\\old\\turn10", "Foo"}, 10},
+      {{"/Fgch", "/Ic:games\\OLD\\TURN10.HIS", "Foo"}, 10},
+      {{"/Fgch", "/I" + DosPath(dir.Path()) + "\\games\\old\\turn10.his",
+        "Foo"},
+       10},
+      {{"/Fgch", "/Igames/old/turn10.his", "Foo"}, 10},
+  };
+  for (const auto& c : cases) {
+    RunResult r = RunIn(dir, c.args);
+    EXPECT_EQ(r.exit_code, 0) << c.args[1];
+    EXPECT_EQ(r.out, Listing("Foo", {FooLine(c.turn)})) << c.args[1];
+  }
+}
+
+TEST(AnnalsFailureTest, FailuresEndWithTheirMessage) {
+  const std::string good =
+      GchFile().Turns({{1, {Foo(1)}}, {2, {Foo(2)}}}).Data();
+  // Cut inside the second turn's race: the first turn is listed already.
+  const std::string cut = good.substr(0, good.size() - 5);
+  const std::string bad_tag = GchFile().Data() + "\x05";
+  const struct {
+    const char* what;
+    std::string file;  // empty: no gcomm.his
+    std::vector<std::string> args;
+    std::string out;
+    int code;
+  } cases[] = {
+      {"missing file",
+       "",
+       {"/Fgch", "Foo"},
+       Header("Foo") + "Runtime error 002 at gcomm.his.\r\n",
+       2},
+      {"missing directory",
+       "",
+       {"/Fgch", "/Inone\\", "Foo"},
+       Header("Foo") + "Runtime error 003 at none\\gcomm.his.\r\n",
+       3},
+      {"directory as the file",
+       "",
+       {"/Fgch", "/Isub.his", "Foo"},
+       Header("Foo") + "Runtime error 005 at sub.his.\r\n",
+       5},
+      {"cut short",
+       cut,
+       {"/Fgch", "Foo"},
+       Header("Foo") + FooLine(1) +
+           "\r\nRuntime error 100 at gcomm.his, offset " +
+           std::to_string(cut.size()) + ".\r\n",
+       100},
+      {"cut in the header",
+       good.substr(0, 5),
+       {"/Fgch", "Foo"},
+       Header("Foo") + "Runtime error 100 at gcomm.his, offset 5.\r\n",
+       100},
+      {"real in place of the turn count",
+       bad_tag,
+       {"/Fgch", "Foo"},
+       Header("Foo") + "Error in input file\r\n",
+       1},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    if (!c.file.empty()) WriteFile(dir.File("gcomm.his"), c.file);
+    ::mkdir(dir.File("sub.his").c_str(), 0777);
+    RunResult r = RunIn(dir, c.args);
+    EXPECT_EQ(r.exit_code, c.code) << c.what;
+    EXPECT_EQ(r.out, c.out) << c.what;
+  }
+}
+
+TEST(AnnalsFailureTest, UnreadableFileIsAccessDenied) {
+  ScratchDir dir;
+  WriteFile(dir.File("gcomm.his"), GchFile().Int(0).Data());
+  ::chmod(dir.File("gcomm.his").c_str(), 0);
+  RunOptions options;
+  options.unprivileged = true;
+  RunResult r = RunIn(dir, {"/Fgch", "Foo"}, options);
+  EXPECT_EQ(r.exit_code, 5);
+  EXPECT_EQ(r.out, Header("Foo") + "Runtime error 005 at gcomm.his.\r\n");
+}
+
+TEST(AnnalsFailureTest, FullStandardOutputIsWriteError) {
+  ScratchDir dir;
+  WriteFile(dir.File("gcomm.his"), GchFile().Turns({{1, {Foo(1)}}}).Data());
+  RunOptions options;
+  options.stdout_path = "/dev/full";
+  RunResult r = RunIn(dir, {"/Fgch", "Foo"}, options);
+  EXPECT_EQ(r.exit_code, 101);
+}
+
+}  // namespace
+}  // namespace annals

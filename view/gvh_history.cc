@@ -1,0 +1,306 @@
+#include "view/gvh_history.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "common/coding.h"
+#include "common/fatal.h"
+#include "common/path.h"
+
+namespace annals {
+namespace {
+
+// Cells of 1/64: wider than twice the tolerance, so two matching values lie
+// in the same or in neighbouring cells; scaling by a power of two is exact.
+constexpr ExtendedReal kCellsPerUnit = 64;
+constexpr ExtendedReal kCellLimit = 4611686018427387904.0L;  // 2^62
+
+// Clamping keeps the cell of neighbouring values at most one apart.
+int64_t CellOf(ExtendedReal v) {
+  ExtendedReal c = std::floor(v * kCellsPerUnit);
+  if (c > kCellLimit) c = kCellLimit;
+  if (c < -kCellLimit) c = -kCellLimit;
+  return static_cast<int64_t>(c);
+}
+
+ExtendedReal Single(ExtendedReal v) {
+  return static_cast<ExtendedReal>(static_cast<float>(v));
+}
+
+bool Near(ExtendedReal t, ExtendedReal r) {
+  return t - r < kGvhPlanetTolerance && r - t < kGvhPlanetTolerance;
+}
+
+// A length byte and the name area, zero after the name (cut to 20).
+void EncodeName(uint8_t* p, std::string_view name) {
+  size_t n = name.size() < kGvhNameArea ? name.size() : kGvhNameArea;
+  std::memset(p, 0, 1 + kGvhNameArea);
+  p[0] = static_cast<uint8_t>(n);
+  std::memcpy(p + 1, name.data(), n);
+}
+
+}  // namespace
+
+size_t GvhHistory::CellHash::operator()(const Cell& c) const {
+  uint64_t h = static_cast<uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
+  h ^= static_cast<uint64_t>(c.y) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+  return static_cast<size_t>(h ^ (h >> 31));
+}
+
+GvhHistory::GvhHistory() = default;
+
+GvhHistory::~GvhHistory() = default;
+
+void GvhHistory::Reset() {
+  in_.Close();
+  out_.Abandon();
+  name_count_ = 0;
+  names_ = {};
+  planet_count_ = 0;
+  planets_ = {};
+  name_index_ = {};
+  planet_index_ = {};
+}
+
+void GvhHistory::OpenRead(std::string_view path) {
+  Reset();
+  file_name_ = ComposeFileName(path, "gv", ".his");
+  in_.Open(file_name_);
+  uint8_t header[kGvhHeaderSize];
+  in_.Read(header, sizeof header);
+  ReadTables();
+}
+
+void GvhHistory::ReadTables() {
+  int n = ReadInt16();
+  if (n > 0) {
+    names_.resize(static_cast<size_t>(n) * kGvhNameEntrySize);
+    in_.Read(names_.data(), names_.size());
+    name_count_ = n;
+    for (int i = 0; i < n; ++i) {
+      if (names_[static_cast<size_t>(i) * kGvhNameEntrySize + 2] >
+          kGvhNameArea) {
+        InputError();
+      }
+      IndexName(i);
+    }
+  }
+  int m = ReadInt16();
+  if (m > 0) {
+    planets_.resize(static_cast<size_t>(m) * kGvhPlanetEntrySize);
+    in_.Read(planets_.data(), planets_.size());
+    planet_count_ = m;
+    for (int i = 0; i < m; ++i) IndexPlanet(i);
+  }
+}
+
+void GvhHistory::Create(std::string_view path) {
+  Reset();
+  file_name_ = ComposeFileName(path, "gv", ".his");
+  out_.Create(file_name_);
+  uint8_t header[kGvhHeaderSize] = {};
+  header[0] = static_cast<uint8_t>(kGvhHeaderText.size());
+  std::memcpy(header + 1, kGvhHeaderText.data(), kGvhHeaderText.size());
+  out_.Write(header, sizeof header);
+}
+
+void GvhHistory::Close() {
+  in_.Close();
+  if (out_.IsOpen()) out_.Commit();
+  std::string name = file_name_;
+  Reset();
+  file_name_ = name;
+}
+
+int16_t GvhHistory::ReadInt16() {
+  uint8_t b[2];
+  in_.Read(b, 2);
+  return DecodeI16(b);
+}
+
+std::string_view GvhHistory::EntryName(int position) const {
+  const uint8_t* p =
+      names_.data() + static_cast<size_t>(position) * kGvhNameEntrySize;
+  return {reinterpret_cast<const char*>(p + 3), p[2]};
+}
+
+void GvhHistory::EntryValues(int position, ExtendedReal values[4]) const {
+  const uint8_t* p =
+      planets_.data() + static_cast<size_t>(position) * kGvhPlanetEntrySize + 2;
+  for (int i = 0; i < 4; ++i) values[i] = DecodeF32(p + 4 * i);
+}
+
+void GvhHistory::ReadRace(RaceRecord& race) {
+  const uint8_t* p = race_buffer_;
+  in_.Read(race_buffer_, sizeof race_buffer_);
+  int index = DecodeI16(p);
+  if (index < 0 || index >= name_count_) InputError();
+  race.Name = EntryName(index);
+  race.Drive = DecodeF32(p + 2);
+  race.Weapons = DecodeF32(p + 6);
+  race.Shields = DecodeF32(p + 10);
+  race.Cargo = DecodeF32(p + 14);
+  race.Population = DecodeF32(p + 18);
+  race.Industry = DecodeF32(p + 22);
+  race.Planets = DecodeI16(p + 26);
+  race.Relations = 0;
+  race.Votes = DecodeF32(p + 28);
+  race.Full = false;
+}
+
+void GvhHistory::ReadPlanet(PlanetRecord& planet) {
+  const uint8_t* p = planet_buffer_;
+  in_.Read(planet_buffer_, sizeof planet_buffer_);
+  if (p[0] > kGvhNameArea) InputError();
+  int owner = DecodeI16(p + 21);
+  int index = DecodeI16(p + 23);
+  if (owner >= name_count_) InputError();
+  if (index < 0 || index >= planet_count_) InputError();
+  ExtendedReal values[4];
+  EntryValues(index, values);
+  planet.ID = -1;
+  planet.X = values[0];
+  planet.Y = values[1];
+  planet.Name.Assign(reinterpret_cast<const char*>(p + 1), p[0]);
+  planet.Size = values[2];
+  planet.Resources = values[3];
+  planet.Population = DecodeF32(p + 25);
+  planet.Industry = DecodeF32(p + 29);
+  planet.Producing.Clear();
+  planet.Capital = 0;
+  planet.Materials = 0;
+  planet.Colonists = 0;
+  if (owner < 0) {
+    planet.Owner.Clear();
+  } else {
+    planet.Owner = EntryName(owner);
+  }
+}
+
+void GvhHistory::SkipRaces(int n) {
+  if (n > 0) in_.Skip(static_cast<uint64_t>(n) * kGvhRaceRecordSize);
+}
+
+void GvhHistory::SkipPlanets(int n) {
+  if (n > 0) in_.Skip(static_cast<uint64_t>(n) * kGvhPlanetRecordSize);
+}
+
+void GvhHistory::IndexName(int position) {
+  name_index_.emplace(std::string(EntryName(position)),
+                      static_cast<int16_t>(position));
+}
+
+void GvhHistory::IndexPlanet(int position) {
+  ExtendedReal values[4];
+  EntryValues(position, values);
+  if (!std::isfinite(values[0]) || !std::isfinite(values[1])) return;
+  planet_index_[Cell{CellOf(values[0]), CellOf(values[1])}].push_back(
+      static_cast<int16_t>(position));
+}
+
+void GvhHistory::AddRaceName(std::string_view name) {
+  if (FindRaceName(name) >= 0) return;
+  if (name_count_ >= kGvhMaxEntries) {
+    FailWith(1, "Too many race names for a GalaxyView history (at most " +
+                    std::to_string(kGvhMaxEntries) + ")");
+  }
+  size_t at = names_.size();
+  names_.resize(at + kGvhNameEntrySize);
+  EncodeI16(names_.data() + at, static_cast<int16_t>(name_count_));
+  EncodeName(names_.data() + at + 2, name);
+  IndexName(name_count_);
+  ++name_count_;
+}
+
+void GvhHistory::AddPlanet(const PlanetRecord& planet) {
+  if (FindPlanet(planet) >= 0) return;
+  if (planet_count_ >= kGvhMaxEntries) {
+    FailWith(1, "Too many planets for a GalaxyView history (at most " +
+                    std::to_string(kGvhMaxEntries) + ")");
+  }
+  size_t at = planets_.size();
+  planets_.resize(at + kGvhPlanetEntrySize);
+  uint8_t* p = planets_.data() + at;
+  EncodeI16(p, static_cast<int16_t>(planet_count_));
+  EncodeF32(p + 2, planet.X);
+  EncodeF32(p + 6, planet.Y);
+  EncodeF32(p + 10, planet.Size);
+  EncodeF32(p + 14, planet.Resources);
+  IndexPlanet(planet_count_);
+  ++planet_count_;
+}
+
+void GvhHistory::WriteTables() {
+  WriteInt16(static_cast<int16_t>(name_count_));
+  out_.Write(names_.data(), names_.size());
+  WriteInt16(static_cast<int16_t>(planet_count_));
+  out_.Write(planets_.data(), planets_.size());
+}
+
+void GvhHistory::WriteInt16(int16_t value) {
+  uint8_t b[2];
+  EncodeI16(b, value);
+  out_.Write(b, 2);
+}
+
+void GvhHistory::WriteRace(const RaceRecord& race) {
+  uint8_t* p = race_buffer_;
+  EncodeI16(p, FindRaceName(race.Name));
+  EncodeF32(p + 2, race.Drive);
+  EncodeF32(p + 6, race.Weapons);
+  EncodeF32(p + 10, race.Shields);
+  EncodeF32(p + 14, race.Cargo);
+  EncodeF32(p + 18, race.Population);
+  EncodeF32(p + 22, race.Industry);
+  EncodeI16(p + 26, race.Planets);
+  EncodeF32(p + 28, race.Votes);
+  out_.Write(race_buffer_, sizeof race_buffer_);
+}
+
+void GvhHistory::WritePlanet(const PlanetRecord& planet) {
+  uint8_t* p = planet_buffer_;
+  EncodeName(p, planet.Name);
+  EncodeI16(p + 21, FindRaceName(planet.Owner));
+  EncodeI16(p + 23, FindPlanet(planet));
+  EncodeF32(p + 25, planet.Population);
+  EncodeF32(p + 29, planet.Industry);
+  out_.Write(planet_buffer_, sizeof planet_buffer_);
+}
+
+int16_t GvhHistory::FindRaceName(std::string_view name) const {
+  auto it = name_index_.find(name);
+  return it == name_index_.end() ? int16_t{-1} : it->second;
+}
+
+int16_t GvhHistory::FindPlanet(const PlanetRecord& planet) const {
+  const ExtendedReal r[4] = {Single(planet.X), Single(planet.Y),
+                             Single(planet.Size), Single(planet.Resources)};
+  if (!std::isfinite(r[0]) || !std::isfinite(r[1])) return -1;
+  int64_t cx = CellOf(r[0]);
+  int64_t cy = CellOf(r[1]);
+  int best = -1;
+  for (int64_t dx = -1; dx <= 1; ++dx) {
+    for (int64_t dy = -1; dy <= 1; ++dy) {
+      auto it = planet_index_.find(Cell{cx + dx, cy + dy});
+      if (it == planet_index_.end()) continue;
+      // Positions ascend in a cell: the first match is the cell's lowest.
+      for (int16_t position : it->second) {
+        if (best >= 0 && position >= best) break;
+        ExtendedReal t[4];
+        EntryValues(position, t);
+        if (Near(t[0], r[0]) && Near(t[1], r[1]) && Near(t[2], r[2]) &&
+            Near(t[3], r[3])) {
+          best = position;
+          break;
+        }
+      }
+    }
+  }
+  return static_cast<int16_t>(best);
+}
+
+int GvhHistory::RaceNameCount() const { return name_count_; }
+
+int GvhHistory::PlanetEntryCount() const { return planet_count_; }
+
+}  // namespace annals
