@@ -16,6 +16,7 @@ struct Source {
 constexpr Source kSources[] = {
     {"BIN", ListBin},
     {"GCH", ListGch},
+    {"GVH", ListGvh},
 };
 
 char Upper(char c) {

@@ -19,6 +19,13 @@ void ListBin(const ListRequest& request, OutStream& out);
 // to the end of the last turn; the ship types after it are not read.
 void ListGch(const ListRequest& request, OutStream& out);
 
+// A GalaxyView history file (format word GVH, "gv.his" by default): each
+// turn block's number is tested once; the races of a block outside the
+// range and the planets of every block are passed over by moving the file
+// position, never read. Column R always shows "P": the file keeps no
+// relations.
+void ListGvh(const ListRequest& request, OutStream& out);
+
 }  // namespace annals
 
 #endif  // ANNALS_SOURCES_H_
