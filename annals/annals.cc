@@ -17,6 +17,7 @@ constexpr Source kSources[] = {
     {"BIN", ListBin},
     {"GCH", ListGch},
     {"GVH", ListGvh},
+    {"TXT", ListTxt},
 };
 
 char Upper(char c) {
