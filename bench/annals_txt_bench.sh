@@ -48,3 +48,13 @@ for turns in 10 100 1000; do
   run "  cat <file> | annals /Ftxt Race7" sh -c \
     "cat '$f' | '$annals' /Ftxt Race7"
 done
+
+# The writer: TxtHistory printing the same amount of report text.
+writer=$(dirname "$annals")/../bench/txt_write_bench
+if [ -x "$writer" ]; then
+  for turns in 100 1000; do
+    run "write $turns turns with TxtHistory" "$writer" "$work/w.txt" "$turns"
+    echo "  $(wc -c <"$work/w.txt") bytes written"
+    run "  cp of the written bytes" cp "$work/w.txt" "$work/copy.txt"
+  done
+fi
