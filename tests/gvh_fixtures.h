@@ -81,6 +81,15 @@ struct Gvh {
   }
 };
 
+// The records and end mark of a table file: everything after its header
+// (whose date bytes change from day to day).
+inline std::string TableRecords(const std::string& table) {
+  if (table.size() < 12) return "short table: " + table;
+  size_t header_length = static_cast<unsigned char>(table[8]) |
+                         static_cast<unsigned char>(table[9]) << 8;
+  return table.substr(header_length);
+}
+
 // The 21-byte header and three zero counts: no names, no planets, no turns.
 inline std::string EmptyGvh() { return Gvh{}.Data(); }
 

@@ -21,18 +21,9 @@ RunResult View2Tbl(const ScratchDir& dir, const std::vector<std::string>& args,
   return RunBinary("view2tbl", args, options);
 }
 
-// The records and end mark of a table file: everything after its header
-// (whose date bytes change from day to day).
-std::string Records(const std::string& table) {
-  if (table.size() < 12) return "short table: " + table;
-  size_t header_length = static_cast<unsigned char>(table[8]) |
-                         static_cast<unsigned char>(table[9]) << 8;
-  return table.substr(header_length);
-}
-
 std::string ExpectedRecords(const std::vector<Column>& columns,
                             const std::vector<Row>& rows) {
-  return Records(DbfBytes(columns, rows));
+  return TableRecords(DbfBytes(columns, rows));
 }
 
 GvhRace Race(int name, float population = 1234.5f) {
@@ -79,7 +70,7 @@ TEST(View2TblTest, EveryRecordBecomesARowInFileOrder) {
   // Relations "P" and a blank Full for every race; 0.125 rounds away from
   // zero; 1234567.89 carries single precision only; turn 1000 is too wide.
   EXPECT_EQ(
-      Records(ReadFile(dir.File("races.dbf"))),
+      TableRecords(ReadFile(dir.File("races.dbf"))),
       ExpectedRecords(
           kRaceColumns,
           {RaceRow("3", "Zorg"), RaceRow("3", "Big Red Ants", "1234567.88"),
@@ -87,7 +78,7 @@ TEST(View2TblTest, EveryRecordBecomesARowInFileOrder) {
   // ID -1 (two blanks first), a blank Producing, zero stocks, and a blank
   // Owner for a planet without owner.
   EXPECT_EQ(
-      Records(ReadFile(dir.File("planets.dbf"))),
+      TableRecords(ReadFile(dir.File("planets.dbf"))),
       ExpectedRecords(kPlanetColumns,
                       {PlanetRow("3", "10.00", "-20.50", "Earth", "100.00",
                                  "50.25", "25.00", "1.00", "Zorg"),
