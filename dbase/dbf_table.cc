@@ -346,6 +346,10 @@ bool DbfTable::Finish() {
       return false;
     }
     header_changed_ = false;
+  } else if (!file_.Flush()) {
+    status_ = kStatusWrite;
+    error_ = file_.Error();
+    return false;
   }
   status_ = kStatusOk;
   return true;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -111,10 +112,20 @@ TEST(Comm2TblTest, ArgumentsNameTheFileAndTheTableDirectory) {
       {{"old.his", "games"}, ""},  // names the parent: the current directory
       {{"old", "games\\sub"}, "games/"},
       {{"games\\old.his", "games\\races.dbf", "third"}, "games/"},
+      // "@" stands for the scratch directory in DOS form, c:\tmp\...
+      {{"-", "@\\games\\"}, "games/"},
+      {{"old.his", "@\\games"}, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
     ScratchDir dir;
+    std::vector<std::string> args = c.args;
+    for (std::string& arg : args) {
+      if (arg[0] != '@') continue;
+      std::string dos = "c:" + dir.Path();
+      std::replace(dos.begin(), dos.end(), '/', '\\');
+      arg.replace(0, 1, dos);
+    }
+    SCOPED_TRACE(::testing::PrintToString(args));
     ::mkdir(dir.File("games").c_str(), 0755);
     Gch gch = Start();
     gch.Int(1).Int(5).Int(0).Int(1);
@@ -126,7 +137,7 @@ TEST(Comm2TblTest, ArgumentsNameTheFileAndTheTableDirectory) {
       source = c.args[0].find("games") == 0 ? "games/old.his" : "old.his";
     }
     WriteFile(dir.File(source), gch.Data());
-    RunResult result = Comm2Tbl(dir, c.args);
+    RunResult result = Comm2Tbl(dir, args);
     EXPECT_EQ(result.exit_code, 0) << result.out;
     const std::string races = ReadFile(dir.File(c.tables + "races.dbf"));
     EXPECT_EQ(RecordCount(races), 1);
@@ -258,7 +269,8 @@ TEST(Comm2TblTest, TablesThatCannotBeCreatedEndTheRunBeforeAnyTurnIsRead) {
 // comes back as nines); texts lose blanks at both ends and are cut to the
 // column width; a turn above 999 comes back as 999.
 TEST(Comm2TblTest, RoundTripThroughTheTablesKeepsWhatTheColumnsHold) {
-  const std::string long_name = "Planetoid of the far reaches";  // 28 characters
+  const std::string long_name =
+      "Planetoid of the far reaches";  // 28 characters
   Gch source;
   source.Str("The Game").Str("Big Red Ants");
   source.Byte(2);  // two turns, the count with tag 2
