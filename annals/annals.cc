@@ -16,6 +16,8 @@ struct Source {
 constexpr Source kSources[] = {
     {"BIN", ListBin},
     {"GCH", ListGch},
+    {"GVH", ListGvh},
+    {"TXT", ListTxt},
 };
 
 char Upper(char c) {

@@ -19,6 +19,19 @@ void ListBin(const ListRequest& request, OutStream& out);
 // to the end of the last turn; the ship types after it are not read.
 void ListGch(const ListRequest& request, OutStream& out);
 
+// A GalaxyView history file (format word GVH, "gv.his" by default): each
+// turn block's number is tested once; the races of a block outside the
+// range and the planets of every block are passed over by moving the file
+// position, never read. Column R always shows "P": the file keeps no
+// relations.
+void ListGvh(const ListRequest& request, OutStream& out);
+
+// Text turn reports (format word TXT), from a file or, for an empty path,
+// standard input: a title line sets the turn, and the race lines of every
+// "Status of Players" table within the range are listed; all other text
+// is passed over.
+void ListTxt(const ListRequest& request, OutStream& out);
+
 }  // namespace annals
 
 #endif  // ANNALS_SOURCES_H_

@@ -3,9 +3,35 @@
 
 // The three history tables of one directory, "races.dbf", "planets.dbf" and
 // "shiptypes.dbf", with their fixed schemas, and the conversion between their
-// rows and the history records. (Interface agreed by the team; DbfTable is
-// declared in dbase/dbf_table.h by its implementer, with at least the
-// operations used below.)
+// rows and the history records.
+//
+// Schemas (type, width, decimals), names stored upper case, found in any
+// case:
+//   races.dbf     Turn N3, Name C20, Drive N6.2, Weapons N6.2, Shields N6.2,
+//                 Cargo N6.2, Population N10.2, Industry N10.2, Planets N4,
+//                 Relations C1, Votes N7.2, Full L1
+//                 record 1 + 80 = 81 bytes, header 32 + 12 * 32 + 1 = 417
+//   planets.dbf   Turn N3, ID N4, X N7.2, Y N7.2, Name C20, Size N7.2,
+//                 Population N7.2, Industry N7.2, Resources N5.2,
+//                 Producing C30, Capital N7.2, Materials N8.2, Colonists N6.2,
+//                 Owner C20
+//                 record 1 + 138 = 139 bytes, header 32 + 14 * 32 + 1 = 481
+//   shiptypes.dbf Owner C20, Name C20, Drive N6.2, Attacks N3, Weapons N6.2,
+//                 Shields N6.2, Cargo N6.2
+//                 record 1 + 67 = 68 bytes, header 32 + 7 * 32 + 1 = 257
+//
+// Cells: integers keep their low 16 bits; reals are written with two
+// decimals (nines when too wide); texts are cut to the width and read back
+// without blanks at either end; "Relations" holds the relation letter ("?"
+// for a code outside 0..2) and reads back through RelationCode; "Full" is
+// "*" or blank, and reads as false when blank or one of F f N n ? 0 (other
+// programs' logical cells), true otherwise.
+//
+// Each table's fields are found once, at its first row read or written: a
+// missing field ends the run with run-time error 255 there, a numeric field
+// of the wrong type with 252. Rows are read and written in call order; this
+// module never sorts. Created tables replace the old files only at a
+// successful Close; until then, and after a failed run, the old files stay.
 //
 // Operations of DbfTable that the converters and the lister rely on:
 //   void First(); void Next(); void SetRecNo(int32_t n); int32_t RecNo() const;
@@ -34,6 +60,8 @@ class HistoryTables {
 
   HistoryTables();
   virtual ~HistoryTables();  // discards created tables that were not closed
+  HistoryTables(const HistoryTables&) = delete;
+  HistoryTables& operator=(const HistoryTables&) = delete;
 
   // Only the directory part of `path` counts; empty is the current
   // directory. A table that fails to open reads as empty (its Status and
@@ -42,7 +70,9 @@ class HistoryTables {
   void Create(std::string_view path);
   // Closes planets, races, ship types. For created tables this writes the
   // final headers and puts the new files in place. Returns 0, or the
-  // run-time error number of the first table that could not be closed.
+  // run-time error number of the first table that could not be closed (a
+  // created table that could not be created counts as one). When a created
+  // table fails, none of the three replaces its old file.
   int Close();
 
   void ReadRace(RaceRecord& race);
@@ -51,6 +81,17 @@ class HistoryTables {
   void WriteRace(const RaceRecord& race);
   void WritePlanet(const PlanetRecord& planet);
   void WriteShipType(const ShipTypeRecord& ship_type);
+
+ private:
+  static constexpr int kRaceFields = 12;
+  static constexpr int kPlanetFields = 14;
+  static constexpr int kShipTypeFields = 7;
+
+  bool created_ = false;
+  // Fields in schema order, found at the first row; empty until then.
+  DbfField* race_fields_[kRaceFields] = {};
+  DbfField* planet_fields_[kPlanetFields] = {};
+  DbfField* ship_type_fields_[kShipTypeFields] = {};
 };
 
 }  // namespace annals

@@ -29,7 +29,7 @@ class ShortString {
   // Keeps the first 255 characters of `text`.
   void Assign(std::string_view text) {
     size_t n = text.size() < kMaxLength ? text.size() : kMaxLength;
-    std::memcpy(chars_, text.data(), n);
+    if (n > 0) std::memcpy(chars_, text.data(), n);
     length_ = static_cast<uint8_t>(n);
   }
   void Assign(const char* data, size_t size) {

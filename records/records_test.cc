@@ -33,5 +33,13 @@ TEST(ShortStringTest, KeepsAtMost255Characters) {
   EXPECT_TRUE(s == "Red Giants");
 }
 
+TEST(ShortStringTest, EmptyViewWithoutDataClears) {
+  // A default view has no data pointer; the sanitizer run checks that no
+  // copy is made from it.
+  ShortString s("Zog");
+  s.Assign(std::string_view());
+  EXPECT_TRUE(s.empty());
+}
+
 }  // namespace
 }  // namespace annals

@@ -1,11 +1,41 @@
 #ifndef REPORT_TXT_HISTORY_H_
 #define REPORT_TXT_HISTORY_H_
 
-// Plain-text turn reports: the writing side prints titles, the players'
-// table, planet and ship type sections; the reading side (used by the
-// lister only) reads a text line by line and turns a race line into a
-// RaceRecord. (Interface agreed by the team; WordList is declared in
-// report/word_list.h by its implementer.)
+// Plain-text turn reports. The writing side prints, per turn, a title line,
+// the "Status of Players" table and the planets under headings by owner,
+// and once for the game the ship types under headings by owner; the reading
+// side (used by the lister only) reads such a text line by line and turns a
+// race line into a RaceRecord.
+//
+// Text written: every line ends with CR LF; fields are separated by exactly
+// one blank; no trailing blank, no alignment. A heading block is
+//   blank line, heading line, blank line, column line
+// and is written before a planet or ship type whenever its owner differs
+// from `Section`, the owner of the heading written last ("Uninhabited" after
+// the heading of unowned planets, empty after Create and ResetSection).
+// Records are printed in the order they are handed over; nothing is sorted.
+//
+// Column lines and the fields below them:
+//   "N D W S C P I # R V"      race: name, six reals, planets, relation
+//                              letter ("?" for an unknown code), votes,
+//                              and " *" when the race is full
+//   "# X Y N S R $ M"          unowned planet
+//   "# X Y N S P I R P $ M C"  owned planet
+//   "N D A W S C"              ship type
+//
+// Text read: a line ends at CR, at LF, or at CR LF; a byte 26 or the
+// physical end ends the text; at most 255 characters of a line are kept and
+// the rest of a longer line is passed over.
+//
+// Contract. Create on a path creates (or empties) that file at once and
+// writes it as it goes through a 64 KiB buffer, so a run that fails later
+// leaves the report written so far; an empty path writes to the console
+// stream given. A path that cannot be created, and every failing write, end
+// the program with the run-time error (101 for a write). OpenRead on a
+// missing or unreadable file ends the program with its run-time error (2,
+// 3, 5); an empty path reads standard input. Close flushes and closes; the
+// destructor also flushes what a report file has buffered, ignoring
+// failures.
 
 #include <cstdint>
 #include <memory>
@@ -21,8 +51,21 @@ namespace annals {
 
 // Field texts of report lines.
 std::string IntegerText(int16_t value);  // "-" for a negative value
-std::string RealText(ExtendedReal value);  // "-" below 0, else 2 decimals, shortened
+std::string RealText(
+    ExtendedReal value);  // "-" below 0, else 2 decimals, shortened
+// "-" for an empty name, "\"-\"" for "-", the name in quotation marks when it
+// holds a blank or a tab, otherwise the name itself (inner quotes as they
+// are).
 std::string QuoteName(std::string_view name);
+
+// The same texts appended to `out` (for building a line without temporary
+// strings).
+void AppendIntegerText(std::string& out, int16_t value);
+// Fixed-point with two decimals, then a last "0" dropped, and when the last
+// character is then again "0", that zero and the point as well:
+// 12.50 gives 12.5, 12.00 gives 12, 0 gives 0.
+void AppendRealText(std::string& out, ExtendedReal value);
+void AppendQuoteName(std::string& out, std::string_view name);
 
 class TxtHistory {
  public:
@@ -46,13 +89,45 @@ class TxtHistory {
   // Flushes and closes the text (run-time error 101 on failure).
   void Close();
 
+  std::string_view Section() const { return section_.View(); }
+
   // Reading. An empty path reads standard input.
   void OpenRead(std::string_view path);
   // The next line (CR, LF or CR LF ends it; at most 255 characters kept);
   // false at the end of the text (its physical end or a byte 26).
   bool ReadLine(std::string& line);
-  // Fills `race` from the words of `words`.
+  // Reads the next line into Words(); false at the end of the text.
+  bool ReadWords();
+  // The words of the line last read by ReadWords.
+  const WordList& Words() const { return words_; }
+  // Fills `race` from the words of `words`: word 1 the name, 2 to 7 the six
+  // reals, 8 the planets (low 16 bits), 9 the relation code (255 when the
+  // word is missing or not found in "PW-"), 10 the votes; the race is full
+  // when there is an eleventh word.
   static void ReadRace(const WordList& words, RaceRecord& race);
+  // The same from Words().
+  void ReadRace(RaceRecord& race) const { ReadRace(words_, race); }
+
+ private:
+  // Ends `line_` with CR LF, hands it to the output and empties it.
+  void EmitLine();
+  void EmitText(std::string_view text);
+  // A blank line, `name` and `suffix` as one line, a blank line, `columns`.
+  void WriteHeading(std::string_view name, std::string_view suffix,
+                    std::string_view columns);
+
+  // Writing side.
+  OutFile file_;
+  OutStream* console_ = nullptr;  // set when writing to the console
+  ShortString section_;
+  std::string line_;  // the line being built
+
+  // Reading side.
+  InFile in_;
+  bool skip_lf_ = false;  // the last line ended with CR: a LF may follow
+  bool ended_ = false;    // a byte 26 or the end has been met
+  std::string read_line_;
+  WordList words_;
 };
 
 }  // namespace annals

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "common/coding.h"
 #include "common/fatal.h"
@@ -183,6 +184,14 @@ void GvhHistory::SkipRaces(int n) {
 
 void GvhHistory::SkipPlanets(int n) {
   if (n > 0) in_.Skip(static_cast<uint64_t>(n) * kGvhPlanetRecordSize);
+}
+
+void GvhHistory::CheckSkips() {
+  // A file without a size (a pipe) cannot be checked.
+  uint64_t size = in_.Size();
+  if (size != 0 && in_.Tell() > size) {
+    RunError(kErrRead, in_.Name() + ", offset " + std::to_string(size));
+  }
 }
 
 void GvhHistory::IndexName(int position) {

@@ -90,6 +90,10 @@ class GvhHistory {
   void ReadPlanet(PlanetRecord& planet);
   void SkipRaces(int n);    // n * 32 bytes, without reading them
   void SkipPlanets(int n);  // n * 33 bytes
+  // A skip that passed the end of the file ends the program with run-time
+  // error 100 at the file's end, as a read there would: for a reader whose
+  // last act was a skip.
+  void CheckSkips();
 
   // Writing: every name and planet is added before WriteTables, which comes
   // once, before the number of turns.

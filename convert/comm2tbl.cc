@@ -1,0 +1,73 @@
+#include "convert/comm2tbl.h"
+
+#include "comm/gch_history.h"
+#include "common/fatal.h"
+#include "convert/converter_args.h"
+#include "convert/table_order.h"
+#include "dbase/history_tables.h"
+
+namespace annals {
+
+int Comm2TblMain(std::span<const std::string> args, OutStream& out) {
+  auto arguments =
+      ReadConverterArguments(args, "COMM2TBL", kComm2TblUsage, out);
+  if (!arguments) return kHelpExitCode;
+  const std::string races_name = TableFileName(arguments->target, "races.dbf");
+  const std::string planets_name =
+      TableFileName(arguments->target, "planets.dbf");
+  const std::string ship_types_name =
+      TableFileName(arguments->target, "shiptypes.dbf");
+
+  GchHistory history;
+  history.OpenRead(arguments->source);
+  HistoryTables tables;
+  tables.Create(arguments->target);
+  RequireOpenTable(tables.RaceTable, races_name);
+  RequireOpenTable(tables.PlanetTable, planets_name);
+  RequireOpenTable(tables.ShipTypeTable, ship_types_name);
+
+  ShortString name;
+  history.ReadString(name);  // the game's name
+  history.ReadString(name);  // the player's race name
+
+  RaceRecord race;
+  PlanetRecord planet;
+  ShipTypeRecord ship_type;
+  const int16_t turns = history.ReadInteger();
+  for (int16_t block = 0; block < turns; ++block) {
+    const int16_t turn = history.ReadInteger();
+    history.Turn = turn;
+    tables.Turn = turn;
+    const int16_t planets = history.ReadInteger();
+    for (int16_t i = 0; i < planets; ++i) {
+      history.ReadPlanet(planet);
+      tables.WritePlanet(planet);
+    }
+    const int16_t races = history.ReadInteger();
+    for (int16_t i = 0; i < races; ++i) {
+      history.ReadRace(race);
+      tables.WriteRace(race);
+    }
+  }
+  const int16_t ship_types = history.ReadInteger();
+  for (int16_t i = 0; i < ship_types; ++i) {
+    history.ReadShipType(ship_type);
+    tables.WriteShipType(ship_type);
+  }
+
+  if (int code = tables.Close()) {
+    // Planets are closed first, then races, then ship types.
+    const std::string* failed = &races_name;
+    if (tables.PlanetTable.Error() != 0) {
+      failed = &planets_name;
+    } else if (tables.RaceTable.Error() == 0 &&
+               tables.ShipTypeTable.Error() != 0) {
+      failed = &ship_types_name;
+    }
+    RunError(code, *failed);
+  }
+  history.Close();
+  return 0;
+}
+
+}  // namespace annals

@@ -1,0 +1,66 @@
+#include "convert/table_order.h"
+
+#include "common/numbers.h"
+#include "common/path.h"
+
+namespace annals {
+namespace {
+
+// Ends the run when the rows of a sorted table are not in numeric turn
+// order (negative turns aside, which are left out wherever they stand).
+void CheckTurnOrder(DbfTable& table, DbfField* turn_field,
+                    const std::string& name) {
+  int16_t previous = -1;
+  for (table.First(); !table.AtEnd(); table.Next()) {
+    auto turn = static_cast<int16_t>(turn_field->GetInteger());
+    if (turn < 0) continue;
+    if (turn < previous) {
+      std::string line = "Cannot put the rows of " + name +
+                         " in turn order: sorted by the text of \"Turn\", "
+                         "turn ";
+      AppendInteger(line, turn);
+      line += " comes after turn ";
+      AppendInteger(line, previous);
+      FailWith(kTableOrderExitCode, line);
+    }
+    previous = turn;
+  }
+  table.First();
+}
+
+}  // namespace
+
+std::string TableFileName(std::string_view directory_path,
+                          std::string_view file_name) {
+  std::string name = SplitPath(directory_path).directory;
+  name += file_name;
+  return name;
+}
+
+void RequireOpenTable(const DbfTable& table, const std::string& name) {
+  if (table.IsOpen()) return;
+  int code = table.Error();
+  RunError(code != 0 ? code : kErrRead, name);
+}
+
+void PutInTurnOrder(DbfTable& table, const TurnCounts& counts,
+                    const std::string& name, OutStream& out) {
+  if (counts.LeftOut() > 0) {
+    std::string line = "Left out ";
+    AppendInteger(line, counts.LeftOut());
+    line += counts.LeftOut() == 1 ? " row" : " rows";
+    line += " of " + name + " with a negative turn";
+    out.Line(line);
+  }
+  if (counts.InOrder()) return;
+  DbfField* turn_field = table.FieldByName("Turn");
+  table.ClearStatus();
+  table.Sort(turn_field, true);
+  if (table.Status() != 0) {
+    int code = table.Error();
+    RunError(code != 0 ? code : kErrWrite, name);
+  }
+  CheckTurnOrder(table, turn_field, name);
+}
+
+}  // namespace annals

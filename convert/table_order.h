@@ -1,0 +1,86 @@
+#ifndef CONVERT_TABLE_ORDER_H_
+#define CONVERT_TABLE_ORDER_H_
+
+// The two passes with which a table-reading converter turns a table whose
+// rows may come in any order into turn blocks of a history file.
+//
+// First pass (CountTableTurns, then PutInTurnOrder): every row is read once
+// to count the rows of each turn and to see whether they come in turn
+// order; a table that goes back in turn number at least once is sorted by
+// its "Turn" column in place (the table file is left in that order), and the
+// sorted order is checked, since the sort orders the column's text, which
+// is the numeric order only for right-justified turns. A sort that fails
+// (a table that may only be read) ends the run with its run-time error; an
+// order that is still not the numeric one ends it with a message. Either
+// way the history file being written is never put in place.
+//
+// Second pass (CopyTurnRows once per turn block, in increasing turn order,
+// after First on the table): the rows of one turn are copied from the
+// current row on; rows with a negative turn are passed over.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/fatal.h"
+#include "common/out_stream.h"
+#include "convert/turn_counts.h"
+#include "dbase/dbf_table.h"
+
+namespace annals {
+
+// The name of one table of the directory that `directory_path` names (only
+// its directory part counts), as the user would recognise it in messages:
+// TableFileName("c:\\games\\", "races.dbf") is "c:\games\races.dbf".
+std::string TableFileName(std::string_view directory_path,
+                          std::string_view file_name);
+
+// Ends the run with the run-time error of a table that could not be opened
+// or created (2 missing, 3 no such directory, 5 denied, 100 unreadable).
+void RequireOpenTable(const DbfTable& table, const std::string& name);
+
+// Reads every row of `table` from the first with `read_row`, which reads
+// the current row, sets `row_turn` and moves to the next row.
+template <typename ReadRow>
+TurnCounts CountTableTurns(DbfTable& table, const int16_t& row_turn,
+                           ReadRow read_row) {
+  TurnCounts counts;
+  table.First();
+  while (!table.AtEnd()) {
+    read_row();
+    counts.Count(row_turn);
+  }
+  return counts;
+}
+
+// Writes the line for rows left out, and sorts the table when its rows are
+// not in turn order (see above).
+void PutInTurnOrder(DbfTable& table, const TurnCounts& counts,
+                    const std::string& name, OutStream& out);
+
+// Copies the `expected` rows of `turn` with `read_row` and `write_row`. The
+// first row of a later turn is left current, to be read again for its own
+// turn. Ends the run when the rows found are not the rows counted.
+template <typename ReadRow, typename WriteRow>
+void CopyTurnRows(DbfTable& table, const int16_t& row_turn, int16_t turn,
+                  int16_t expected, const std::string& name, ReadRow read_row,
+                  WriteRow write_row) {
+  int32_t copied = 0;
+  while (!table.AtEnd()) {
+    read_row();
+    if (row_turn == turn) {
+      write_row();
+      ++copied;
+    } else if (row_turn >= 0) {
+      table.SetRecNo(table.RecNo() - 1);
+      break;
+    }
+  }
+  if (copied != expected) {
+    FailWith(kTableOrderExitCode, "The rows of " + name + " changed order");
+  }
+}
+
+}  // namespace annals
+
+#endif  // CONVERT_TABLE_ORDER_H_

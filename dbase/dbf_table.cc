@@ -1,0 +1,640 @@
+#include "dbase/dbf_table.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <new>
+
+#include "common/coding.h"
+#include "common/fatal.h"
+#include "common/host_file.h"
+#include "common/path.h"
+#include "dbase/sort_order.h"
+
+namespace annals {
+namespace {
+
+constexpr uint8_t kVersion = 3;
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+std::string_view Trim(std::string_view text) {
+  size_t from = 0;
+  while (from < text.size() && text[from] == ' ') ++from;
+  size_t to = text.size();
+  while (to > from && text[to - 1] == ' ') --to;
+  return text.substr(from, to - from);
+}
+
+// The cell text of a number too wide for its field.
+std::string Nines(const DbfField& field, bool negative) {
+  std::string text(field.Width, '9');
+  if (negative && !text.empty()) text[0] = '-';
+  int point = int{field.Width} - int{field.Decimals} - 1;
+  if (field.Decimals > 0 && point >= 0) text[point] = '.';
+  return text;
+}
+
+std::string RightJustified(const DbfField& field, const std::string& text) {
+  return std::string(field.Width - text.size(), ' ') + text;
+}
+
+// Bytes the memory of this machine can give without swapping, as far as the
+// system tells.
+uint64_t AvailableMemory() {
+  long pages = ::sysconf(_SC_AVPHYS_PAGES);
+  long page_size = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return std::numeric_limits<uint64_t>::max();
+  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
+}
+
+}  // namespace
+
+// ---- field list builders
+
+FieldList NewField(std::string_view name, char type, uint8_t width,
+                   uint8_t decimals, FieldList rest) {
+  auto field = std::make_unique<DbfField>();
+  name = name.substr(0, kMaxFieldName);
+  for (char c : name) field->FieldName += Upper(c);
+  field->FieldType = type;
+  field->Width = width;
+  field->Decimals = decimals;
+  field->NextField = std::move(rest);
+  return field;
+}
+
+FieldList CharField(std::string_view name, uint8_t width, FieldList rest) {
+  return NewField(name, 'C', width, 0, std::move(rest));
+}
+
+FieldList IntField(std::string_view name, uint8_t width, FieldList rest) {
+  return NewField(name, 'N', width, 0, std::move(rest));
+}
+
+FieldList NumField(std::string_view name, uint8_t width, uint8_t decimals,
+                   FieldList rest) {
+  return NewField(name, 'N', width, decimals, std::move(rest));
+}
+
+FieldList LogicalField(std::string_view name, FieldList rest) {
+  return NewField(name, 'L', 1, 0, std::move(rest));
+}
+
+// ---- DbfField
+
+std::string_view DbfField::GetText() const {
+  DbfTable& t = *Table;
+  t.ClearStatus();
+  if (!t.LoadRecord()) return {};
+  size_t length = t.record_buffer_.size();
+  size_t from = static_cast<size_t>(Offset);
+  if (from >= length) return {};
+  size_t width = std::min<size_t>(Width, length - from);
+  return Trim(std::string_view(t.record_buffer_.data() + from, width));
+}
+
+std::string DbfField::GetString() const { return std::string(GetText()); }
+
+int32_t DbfField::GetInteger() const {
+  if (FieldType != 'N') RunError(kErrFieldType, Table->FieldLocation(*this));
+  return ParseInteger(GetText());
+}
+
+ExtendedReal DbfField::GetReal() const {
+  if (FieldType != 'N' && FieldType != 'F') {
+    RunError(kErrFieldType, Table->FieldLocation(*this));
+  }
+  return ParseReal(GetText());
+}
+
+void DbfField::SetString(std::string_view text) {
+  Table->StoreText(*this, text);
+}
+
+void DbfField::SetInteger(int32_t n) {
+  if (FieldType != 'N') RunError(kErrFieldType, Table->FieldLocation(*this));
+  std::string text;
+  AppendInteger(text, n);
+  if (text.size() <= Width) {
+    Table->StoreText(*this, RightJustified(*this, text));
+  } else {
+    Table->StoreText(*this, Nines(*this, n < 0));
+  }
+}
+
+void DbfField::SetReal(ExtendedReal x) {
+  if (FieldType != 'N' && FieldType != 'F') {
+    RunError(kErrFieldType, Table->FieldLocation(*this));
+  }
+  // An infinity or a NaN fits no field: it is written as the overflow text.
+  if (!std::isfinite(x)) {
+    Table->StoreText(*this, Nines(*this, std::signbit(x)));
+    return;
+  }
+  std::string text;
+  AppendFixed(text, x, Decimals);
+  if (text.size() <= Width) {
+    Table->StoreText(*this, RightJustified(*this, text));
+  } else {
+    Table->StoreText(*this, Nines(*this, text[0] == '-'));
+  }
+}
+
+// ---- DbfTable
+
+DbfTable::DbfTable() = default;
+
+DbfTable::~DbfTable() { Discard(); }
+
+void DbfTable::Discard() {
+  file_.Close();
+  if (!temp_.empty()) DiscardTemp(temp_, temp_slot_);
+  temp_.clear();
+  temp_slot_ = -1;
+  mode_ = Mode::kClosed;
+}
+
+void DbfTable::Reset() {
+  Discard();
+  read_only_ = false;
+  std::fill(std::begin(header_), std::end(header_), uint8_t{0});
+  record_count_ = 0;
+  header_length_ = 0;
+  record_length_ = 0;
+  fields_.clear();
+  status_ = kStatusOk;
+  error_ = 0;
+  record_buffer_.clear();
+  current_record_ = 0;
+  buffered_record_ = 0;
+  file_position_ = 0;
+  buffer_changed_ = false;
+  header_changed_ = false;
+}
+
+void DbfTable::TakeField(std::unique_ptr<DbfField> field) {
+  if (fields_.size() == kMaxFields) RunError(kErrTooManyFields, name_);
+  field->Table = this;
+  field->NextField.reset();
+  field->Offset =
+      fields_.empty() ? 1 : fields_.back()->Offset + fields_.back()->Width;
+  fields_.push_back(std::move(field));
+}
+
+void DbfTable::EncodeHeader() {
+  EncodeU32(header_ + 4, static_cast<uint32_t>(record_count_));
+  EncodeU16(header_ + 8, header_length_);
+  EncodeU16(header_ + 10, record_length_);
+}
+
+bool DbfTable::Create(std::string_view name, FieldList fields) {
+  Reset();
+  name_ = std::string(name);
+  target_ = HostPathForWriting(name);
+  int code = 0;
+  int fd = CreateTempBeside(target_, &temp_, &temp_slot_, &code);
+  if (fd < 0) {
+    status_ = kStatusOpen;
+    error_ = code;
+    return false;
+  }
+  file_.Attach(fd);
+  mode_ = Mode::kCreated;
+
+  std::time_t now = std::time(nullptr);
+  std::tm date{};
+  ::localtime_r(&now, &date);
+  header_[0] = kVersion;
+  header_[1] = static_cast<uint8_t>(date.tm_year);
+  header_[2] = static_cast<uint8_t>(date.tm_mon + 1);
+  header_[3] = static_cast<uint8_t>(date.tm_mday);
+  // Placeholders until Close: no records, no fields.
+  header_length_ = kHeaderSize + 1;
+  record_length_ = 1;
+  EncodeHeader();
+  file_.WriteAt(0, header_, kHeaderSize);
+  header_changed_ = true;
+
+  uint64_t at = kHeaderSize;
+  for (FieldList field = std::move(fields); field;) {
+    FieldList rest = std::move(field->NextField);
+    TakeField(std::move(field));
+    const DbfField& f = *fields_.back();
+    uint8_t d[kDescriptorSize] = {};
+    for (size_t i = 0; i < f.FieldName.size(); ++i) {
+      d[i] = static_cast<uint8_t>(f.FieldName[i]);
+    }
+    d[11] = static_cast<uint8_t>(f.FieldType);
+    EncodeI32(d + 12, f.Offset);
+    d[16] = f.Width;
+    d[17] = f.Decimals;
+    file_.WriteAt(at, d, kDescriptorSize);
+    at += kDescriptorSize;
+    field = std::move(rest);
+  }
+  uint32_t length = 1;
+  for (const auto& f : fields_) length += f->Width;
+  record_length_ = static_cast<uint16_t>(length);
+  file_.WriteAt(at, &kHeaderEnd, 1);
+  header_length_ = static_cast<uint16_t>(at + 1);
+  if (file_.WriteFailed()) {
+    error_ = file_.Error();
+    Reset();
+    status_ = kStatusWrite;
+    error_ = kErrWrite;
+    return false;
+  }
+  try {
+    record_buffer_.assign(record_length_, ' ');
+  } catch (const std::bad_alloc&) {
+    RunError(kErrHeap, name_);
+  }
+  current_record_ = 1;
+  status_ = kStatusOk;
+  return true;
+}
+
+bool DbfTable::Open(std::string_view name) {
+  Reset();
+  name_ = std::string(name);
+  target_ = HostPathForReading(name);
+  int code = 0;
+  int fd = OpenHostFile(target_, O_RDWR, &code);
+  if (fd < 0 && code == kErrAccessDenied) {
+    int read_code = 0;
+    fd = OpenHostFile(target_, O_RDONLY, &read_code);
+    if (fd >= 0) read_only_ = true;
+  }
+  if (fd < 0) {
+    status_ = kStatusOpen;
+    error_ = code;
+    return false;
+  }
+  file_.Attach(fd);
+  mode_ = Mode::kOpened;
+  if (read_only_) error_ = kErrAccessDenied;
+
+  auto fail = [&](int status) {
+    int error = error_ != 0 ? error_ : file_.Error();
+    bool read_only = read_only_;
+    Reset();
+    status_ = status;
+    error_ = error;
+    read_only_ = read_only;
+    return false;
+  };
+  if (!file_.ReadAt(0, header_, kHeaderSize)) return fail(kStatusHeader);
+  header_length_ = DecodeU16(header_ + 8);
+  record_length_ = DecodeU16(header_ + 10);
+
+  uint64_t at = kHeaderSize;
+  while (at + kDescriptorSize <= header_length_) {
+    uint8_t d[kDescriptorSize];
+    if (!file_.ReadAt(at, d, kDescriptorSize)) break;
+    // A zero byte where a name should start is padding, not a field.
+    if (d[0] == kHeaderEnd || d[0] == 0) break;
+    size_t length = 0;
+    while (length < kMaxFieldName && d[length] != 0) ++length;
+    TakeField(NewField(std::string_view(reinterpret_cast<char*>(d), length),
+                       static_cast<char>(d[11]), d[16], d[17]));
+    at += kDescriptorSize;
+  }
+
+  if (record_length_ == 0) return fail(kStatusMemory);
+  try {
+    record_buffer_.assign(record_length_, ' ');
+  } catch (const std::bad_alloc&) {
+    RunError(kErrHeap, name_);
+  }
+  // A count larger than the file holds is that of a table cut short.
+  uint64_t size = file_.Size();
+  uint64_t whole = size > header_length_
+                       ? (size - header_length_) / record_length_
+                       : uint64_t{0};
+  uint64_t count = std::min<uint64_t>(DecodeU32(header_ + 4), whole);
+  record_count_ = static_cast<int32_t>(std::min<uint64_t>(
+      count, static_cast<uint64_t>(std::numeric_limits<int32_t>::max())));
+  current_record_ = 1;
+  file_position_ = 1;
+  status_ = kStatusOk;
+  return true;
+}
+
+bool DbfTable::Finish() {
+  if (mode_ == Mode::kClosed) return true;
+  if (!FlushRecord()) return false;
+  if (header_changed_) {
+    if (read_only_) return RefuseWrite();
+    EncodeHeader();
+    if (!file_.WriteAt(RecordOffset(record_count_ + 1), &kEndMark, 1) ||
+        !file_.WriteAt(0, header_, kHeaderSize) || !file_.Sync()) {
+      status_ = kStatusWrite;
+      error_ = file_.Error() != 0 ? file_.Error() : kErrWrite;
+      return false;
+    }
+    header_changed_ = false;
+  } else if (!file_.Flush()) {
+    status_ = kStatusWrite;
+    error_ = file_.Error();
+    return false;
+  }
+  status_ = kStatusOk;
+  return true;
+}
+
+bool DbfTable::Close() {
+  if (mode_ == Mode::kClosed) return true;
+  if (!Finish()) return false;
+  if (!file_.Close()) {
+    status_ = kStatusClose;
+    error_ = kErrWrite;
+    Discard();
+    return false;
+  }
+  if (mode_ == Mode::kCreated) {
+    int code = ReplaceWithTemp(temp_, target_, temp_slot_);
+    temp_.clear();
+    temp_slot_ = -1;
+    if (code != 0) {
+      status_ = kStatusClose;
+      error_ = code;
+      mode_ = Mode::kClosed;
+      return false;
+    }
+  }
+  mode_ = Mode::kClosed;
+  record_buffer_.clear();
+  fields_.clear();
+  buffered_record_ = 0;
+  buffer_changed_ = false;
+  header_changed_ = false;
+  status_ = kStatusOk;
+  return true;
+}
+
+bool DbfTable::RefuseWrite() {
+  status_ = kStatusWrite;
+  error_ = kErrAccessDenied;
+  return false;
+}
+
+bool DbfTable::SeekRecord(int32_t n) {
+  if (n < 1) {
+    status_ = kStatusSeek;
+    return false;
+  }
+  file_position_ = n;
+  status_ = kStatusOk;
+  return true;
+}
+
+bool DbfTable::FlushRecord() {
+  if (buffer_changed_) {
+    if (!SeekRecord(buffered_record_)) return false;
+    if (read_only_) return RefuseWrite();
+    if (!file_.WriteAt(RecordOffset(buffered_record_), record_buffer_.data(),
+                       record_buffer_.size())) {
+      status_ = kStatusWrite;
+      error_ = file_.Error() != 0 ? file_.Error() : kErrWrite;
+      return false;
+    }
+    ++file_position_;
+    buffer_changed_ = false;
+  }
+  status_ = kStatusOk;
+  return true;
+}
+
+bool DbfTable::LoadRecord() {
+  if (mode_ == Mode::kClosed) {
+    status_ = kStatusRead;
+    return false;
+  }
+  if (buffered_record_ == current_record_ && buffered_record_ != 0) {
+    status_ = kStatusOk;
+    return true;
+  }
+  if (!FlushRecord() || !SeekRecord(current_record_)) return false;
+  if (current_record_ > record_count_ ||
+      !file_.ReadAt(RecordOffset(current_record_), record_buffer_.data(),
+                    record_buffer_.size())) {
+    status_ = kStatusRead;
+    if (file_.Error() != 0) error_ = file_.Error();
+    return false;
+  }
+  ++file_position_;
+  buffered_record_ = current_record_;
+  status_ = kStatusOk;
+  return true;
+}
+
+void DbfTable::StoreText(DbfField& field, std::string_view text) {
+  ClearStatus();
+  if (mode_ != Mode::kClosed && read_only_) {
+    RefuseWrite();
+    return;
+  }
+  if (!LoadRecord()) return;
+  size_t length = record_buffer_.size();
+  size_t from = static_cast<size_t>(field.Offset);
+  if (from < length) {
+    size_t width = std::min<size_t>(field.Width, length - from);
+    char* cell = record_buffer_.data() + from;
+    size_t n = std::min(text.size(), width);
+    std::copy(text.begin(), text.begin() + static_cast<ptrdiff_t>(n), cell);
+    std::fill(cell + n, cell + width, ' ');
+  }
+  buffer_changed_ = true;
+}
+
+void DbfTable::Append() {
+  if (mode_ == Mode::kClosed) {
+    status_ = kStatusWrite;
+    return;
+  }
+  if (!FlushRecord()) return;
+  if (read_only_) {
+    RefuseWrite();
+    return;
+  }
+  if (record_count_ == std::numeric_limits<int32_t>::max()) {
+    status_ = kStatusWrite;
+    return;
+  }
+  ++record_count_;
+  current_record_ = record_count_;
+  std::fill(record_buffer_.begin(), record_buffer_.end(), ' ');
+  buffered_record_ = current_record_;
+  buffer_changed_ = true;
+  header_changed_ = true;
+  status_ = kStatusOk;
+}
+
+DbfField* DbfTable::FindField(std::string_view name) const {
+  for (const auto& field : fields_) {
+    if (SameName(field->FieldName, name)) return field.get();
+  }
+  return nullptr;
+}
+
+DbfField* DbfTable::FieldByName(std::string_view name) const {
+  DbfField* field = FindField(name);
+  if (field == nullptr) {
+    std::string upper;
+    for (char c : name) upper += Upper(c);
+    RunError(kErrNoField, (name_.empty() ? std::string("table") : name_) +
+                              ", field " + upper);
+  }
+  return field;
+}
+
+std::string DbfTable::FieldLocation(const DbfField& field) const {
+  return name_ + ", field " + field.FieldName;
+}
+
+void DbfTable::Sort(DbfField* field, bool ascending) {
+  if (!FlushRecord()) return;
+  buffered_record_ = 0;
+  if (record_count_ < 2) return;
+  bool ok = false;
+  if (field == nullptr || field->Table != this || read_only_) {
+    if (read_only_) error_ = kErrAccessDenied;
+  } else {
+    bool in_memory = sort_method_ == SortMethod::kInMemory;
+    if (sort_method_ == SortMethod::kAuto) {
+      uint64_t need = static_cast<uint64_t>(record_count_) *
+                      (record_length_ + 3 * sizeof(uint32_t));
+      in_memory = need <= AvailableMemory() / 2;
+    }
+    ok = SortRecords(*field, ascending, in_memory);
+    if (!ok && status_ == kStatusMemory) {
+      ok = SortRecords(*field, ascending, false);
+    }
+  }
+  status_ = ok ? kStatusOk : kStatusSort;
+  First();
+}
+
+// Writes the sorted table to a temporary file beside it and puts that in
+// place of the table's file. In memory, every record is held; on disk, only
+// the keys are, and the records are copied from the file by number.
+bool DbfTable::SortRecords(const DbfField& field, bool ascending,
+                           bool in_memory) {
+  const uint32_t count = static_cast<uint32_t>(record_count_);
+  const size_t length = record_length_;
+  size_t key_from = std::min<size_t>(static_cast<size_t>(field.Offset), length);
+  size_t key_width = std::min<size_t>(field.Width, length - key_from);
+  if (!file_.Flush()) {
+    error_ = file_.Error();
+    return false;
+  }
+
+  std::vector<char> records;
+  std::vector<uint32_t> order;
+  try {
+    if (in_memory) {
+      records.resize(static_cast<size_t>(count) * length);
+      for (uint32_t i = 0; i < count; ++i) {
+        if (!file_.ReadAt(RecordOffset(static_cast<int32_t>(i + 1)),
+                          records.data() + i * length, length)) {
+          error_ = file_.Error();
+          return false;
+        }
+      }
+      order = SelectionExchangeOrder(records.data() + key_from, length,
+                                     key_width, count, ascending);
+    } else {
+      std::vector<char> keys(static_cast<size_t>(count) * key_width);
+      for (uint32_t i = 0; i < count; ++i) {
+        if (!file_.ReadAt(RecordOffset(static_cast<int32_t>(i + 1)) + key_from,
+                          keys.data() + i * key_width, key_width)) {
+          error_ = file_.Error();
+          return false;
+        }
+      }
+      order = SelectionExchangeOrder(keys.data(), key_width, key_width, count,
+                                     ascending);
+    }
+  } catch (const std::bad_alloc&) {
+    status_ = kStatusMemory;
+    return false;
+  }
+
+  std::string temp;
+  int slot = -1;
+  int code = 0;
+  int fd = CreateTempBeside(target_, &temp, &slot, &code);
+  if (fd < 0) {
+    error_ = code;
+    return false;
+  }
+  TableFile out;
+  out.Attach(fd);
+  auto give_up = [&](int error) {
+    out.Close();
+    DiscardTemp(temp, slot);
+    error_ = error;
+    return false;
+  };
+
+  // Everything before and after the records is copied as it is: header,
+  // date and end mark do not change.
+  std::vector<char> chunk(TableFile::kBlockSize);
+  auto copy = [&](uint64_t from, uint64_t to) {
+    while (from < to) {
+      size_t n =
+          static_cast<size_t>(std::min<uint64_t>(to - from, chunk.size()));
+      if (!file_.ReadAt(from, chunk.data(), n) ||
+          !out.WriteAt(from, chunk.data(), n)) {
+        return false;
+      }
+      from += n;
+    }
+    return true;
+  };
+  const uint64_t records_end = RecordOffset(record_count_ + 1);
+  if (!copy(0, header_length_)) return give_up(kErrWrite);
+  std::vector<char> one(length);
+  for (uint32_t j = 0; j < count; ++j) {
+    const char* record;
+    if (in_memory) {
+      record = records.data() + static_cast<size_t>(order[j]) * length;
+    } else {
+      if (!file_.ReadAt(RecordOffset(static_cast<int32_t>(order[j] + 1)),
+                        one.data(), length)) {
+        return give_up(kErrRead);
+      }
+      record = one.data();
+    }
+    if (!out.WriteAt(RecordOffset(static_cast<int32_t>(j + 1)), record,
+                     length)) {
+      return give_up(kErrWrite);
+    }
+  }
+  if (!copy(records_end, file_.Size()) || !out.Sync()) {
+    return give_up(kErrWrite);
+  }
+  code = ReplaceWithTemp(temp, mode_ == Mode::kCreated ? temp_ : target_, slot);
+  if (code != 0) {
+    out.Close();
+    error_ = code;
+    return false;
+  }
+  file_.Attach(out.Detach());
+  return true;
+}
+
+}  // namespace annals

@@ -1,0 +1,227 @@
+#ifndef DBASE_DBF_TABLE_H_
+#define DBASE_DBF_TABLE_H_
+
+// One dBase III table file, read and written record by record: creation
+// from a list of fields, opening an existing table, navigation, field
+// values as text, integers or reals, appending, and sorting by one field.
+// The module knows nothing of races or planets; the history tables are
+// built on it.
+//
+// File layout (all numbers little-endian):
+//   header      = version:u8 (3) year-1900:u8 month:u8 day:u8
+//                 record_count:u32 header_length:u16 record_length:u16
+//                 reserved:20 (zero)                        -- kHeaderSize
+//   descriptor* = name:11 (upper case, zero padded, byte 10 always zero)
+//                 type:u8 offset:u32 width:u8 decimals:u8 zero:14
+//                                                           -- kDescriptorSize
+//   0x0D                                                    -- terminator
+//   record*     = deletion_flag:u8 (blank) field texts, each exactly its width
+//   0x1A                                                    -- end mark
+// header_length = 32 + 32 * fields + 1, record_length = 1 + sum of widths,
+// so n fields and r records take 32 + 32n + 1 + r * record_length + 1 bytes.
+//
+// Cell texts: character left-justified and blank padded; numbers
+// right-justified ("-" first when negative), with exactly the field's
+// decimals; a number too wide for its field is written as nines ("999",
+// "-99", "999.99", "-99.99"); logical cells hold whatever the caller stores.
+//
+// Reading tables that other programs wrote: descriptors are read until the
+// 0x0D terminator or until the header length is used up; their offset bytes
+// and byte 29 of the header are ignored (a field's Offset follows from the
+// widths); records start at the header length; a record count larger than
+// the whole records the file holds is cut to those records; the deletion
+// flag is never looked at. Fields that reach past the record length read
+// and write only the bytes inside the record.
+//
+// Contract: file operations never end the program. A failure sets Status()
+// (table below) and keeps the run-time error number of the operating-system
+// failure in Error(); failed reads give empty text and zeros, failed writes
+// store nothing. A table that cannot be opened or created has no fields and
+// no records. A table that may only be read is opened for reading alone:
+// it reads normally and every write fails with Status 5 (Error 5).
+// Create writes a temporary file beside the target; the existing table is
+// replaced only by a successful Close, and a table destroyed without Close
+// leaves the old file as it was. Sort writes the sorted table to a
+// temporary copy and puts it in place of the file, so an interrupted sort
+// leaves the table as it was or sorted.
+//
+// Ending the program (FatalError): 203 no memory for a record buffer, 252 a
+// numeric access to a field of the wrong type, 254 more than 256 fields,
+// 255 FieldByName of a name the table lacks.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/numbers.h"
+#include "dbase/table_file.h"
+
+namespace annals {
+
+inline constexpr int kHeaderSize = 32;
+inline constexpr int kDescriptorSize = 32;
+inline constexpr int kMaxFields = 256;
+inline constexpr int kMaxFieldName = 10;
+inline constexpr uint8_t kHeaderEnd = 0x0D;
+inline constexpr uint8_t kEndMark = 0x1A;
+
+// Status codes.
+inline constexpr int kStatusOk = 0;
+inline constexpr int kStatusOpen = 1;    // opening or creating failed
+inline constexpr int kStatusHeader = 2;  // reading the header failed
+inline constexpr int kStatusMemory = 3;  // no record buffer / sort memory
+inline constexpr int kStatusSeek = 4;    // record number below 1
+inline constexpr int kStatusWrite = 5;   // a write failed
+inline constexpr int kStatusClose = 6;   // closing the file failed
+inline constexpr int kStatusRead = 8;    // a record could not be read
+inline constexpr int kStatusSort = 10;   // a sort failed
+
+class DbfTable;
+
+// The descriptor of one field: a member of a field list given to
+// DbfTable::Create, or a field of an open table. Value operations work on
+// the current record of the field's table.
+class DbfField {
+ public:
+  DbfTable* Table = nullptr;
+  std::unique_ptr<DbfField> NextField;  // the list's next field, until taken
+  std::string FieldName;                // upper case, at most 10 characters
+  char FieldType = 'C';
+  int32_t Offset = 1;  // first character in the record (0 is the flag)
+  uint8_t Width = 0;
+  uint8_t Decimals = 0;
+
+  // At most 255 characters, blanks removed at both ends.
+  std::string GetString() const;
+  // The same text as a view into the record buffer, valid until the table
+  // moves to another record or is changed.
+  std::string_view GetText() const;
+  int32_t GetInteger() const;    // type "N"
+  ExtendedReal GetReal() const;  // type "N" or "F"
+  void SetString(std::string_view text);
+  void SetInteger(int32_t n);    // type "N"
+  void SetReal(ExtendedReal x);  // type "N" or "F"
+};
+
+using FieldList = std::unique_ptr<DbfField>;
+
+// Field list builders: each puts a new field in front of `rest`, so that a
+// schema is one nested expression whose outermost call is the first field.
+// The name is cut to 10 characters and a to z are made upper case.
+FieldList NewField(std::string_view name, char type, uint8_t width,
+                   uint8_t decimals, FieldList rest = nullptr);
+FieldList CharField(std::string_view name, uint8_t width,
+                    FieldList rest = nullptr);
+FieldList IntField(std::string_view name, uint8_t width,
+                   FieldList rest = nullptr);
+FieldList NumField(std::string_view name, uint8_t width, uint8_t decimals,
+                   FieldList rest = nullptr);
+FieldList LogicalField(std::string_view name, FieldList rest = nullptr);
+
+class DbfTable {
+ public:
+  // How Sort works: in memory when memory allows (kAuto), or forced.
+  enum class SortMethod { kAuto, kInMemory, kOnDisk };
+
+  DbfTable();
+  ~DbfTable();  // a created table not closed is discarded
+  DbfTable(const DbfTable&) = delete;
+  DbfTable& operator=(const DbfTable&) = delete;
+
+  // `name` is the user's path. Create takes the fields of `fields`.
+  bool Create(std::string_view name, FieldList fields);
+  bool Open(std::string_view name);
+  // Writes back what is pending; for a created or appended table the end
+  // mark and the final header, and a created table is put in place of the
+  // old file. A table only read is closed without any write. On failure the
+  // table stays open (Status, Error tell why) and a created table is
+  // discarded at destruction.
+  bool Close();
+  // The writing part of Close: writes back what is pending, the end mark and
+  // the final header, and syncs, leaving the table open; Close afterwards
+  // only puts a created table in place. Lets a caller finish several tables
+  // before it replaces any.
+  bool Finish();
+
+  void First() { current_record_ = 1; }
+  void Next() { ++current_record_; }
+  void SetRecNo(int32_t n) { current_record_ = n; }
+  int32_t RecNo() const { return current_record_; }
+  int32_t RecCount() const { return record_count_; }
+  bool AtEnd() const {
+    return current_record_ > record_count_ || record_count_ == 0;
+  }
+  void Append();
+
+  // The first field whose name equals `name` ignoring the case of a to z.
+  DbfField* FindField(std::string_view name) const;
+  // The same; run-time error 255 when there is none.
+  DbfField* FieldByName(std::string_view name) const;
+  int FieldCount() const { return static_cast<int>(fields_.size()); }
+  // Field n, counted from 1.
+  DbfField* Field(int n) const { return fields_[n - 1].get(); }
+
+  // Reorders the records by the raw text of `field`, in the order of a
+  // selection sort with exchange (equal keys do not keep their order).
+  void Sort(DbfField* field, bool ascending);
+  void SetSortMethod(SortMethod method) { sort_method_ = method; }
+
+  int Status() const { return status_; }
+  void ClearStatus() { status_ = kStatusOk; }
+  // Run-time error number of the last operating-system failure (2 missing
+  // file, 3 missing path, 5 denied or read-only, 100 read, 101 write), 0
+  // when none.
+  int Error() const { return error_; }
+  bool IsOpen() const { return file_.IsOpen(); }
+  bool IsReadOnly() const { return read_only_; }
+  const std::string& Name() const { return name_; }
+  // The header image: the date bytes and the working counts.
+  const uint8_t* Header() const { return header_; }
+
+ private:
+  friend class DbfField;
+  enum class Mode { kClosed, kCreated, kOpened };
+
+  void Reset();
+  void Discard();
+  void TakeField(std::unique_ptr<DbfField> field);
+  void EncodeHeader();
+  uint64_t RecordOffset(int32_t n) const {
+    return header_length_ + static_cast<uint64_t>(n - 1) * record_length_;
+  }
+  bool SeekRecord(int32_t n);
+  bool FlushRecord();
+  bool LoadRecord();
+  bool RefuseWrite();
+  void StoreText(DbfField& field, std::string_view text);
+  std::string FieldLocation(const DbfField& field) const;
+  bool SortRecords(const DbfField& field, bool ascending, bool in_memory);
+
+  TableFile file_;
+  Mode mode_ = Mode::kClosed;
+  bool read_only_ = false;
+  std::string name_;    // as the user wrote it
+  std::string target_;  // host path of the table
+  std::string temp_;    // host path of a created table's temporary file
+  int temp_slot_ = -1;
+  uint8_t header_[kHeaderSize] = {};
+  int32_t record_count_ = 0;
+  uint16_t header_length_ = 0;
+  uint16_t record_length_ = 0;
+  std::vector<std::unique_ptr<DbfField>> fields_;
+  int status_ = kStatusOk;
+  int error_ = 0;
+  std::vector<char> record_buffer_;
+  int32_t current_record_ = 0;
+  int32_t buffered_record_ = 0;
+  int32_t file_position_ = 0;
+  bool buffer_changed_ = false;
+  bool header_changed_ = false;
+  SortMethod sort_method_ = SortMethod::kAuto;
+};
+
+}  // namespace annals
+
+#endif  // DBASE_DBF_TABLE_H_

@@ -1,0 +1,395 @@
+#include "dbase/history_tables.h"
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "dbase/test_fixtures.h"
+#include "gtest/gtest.h"
+#include "testing/test_util.h"
+
+namespace annals {
+namespace {
+
+using testing::Column;
+using testing::ExpectRunError;
+using testing::ReadFile;
+using testing::ScratchDir;
+using testing::TableBytes;
+using testing::TableImage;
+using testing::WriteFile;
+
+const std::vector<Column> kRaceColumns = {
+    {"TURN", 'N', 3},           {"NAME", 'C', 20},        {"DRIVE", 'N', 6, 2},
+    {"WEAPONS", 'N', 6, 2},     {"SHIELDS", 'N', 6, 2},   {"CARGO", 'N', 6, 2},
+    {"POPULATION", 'N', 10, 2}, {"INDUSTRY", 'N', 10, 2}, {"PLANETS", 'N', 4},
+    {"RELATIONS", 'C', 1},      {"VOTES", 'N', 7, 2},     {"FULL", 'L', 1}};
+const std::vector<Column> kPlanetColumns = {
+    {"TURN", 'N', 3},          {"ID", 'N', 4},
+    {"X", 'N', 7, 2},          {"Y", 'N', 7, 2},
+    {"NAME", 'C', 20},         {"SIZE", 'N', 7, 2},
+    {"POPULATION", 'N', 7, 2}, {"INDUSTRY", 'N', 7, 2},
+    {"RESOURCES", 'N', 5, 2},  {"PRODUCING", 'C', 30},
+    {"CAPITAL", 'N', 7, 2},    {"MATERIALS", 'N', 8, 2},
+    {"COLONISTS", 'N', 6, 2},  {"OWNER", 'C', 20}};
+const std::vector<Column> kShipTypeColumns = {
+    {"OWNER", 'C', 20},  {"NAME", 'C', 20},      {"DRIVE", 'N', 6, 2},
+    {"ATTACKS", 'N', 3}, {"WEAPONS", 'N', 6, 2}, {"SHIELDS", 'N', 6, 2},
+    {"CARGO", 'N', 6, 2}};
+
+// Today's date as the header holds it.
+std::string Today() {
+  std::time_t now = std::time(nullptr);
+  std::tm d{};
+  ::localtime_r(&now, &d);
+  return {static_cast<char>(d.tm_year), static_cast<char>(d.tm_mon + 1),
+          static_cast<char>(d.tm_mday)};
+}
+
+TEST(HistoryTablesCreate, EmptyTablesAreExact) {
+  ScratchDir dir;
+  std::string before = Today();
+  {
+    HistoryTables tables;
+    tables.Create(dir.Path() + "/ignored.name");
+    EXPECT_EQ(tables.Close(), 0);
+  }
+  std::string after = Today();
+  struct {
+    const char* name;
+    const std::vector<Column>& columns;
+    size_t size;
+  } cases[] = {{"races.dbf", kRaceColumns, 418},
+               {"planets.dbf", kPlanetColumns, 482},
+               {"shiptypes.dbf", kShipTypeColumns, 258}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string f = ReadFile(dir.File(c.name));
+    ASSERT_EQ(f.size(), c.size);
+    std::string date = f.substr(1, 3);
+    EXPECT_TRUE(date == before || date == after);
+    TableImage image{
+        .columns = c.columns, .year = f[1], .month = f[2], .day = f[3]};
+    EXPECT_EQ(f, TableBytes(image));
+  }
+  EXPECT_EQ(
+      testing::ListDir(dir.Path()),
+      (std::vector<std::string>{"planets.dbf", "races.dbf", "shiptypes.dbf"}));
+}
+
+// The record bytes after the header of a table file.
+std::string Records(const std::string& file, size_t header_length) {
+  return file.substr(header_length);
+}
+
+TEST(HistoryTablesWrite, RaceRowsAreExact) {
+  ScratchDir dir;
+  {
+    HistoryTables tables;
+    tables.Create(dir.Path() + "/");
+    RaceRecord race;
+    race.Name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    race.Drive = -100;
+    race.Weapons = 1000;
+    race.Shields = -500;
+    race.Cargo = 1.237L;
+    race.Population = 10000000;
+    race.Industry = 567.891L;
+    race.Planets = 12;
+    race.Relations = 255;
+    race.Votes = 3.5;
+    race.Full = true;
+    tables.Turn = 1000;
+    tables.WriteRace(race);
+    race.Name = "Zog";
+    race.Relations = 2;
+    race.Full = false;
+    race.Planets = -1;
+    race.Population = 9999999.99L;
+    tables.Turn = 5;
+    tables.WriteRace(race);
+    EXPECT_EQ(tables.Close(), 0);
+  }
+  std::string f = ReadFile(dir.File("races.dbf"));
+  EXPECT_EQ(Records(f, 417),
+            " 999ABCDEFGHIJKLMNOPQRST-99.99999.99-99.99  1.249999999.99"
+            "    567.89  12?   3.50*"
+            "   5Zog                 -99.99999.99-99.99  1.249999999.99"
+            "    567.89  -1-   3.50 "
+            "\x1A");
+  EXPECT_EQ(f.substr(4, 4), std::string("\x02\0\0\0", 4));
+}
+
+TEST(HistoryTablesWrite, PlanetAndShipTypeRowsAreExact) {
+  ScratchDir dir;
+  {
+    HistoryTables tables;
+    tables.Create(dir.Path() + "/");
+    PlanetRecord planet;
+    planet.ID = -1;
+    planet.X = 12.3L;
+    planet.Y = -5;
+    planet.Name = "Earth";
+    planet.Size = 1000;
+    planet.Population = 99999;
+    planet.Industry = 0;
+    planet.Resources = 10;
+    planet.Producing = "Capital and then a long text of 40";
+    planet.Capital = 1.5;
+    planet.Materials = 12345.678L;
+    planet.Colonists = 0.004L;
+    tables.Turn = 7;
+    tables.WritePlanet(planet);
+    ShipTypeRecord ship;
+    ship.Owner = "Zog";
+    ship.Name = "Drone";
+    ship.Drive = 1;
+    ship.Attacks = 1000;
+    ship.Weapons = 0;
+    ship.Shields = 2.25L;
+    ship.Cargo = 0;
+    tables.WriteShipType(ship);
+    EXPECT_EQ(tables.Close(), 0);
+  }
+  EXPECT_EQ(Records(ReadFile(dir.File("planets.dbf")), 481),
+            "   7  -1  12.30  -5.00Earth               1000.009999.99"
+            "   0.0010.00Capital and then a long text o   1.5012345.68"
+            "  0.00                    \x1A");
+  EXPECT_EQ(Records(ReadFile(dir.File("shiptypes.dbf")), 257),
+            " Zog                 Drone                 1.00999  0.00  2.25"
+            "  0.00\x1A");
+}
+
+TEST(HistoryTablesRead, RoundTrip) {
+  ScratchDir dir;
+  const uint8_t codes[] = {0, 1, 2, 255};
+  {
+    HistoryTables tables;
+    tables.Create(dir.Path() + "/");
+    for (int i = 0; i < 4; ++i) {
+      RaceRecord race;
+      race.Name = "  Race" + std::to_string(i);
+      race.Drive = 1.237L + i;
+      race.Relations = codes[i];
+      race.Full = i % 2 == 1;
+      race.Planets = static_cast<int16_t>(i * 100);
+      tables.Turn = static_cast<int16_t>(i + 1);
+      tables.WriteRace(race);
+    }
+    PlanetRecord planet;
+    planet.ID = -1;
+    planet.Name = "Mars";
+    tables.Turn = 42;
+    tables.WritePlanet(planet);
+    ShipTypeRecord ship;
+    ship.Owner = "Race1";
+    ship.Name = "Scout";
+    ship.Attacks = 3;
+    tables.WriteShipType(ship);
+    ASSERT_EQ(tables.Close(), 0);
+  }
+  HistoryTables tables;
+  tables.OpenRead(dir.Path() + "/");
+  ASSERT_EQ(tables.RaceTable.RecCount(), 4);
+  RaceRecord race;
+  for (int i = 0; !tables.RaceTable.AtEnd(); ++i) {
+    tables.ReadRace(race);
+    EXPECT_EQ(tables.Turn, i + 1);
+    EXPECT_EQ(race.Name, "Race" + std::to_string(i));
+    EXPECT_EQ(race.Drive, ParseReal(FormatFixed(1.24L + i, 2)));
+    EXPECT_EQ(race.Relations, codes[i]);
+    EXPECT_EQ(race.Full, i % 2 == 1);
+    EXPECT_EQ(race.Planets, i * 100);
+  }
+  PlanetRecord planet;
+  tables.ReadPlanet(planet);
+  EXPECT_EQ(tables.Turn, 42);
+  EXPECT_EQ(planet.ID, -1);
+  EXPECT_EQ(planet.Name, "Mars");
+  EXPECT_TRUE(planet.Owner.empty());
+  EXPECT_TRUE(tables.PlanetTable.AtEnd());
+  ShipTypeRecord ship;
+  tables.ReadShipType(ship);
+  EXPECT_EQ(tables.Turn, 42);  // ship types carry no turn
+  EXPECT_EQ(ship.Owner, "Race1");
+  EXPECT_EQ(ship.Name, "Scout");
+  EXPECT_EQ(ship.Attacks, 3);
+  EXPECT_EQ(tables.Close(), 0);
+}
+
+// A races row of the schema's widths from its first cells; the rest blank.
+std::string RaceRow(char flag, const std::vector<std::string>& cells) {
+  std::string row(1, flag);
+  for (size_t i = 0; i < kRaceColumns.size(); ++i) {
+    std::string cell = i < cells.size() ? cells[i] : "";
+    cell.resize(static_cast<size_t>(kRaceColumns[i].width), ' ');
+    row += cell;
+  }
+  return row;
+}
+
+TEST(HistoryTablesRead, RowsOtherProgramsWrote) {
+  struct {
+    std::string relation;
+    std::string full;
+    uint8_t code;
+    bool flag;
+  } cells[] = {{"P", "T", 0, true},    {"W", "F", 1, false},
+               {"-", "0", 2, false},   {"p", "1", 255, true},
+               {" ", "?", 255, false}, {"x", " ", 255, false},
+               {"W", "Y", 1, true},    {"P", "n", 0, false}};
+  std::vector<Column> columns = kRaceColumns;
+  columns[2].type = 'F';  // Drive as a float column
+  TableImage image{.columns = columns,
+                   .record_count = 1000,  // more than the file holds
+                   .header_length = 417 + 32,
+                   .end_mark = false,
+                   .byte29 = 0x03,
+                   .offsets = false};
+  for (size_t i = 0; i < std::size(cells); ++i) {
+    image.rows.push_back(RaceRow(
+        i == 1 ? '*' : ' ',
+        {" " + std::to_string(i + 1), "  Name " + std::to_string(i) + "  ",
+         " 1.5 ", " 2", "", "abc", "  1e3", "12.5", "  7 ", cells[i].relation,
+         "  -0.5", cells[i].full}));
+  }
+  ScratchDir dir;
+  WriteFile(dir.File("races.dbf"), TableBytes(image));
+  HistoryTables tables;
+  tables.OpenRead(dir.Path() + "/");
+  EXPECT_EQ(tables.RaceTable.RecCount(),
+            static_cast<int32_t>(std::size(cells)));
+  RaceRecord race;
+  for (size_t i = 0; i < std::size(cells); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_FALSE(tables.RaceTable.AtEnd());
+    tables.ReadRace(race);
+    EXPECT_EQ(tables.Turn, static_cast<int16_t>(i + 1));
+    EXPECT_EQ(race.Name, "Name " + std::to_string(i));
+    EXPECT_EQ(race.Drive, 1.5);
+    EXPECT_EQ(race.Weapons, 2);
+    EXPECT_EQ(race.Shields, 0);
+    EXPECT_EQ(race.Cargo, 0);
+    EXPECT_EQ(race.Population, 1000);
+    EXPECT_EQ(race.Industry, 12.5);
+    EXPECT_EQ(race.Planets, 7);
+    EXPECT_EQ(race.Relations, cells[i].code);
+    EXPECT_EQ(race.Votes, -0.5);
+    EXPECT_EQ(race.Full, cells[i].flag);
+  }
+  EXPECT_TRUE(tables.RaceTable.AtEnd());
+  EXPECT_EQ(tables.PlanetTable.RecCount(), 0);
+  EXPECT_EQ(tables.Close(), 0);
+}
+
+TEST(HistoryTablesRead, SchemaFaultsEndAtTheFirstRow) {
+  struct {
+    const char* what;
+    int column;  // changed column of the races schema
+    std::string name;
+    char type;
+    int code;
+  } cases[] = {
+      {"missing Votes", 10, "BALLOTS", 'N', 255},
+      {"Planets as text", 8, "PLANETS", 'C', 252},
+      {"Turn logical", 0, "TURN", 'L', 252},
+      {"Drive as text", 2, "DRIVE", 'C', 252},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Column> columns = kRaceColumns;
+    columns[static_cast<size_t>(c.column)].name = c.name;
+    columns[static_cast<size_t>(c.column)].type = c.type;
+    ScratchDir dir;
+    WriteFile(
+        dir.File("races.dbf"),
+        TableBytes({.columns = columns, .rows = {RaceRow(' ', {"1", "A"})}}));
+    HistoryTables tables;
+    tables.OpenRead(dir.Path() + "/");
+    EXPECT_EQ(tables.RaceTable.RecCount(), 1);
+    RaceRecord race;
+    ExpectRunError(c.code, [&] { tables.ReadRace(race); });
+  }
+}
+
+TEST(HistoryTablesRead, MissingTablesReadAsEmpty) {
+  ScratchDir dir;
+  HistoryTables tables;
+  tables.OpenRead(dir.Path() + "/none/");
+  for (DbfTable* t :
+       {&tables.RaceTable, &tables.PlanetTable, &tables.ShipTypeTable}) {
+    EXPECT_TRUE(t->AtEnd());
+    EXPECT_EQ(t->RecCount(), 0);
+    EXPECT_EQ(t->Status(), kStatusOpen);
+    EXPECT_EQ(t->Error(), 3);
+  }
+  EXPECT_EQ(tables.Close(), 0);
+}
+
+TEST(HistoryTablesRead, RowBeyondTheEndReadsAsEmpty) {
+  ScratchDir dir;
+  WriteFile(dir.File("races.dbf"),
+            TableBytes({.columns = kRaceColumns,
+                        .rows = {RaceRow(' ', {"  4", "Zog", "  1.00"})}}));
+  HistoryTables tables;
+  tables.OpenRead(dir.Path() + "/");
+  RaceRecord race;
+  tables.ReadRace(race);
+  EXPECT_EQ(race.Drive, 1);
+  tables.ReadRace(race);  // past the end
+  EXPECT_EQ(tables.RaceTable.Status(), kStatusRead);
+  EXPECT_EQ(tables.Turn, 0);
+  EXPECT_TRUE(race.Name.empty());
+  EXPECT_EQ(race.Drive, 0);
+  EXPECT_EQ(race.Relations, 255);
+  EXPECT_FALSE(race.Full);
+}
+
+TEST(HistoryTablesCreate, TableThatCannotBeCreated) {
+  ScratchDir dir;
+  {
+    HistoryTables tables;
+    tables.Create(dir.Path() + "/none/");
+    EXPECT_FALSE(tables.RaceTable.IsOpen());
+    EXPECT_EQ(tables.RaceTable.Error(), 3);
+    RaceRecord race;
+    ExpectRunError(255, [&] { tables.WriteRace(race); });
+  }
+  HistoryTables tables;
+  tables.Create(dir.Path() + "/none/");
+  EXPECT_EQ(tables.Close(), 3);
+}
+
+TEST(HistoryTablesCreate, FailedRunKeepsOldTables) {
+  ScratchDir dir;
+  for (const char* name : {"races.dbf", "planets.dbf"}) {
+    WriteFile(dir.File(name), std::string("old ") + name);
+  }
+  RaceRecord race;
+  PlanetRecord planet;
+  {
+    HistoryTables tables;
+    tables.Create(dir.Path() + "/");
+    tables.WriteRace(race);
+    tables.WritePlanet(planet);
+  }  // ended without Close
+  EXPECT_EQ(ReadFile(dir.File("races.dbf")), "old races.dbf");
+  EXPECT_EQ(ReadFile(dir.File("planets.dbf")), "old planets.dbf");
+  EXPECT_EQ(testing::ListDir(dir.Path()),
+            (std::vector<std::string>{"planets.dbf", "races.dbf"}));
+
+  // One table that cannot be created: none of the three is replaced.
+  ASSERT_EQ(::mkdir(dir.File("shiptypes.dbf").c_str(), 0755), 0);
+  HistoryTables tables;
+  tables.Create(dir.Path() + "/");
+  tables.WriteRace(race);
+  tables.WritePlanet(planet);
+  EXPECT_EQ(tables.Close(), 5);
+  EXPECT_EQ(ReadFile(dir.File("races.dbf")), "old races.dbf");
+  EXPECT_EQ(ReadFile(dir.File("planets.dbf")), "old planets.dbf");
+}
+
+}  // namespace
+}  // namespace annals

@@ -1,0 +1,70 @@
+#include "dbase/sort_order.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace annals {
+
+std::vector<uint32_t> SelectionExchangeOrder(const char* keys, size_t stride,
+                                             size_t width, uint32_t count,
+                                             bool ascending) {
+  auto key = [&](uint32_t i) {
+    return reinterpret_cast<const unsigned char*>(keys + i * stride);
+  };
+  std::vector<uint32_t> order(count);
+  for (uint32_t i = 0; i < count; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return std::memcmp(key(a), key(b), width) < 0;
+  });
+
+  // Ranks: equal keys share one; the best key of the sort gets rank 0.
+  constexpr uint32_t kPlaced = std::numeric_limits<uint32_t>::max();
+  size_t size = 1;
+  while (size < count) size *= 2;
+  std::vector<uint32_t> rank(size, kPlaced);
+  uint32_t next = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i > 0 && std::memcmp(key(order[i - 1]), key(order[i]), width) != 0) {
+      ++next;
+    }
+    rank[order[i]] = next;
+  }
+  if (!ascending) {
+    for (uint32_t i = 0; i < count; ++i) rank[i] = next - rank[i];
+  }
+
+  // tree[v] is the leftmost position of the best rank under node v; the
+  // leaves are tree[size + p].
+  std::vector<uint32_t> tree(2 * size);
+  for (size_t p = 0; p < size; ++p) tree[size + p] = static_cast<uint32_t>(p);
+  auto better = [&](uint32_t left, uint32_t right) {
+    return rank[right] < rank[left] ? right : left;
+  };
+  for (size_t v = size - 1; v >= 1; --v) {
+    tree[v] = better(tree[2 * v], tree[2 * v + 1]);
+  }
+  auto update = [&](uint32_t p) {
+    for (size_t v = (size + p) / 2; v >= 1; v /= 2) {
+      tree[v] = better(tree[2 * v], tree[2 * v + 1]);
+    }
+  };
+
+  // order[p] is now the record at position p.
+  for (uint32_t i = 0; i < count; ++i) order[i] = i;
+  for (uint32_t j = 0; j < count; ++j) {
+    uint32_t best = size == 1 ? 0 : tree[1];
+    if (best != j) {
+      std::swap(order[j], order[best]);
+      std::swap(rank[j], rank[best]);
+    }
+    rank[j] = kPlaced;
+    if (size > 1) {
+      update(j);
+      if (best != j) update(best);
+    }
+  }
+  return order;
+}
+
+}  // namespace annals

@@ -1,0 +1,272 @@
+#include "report/txt_history.h"
+
+namespace annals {
+
+void AppendIntegerText(std::string& out, int16_t value) {
+  if (value < 0) {
+    out += '-';
+  } else {
+    AppendInteger(out, value);
+  }
+}
+
+void AppendRealText(std::string& out, ExtendedReal value) {
+  if (value < 0) {
+    out += '-';
+    return;
+  }
+  size_t start = out.size();
+  AppendFixed(out, value, 2);
+  // Only a text with a decimal point is shortened (not "Inf" or "NaN").
+  if (out.find('.', start) == std::string::npos) return;
+  if (out.back() == '0') {
+    out.pop_back();
+    if (out.back() == '0') out.resize(out.size() - 2);
+  }
+}
+
+void AppendQuoteName(std::string& out, std::string_view name) {
+  if (name.empty()) {
+    out += '-';
+  } else if (name == "-") {
+    out += "\"-\"";
+  } else if (name.find_first_of(" \t") != std::string_view::npos) {
+    out += '"';
+    out += name;
+    out += '"';
+  } else {
+    out += name;
+  }
+}
+
+std::string IntegerText(int16_t value) {
+  std::string text;
+  AppendIntegerText(text, value);
+  return text;
+}
+
+std::string RealText(ExtendedReal value) {
+  std::string text;
+  AppendRealText(text, value);
+  return text;
+}
+
+std::string QuoteName(std::string_view name) {
+  std::string text;
+  AppendQuoteName(text, name);
+  return text;
+}
+
+TxtHistory::TxtHistory() = default;
+
+TxtHistory::~TxtHistory() {
+  // A report is written as it goes: what was handed over before a failure
+  // stays in the file.
+  if (file_.IsOpen()) file_.TryCommit();
+}
+
+// ---- Writing
+
+void TxtHistory::Create(std::string_view path, OutStream& console) {
+  section_.Clear();
+  line_.clear();
+  line_.reserve(2 * ShortString::kMaxLength + 256);
+  if (path.empty()) {
+    console_ = &console;
+  } else {
+    console_ = nullptr;
+    file_.Create(path, OutFile::Mode::kDirect);
+  }
+}
+
+void TxtHistory::EmitText(std::string_view text) {
+  if (console_ != nullptr) {
+    console_->Write(text);
+  } else {
+    file_.Write(text.data(), text.size());
+  }
+}
+
+void TxtHistory::EmitLine() {
+  line_ += "\r\n";
+  EmitText(line_);
+  line_.clear();
+}
+
+void TxtHistory::WriteHeading(std::string_view name, std::string_view suffix,
+                              std::string_view columns) {
+  EmitLine();  // blank
+  line_ += name;
+  line_ += suffix;
+  EmitLine();
+  EmitLine();  // blank
+  line_ += columns;
+  EmitLine();
+}
+
+void TxtHistory::WriteTitle(std::string_view race_name,
+                            std::string_view game_name, int16_t turn) {
+  EmitLine();  // blank
+  AppendQuoteName(line_, race_name);
+  line_ += " Report for Galaxy PLUS ";
+  AppendQuoteName(line_, game_name);
+  line_ += " Turn ";
+  AppendInteger(line_, turn);
+  EmitLine();
+}
+
+void TxtHistory::WritePlayersHeading() {
+  WriteHeading("Status of Players", "", "N D W S C P I # R V");
+}
+
+void TxtHistory::WriteRace(const RaceRecord& race) {
+  AppendQuoteName(line_, race.Name);
+  for (ExtendedReal value : {race.Drive, race.Weapons, race.Shields, race.Cargo,
+                             race.Population, race.Industry}) {
+    line_ += ' ';
+    AppendRealText(line_, value);
+  }
+  line_ += ' ';
+  AppendIntegerText(line_, race.Planets);
+  line_ += ' ';
+  line_ += RelationLetter(race.Relations);
+  line_ += ' ';
+  AppendRealText(line_, race.Votes);
+  if (race.Full) line_ += " *";
+  EmitLine();
+}
+
+void TxtHistory::ResetSection() { section_.Clear(); }
+
+void TxtHistory::WritePlanet(const PlanetRecord& planet) {
+  bool owned = !planet.Owner.empty();
+  if (!owned) {
+    if (section_.View() != kUninhabited) {
+      WriteHeading("Uninhabited Planets", "", "# X Y N S R $ M");
+      section_ = kUninhabited;
+    }
+  } else if (section_.View() != planet.Owner.View()) {
+    WriteHeading(planet.Owner, " Planets", "# X Y N S P I R P $ M C");
+    section_ = planet.Owner;
+  }
+  AppendIntegerText(line_, planet.ID);
+  line_ += ' ';
+  AppendRealText(line_, planet.X);
+  line_ += ' ';
+  AppendRealText(line_, planet.Y);
+  line_ += ' ';
+  AppendQuoteName(line_, planet.Name);
+  line_ += ' ';
+  AppendRealText(line_, planet.Size);
+  if (owned) {
+    line_ += ' ';
+    AppendRealText(line_, planet.Population);
+    line_ += ' ';
+    AppendRealText(line_, planet.Industry);
+  }
+  line_ += ' ';
+  AppendRealText(line_, planet.Resources);
+  if (owned) {
+    line_ += ' ';
+    AppendQuoteName(line_, planet.Producing);
+  }
+  line_ += ' ';
+  AppendRealText(line_, planet.Capital);
+  line_ += ' ';
+  AppendRealText(line_, planet.Materials);
+  if (owned) {
+    line_ += ' ';
+    AppendRealText(line_, planet.Colonists);
+  }
+  EmitLine();
+}
+
+void TxtHistory::WriteShipType(const ShipTypeRecord& ship_type) {
+  if (section_.View() != ship_type.Owner.View()) {
+    WriteHeading(ship_type.Owner, " Ship Types", "N D A W S C");
+    section_ = ship_type.Owner;
+  }
+  AppendQuoteName(line_, ship_type.Name);
+  line_ += ' ';
+  AppendRealText(line_, ship_type.Drive);
+  line_ += ' ';
+  AppendIntegerText(line_, ship_type.Attacks);
+  line_ += ' ';
+  AppendRealText(line_, ship_type.Weapons);
+  line_ += ' ';
+  AppendRealText(line_, ship_type.Shields);
+  line_ += ' ';
+  AppendRealText(line_, ship_type.Cargo);
+  EmitLine();
+}
+
+void TxtHistory::Close() {
+  if (console_ != nullptr) {
+    console_->Flush();
+    console_ = nullptr;
+  }
+  if (file_.IsOpen()) file_.Commit();
+  in_.Close();
+}
+
+// ---- Reading
+
+void TxtHistory::OpenRead(std::string_view path) {
+  skip_lf_ = false;
+  ended_ = false;
+  read_line_.reserve(WordList::kMaxLine);
+  if (path.empty()) {
+    in_.Attach(0, "standard input");
+  } else {
+    in_.Open(path);
+  }
+}
+
+bool TxtHistory::ReadLine(std::string& line) {
+  line.clear();
+  if (ended_) return false;
+  int c = in_.Get();
+  if (skip_lf_) {
+    skip_lf_ = false;
+    if (c == '\n') c = in_.Get();
+  }
+  if (c < 0 || c == 26) {
+    ended_ = true;
+    return false;
+  }
+  for (;;) {
+    if (c == '\r') {
+      skip_lf_ = true;
+      return true;
+    }
+    if (c == '\n') return true;
+    if (c < 0 || c == 26) {
+      ended_ = true;
+      return true;
+    }
+    if (line.size() < WordList::kMaxLine) line += static_cast<char>(c);
+    c = in_.Get();
+  }
+}
+
+bool TxtHistory::ReadWords() {
+  bool got = ReadLine(read_line_);
+  words_.Split(read_line_);
+  return got;
+}
+
+void TxtHistory::ReadRace(const WordList& words, RaceRecord& race) {
+  race.Name = words.WordAt(1);
+  race.Drive = words.RealAt(2);
+  race.Weapons = words.RealAt(3);
+  race.Shields = words.RealAt(4);
+  race.Cargo = words.RealAt(5);
+  race.Population = words.RealAt(6);
+  race.Industry = words.RealAt(7);
+  race.Planets = static_cast<int16_t>(words.IntegerAt(8));
+  race.Relations = RelationCode(words.WordAt(9));
+  race.Votes = words.RealAt(10);
+  race.Full = words.Count() >= 11;
+}
+
+}  // namespace annals
