@@ -18,6 +18,7 @@ constexpr Source kSources[] = {
     {"DBF", ListDbf},
     {"GCH", ListGch},
     {"GVH", ListGvh},
+    {"TXT", ListTxt},
 };
 
 char Upper(char c) {

@@ -33,6 +33,12 @@ void ListGch(const ListRequest& request, OutStream& out);
 // relations.
 void ListGvh(const ListRequest& request, OutStream& out);
 
+// Text turn reports (format word TXT), from a file or, for an empty path,
+// standard input: a title line sets the turn, and the race lines of every
+// "Status of Players" table within the range are listed; all other text
+// is passed over.
+void ListTxt(const ListRequest& request, OutStream& out);
+
 }  // namespace annals
 
 #endif  // ANNALS_SOURCES_H_

@@ -1,0 +1,163 @@
+// The reading side of turn reports: line ends, the end of the text, long
+// lines, and race lines read back into records.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/fatal.h"
+#include "report/txt_history.h"
+#include "testing/test_util.h"
+
+namespace annals {
+namespace {
+
+using testing::ScratchDir;
+using testing::WriteFile;
+
+std::vector<std::string> ReadLines(const std::string& bytes) {
+  ScratchDir dir;
+  std::string path = dir.File("in.txt");
+  WriteFile(path, bytes);
+  TxtHistory text;
+  text.OpenRead(path);
+  std::vector<std::string> lines;
+  std::string line;
+  while (text.ReadLine(line)) lines.push_back(line);
+  EXPECT_FALSE(text.ReadLine(line)) << "the end stays the end";
+  text.Close();
+  return lines;
+}
+
+TEST(TxtReaderTest, LineEndsAndTheEndOfTheText) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\r\n\nb\r\rc", {"a", "", "b", "", "c"}},
+      {"\r\n\r\n", {"", ""}},
+      {"\n\r", {"", ""}},  // LF then CR: two line ends
+      {"a\r\n\x1A"
+       "b\r\n",
+       {"a"}},
+      {"ab\x1A"
+       "cd",
+       {"ab"}},
+      {"\x1A"
+       "a",
+       {}},
+      {"a\r\x1A", {"a"}},
+      {"a\r", {"a"}},
+      {"  \t \r\n", {"  \t "}},  // blanks are kept: the line is not empty
+      {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadLines(c.bytes), c.lines) << "bytes: " << c.bytes;
+  }
+}
+
+TEST(TxtReaderTest, LongLinesKeep255Characters) {
+  std::string l255(255, 'a'), l256(256, 'b'), l100k(100000, 'c');
+  auto lines = ReadLines(l255 + "\r\n" + l256 + "\n" + l100k + "\rnext\r\n");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], l255);
+  EXPECT_EQ(lines[1], std::string(255, 'b'));
+  EXPECT_EQ(lines[2], std::string(255, 'c'));
+  EXPECT_EQ(lines[3], "next");
+}
+
+TEST(TxtReaderTest, MissingFileIsRunError2) {
+  ScratchDir dir;
+  TxtHistory text;
+  try {
+    text.OpenRead(dir.File("none.txt"));
+    FAIL() << "opened a missing file";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.Code(), kErrFileNotFound);
+    EXPECT_NE(e.Line().find("none.txt"), std::string::npos) << e.Line();
+  }
+}
+
+TEST(TxtReaderTest, RaceLineWordsFillTheRecord) {
+  struct Case {
+    std::string line;
+    std::string name;
+    long double drive, votes;
+    int16_t planets;
+    uint8_t relations;
+    bool full;
+  } cases[] = {
+      {"Zorg 1.5 2 0 1.25 1000 812.5 3 W 2.75", "Zorg", 1.5L, 2.75L, 3, 1,
+       false},
+      {"Zorg 1.5 2 0 1.25 1000 812.5 3 P 2.75 *", "Zorg", 1.5L, 2.75L, 3, 0,
+       true},
+      {"Zorg - 2 0 1.25 1000 812.5 - - -", "Zorg", 0, 0, 0, 2, false},
+      {"Zorg 1 2 3 4 5 6 7 q 8", "Zorg", 1, 8, 7, kUnknownRelation, false},
+      {"Zorg 1 2 3", "Zorg", 1, 0, 0, kUnknownRelation, false},
+      {"Zorg 1 2 3 4 5 6 70000 PW 1 x y", "Zorg", 1, 1, 4464, 0, true},
+      {"Zorg 1 2 3 4 5 6 $1F W- 1", "Zorg", 1, 1, 31, 1, false},
+  };
+  for (const Case& c : cases) {
+    RaceRecord race;
+    race.Full = !c.full;
+    TxtHistory::ReadRace(WordList(c.line), race);
+    EXPECT_EQ(race.Name, c.name) << c.line;
+    EXPECT_EQ(race.Drive, c.drive) << c.line;
+    EXPECT_EQ(race.Votes, c.votes) << c.line;
+    EXPECT_EQ(race.Planets, c.planets) << c.line;
+    EXPECT_EQ(race.Relations, c.relations) << c.line;
+    EXPECT_EQ(race.Full, c.full) << c.line;
+  }
+}
+
+TEST(TxtReaderTest, RaceWrittenByTheReportReadsBack) {
+  ScratchDir dir;
+  std::string path = dir.File("report.txt");
+  RaceRecord race;
+  race.Name = "Zorg";
+  race.Drive = 1.5L;
+  race.Weapons = 2.25L;
+  race.Shields = 0;
+  race.Cargo = 10;
+  race.Population = 1234.5L;
+  race.Industry = 99.75L;
+  race.Planets = 12;
+  race.Relations = 2;
+  race.Votes = 3.5L;
+  race.Full = true;
+  StringOutStream console;
+  TxtHistory report;
+  report.Create(path, console);
+  report.WriteRace(race);
+  report.Close();
+
+  TxtHistory text;
+  text.OpenRead(path);
+  ASSERT_TRUE(text.ReadWords());
+  RaceRecord back;
+  text.ReadRace(back);
+  EXPECT_FALSE(text.ReadWords());
+  EXPECT_EQ(text.Words().Count(), 0);
+  text.Close();
+  EXPECT_EQ(back.Name, race.Name);
+  EXPECT_EQ(back.Drive, race.Drive);
+  EXPECT_EQ(back.Weapons, race.Weapons);
+  EXPECT_EQ(back.Shields, race.Shields);
+  EXPECT_EQ(back.Cargo, race.Cargo);
+  EXPECT_EQ(back.Population, race.Population);
+  EXPECT_EQ(back.Industry, race.Industry);
+  EXPECT_EQ(back.Planets, race.Planets);
+  EXPECT_EQ(back.Relations, race.Relations);  // "-" is read as the word "-"
+  EXPECT_EQ(back.Votes, race.Votes);
+  EXPECT_EQ(back.Full, race.Full);
+}
+
+}  // namespace
+}  // namespace annals

@@ -1,0 +1,406 @@
+// End-to-end tests of annchart: the built program on listings as annals
+// prints them, its SVG checked with xmllint (libxml2-utils), rendered with
+// headless Chromium where it is installed.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "testing/test_util.h"
+
+namespace annals {
+namespace {
+
+using testing::FileExists;
+using testing::ListDir;
+using testing::ReadFile;
+using testing::RunBinary;
+using testing::RunOptions;
+using testing::RunResult;
+using testing::ScratchDir;
+using testing::WriteFile;
+
+std::string Quote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+bool HaveCommand(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Runs a shell command; its output (standard output and error) and status.
+std::string Shell(const std::string& command, int* status) {
+  std::string out;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) {
+    *status = -1;
+    return out;
+  }
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+    out.append(buffer, n);
+  }
+  int raw = ::pclose(pipe);
+  *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return out;
+}
+
+// The result of an XPath expression over an SVG file (elements are matched
+// by local name, the document being in the SVG namespace).
+std::string XPath(const std::string& file, const std::string& expression) {
+  int status = 0;
+  std::string out = Shell(
+      "xmllint --xpath " + Quote(expression) + " " + Quote(file), &status);
+  EXPECT_EQ(status, 0) << expression << ": " << out;
+  if (!out.empty() && out.back() == '\n') out.pop_back();  // xmllint adds it
+  return out;
+}
+
+int XPathCount(const std::string& file, const std::string& expression) {
+  std::string count = XPath(file, "count(" + expression + ")");
+  return std::atoi(count.c_str());
+}
+
+std::string E(const std::string& name) {
+  return "//*[local-name()='" + name + "']";
+}
+
+void ExpectWellFormed(const std::string& file) {
+  ASSERT_TRUE(HaveCommand("xmllint"))
+      << "xmllint (package libxml2-utils) is needed to check the SVG";
+  int status = 0;
+  std::string out = Shell("xmllint --noout " + Quote(file), &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out, "");
+}
+
+// A listing as annals prints it: one line per turn, values growing with the
+// turn, relation letters cycling through P, W and -.
+std::string Listing(const std::string& name, const std::vector<int>& turns) {
+  std::string text = "Race " + name + " History\r\n\r\nT D W S C P I # R V\r\n";
+  for (int turn : turns) {
+    std::string t = std::to_string(turn);
+    text += t + " 1." + t + "0 2.00 1.25 1.00 " + std::to_string(turn * 100) +
+            ".50 " + std::to_string(turn * 80) + ".75 " + std::to_string(turn) +
+            " " + "PW-"[turn % 3] + " " + t + ".50\r\n";
+  }
+  return text + "\r\n";
+}
+
+const std::vector<int> kFive = {1, 2, 3, 4, 5};
+
+struct ChartCounts {
+  int panels;
+  int lines;
+  int dots;
+  int legend;
+};
+
+void ExpectChart(const std::string& svg, const ChartCounts& counts,
+                 const std::string& what) {
+  ExpectWellFormed(svg);
+  EXPECT_EQ(XPathCount(svg, "/" + E("svg").substr(1)), 1) << what;
+  EXPECT_EQ(XPathCount(svg, E("g") + "[@class='panel']"), counts.panels)
+      << what;
+  EXPECT_EQ(XPathCount(svg, E("polyline") + "[@class='line']"), counts.lines)
+      << what;
+  EXPECT_EQ(XPathCount(svg, E("circle") + "[@class='dot']"), counts.dots)
+      << what;
+  EXPECT_EQ(XPathCount(svg, E("g") + "[@class='legend-entry']"), counts.legend)
+      << what;
+  // Self-contained: no scripts, no links, no style sheets or foreign content.
+  EXPECT_EQ(XPathCount(svg, E("script") + "|" + E("a") + "|" + E("style") +
+                                "|" + E("image") + "|" + E("foreignObject") +
+                                "|//@*[local-name()='href']"),
+            0)
+      << what;
+  std::string text = ReadFile(svg);
+  EXPECT_EQ(text.find("url("), std::string::npos) << what;
+  EXPECT_EQ(text.find("@font-face"), std::string::npos) << what;
+}
+
+TEST(AnnchartTest, ChartsOneRaceAndSeveralRaces) {
+  ScratchDir dir;
+  WriteFile(dir.File("a.txt"), Listing("Alpha", kFive));
+  WriteFile(dir.File("b.txt"), Listing("Beta", kFive));
+  WriteFile(dir.File("c.txt"), Listing("Gamma", {1, 2, 4, 5}));
+  const std::string three = Listing("Alpha", kFive) + Listing("Beta", kFive) +
+                            Listing("Gamma", {1, 2, 4, 5});
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    ChartCounts counts;
+  };
+  const std::vector<Case> cases = {
+      {"one race from a file", {dir.File("a.txt")}, "", {8, 8, 0, 1}},
+      // Gamma lacks turn 3: two pieces in each panel.
+      {"three races on standard input", {}, three, {8, 32, 0, 3}},
+      {"three races from three files",
+       {dir.File("a.txt"), dir.File("b.txt"), dir.File("c.txt")},
+       "",
+       {8, 32, 0, 3}},
+      {"files and standard input",
+       {dir.File("a.txt"), "-"},
+       Listing("Delta", {1, 3, 5}),
+       {8, 8, 24, 2}},
+  };
+  for (const Case& c : cases) {
+    RunOptions options;
+    options.input = c.input;
+    RunResult result = RunBinary("annchart", c.args, options);
+    EXPECT_EQ(result.exit_code, 0) << c.what << ": " << result.out;
+    std::string svg = dir.File("chart.svg");
+    WriteFile(svg, result.out);
+    ExpectChart(svg, c.counts, c.what);
+  }
+  // The same chart into a file with -o, titled as given.
+  std::string target = dir.File("out.svg");
+  RunResult result = RunBinary(
+      "annchart", {"-o", target, "-t", "Game <7>", dir.File("a.txt")});
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(result.out, "");
+  ExpectChart(target, {8, 8, 0, 1}, "-o");
+  EXPECT_EQ(XPath(target, "string(" + E("title") + "[1])"), "Game <7>");
+  EXPECT_EQ(XPath(target, "string(" + E("text") + "[@class='title'])"),
+            "Game <7>");
+}
+
+TEST(AnnchartTest, NamesAreShownAsTyped) {
+  struct Case {
+    std::string name;   // as the listing has it
+    std::string shown;  // the text of its legend entry, as UTF-8
+  };
+  const std::vector<Case> cases = {
+      {"A<b>&\"c\" 'd'", "A<b>&\"c\" 'd'"},
+      {"  two  blanks ", "  two  blanks "},
+      {"]]> &amp; <!--", "]]> &amp; <!--"},
+      {"\xD0\x9A\xD0\xBE\xD1\x82", "\xD0\x9A\xD0\xBE\xD1\x82"},
+      {"Caf\xE9", "Caf\xC3\xA9"},    // an 8-bit byte: ISO 8859-1
+      {"a\x01z", "a\xE2\x90\x81z"},  // a control picture
+  };
+  ScratchDir dir;
+  std::string input;
+  for (const Case& c : cases) input += Listing(c.name, kFive);
+  RunOptions options;
+  options.input = input;
+  std::string svg = dir.File("names.svg");
+  RunResult result = RunBinary("annchart", {"-o", svg}, options);
+  ASSERT_EQ(result.exit_code, 0) << result.out;
+  ExpectWellFormed(svg);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(
+        XPath(svg, "string((" + E("g") + "[@class='legend-entry'])[" +
+                       std::to_string(i + 1) + "]/*[local-name()='text'])"),
+        cases[i].shown)
+        << cases[i].name;
+  }
+}
+
+TEST(AnnchartTest, BadInputGivesItsMessageAndWritesNothing) {
+  ScratchDir dir;
+  WriteFile(dir.File("good.txt"), Listing("Alpha", kFive));
+  WriteFile(dir.File("bad.txt"),
+            Listing("Alpha", kFive) +
+                "Race Beta History\r\n\r\nT D W S C P I # R V\r\n"
+                "1 1.00 2.00 1.25 1.00 100.50 80.75 1 W 1.50\r\n"
+                "2 1.00 2.00 1.25 1.00 1O0.50 80.75 1 W 1.50\r\n\r\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"empty input", {}, "", "No race listing in the input"},
+      {"only empty lines", {}, "\r\n\r\n\n", "No race listing in the input"},
+      {"unknown format",
+       {},
+       "Race Alpha History\r\n\r\nT D W S C P I # R V\r\nUnknown format: "
+       "XYZ\r\n",
+       "Line 4 of standard input: no turns listed for race \"Alpha\" "
+       "(Unknown format: XYZ)"},
+      {"an empty listing after a good one",
+       {},
+       Listing("Alpha", kFive) + Listing("Beta", {}),
+       "Line 13 of standard input: no turns listed for race \"Beta\""},
+      {"a line that does not parse, in the second file",
+       {dir.File("good.txt"), dir.File("bad.txt")},
+       "",
+       "Line 14 of " + dir.File("bad.txt") +
+           ": field P of the listing line is not a number: \"1O0.50\""},
+      {"annals' usage text",
+       {},
+       "Annalist  Version 1.00\r\nUsage: annals [<switches>] <racename>\r\n",
+       "Line 1 of standard input: expected a listing header \"Race NAME "
+       "History\", found \"Annalist  Version 1.00\""},
+      {"a missing file",
+       {dir.File("good.txt"), dir.File("none.txt")},
+       "",
+       "Cannot read " + dir.File("none.txt") + ": no such file"},
+      {"a directory as input",
+       {dir.Path()},
+       "",
+       "Cannot read " + dir.Path() + ": access denied"},
+  };
+  const std::string target = dir.File("kept.svg");
+  for (const Case& c : cases) {
+    for (bool to_file : {false, true}) {
+      WriteFile(target, "old chart");
+      std::vector<std::string> args = c.args;
+      if (to_file) args.insert(args.begin(), {"-o", target});
+      RunOptions options;
+      options.input = c.input;
+      RunResult result = RunBinary("annchart", args, options);
+      EXPECT_EQ(result.exit_code, 1) << c.what;
+      EXPECT_EQ(result.out, c.message + "\r\n") << c.what;
+      EXPECT_EQ(ReadFile(target), "old chart") << c.what;
+      EXPECT_EQ(ListDir(dir.Path()),
+                (std::vector<std::string>{"bad.txt", "good.txt", "kept.svg"}))
+          << c.what;
+    }
+  }
+}
+
+TEST(AnnchartTest, UsageForHelpAndBadOptions) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"-h"}, {"-?"}, {"--help"}, {"-x", "a.txt"}, {"-o"}, {"a.txt", "-t"},
+  };
+  for (const auto& args : cases) {
+    RunResult result = RunBinary("annchart", args);
+    EXPECT_EQ(result.exit_code, 1) << args[0];
+    EXPECT_EQ(result.out.rfind("Annals chart  Version 1.00", 0), 0u)
+        << result.out;
+    EXPECT_NE(result.out.find(
+                  "\r\nUsage: annchart [-o <file>] [-t <title>] [<listing "
+                  "file> ...]\r\n"),
+              std::string::npos);
+  }
+}
+
+TEST(AnnchartTest, TargetThatCannotBeWrittenIsReported) {
+  ScratchDir dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  std::string locked = dir.File("locked");
+  ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+  RunOptions options;
+  options.input = Listing("Alpha", kFive);
+  options.unprivileged = true;  // root writes anywhere
+  RunResult result =
+      RunBinary("annchart", {"-o", locked + "/out.svg"}, options);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out,
+            "Cannot write " + locked + "/out.svg: access denied\r\n");
+  EXPECT_TRUE(ListDir(locked).empty());
+
+  RunOptions privileged;
+  privileged.input = options.input;
+  result = RunBinary("annchart", {"-o", dir.File("none/out.svg")}, privileged);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, "Cannot write " + dir.File("none/out.svg") +
+                            ": no such directory\r\n");
+}
+
+// PNG: signature, then the IHDR chunk with width and height (big-endian).
+bool PngSize(const std::string& png, uint32_t* width, uint32_t* height) {
+  if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
+      png.compare(12, 4, "IHDR") != 0) {
+    return false;
+  }
+  auto word = [&](size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) {
+      v = (v << 8) | static_cast<unsigned char>(png[at + i]);
+    }
+    return v;
+  };
+  *width = word(16);
+  *height = word(20);
+  return true;
+}
+
+std::string Screenshot(const std::string& svg, const std::string& png,
+                       const std::string& size, const ScratchDir& dir) {
+  static int run = 0;
+  std::string profile = dir.File("profile" + std::to_string(run++));
+  std::string command = "timeout 120 chromium --headless --disable-gpu";
+  if (::geteuid() == 0) command += " --no-sandbox";
+  command +=
+      " --no-first-run --disable-background-networking "
+      "--disable-component-update --disable-sync --user-data-dir=" +
+      Quote(profile) + " --window-size=" + size +
+      " --screenshot=" + Quote(png) + " " + Quote("file://" + svg);
+  int status = 0;
+  std::string out = Shell(command, &status);
+  EXPECT_EQ(status, 0) << out;
+  return out;
+}
+
+TEST(AnnchartTest, RendersInHeadlessChromium) {
+  if (!HaveCommand("chromium")) {
+    GTEST_SKIP() << "chromium is not installed: the chart is not rendered";
+  }
+  ScratchDir dir;
+  std::string svg = dir.File("chart.svg");
+  RunOptions options;
+  options.input = Listing("Alpha", kFive) + Listing("Beta", kFive) +
+                  Listing("Gamma", {1, 2, 4, 5});
+  RunResult result = RunBinary("annchart", {"-o", svg}, options);
+  ASSERT_EQ(result.exit_code, 0) << result.out;
+  int width = std::atoi(XPath(svg, "string(/*/@width)").c_str()) + 1;
+  int height = std::atoi(XPath(svg, "string(/*/@height)").c_str()) + 1;
+  std::string size = std::to_string(width) + "," + std::to_string(height);
+  // A blank page of the same size, to tell a drawn chart from an empty one.
+  std::string blank = dir.File("blank.svg");
+  WriteFile(blank,
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" "
+            "height=\"10\"/>");
+  Screenshot(svg, dir.File("chart.png"), size, dir);
+  Screenshot(blank, dir.File("blank.png"), size, dir);
+  std::string png = ReadFile(dir.File("chart.png"));
+  std::string empty = ReadFile(dir.File("blank.png"));
+  uint32_t png_width = 0, png_height = 0;
+  ASSERT_TRUE(PngSize(png, &png_width, &png_height));
+  EXPECT_EQ(png_width, static_cast<uint32_t>(width));
+  EXPECT_EQ(png_height, static_cast<uint32_t>(height));
+  // Lines, bands and text compress far worse than a blank page.
+  EXPECT_GT(png.size(), 5 * empty.size());
+}
+
+TEST(AnnchartTest, ManualPageIsCleanRoff) {
+  std::string source = __FILE__;
+  std::string page =
+      source.substr(0, source.rfind("/tests/")) + "/chart/annchart.1";
+  ASSERT_TRUE(FileExists(page)) << page;
+  int status = 0;
+  std::string out;
+  if (HaveCommand("groff")) {
+    out = Shell("groff -ww -man -z " + Quote(page), &status);
+  } else if (HaveCommand("man")) {
+    out = Shell("MANWIDTH=80 man --warnings -l " + Quote(page) + " >/dev/null",
+                &status);
+  } else {
+    GTEST_SKIP() << "neither groff nor man is installed: the page is not "
+                    "checked";
+  }
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out, "");
+}
+
+}  // namespace
+}  // namespace annals
