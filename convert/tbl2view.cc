@@ -12,6 +12,20 @@
 #include "view/gvh_history.h"
 
 namespace annals {
+namespace {
+
+// A GalaxyView file stores names of at most 20 characters. Tables written by
+// other programs may hold longer ones; the races and owners are entered and
+// looked up by the name as stored, or their records would refer to no
+// entry and the file could not be read back.
+std::string_view StoredName(const ShortString& name) {
+  return name.View().substr(0, kGvhNameArea);
+}
+void CutToStored(ShortString& name) {
+  if (name.View().size() > kGvhNameArea) name = ShortString(StoredName(name));
+}
+
+}  // namespace
 
 int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
   auto arguments =
@@ -38,12 +52,18 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
     }
   };
   std::vector<TurnBlock> blocks = CountTurnBlocks(
-      tables, names, race, planet, out, [&] { history.AddRaceName(race.Name); },
-      add_planet);
+      tables, names, race, planet, out,
+      [&] { history.AddRaceName(StoredName(race.Name)); }, add_planet);
   history.WriteTables();
 
-  auto read_race = [&] { tables.ReadRace(race); };
-  auto read_planet = [&] { tables.ReadPlanet(planet); };
+  auto read_race = [&] {
+    tables.ReadRace(race);
+    CutToStored(race.Name);
+  };
+  auto read_planet = [&] {
+    tables.ReadPlanet(planet);
+    CutToStored(planet.Owner);
+  };
   history.WriteInt16(static_cast<int16_t>(blocks.size()));
   tables.RaceTable.First();
   tables.PlanetTable.First();

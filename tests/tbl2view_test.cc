@@ -357,6 +357,30 @@ TEST(Tbl2ViewTest, PlanetBeyondSinglePrecisionEndsTheRunWithoutAFile) {
   EXPECT_EQ(ReadFile(dir.File("gv.his")), expected.Data());
 }
 
+// Tables of other programs may have name columns wider than the 20
+// characters a GalaxyView file stores: races and owners are stored cut and
+// their records refer to the cut entry, so the file reads back.
+TEST(Tbl2ViewTest, NamesWiderThanTheFileHoldsAreStoredCut) {
+  ScratchDir dir;
+  std::vector<Column> race_columns = kRaceColumns;
+  race_columns[1].width = 30;
+  std::vector<Column> planet_columns = kPlanetColumns;
+  planet_columns[13].width = 30;
+  const std::string name = "A Race Of Very Long Names";  // 25 characters
+  WriteFile(dir.File("races.dbf"),
+            DbfBytes(race_columns, {RaceRow("1", name)}));
+  WriteFile(dir.File("planets.dbf"),
+            DbfBytes(planet_columns, {PlanetRow("1", "P", "1.00", name)}));
+  WriteFile(dir.File("shiptypes.dbf"), DbfBytes(kShipTypeColumns, {}));
+  RunResult result = Tbl2View(dir, {});
+  ASSERT_EQ(result.exit_code, 0) << result.out;
+  const Gvh expected{{name.substr(0, 20)},
+                     {EntryOf(1.0f)},
+                     {{1, {RaceOf(0)}, {PlanetOf("P", 0, 0)}}}};
+  EXPECT_EQ(ReadFile(dir.File("gv.his")), expected.Data());
+  EXPECT_EQ(RunIn("view2rep", dir, {}).exit_code, 0);
+}
+
 TEST(Tbl2ViewTest, ArgumentsNameTheTableDirectoryAndTheFile) {
   struct Case {
     std::vector<std::string> args;
