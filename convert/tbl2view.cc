@@ -1,0 +1,53 @@
+#include "convert/tbl2view.h"
+
+#include <vector>
+
+#include "common/fatal.h"
+#include "convert/converter_args.h"
+#include "convert/table_order.h"
+#include "convert/turn_counts.h"
+#include "dbase/history_tables.h"
+#include "view/gvh_history.h"
+
+namespace annals {
+
+int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
+  auto arguments =
+      ReadConverterArguments(args, "TBL2VIEW", kTbl2ViewUsage, out);
+  if (!arguments) return kHelpExitCode;
+  const TableNames names(arguments->source);
+
+  HistoryTables tables;
+  OpenSourceTables(tables, arguments->source, names);
+  GvhHistory history;
+  history.Create(arguments->target);
+
+  RaceRecord race;
+  PlanetRecord planet;
+  std::vector<TurnBlock> blocks = CountTurnBlocks(
+      tables, names, race, planet, out, [&] { history.AddRaceName(race.Name); },
+      [&] { history.AddPlanet(planet); });
+  history.WriteTables();
+
+  auto read_race = [&] { tables.ReadRace(race); };
+  auto read_planet = [&] { tables.ReadPlanet(planet); };
+  history.WriteInt16(static_cast<int16_t>(blocks.size()));
+  tables.RaceTable.First();
+  tables.PlanetTable.First();
+  for (const TurnBlock& block : blocks) {
+    history.WriteInt16(block.turn);
+    history.WriteInt16(block.races);
+    CopyTurnRows(tables.RaceTable, tables.Turn, block.turn, block.races,
+                 names.races, read_race, [&] { history.WriteRace(race); });
+    history.WriteInt16(block.planets);
+    CopyTurnRows(tables.PlanetTable, tables.Turn, block.turn, block.planets,
+                 names.planets, read_planet,
+                 [&] { history.WritePlanet(planet); });
+  }
+
+  history.Close();
+  if (int code = tables.Close()) RunError(code, names.races);
+  return 0;
+}
+
+}  // namespace annals
