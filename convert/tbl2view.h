@@ -12,14 +12,19 @@
 // twice (see convert/table_order.h). The first pass enters every race name
 // and every planet into the file's tables; only the names of the race table
 // are entered, so a planet whose owner has no race row is stored without
-// owner. A table whose rows are not in turn order is sorted by "Turn" in
-// place. Ship types have no place in the file and are not read.
+// owner. A name longer than the file's 20 characters (from a table with a
+// wider "Name" column) is cut before it is entered or looked up, so a race
+// and the planets it owns find their cut name. A table whose rows are not in
+// turn order is sorted by "Turn" in place. Ship types have no place in the file
+// and are not read.
 //
 // "races.dbf" and "planets.dbf" must open: a missing or unopenable one ends
 // the run with its run-time error before the history file is created. More
 // than 32767 race names, planets or turns, or rows in one turn, end the run
-// with a message rather than a count that would not fit. The new file is
-// put in place of an existing one only at the end of a complete run.
+// with a message rather than a count that would not fit; so does a planet
+// with a value beyond single precision, which no planet entry could match. The
+// new file is put in place of an existing one only at the end of a complete
+// run.
 
 #include <span>
 #include <string>
