@@ -2,7 +2,8 @@
 # comm2rep and view2rep over histories of two sizes each: peak memory (from
 # /usr/bin/time -v) and the best of three wall-clock times, printing into a
 # report file, beside the time cp takes to copy the report's bytes into the
-# same directory. The peak should stay flat as the history grows (one
+# same directory (and cat, which moves the bytes through user space as the
+# converters do). The peak should stay flat as the history grows (one
 # record of each kind is held), and the time should stay within a small
 # factor of the copy.
 #
@@ -34,9 +35,12 @@ run() {  # label, program, history, records
   out_size=$(wc -c < "$work/report.txt")
   t_run=$(best "$bin/$2" "$3" "$work/report.txt")
   t_cp=$(best cp "$work/report.txt" "$work/copy.txt")
+  t_cat=$(best sh -c "cat '$work/report.txt' > '$work/copy.txt'")
   ratio=$(echo "scale=1; $t_run / $t_cp" | bc)
-  printf '%-16s %9d records %10d bytes in %10d bytes out  peak %5d KiB  %6ss  cp %6ss  ratio %s\n' \
-    "$1" "$4" "$in_size" "$out_size" "$rss" "$t_run" "$t_cp" "$ratio"
+  ratio_cat=$(echo "scale=1; $t_run / $t_cat" | bc)
+  printf '%-16s %7d records %9d bytes in %9d bytes out  peak %5d KiB  %6ss  cp %6ss (x%s)  cat %6ss (x%s)\n' \
+    "$1" "$4" "$in_size" "$out_size" "$rss" "$t_run" "$t_cp" "$ratio" \
+    "$t_cat" "$ratio_cat"
   # Standard output is written in the same blocks.
   t_stdout=$(best "$bin/$2" "$3")
   printf '%-16s %9s on standard output (to /dev/null) %6ss\n' "" "" "$t_stdout"
