@@ -1,44 +1,51 @@
 #!/usr/bin/env python3
 """Writes a synthetic GalaxyView history file for benchmarks.
 
-usage: make_gvh.py FILE TURNS RACES PLANETS
+usage: make_gvh.py FILE TURNS RACES PLANETS [reverse]
 
-The name table holds RACES names "Race1" .. "RaceN", the planet table
-PLANETS entries; every turn holds all races and all planets, every third
-planet without owner. The values vary with the turn.
+Every turn holds RACES races named "Race 1" .. "Race N" and PLANETS planets
+that keep their places from turn to turn, so the planet table has PLANETS
+entries. With "reverse" the turn blocks come last turn first, so that the
+tables VIEW2TBL makes from the file are out of turn order.
 """
 import struct
 import sys
 
 
 def name(s):
-    b = s.encode("latin-1")[:20]
+    b = s.encode("latin-1")
     return bytes([len(b)]) + b + bytes(20 - len(b))
 
 
 def main():
     path, turns, races, planets = sys.argv[1], *map(int, sys.argv[2:5])
+    reverse = len(sys.argv) > 5 and sys.argv[5] == "reverse"
+    f32 = struct.Struct("<f").pack
+    i16 = struct.Struct("<h").pack
     with open(path, "wb", buffering=1 << 20) as out:
         out.write(bytes([18]) + b"[GV+ History file]" + bytes(2))
-        out.write(struct.pack("<h", races))
+        out.write(i16(races))
         for r in range(races):
-            out.write(struct.pack("<h", r) + name("Race%d" % (r + 1)))
-        out.write(struct.pack("<h", planets))
+            out.write(i16(r) + name("Race %d" % (r + 1)))
+        out.write(i16(planets))
         for p in range(planets):
-            out.write(struct.pack("<hffff", p, p * 1.5, p * 0.75, 1000.0,
-                                  (p % 10) / 4))
-        out.write(struct.pack("<h", turns))
-        planet_names = [name("Planet%d" % (p + 1)) for p in range(planets)]
-        for t in range(1, turns + 1):
-            out.write(struct.pack("<hh", t, races))
+            out.write(i16(p) + f32((p % 100) * 3.0) + f32((p // 100) * 3.0) +
+                      f32(10 + p % 7) + f32((p % 5) * 0.5))
+        out.write(i16(turns))
+        order = range(turns, 0, -1) if reverse else range(1, turns + 1)
+        planet_names = [name("Planet %d" % (p + 1)) for p in range(planets)]
+        for t in order:
+            out.write(i16(t) + i16(races))
             for r in range(races):
-                out.write(struct.pack("<hffffffhf", r, t, 0.5, 1.25, r,
-                                      t * 100.5, t * 10.25, r % 50, 2.5))
-            out.write(struct.pack("<h", planets))
+                out.write(i16(r) + f32(1 + t / 100) + f32(2 + r / 10) +
+                          f32(1.5) + f32(1) + f32(1000.0 * t + r) +
+                          f32(500.5 * t) + i16(r) + f32(t / 4))
+            out.write(i16(planets))
             for p in range(planets):
                 owner = p % races if p % 3 else -1
-                out.write(planet_names[p] + struct.pack(
-                    "<hhff", owner, p, p + t * 0.5, t * 2.0))
+                out.write(planet_names[p] + i16(owner) + i16(p) +
+                          f32(p + t) + f32(t * 2.0))
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -1,8 +1,10 @@
 #include "convert/tbl2view.h"
 
+#include <string>
 #include <vector>
 
 #include "common/fatal.h"
+#include "common/numbers.h"
 #include "convert/converter_args.h"
 #include "convert/table_order.h"
 #include "convert/turn_counts.h"
@@ -24,9 +26,20 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
 
   RaceRecord race;
   PlanetRecord planet;
+  auto add_planet = [&] {
+    history.AddPlanet(planet);
+    // A value beyond single precision matches no entry, not even its own:
+    // the record would refer to no planet.
+    if (history.FindPlanet(planet) < 0) {
+      std::string line = "A planet of " + names.planets + " in turn ";
+      AppendInteger(line, tables.Turn);
+      line += " has a value that a GalaxyView file cannot hold";
+      FailWith(kTableOrderExitCode, line);
+    }
+  };
   std::vector<TurnBlock> blocks = CountTurnBlocks(
       tables, names, race, planet, out, [&] { history.AddRaceName(race.Name); },
-      [&] { history.AddPlanet(planet); });
+      add_planet);
   history.WriteTables();
 
   auto read_race = [&] { tables.ReadRace(race); };

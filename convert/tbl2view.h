@@ -18,8 +18,10 @@
 // "races.dbf" and "planets.dbf" must open: a missing or unopenable one ends
 // the run with its run-time error before the history file is created. More
 // than 32767 race names, planets or turns, or rows in one turn, end the run
-// with a message rather than a count that would not fit. The new file is
-// put in place of an existing one only at the end of a complete run.
+// with a message rather than a count that would not fit; so does a planet
+// with a value beyond single precision, which no planet entry could match. The
+// new file is put in place of an existing one only at the end of a complete
+// run.
 
 #include <span>
 #include <string>

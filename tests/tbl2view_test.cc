@@ -321,6 +321,42 @@ TEST(Tbl2ViewTest, CountsThatAFileCannotHoldEndTheRunWithoutAFile) {
   EXPECT_EQ(file.substr(21, 2), Bytes().I16(32767).Str());
 }
 
+TEST(Tbl2ViewTest, PlanetBeyondSinglePrecisionEndsTheRunWithoutAFile) {
+  // Cells written with an exponent by another program. Such a value narrows
+  // to an infinity, which matches no planet entry, not even its own.
+  struct Case {
+    int column;
+    std::string cell;
+  };
+  for (const Case& c :
+       {Case{2, "1e39"}, Case{3, "-1e39"}, Case{5, "1e40"}, Case{8, "1e39"}}) {
+    SCOPED_TRACE(c.cell + " in column " + std::to_string(c.column));
+    ScratchDir dir;
+    Row odd = PlanetRow("2", "Odd", "1.00");
+    odd[static_cast<size_t>(c.column)] = c.cell;
+    WriteTables(dir.Path(), {{}, {PlanetRow("1", "P", "1.00"), odd}});
+    WriteFile(dir.File("gv.his"), "old history");
+    RunResult result = Tbl2View(dir, {});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out,
+              "A planet of planets.dbf in turn 2 has a value that a "
+              "GalaxyView file cannot hold\r\n");
+    EXPECT_EQ(ReadFile(dir.File("gv.his")), "old history");
+    EXPECT_EQ(ListDir(dir.Path()).size(), 4u);
+  }
+  // The largest values single precision holds are stored.
+  ScratchDir dir;
+  Row big = PlanetRow("1", "Big", "3e38");
+  big[8] = "-3e38";
+  WriteTables(dir.Path(), {{}, {big, big}});
+  ASSERT_EQ(Tbl2View(dir, {}).exit_code, 0);
+  const Gvh expected{
+      {},
+      {{3e38f, -20.5f, 100.0f, -3e38f}},
+      {{1, {}, {PlanetOf("Big", -1, 0), PlanetOf("Big", -1, 0)}}}};
+  EXPECT_EQ(ReadFile(dir.File("gv.his")), expected.Data());
+}
+
 TEST(Tbl2ViewTest, ArgumentsNameTheTableDirectoryAndTheFile) {
   struct Case {
     std::vector<std::string> args;
