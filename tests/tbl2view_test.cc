@@ -357,6 +357,30 @@ TEST(Tbl2ViewTest, PlanetBeyondSinglePrecisionEndsTheRunWithoutAFile) {
   EXPECT_EQ(ReadFile(dir.File("gv.his")), expected.Data());
 }
 
+TEST(Tbl2ViewTest, LongNamesOfWiderColumnsAreStoredCut) {
+  // Tables of another program with 30-character name and owner columns.
+  std::vector<Column> race_columns = kRaceColumns;
+  race_columns[1].width = 30;
+  std::vector<Column> planet_columns = kPlanetColumns;
+  planet_columns[13].width = 30;
+  const std::string long_name = "The Long Named Race of Vega 4";  // 29
+  ScratchDir dir;
+  WriteTables(dir.Path(), {});
+  WriteFile(
+      dir.File("races.dbf"),
+      DbfBytes(race_columns, {RaceRow("1", "Short"), RaceRow("1", long_name),
+                              RaceRow("2", long_name)}));
+  WriteFile(dir.File("planets.dbf"),
+            DbfBytes(planet_columns, {PlanetRow("2", "P", "1.00", long_name)}));
+  RunResult result = Tbl2View(dir, {});
+  ASSERT_EQ(result.exit_code, 0) << result.out;
+  const Gvh expected{{"Short", long_name.substr(0, 20)},
+                     {EntryOf(1)},
+                     {{1, {RaceOf(0), RaceOf(1)}, {}},
+                      {2, {RaceOf(1)}, {PlanetOf("P", 1, 0)}}}};
+  EXPECT_EQ(ReadFile(dir.File("gv.his")), expected.Data());
+}
+
 TEST(Tbl2ViewTest, ArgumentsNameTheTableDirectoryAndTheFile) {
   struct Case {
     std::vector<std::string> args;
