@@ -12,6 +12,17 @@
 #include "view/gvh_history.h"
 
 namespace annals {
+namespace {
+
+// A GalaxyView file keeps 20 characters of a race name. Tables written by
+// other programs may hold longer names; a race and the planets it owns are
+// then stored under the cut name, which the name table holds, rather than
+// under a name that it cannot find.
+void CutToStoredName(ShortString& name) {
+  if (name.size() > kGvhNameArea) name.SetLength(kGvhNameArea);
+}
+
+}  // namespace
 
 int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
   auto arguments =
@@ -38,7 +49,11 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
     }
   };
   std::vector<TurnBlock> blocks = CountTurnBlocks(
-      tables, names, race, planet, out, [&] { history.AddRaceName(race.Name); },
+      tables, names, race, planet, out,
+      [&] {
+        CutToStoredName(race.Name);
+        history.AddRaceName(race.Name);
+      },
       add_planet);
   history.WriteTables();
 
@@ -51,11 +66,16 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
     history.WriteInt16(block.turn);
     history.WriteInt16(block.races);
     CopyTurnRows(tables.RaceTable, tables.Turn, block.turn, block.races,
-                 names.races, read_race, [&] { history.WriteRace(race); });
+                 names.races, read_race, [&] {
+                   CutToStoredName(race.Name);
+                   history.WriteRace(race);
+                 });
     history.WriteInt16(block.planets);
     CopyTurnRows(tables.PlanetTable, tables.Turn, block.turn, block.planets,
-                 names.planets, read_planet,
-                 [&] { history.WritePlanet(planet); });
+                 names.planets, read_planet, [&] {
+                   CutToStoredName(planet.Owner);
+                   history.WritePlanet(planet);
+                 });
   }
 
   history.Close();
