@@ -37,12 +37,6 @@ for size in "100 100" "1000 1000"; do
   run "BIN" /Fbin "/I$d/bin/" Race7
 done
 
-# Turn blocks of 20000 races and 2000 planets: about 706 KB each, of which
-# the races take 640 KB.
-d="$work/big"
-python3 "$here/make_lister_forms.py" "$d" 100 20000 2000 gvh
-echo "gv.his of 100 turns x (20000 races + 2000 planets):" \
-  "$(wc -c <"$d/gv.his") bytes"
 reads() {  # label, annals arguments...
   label=$1
   shift
@@ -52,9 +46,19 @@ reads() {  # label, annals arguments...
                       END { printf "%d bytes in %d calls", n, c }' \
     "$work/trace")
   /usr/bin/time -f "%e s %M KiB" -o "$work/time" "$annals" "$@" >/dev/null
-  printf '  %-34s %5d lines  %s  %s\n' "$label" "$(wc -l <"$work/out")" \
+  printf '  %-16s %5d lines  %s  %s\n' "$label" "$(wc -l <"$work/out")" \
     "$bytes" "$(cat "$work/time")"
 }
-reads "turn 50 only" /Fgvh "/I$d/gv.his" Race7 50 50
-reads "turns 41 to 60" /Fgvh "/I$d/gv.his" Race7 41 60
-reads "every turn" /Fgvh "/I$d/gv.his" Race7
+
+# Turn blocks of 20000 races and 2000 or 20000 planets: about 706 KB or
+# 1300 KB each, of which the races take 640 KB.
+for planets in 2000 20000; do
+  d="$work/big$planets"
+  python3 "$here/make_lister_forms.py" "$d" 100 20000 "$planets" gvh
+  echo "gv.his of 100 turns x (20000 races + $planets planets):" \
+    "$(wc -c <"$d/gv.his") bytes"
+  reads "turn 50 only" /Fgvh "/I$d/gv.his" Race7 50 50
+  reads "turns 41 to 60" /Fgvh "/I$d/gv.his" Race7 41 60
+  reads "every turn" /Fgvh "/I$d/gv.his" Race7
+  rm -rf "$d"
+done
