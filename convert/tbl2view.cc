@@ -14,15 +14,12 @@
 namespace annals {
 namespace {
 
-// A GalaxyView file stores names of at most 20 characters. Tables written by
-// other programs may hold longer ones; the races and owners are entered and
-// looked up by the name as stored, or their records would refer to no
-// entry and the file could not be read back.
-std::string_view StoredName(const ShortString& name) {
-  return name.View().substr(0, kGvhNameArea);
-}
-void CutToStored(ShortString& name) {
-  if (name.View().size() > kGvhNameArea) name = ShortString(StoredName(name));
+// A GalaxyView file keeps 20 characters of a race name. Tables written by
+// other programs may hold longer names; a race and the planets it owns are
+// then stored under the cut name, which the name table holds, rather than
+// under a name that it cannot find.
+void CutToStoredName(ShortString& name) {
+  if (name.size() > kGvhNameArea) name.SetLength(kGvhNameArea);
 }
 
 }  // namespace
@@ -53,17 +50,15 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
   };
   std::vector<TurnBlock> blocks = CountTurnBlocks(
       tables, names, race, planet, out,
-      [&] { history.AddRaceName(StoredName(race.Name)); }, add_planet);
+      [&] {
+        CutToStoredName(race.Name);
+        history.AddRaceName(race.Name);
+      },
+      add_planet);
   history.WriteTables();
 
-  auto read_race = [&] {
-    tables.ReadRace(race);
-    CutToStored(race.Name);
-  };
-  auto read_planet = [&] {
-    tables.ReadPlanet(planet);
-    CutToStored(planet.Owner);
-  };
+  auto read_race = [&] { tables.ReadRace(race); };
+  auto read_planet = [&] { tables.ReadPlanet(planet); };
   history.WriteInt16(static_cast<int16_t>(blocks.size()));
   tables.RaceTable.First();
   tables.PlanetTable.First();
@@ -71,11 +66,16 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
     history.WriteInt16(block.turn);
     history.WriteInt16(block.races);
     CopyTurnRows(tables.RaceTable, tables.Turn, block.turn, block.races,
-                 names.races, read_race, [&] { history.WriteRace(race); });
+                 names.races, read_race, [&] {
+                   CutToStoredName(race.Name);
+                   history.WriteRace(race);
+                 });
     history.WriteInt16(block.planets);
     CopyTurnRows(tables.PlanetTable, tables.Turn, block.turn, block.planets,
-                 names.planets, read_planet,
-                 [&] { history.WritePlanet(planet); });
+                 names.planets, read_planet, [&] {
+                   CutToStoredName(planet.Owner);
+                   history.WritePlanet(planet);
+                 });
   }
 
   history.Close();

@@ -12,8 +12,11 @@
 // twice (see convert/table_order.h). The first pass enters every race name
 // and every planet into the file's tables; only the names of the race table
 // are entered, so a planet whose owner has no race row is stored without
-// owner. A table whose rows are not in turn order is sorted by "Turn" in
-// place. Ship types have no place in the file and are not read.
+// owner. A name longer than the file's 20 characters (from a table with a
+// wider "Name" column) is cut before it is entered or looked up, so a race
+// and the planets it owns find their cut name. A table whose rows are not in
+// turn order is sorted by "Turn" in place. Ship types have no place in the file
+// and are not read.
 //
 // "races.dbf" and "planets.dbf" must open: a missing or unopenable one ends
 // the run with its run-time error before the history file is created. More

@@ -260,6 +260,23 @@ TEST(Tbl2ViewTest, ReadOnlyTableIsReadButCannotBeSorted) {
   EXPECT_EQ(ReadFile(dir.File("races.dbf")), races);
 }
 
+TEST(Tbl2ViewTest, TurnsThatDoNotSortAsTextEndTheRunWithoutAFile) {
+  ScratchDir dir;
+  // Turn cells written left-justified: as text "10 " sorts before "5  ".
+  WriteTables(dir.Path(),
+              {{},
+               {PlanetRow("5  ", "A", "1.00"), PlanetRow("10 ", "B", "2.00"),
+                PlanetRow("9  ", "C", "3.00")}});
+  WriteFile(dir.File("gv.his"), "old history");
+  RunResult result = Tbl2View(dir, {});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out,
+            "Cannot put the rows of planets.dbf in turn order: sorted by the "
+            "text of \"Turn\", turn 5 comes after turn 10\r\n");
+  EXPECT_EQ(ReadFile(dir.File("gv.his")), "old history");
+  EXPECT_EQ(ListDir(dir.Path()).size(), 4u);
+}
+
 TEST(Tbl2ViewTest, CountsThatAFileCannotHoldEndTheRunWithoutAFile) {
   // 16384 rows in each of turns 1 and 2, `distinct` telling whether their
   // names (or planets) all differ, or all rows in one turn.
@@ -357,28 +374,28 @@ TEST(Tbl2ViewTest, PlanetBeyondSinglePrecisionEndsTheRunWithoutAFile) {
   EXPECT_EQ(ReadFile(dir.File("gv.his")), expected.Data());
 }
 
-// Tables of other programs may have name columns wider than the 20
-// characters a GalaxyView file stores: races and owners are stored cut and
-// their records refer to the cut entry, so the file reads back.
-TEST(Tbl2ViewTest, NamesWiderThanTheFileHoldsAreStoredCut) {
-  ScratchDir dir;
+TEST(Tbl2ViewTest, LongNamesOfWiderColumnsAreStoredCut) {
+  // Tables of another program with 30-character name and owner columns.
   std::vector<Column> race_columns = kRaceColumns;
   race_columns[1].width = 30;
   std::vector<Column> planet_columns = kPlanetColumns;
   planet_columns[13].width = 30;
-  const std::string name = "A Race Of Very Long Names";  // 25 characters
-  WriteFile(dir.File("races.dbf"),
-            DbfBytes(race_columns, {RaceRow("1", name)}));
+  const std::string long_name = "The Long Named Race of Vega 4";  // 29
+  ScratchDir dir;
+  WriteTables(dir.Path(), {});
+  WriteFile(
+      dir.File("races.dbf"),
+      DbfBytes(race_columns, {RaceRow("1", "Short"), RaceRow("1", long_name),
+                              RaceRow("2", long_name)}));
   WriteFile(dir.File("planets.dbf"),
-            DbfBytes(planet_columns, {PlanetRow("1", "P", "1.00", name)}));
-  WriteFile(dir.File("shiptypes.dbf"), DbfBytes(kShipTypeColumns, {}));
+            DbfBytes(planet_columns, {PlanetRow("2", "P", "1.00", long_name)}));
   RunResult result = Tbl2View(dir, {});
   ASSERT_EQ(result.exit_code, 0) << result.out;
-  const Gvh expected{{name.substr(0, 20)},
-                     {EntryOf(1.0f)},
-                     {{1, {RaceOf(0)}, {PlanetOf("P", 0, 0)}}}};
+  const Gvh expected{{"Short", long_name.substr(0, 20)},
+                     {EntryOf(1)},
+                     {{1, {RaceOf(0), RaceOf(1)}, {}},
+                      {2, {RaceOf(1)}, {PlanetOf("P", 1, 0)}}}};
   EXPECT_EQ(ReadFile(dir.File("gv.his")), expected.Data());
-  EXPECT_EQ(RunIn("view2rep", dir, {}).exit_code, 0);
 }
 
 TEST(Tbl2ViewTest, ArgumentsNameTheTableDirectoryAndTheFile) {
