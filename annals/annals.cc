@@ -15,6 +15,7 @@ struct Source {
 // TXT.
 constexpr Source kSources[] = {
     {"BIN", ListBin},
+    {"DBF", ListDbf},
     {"GCH", ListGch},
     {"GVH", ListGvh},
     {"TXT", ListTxt},

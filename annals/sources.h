@@ -15,6 +15,13 @@ namespace annals {
 // record is read, and "names.txt" is written back cleaned at the end.
 void ListBin(const ListRequest& request, OutStream& out);
 
+// The history tables (format word DBF) in the directory part of the path:
+// every row of "races.dbf" is read, in row order, whatever its turn; the
+// planet and ship type tables are opened but not read, and may be missing.
+// A "races.dbf" that cannot be opened ends the run with its run-time error
+// (2 when it is missing); one that may only be read is listed.
+void ListDbf(const ListRequest& request, OutStream& out);
+
 // A Communicator history file (format word GCH): every turn block is read
 // to the end of the last turn; the ship types after it are not read.
 void ListGch(const ListRequest& request, OutStream& out);

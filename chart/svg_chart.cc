@@ -36,7 +36,7 @@ constexpr RelationStyle kRelations[] = {
     {'P', "#66bd63", "P  peace"},
     {'W', "#d73027", "W  war"},
     {'-', "#bdbdbd", "-  no relation"},
-    {'?', "#ffffff", "?  unknown"},
+    {'?', "#f6e8a6", "?  unknown"},
 };
 
 const char* RelationColour(char letter) {

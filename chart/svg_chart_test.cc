@@ -137,7 +137,7 @@ TEST(SvgChartTest, RelationBandJoinsRunsOfOneLetter) {
   EXPECT_EQ(Count(svg, "fill=\"#66bd63\" stroke=\"#d0d0d0\""), 1u);  // P
   EXPECT_EQ(Count(svg, "fill=\"#d73027\" stroke=\"#d0d0d0\""), 1u);  // W
   EXPECT_EQ(Count(svg, "fill=\"#bdbdbd\" stroke=\"#d0d0d0\""), 2u);  // -
-  EXPECT_EQ(Count(svg, "fill=\"#ffffff\" stroke=\"#d0d0d0\""), 1u);  // ?
+  EXPECT_EQ(Count(svg, "fill=\"#f6e8a6\" stroke=\"#d0d0d0\""), 1u);  // ?
   EXPECT_EQ(Count(svg, "<g class=\"relation-entry\">"), 4u);
 }
 

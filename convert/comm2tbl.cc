@@ -12,19 +12,12 @@ int Comm2TblMain(std::span<const std::string> args, OutStream& out) {
   auto arguments =
       ReadConverterArguments(args, "COMM2TBL", kComm2TblUsage, out);
   if (!arguments) return kHelpExitCode;
-  const std::string races_name = TableFileName(arguments->target, "races.dbf");
-  const std::string planets_name =
-      TableFileName(arguments->target, "planets.dbf");
-  const std::string ship_types_name =
-      TableFileName(arguments->target, "shiptypes.dbf");
+  const TableNames names(arguments->target);
 
   GchHistory history;
   history.OpenRead(arguments->source);
   HistoryTables tables;
-  tables.Create(arguments->target);
-  RequireOpenTable(tables.RaceTable, races_name);
-  RequireOpenTable(tables.PlanetTable, planets_name);
-  RequireOpenTable(tables.ShipTypeTable, ship_types_name);
+  CreateTargetTables(tables, arguments->target, names);
 
   ShortString name;
   history.ReadString(name);  // the game's name
@@ -55,17 +48,7 @@ int Comm2TblMain(std::span<const std::string> args, OutStream& out) {
     tables.WriteShipType(ship_type);
   }
 
-  if (int code = tables.Close()) {
-    // Planets are closed first, then races, then ship types.
-    const std::string* failed = &races_name;
-    if (tables.PlanetTable.Error() != 0) {
-      failed = &planets_name;
-    } else if (tables.RaceTable.Error() == 0 &&
-               tables.ShipTypeTable.Error() != 0) {
-      failed = &ship_types_name;
-    }
-    RunError(code, *failed);
-  }
+  CloseTargetTables(tables, names);
   history.Close();
   return 0;
 }

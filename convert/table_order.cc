@@ -43,6 +43,40 @@ void RequireOpenTable(const DbfTable& table, const std::string& name) {
   RunError(code != 0 ? code : kErrRead, name);
 }
 
+TableNames::TableNames(std::string_view directory_path)
+    : races(TableFileName(directory_path, "races.dbf")),
+      planets(TableFileName(directory_path, "planets.dbf")),
+      ship_types(TableFileName(directory_path, "shiptypes.dbf")) {}
+
+void OpenSourceTables(HistoryTables& tables, std::string_view directory_path,
+                      const TableNames& names) {
+  tables.OpenRead(directory_path);
+  RequireOpenTable(tables.RaceTable, names.races);
+  RequireOpenTable(tables.PlanetTable, names.planets);
+}
+
+void CreateTargetTables(HistoryTables& tables, std::string_view directory_path,
+                        const TableNames& names) {
+  tables.Create(directory_path);
+  RequireOpenTable(tables.RaceTable, names.races);
+  RequireOpenTable(tables.PlanetTable, names.planets);
+  RequireOpenTable(tables.ShipTypeTable, names.ship_types);
+}
+
+void CloseTargetTables(HistoryTables& tables, const TableNames& names) {
+  int code = tables.Close();
+  if (code == 0) return;
+  // Planets are closed first, then races, then ship types.
+  const std::string* failed = &names.races;
+  if (tables.PlanetTable.Error() != 0) {
+    failed = &names.planets;
+  } else if (tables.RaceTable.Error() == 0 &&
+             tables.ShipTypeTable.Error() != 0) {
+    failed = &names.ship_types;
+  }
+  RunError(code, *failed);
+}
+
 void PutInTurnOrder(DbfTable& table, const TurnCounts& counts,
                     const std::string& name, OutStream& out) {
   if (counts.LeftOut() > 0) {

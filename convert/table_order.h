@@ -21,11 +21,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/fatal.h"
 #include "common/out_stream.h"
 #include "convert/turn_counts.h"
 #include "dbase/dbf_table.h"
+#include "dbase/history_tables.h"
+#include "records/records.h"
 
 namespace annals {
 
@@ -38,6 +41,32 @@ std::string TableFileName(std::string_view directory_path,
 // Ends the run with the run-time error of a table that could not be opened
 // or created (2 missing, 3 no such directory, 5 denied, 100 unreadable).
 void RequireOpenTable(const DbfTable& table, const std::string& name);
+
+// The three table names of one directory, for messages.
+struct TableNames {
+  explicit TableNames(std::string_view directory_path);
+  std::string races;
+  std::string planets;
+  std::string ship_types;
+};
+
+// Opens the tables that a history file is built from. "races.dbf" and
+// "planets.dbf" must open: either failing ends the run with its run-time
+// error, before the caller creates its target. "shiptypes.dbf" is opened
+// too and left to the caller.
+void OpenSourceTables(HistoryTables& tables, std::string_view directory_path,
+                      const TableNames& names);
+
+// Creates the tables that a history file is converted into, ending the run
+// with the run-time error of a table that cannot be created (a missing
+// directory 3, no permission 5) before anything is read.
+void CreateTargetTables(HistoryTables& tables, std::string_view directory_path,
+                        const TableNames& names);
+
+// Closes created tables: all three are written out before any replaces its
+// old file. A failure ends the run with its run-time error, naming the
+// table.
+void CloseTargetTables(HistoryTables& tables, const TableNames& names);
 
 // Reads every row of `table` from the first with `read_row`, which reads
 // the current row, sets `row_turn` and moves to the next row.
@@ -79,6 +108,31 @@ void CopyTurnRows(DbfTable& table, const int16_t& row_turn, int16_t turn,
   if (copied != expected) {
     FailWith(kTableOrderExitCode, "The rows of " + name + " changed order");
   }
+}
+
+// The first passes over the race table and then the planet table of
+// `tables` (opened with OpenSourceTables), each table put in turn order
+// after its pass, and the turn blocks they give. `on_race` and `on_planet`
+// see, in table order, every row that will be written (those of turn 0 and
+// above) just after it is read into `race` or `planet`.
+template <typename OnRace, typename OnPlanet>
+std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables,
+                                       const TableNames& names,
+                                       RaceRecord& race, PlanetRecord& planet,
+                                       OutStream& out, OnRace on_race,
+                                       OnPlanet on_planet) {
+  TurnCounts race_counts = CountTableTurns(tables.RaceTable, tables.Turn, [&] {
+    tables.ReadRace(race);
+    if (tables.Turn >= 0) on_race();
+  });
+  PutInTurnOrder(tables.RaceTable, race_counts, names.races, out);
+  TurnCounts planet_counts =
+      CountTableTurns(tables.PlanetTable, tables.Turn, [&] {
+        tables.ReadPlanet(planet);
+        if (tables.Turn >= 0) on_planet();
+      });
+  PutInTurnOrder(tables.PlanetTable, planet_counts, names.planets, out);
+  return TurnBlocks(race_counts, names.races, planet_counts, names.planets);
 }
 
 }  // namespace annals

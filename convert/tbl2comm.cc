@@ -15,19 +15,13 @@ int Tbl2CommMain(std::span<const std::string> args, OutStream& out) {
   auto arguments =
       ReadConverterArguments(args, "TBL2COMM", kTbl2CommUsage, out);
   if (!arguments) return kHelpExitCode;
-  const std::string races_name = TableFileName(arguments->source, "races.dbf");
-  const std::string planets_name =
-      TableFileName(arguments->source, "planets.dbf");
-  const std::string ship_types_name =
-      TableFileName(arguments->source, "shiptypes.dbf");
+  const TableNames names(arguments->source);
 
   HistoryTables tables;
-  tables.OpenRead(arguments->source);
-  RequireOpenTable(tables.RaceTable, races_name);
-  RequireOpenTable(tables.PlanetTable, planets_name);
+  OpenSourceTables(tables, arguments->source, names);
   // Older table sets have no ship type table.
   if (tables.ShipTypeTable.Error() != kErrFileNotFound) {
-    RequireOpenTable(tables.ShipTypeTable, ship_types_name);
+    RequireOpenTable(tables.ShipTypeTable, names.ship_types);
   }
 
   GchHistory history;
@@ -40,18 +34,10 @@ int Tbl2CommMain(std::span<const std::string> args, OutStream& out) {
   ShipTypeRecord ship_type;
   auto read_race = [&] { tables.ReadRace(race); };
   auto read_planet = [&] { tables.ReadPlanet(planet); };
-
-  TurnCounts race_counts =
-      CountTableTurns(tables.RaceTable, tables.Turn, read_race);
-  PutInTurnOrder(tables.RaceTable, race_counts, races_name, out);
-  TurnCounts planet_counts =
-      CountTableTurns(tables.PlanetTable, tables.Turn, read_planet);
-  PutInTurnOrder(tables.PlanetTable, planet_counts, planets_name, out);
-
-  std::vector<TurnBlock> blocks =
-      TurnBlocks(race_counts, races_name, planet_counts, planets_name);
+  std::vector<TurnBlock> blocks = CountTurnBlocks(
+      tables, names, race, planet, out, [] {}, [] {});
   int32_t ship_type_count = tables.ShipTypeTable.RecCount();
-  CheckHistoryCount(ship_type_count, "rows in " + ship_types_name);
+  CheckHistoryCount(ship_type_count, "rows in " + names.ship_types);
 
   history.WriteInteger(static_cast<int16_t>(blocks.size()));
   tables.RaceTable.First();
@@ -60,11 +46,11 @@ int Tbl2CommMain(std::span<const std::string> args, OutStream& out) {
     history.WriteInteger(block.turn);
     history.WriteInteger(block.planets);
     CopyTurnRows(tables.PlanetTable, tables.Turn, block.turn, block.planets,
-                 planets_name, read_planet,
+                 names.planets, read_planet,
                  [&] { history.WritePlanet(planet); });
     history.WriteInteger(block.races);
     CopyTurnRows(tables.RaceTable, tables.Turn, block.turn, block.races,
-                 races_name, read_race, [&] { history.WriteRace(race); });
+                 names.races, read_race, [&] { history.WriteRace(race); });
   }
 
   history.WriteInteger(static_cast<int16_t>(ship_type_count));
@@ -76,11 +62,11 @@ int Tbl2CommMain(std::span<const std::string> args, OutStream& out) {
   }
   if (ship_types_written != ship_type_count) {
     FailWith(kTableOrderExitCode,
-             "The rows of " + ship_types_name + " changed in number");
+             "The rows of " + names.ship_types + " changed in number");
   }
 
   history.Close();
-  if (int code = tables.Close()) RunError(code, races_name);
+  if (int code = tables.Close()) RunError(code, names.races);
   return 0;
 }
 

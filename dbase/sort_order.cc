@@ -12,11 +12,14 @@ std::vector<uint32_t> SelectionExchangeOrder(const char* keys, size_t stride,
   auto key = [&](uint32_t i) {
     return reinterpret_cast<const unsigned char*>(keys + i * stride);
   };
+  // Keys of no width are all equal (and may have no buffer at all).
+  auto compare = [&](uint32_t a, uint32_t b) {
+    return width == 0 ? 0 : std::memcmp(key(a), key(b), width);
+  };
   std::vector<uint32_t> order(count);
   for (uint32_t i = 0; i < count; ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    return std::memcmp(key(a), key(b), width) < 0;
-  });
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return compare(a, b) < 0; });
 
   // Ranks: equal keys share one; the best key of the sort gets rank 0.
   constexpr uint32_t kPlaced = std::numeric_limits<uint32_t>::max();
@@ -25,7 +28,7 @@ std::vector<uint32_t> SelectionExchangeOrder(const char* keys, size_t stride,
   std::vector<uint32_t> rank(size, kPlaced);
   uint32_t next = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    if (i > 0 && std::memcmp(key(order[i - 1]), key(order[i]), width) != 0) {
+    if (i > 0 && compare(order[i - 1], order[i]) != 0) {
       ++next;
     }
     rank[order[i]] = next;

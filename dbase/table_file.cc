@@ -129,6 +129,7 @@ bool TableFile::Load(uint64_t offset) {
 
 bool TableFile::ReadAt(uint64_t offset, void* data, size_t size) {
   if (fd_ < 0) return false;
+  if (size == 0) return true;  // a key of no width has no buffer
   char* out = static_cast<char*>(data);
   if (offset >= start_ && offset + size <= start_ + valid_) {
     std::memcpy(out, block_.get() + (offset - start_), size);
@@ -155,6 +156,7 @@ bool TableFile::ReadAt(uint64_t offset, void* data, size_t size) {
 bool TableFile::WriteAt(uint64_t offset, const void* data, size_t size) {
   if (fd_ < 0) return false;
   if (write_failed_) return false;
+  if (size == 0) return true;
   const char* in = static_cast<const char*>(data);
   if (size > kBlockSize) {
     if (!Flush()) return false;

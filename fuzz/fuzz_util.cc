@@ -90,8 +90,10 @@ const std::string& Sandbox() {
   pattern.copy(name.get(), pattern.size());
   name[pattern.size()] = '\0';
   Require(::mkdtemp(name.get()) != nullptr, "cannot make the sandbox");
-  g_sandbox = new std::string(name.get());
-  Require(::chdir(g_sandbox->c_str()) == 0, "cannot enter the sandbox");
+  char* resolved = ::realpath(name.get(), nullptr);
+  Require(resolved != nullptr, "cannot resolve the sandbox");
+  g_sandbox = new std::string(resolved);
+  std::free(resolved);
   int null = ::open("/dev/null", O_RDONLY);
   Require(null >= 0 && ::dup2(null, 0) == 0, "cannot redirect stdin");
   ::close(null);
@@ -125,6 +127,9 @@ void PutFile(const std::string& name, std::string_view bytes) {
 
 Outcome RunChecked(MainRoutine routine, const std::vector<std::string>& args) {
   const std::string& root = Sandbox();
+  char home[4096];
+  Require(::getcwd(home, sizeof home) != nullptr, "no working directory");
+  Require(::chdir(root.c_str()) == 0, "cannot enter the sandbox");
   int descriptors = CountOpenDescriptors();
   Outcome outcome;
   {
@@ -137,6 +142,7 @@ Outcome RunChecked(MainRoutine routine, const std::vector<std::string>& args) {
   char cwd[4096];
   Require(::getcwd(cwd, sizeof cwd) != nullptr && root == cwd,
           "the working directory changed");
+  Require(::chdir(home) == 0, "cannot leave the sandbox");
   Require(outcome.code >= 0 && outcome.code <= 255, "exit code out of range");
   int number = RuntimeErrorNumber(outcome.out);
   if (number >= 0) {
@@ -146,6 +152,25 @@ Outcome RunChecked(MainRoutine routine, const std::vector<std::string>& args) {
     Require(!outcome.out.empty(), "a failure without a message");
   }
   return outcome;
+}
+
+void RequireCode(const Outcome& outcome, std::initializer_list<int> codes) {
+  bool listed = false;
+  for (int code : codes) listed = listed || code == outcome.code;
+  if (!listed) {
+    std::fprintf(stderr, "unexpected exit code %d after:\n%s\n", outcome.code,
+                 outcome.out.c_str());
+    std::abort();
+  }
+  if (outcome.code == 1) {
+    constexpr std::string_view kInputError = "Error in input file\r\n";
+    std::string_view out = outcome.out;
+    bool input_error =
+        out.size() >= kInputError.size() &&
+        out.substr(out.size() - kInputError.size()) == kInputError;
+    Require(input_error || out.find("Usage:") != std::string_view::npos,
+            "exit code 1 without its message");
+  }
 }
 
 std::vector<std::string_view> SplitInput(std::string_view data,

@@ -11,6 +11,7 @@
 //   - the working directory is unchanged.
 // A broken rule aborts, which libFuzzer records as a crash with the input.
 
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,7 +22,7 @@
 namespace annals::fuzz {
 
 // The working directory of the runs: made under $TMPDIR at the first call,
-// made the current directory, removed at exit. Standard input becomes
+// removed at exit; RunChecked runs each routine in it. Standard input becomes
 // /dev/null, so a source that reads the console sees an empty text.
 const std::string& Sandbox();
 
@@ -38,6 +39,10 @@ struct Outcome {
 
 // Runs `routine` on `args` through RunProgram and checks the rules above.
 Outcome RunChecked(MainRoutine routine, const std::vector<std::string>& args);
+
+// Aborts unless the run ended with one of `codes`; code 1 must come with
+// the usage text or "Error in input file" as its last line.
+void RequireCode(const Outcome& outcome, std::initializer_list<int> codes);
 
 // Splits `data` at each occurrence of `marker`, into at most `max_parts`
 // parts (the last part keeps the rest, markers included).

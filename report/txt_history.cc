@@ -1,5 +1,7 @@
 #include "report/txt_history.h"
 
+#include <cmath>
+
 namespace annals {
 
 void AppendIntegerText(std::string& out, int16_t value) {
@@ -15,10 +17,9 @@ void AppendRealText(std::string& out, ExtendedReal value) {
     out += '-';
     return;
   }
-  size_t start = out.size();
   AppendFixed(out, value, 2);
   // Only a text with a decimal point is shortened (not "Inf" or "NaN").
-  if (out.find('.', start) == std::string::npos) return;
+  if (!std::isfinite(value)) return;
   if (out.back() == '0') {
     out.pop_back();
     if (out.back() == '0') out.resize(out.size() - 2);

@@ -1,0 +1,258 @@
+// Fault tests of the built programs: sources cut short at every byte, a
+// full disk while a target is written, standard output that cannot be
+// written, and targets in directories that cannot be written or do not
+// exist. Whatever goes wrong, a program ends with its own message and exit
+// code (never a signal), and the user's existing files stay as they were.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "testing/test_util.h"
+
+namespace annals {
+namespace {
+
+using testing::Bytes;
+using testing::Crlf;
+using testing::FileExists;
+using testing::ListDir;
+using testing::ReadFile;
+using testing::RunBinary;
+using testing::RunOptions;
+using testing::RunResult;
+using testing::ScratchDir;
+using testing::WriteFile;
+
+// The last line of a program's output, without its line end.
+std::string LastLine(const std::string& out) {
+  if (out.size() < 2) return out;
+  size_t end = out.size() - 2;
+  size_t start = out.rfind("\r\n", end - 1);
+  return out.substr(start == std::string::npos ? 0 : start + 2,
+                    end - (start == std::string::npos ? 0 : start + 2));
+}
+
+// "Runtime error 100 at NAME, offset N." with N not beyond `cut`.
+void ExpectShortRead(const RunResult& r, std::string_view name, size_t cut) {
+  EXPECT_EQ(r.exit_code, 100) << "cut at " << cut << ":\n" << r.out;
+  std::string line = LastLine(r.out);
+  std::string prefix =
+      "Runtime error 100 at " + std::string(name) + ", offset ";
+  ASSERT_EQ(line.substr(0, prefix.size()), prefix) << "cut at " << cut;
+  size_t offset = std::stoul(line.substr(prefix.size()));
+  EXPECT_LE(offset, cut) << line;
+  EXPECT_EQ(line.back(), '.') << line;
+}
+
+// A Communicator history of two turns with planets, races of every kind of
+// value, and ship types, written value by value.
+class GchBytes {
+ public:
+  GchBytes() { b_.Raw({0xDE, 0xDA, 0xAD, 0x1B, 3, 0, 0, 0, 0, 0, 0, 0}); }
+  GchBytes& Str(std::string_view s) {
+    b_.U8(6).U8(static_cast<int>(s.size())).Raw(s);
+    return *this;
+  }
+  GchBytes& Int(int v) {
+    b_.U8(3).I16(v);
+    return *this;
+  }
+  GchBytes& Byte(int v) {
+    b_.U8(2).U8(v);
+    return *this;
+  }
+  GchBytes& Real(long double v) {
+    b_.U8(5).Ext(v);
+    return *this;
+  }
+  GchBytes& Bool(bool v) {
+    b_.U8(v ? 9 : 8);
+    return *this;
+  }
+  GchBytes& Planet(int id, std::string_view owner) {
+    Int(id).Real(10.5L).Real(-20).Str("Home").Real(1000).Real(900.25L);
+    Real(800).Real(10).Str("Drive").Real(1.5L).Real(2).Real(3);
+    return Str(owner);
+  }
+  GchBytes& Race(std::string_view name, int relation, bool full) {
+    Str(name).Real(3.5L).Real(2).Real(1.25L).Real(1).Real(1234.5L);
+    Real(987.75L).Int(7).Int(relation).Real(12.5L);
+    return Bool(full);
+  }
+  GchBytes& ShipType(std::string_view name, std::string_view owner) {
+    return Str(name).Str(owner).Real(1).Int(2).Real(3).Real(4.5L).Real(0);
+  }
+  size_t size() const { return b_.size(); }
+  const std::string& Str() const { return b_.Str(); }
+
+ private:
+  Bytes b_;
+};
+
+// The fixture and the offset at which its ship type section begins.
+struct GchFixture {
+  std::string bytes;
+  size_t ship_types_at;
+};
+
+GchFixture SmallHistory() {
+  GchBytes g;
+  g.Str("Game").Str("Foo").Int(2);
+  g.Int(1).Int(2).Planet(1, "Foo").Planet(2, "Uninhabited");
+  g.Int(2).Race("Foo", 0, false).Race("Bar", 255, true);
+  g.Byte(3).Int(0).Byte(1).Race("Foo", 2, false);
+  size_t ship_types_at = g.size();
+  g.Int(2).ShipType("Scout", "Foo").ShipType("Gun", "Bar");
+  return {g.Str(), ship_types_at};
+}
+
+class FaultsTest : public ::testing::Test {
+ protected:
+  RunResult Run(std::string_view program, const std::vector<std::string>& args,
+                RunOptions options = {}) {
+    if (options.cwd.empty()) options.cwd = dir_.Path();
+    return RunBinary(program, args, options);
+  }
+
+  ScratchDir dir_;
+};
+
+TEST_F(FaultsTest, CommunicatorFileCutAtEveryByteForTheLister) {
+  GchFixture fixture = SmallHistory();
+  WriteFile(dir_.File("hist.his"), fixture.bytes);
+  const std::vector<std::string> args = {"/Fgch", "/Ihist.his", "Foo"};
+  RunResult whole = Run("annals", args);
+  ASSERT_EQ(whole.exit_code, 0) << whole.out;
+  ASSERT_NE(whole.out.find("\r\n3 3.50"), std::string::npos) << whole.out;
+
+  for (size_t cut = 0; cut < fixture.bytes.size(); ++cut) {
+    WriteFile(dir_.File("hist.his"), fixture.bytes.substr(0, cut));
+    RunResult r = Run("annals", args);
+    if (cut < fixture.ship_types_at) {
+      ExpectShortRead(r, "hist.his", cut);
+    } else {
+      // The lister stops after the last turn and never reads ship types.
+      EXPECT_EQ(r.exit_code, 0) << "cut at " << cut;
+      EXPECT_EQ(r.out, whole.out) << "cut at " << cut;
+    }
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+// A binary history whose name list needs cleaning, so that the lister
+// rewrites it when it closes.
+class BinaryHistoryFaultsTest : public FaultsTest {
+ protected:
+  static std::string Record(int turn, int name) {
+    return Bytes()
+        .U8(turn)
+        .I16(name)
+        .I16(100)
+        .I16(200)
+        .I16(300)
+        .I16(400)
+        .I32(10000)
+        .I32(5000)
+        .I16(2)
+        .U8(1)
+        .I32(50)
+        .U8(0)
+        .Str();
+  }
+  void WriteHistory(std::string_view names, std::string_view races) {
+    ::mkdir(dir_.File("h").c_str(), 0777);
+    WriteFile(dir_.File("h/names.txt"), names);
+    WriteFile(dir_.File("h/races.bin"), races);
+    WriteFile(dir_.File("h/planets.bin"), std::string(43, '\0'));
+    WriteFile(dir_.File("h/shiptype.bin"), std::string(14, '\0'));
+  }
+  RunResult List(RunOptions options = {}) {
+    return Run("annals", {"/Fbin", "/Ih/", "Foo"}, options);
+  }
+  static constexpr std::string_view kNames = "Bar\r\n\r\nFoo\r\nBar\r\n";
+  static constexpr std::string_view kLine =
+      " 1.00 2.00 3.00 4.00 100.00 50.00 2 W 0.50";
+};
+
+TEST_F(BinaryHistoryFaultsTest, RaceFileCutAtEveryByte) {
+  std::string races = Record(1, 2) + Record(2, 1) + Record(3, 2);
+  for (size_t cut = 0; cut <= races.size(); ++cut) {
+    WriteHistory(kNames, races.substr(0, cut));
+    RunResult r = List();
+    ASSERT_EQ(r.exit_code, 0) << "cut at " << cut << ":\n" << r.out;
+    // Only whole records are read: Foo is in records 1 and 3.
+    std::string lines;
+    if (cut >= 27) lines += "1" + std::string(kLine) + "\r\n";
+    if (cut >= 81) lines += "3" + std::string(kLine) + "\r\n";
+    EXPECT_EQ(r.out, Crlf("Race Foo History\n\nT D W S C P I # R V\n") + lines +
+                         "\r\n")
+        << "cut at " << cut;
+    EXPECT_EQ(ReadFile(dir_.File("h/names.txt")), "Bar\r\nFoo\r\n");
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+TEST_F(BinaryHistoryFaultsTest, NameListCutAtEveryByte) {
+  std::string races = Record(1, 2) + Record(2, 1);
+  std::string names(kNames);
+  for (size_t cut = 0; cut <= names.size(); ++cut) {
+    std::string cut_names = names.substr(0, cut);
+    WriteHistory(cut_names, races);
+    RunResult r = List();
+    // Name 2 (Foo) exists once its first letter is there.
+    size_t foo = names.find("Foo");
+    if (cut <= foo) {
+      EXPECT_EQ(r.exit_code, 213) << "cut at " << cut << ":\n" << r.out;
+      EXPECT_EQ(LastLine(r.out).substr(0, 21), "Runtime error 213 at ");
+      EXPECT_EQ(ReadFile(dir_.File("h/names.txt")), cut_names)
+          << "a failed run rewrote the name list";
+    } else {
+      EXPECT_EQ(r.exit_code, 0) << "cut at " << cut << ":\n" << r.out;
+      bool whole_name = cut >= foo + 3;
+      EXPECT_EQ(r.out.find("\r\n1" + std::string(kLine)) != std::string::npos,
+                whole_name)
+          << "cut at " << cut << ":\n"
+          << r.out;
+    }
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+TEST_F(BinaryHistoryFaultsTest, FullDiskKeepsTheNameList) {
+  WriteHistory(kNames, Record(1, 2));
+  RunOptions full;
+  full.file_size_limit = 4;  // the cleaned list takes 10 bytes
+  RunResult r = List(full);
+  EXPECT_EQ(r.exit_code, 101) << r.out;
+  EXPECT_EQ(LastLine(r.out).substr(0, 21), "Runtime error 101 at ") << r.out;
+  EXPECT_EQ(ReadFile(dir_.File("h/names.txt")), kNames);
+  EXPECT_EQ(ListDir(dir_.File("h")),
+            (std::vector<std::string>{"names.txt", "planets.bin", "races.bin",
+                                      "shiptype.bin"}));
+}
+
+TEST_F(FaultsTest, StandardOutputOnAFullDeviceIsError101) {
+  WriteFile(dir_.File("gcomm.his"), SmallHistory().bytes);
+  struct Case {
+    std::vector<std::string> args;
+    int ok_code;  // the exit code when the output can be written
+  };
+  const Case cases[] = {
+      {{"/Fgch", "Foo"}, 0},  // a listing
+      {{"/?"}, 1},            // the usage text
+      {{"Foo"}, 0},           // "Unknown format: "
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Run("annals", c.args).exit_code, c.ok_code) << c.args[0];
+    RunOptions full;
+    full.stdout_path = "/dev/full";
+    EXPECT_EQ(Run("annals", c.args, full).exit_code, 101) << c.args[0];
+  }
+}
+
+}  // namespace
+}  // namespace annals
