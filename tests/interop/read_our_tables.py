@@ -1,10 +1,12 @@
-"""comm2tbl writes the three tables of a history; an independent dBase
-program (dbfread, python3-dbf or GDAL, named by the first argument) reads them
-back and must find our schemas and, in every cell, the value we stored.
+"""comm2tbl writes the three tables of a history, and view2tbl those of the
+GalaxyView history that tbl2view makes of them; an independent dBase program
+(dbfread, python3-dbf or GDAL, named by the first argument) reads them back
+and must find our schemas and, in every cell, the value we stored.
 
 Usage: read_our_tables.py PEER BIN_DIR"""
 
 import os
+import struct
 import sys
 import tempfile
 
@@ -42,7 +44,8 @@ TURNS = [
                 Producing="Drive research and something longer"),
          planet("Rock", ID=-1, Size=1000000, Resources=1.005, Owner="")],
      [race("Red Giants", Drive=1.237, Weapons=1.125, Full=True, Relations=1),
-      race("Blues", Shields=-0.5, Relations=2, Population=10000000)]),
+      race("Blues", Shields=-0.5, Relations=2, Population=10000000,
+           Industry=1234567.89)]),
     (2, [],
      [race("A very long race name indeed", Relations=255, Votes=-5000,
            Planets=10000),
@@ -85,6 +88,37 @@ def expected_rows():
     return rows
 
 
+def single(text):
+    """A cell's number as a GalaxyView file keeps it: single precision."""
+    return struct.unpack("<f", struct.pack("<f", float(text)))[0]
+
+
+def expected_view_rows(table_rows):
+    """The rows view2tbl writes for the GalaxyView history of our tables:
+    numbers at single precision, the fields the file does not keep filled
+    in the same way in every row."""
+    rows = {}
+    for table, schema in (("races.dbf", galaxy.RACES),
+                          ("planets.dbf", galaxy.PLANETS)):
+        rows[table] = []
+        for cells in table_rows[table]:
+            row = {}
+            for name, kind, width, decimals in schema:
+                if name in ("TURN", "NAME", "OWNER", "PLANETS"):
+                    row[name] = cells[name]
+                elif name in ("RELATIONS", "FULL", "PRODUCING", "ID"):
+                    row[name] = {"RELATIONS": "P", "FULL": "", "PRODUCING": "",
+                                 "ID": "-1"}[name]
+                elif name in ("CAPITAL", "MATERIALS", "COLONISTS"):
+                    row[name] = galaxy.cell_number(0, width, decimals)
+                else:
+                    row[name] = galaxy.cell_number(single(cells[name]), width,
+                                                   decimals)
+            rows[table].append(row)
+    rows["shiptypes.dbf"] = []
+    return rows
+
+
 def compare_cell(peer, kind, got, want):
     """Whether a peer's value of a cell is the text we wrote in it."""
     if kind == "N":
@@ -107,24 +141,35 @@ def main():
     if peer == "gdal":
         galaxy.need_command("ogr2ogr", "gdal-bin")
     problems = galaxy.Mismatches()
-    with tempfile.TemporaryDirectory() as work:
-        write_history(os.path.join(work, "gcomm.his"))
-        galaxy.run(bin_dir, "comm2tbl", [], work)
-        for table, want_rows in expected_rows().items():
+
+    def check_tables(folder, writer, expected):
+        for table, want_rows in expected.items():
             schema = galaxy.TABLES[table]
-            fields, rows = read(os.path.join(work, table))
+            fields, rows = read(os.path.join(folder, table))
+            what = writer + " " + table
             if fields is not None:
-                problems.check(table + " fields", fields, schema)
-            problems.check(table + " rows", len(rows), len(want_rows))
+                problems.check(what + " fields", fields, schema)
+            problems.check(what + " rows", len(rows), len(want_rows))
             for number, (row, want) in enumerate(zip(rows, want_rows), 1):
                 for name, kind, _, _ in schema:
                     if name not in row:
                         problems.add("%s row %d: no field %s" %
-                                     (table, number, name))
+                                     (what, number, name))
                     elif not compare_cell(peer, kind, row[name], want[name]):
                         problems.add("%s row %d %s: %s shows %r, we wrote %r"
-                                     % (table, number, name, peer, row[name],
+                                     % (what, number, name, peer, row[name],
                                         want[name]))
+
+    with tempfile.TemporaryDirectory() as work:
+        write_history(os.path.join(work, "gcomm.his"))
+        galaxy.run(bin_dir, "comm2tbl", [], work)
+        table_rows = expected_rows()
+        check_tables(work, "comm2tbl", table_rows)
+        galaxy.run(bin_dir, "tbl2view", [], work)
+        os.mkdir(os.path.join(work, "view"))
+        galaxy.run(bin_dir, "view2tbl", ["gv.his", "view/"], work)
+        check_tables(os.path.join(work, "view"), "view2tbl",
+                     expected_view_rows(table_rows))
     problems.close()
 
 

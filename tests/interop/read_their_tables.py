@@ -5,12 +5,16 @@ code page in byte 29; ogr2ogr from CSV with mixed-case field names, 0/1
 numbers for the logical, "*" filling empty numbers, byte 29 set and zero
 field offsets. tbl2comm must turn them into a history holding the right
 values, sorting the race table (its turns go back once) in place, and the
-sorted table must still be readable by the program that wrote it.
+sorted table must still be readable by the program that wrote it. annals
+lists each race from the tables as they were written, and from the
+GalaxyView history that tbl2view makes of another copy of them; view2tbl
+turns that history back into tables whose planets the peer reads.
 
 Usage: read_their_tables.py PEER BIN_DIR"""
 
 import csv
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -211,6 +215,71 @@ def check_sorted_table(peer, work, problems):
                    sorted((r["Turn"], r["Name"]) for r in RACES))
 
 
+def listing(name, lines):
+    return "".join(line + "\r\n" for line in
+                   ["Race %s History" % name, "", "T D W S C P I # R V"] +
+                   lines + [""])
+
+
+def listing_line(turn, race, number=float, letter=None):
+    values = [galaxy.fixed(number(race[key] or 0)) for key in
+              ("Drive", "Weapons", "Shields", "Cargo", "Population",
+               "Industry")]
+    code = relation_code(race["Relations"])
+    if letter is None:
+        letter = galaxy.RELATION_LETTERS.get(code, "?")
+    return " ".join([str(turn)] + values +
+                    [str(race["Planets"] or 0), letter,
+                     galaxy.fixed(number(race["Votes"] or 0))])
+
+
+def single(value):
+    return struct.unpack("<f", struct.pack("<f", float(value)))[0]
+
+
+def check_listings(bin_dir, work, problems):
+    """annals lists every race from the peer's tables, in row order."""
+    for name in sorted({r["Name"] for r in RACES}):
+        want = listing(name, [listing_line(r["Turn"], r) for r in RACES
+                              if r["Name"] == name])
+        got = galaxy.run(bin_dir, "annals", ["/Fdbf", name], work)
+        problems.check("annals /Fdbf " + name, got, want)
+
+
+def check_galaxy_view(peer, bin_dir, work, problems):
+    """tbl2view on the peer's tables: annals lists the races from its file
+    at single precision and with relation P, in turn order; view2tbl gives
+    back the planets, which the peer reads."""
+    galaxy.run(bin_dir, "tbl2view", [], work)
+    for name in sorted({r["Name"] for r in RACES}):
+        rows = sorted((r for r in RACES if r["Name"] == name),
+                      key=lambda r: r["Turn"])
+        want = listing(name, [listing_line(r["Turn"], r, single, "P")
+                              for r in rows])
+        got = galaxy.run(bin_dir, "annals", ["/Fgvh", name], work)
+        problems.check("annals /Fgvh " + name, got, want)
+    os.mkdir(os.path.join(work, "view"))
+    galaxy.run(bin_dir, "view2tbl", ["gv.his", "view/"], work)
+    _, rows = galaxy.READERS[peer](os.path.join(work, "view", "planets.dbf"))
+    problems.check("planet rows from tbl2view", len(rows), len(PLANETS))
+    race_names = {r["Name"] for r in RACES}
+    for row, want in zip(rows, PLANETS):
+        what = "view2tbl planet %s" % want["Name"]
+        for key in ("Turn", "X", "Y", "Size", "Population", "Industry",
+                    "Resources"):
+            value = want[key] or 0
+            expect = value if key == "Turn" else float(
+                galaxy.fixed(single(value)))
+            have = row[key.upper()]
+            if have is None or abs(float(have) - expect) > 1e-9:
+                problems.add("%s %s: got %r, want %r" % (what, key, have,
+                                                         expect))
+        problems.check(what + " ID", int(float(row["ID"])), -1)
+        problems.check(what + " Name", row["NAME"].strip(), want["Name"])
+        owner = want["Owner"] if want["Owner"] in race_names else ""
+        problems.check(what + " Owner", row["OWNER"].strip(), owner)
+
+
 def main():
     peer, bin_dir = sys.argv[1], sys.argv[2]
     problems = galaxy.Mismatches()
@@ -220,9 +289,15 @@ def main():
         else:
             write_with_pydbf(work)
         check_written_as_described(peer, work, problems)
+        view = os.path.join(work, "copy")
+        os.mkdir(view)
+        for file_name, _, _ in TABLES:
+            shutil.copy(os.path.join(work, file_name), view)
+        check_listings(bin_dir, work, problems)
         galaxy.run(bin_dir, "tbl2comm", [], work)
         check_history(work, problems)
         check_sorted_table(peer, work, problems)
+        check_galaxy_view(peer, bin_dir, view, problems)
     problems.close()
 
 
