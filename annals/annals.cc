@@ -14,11 +14,8 @@ struct Source {
 // The sources by format word, compared in this order: BIN, DBF, GCH, GVH,
 // TXT.
 constexpr Source kSources[] = {
-    {"BIN", ListBin},
-    {"DBF", ListDbf},
-    {"GCH", ListGch},
-    {"GVH", ListGvh},
-    {"TXT", ListTxt},
+    {"BIN", ListBin}, {"DBF", ListDbf}, {"GCH", ListGch},
+    {"GVH", ListGvh}, {"TXT", ListTxt},
 };
 
 char Upper(char c) {

@@ -1,8 +1,10 @@
 #include "common/numbers.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace annals {
@@ -121,20 +123,28 @@ class BigNat {
   std::vector<uint32_t> limbs_;
 };
 
+constexpr uint64_t kSmallPowers[] = {1, 10, 100, 1000, 10000};
+
+// a = mant * 2^shift for a finite a > 0, exactly.
+void Decompose(ExtendedReal a, uint64_t* mant, int* shift) {
+#if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
+  // The x87 layout itself: the significand with its integer bit, then the
+  // biased exponent.
+  unsigned char b[sizeof(ExtendedReal)];
+  std::memcpy(b, &a, sizeof a);
+  std::memcpy(mant, b, 8);
+  int e = (b[8] | (b[9] << 8)) & 0x7FFF;
+  *shift = (e == 0 ? 1 : e) - 16383 - 63;
+#else
+  int e;
+  ExtendedReal f = std::frexp(a, &e);  // a = f * 2^e, 0.5 <= f < 1
+  *mant = static_cast<uint64_t>(std::ldexp(f, 64));
+  *shift = e - 64;
+#endif
+}
+
 // The digits of round(mant * 2^shift * 10^decimals), ties away from zero.
 std::string RoundedDigits(uint64_t mant, int shift, int decimals) {
-  if (shift < 0 && decimals <= 4) {
-    int s = -shift;
-    if (s >= 80) return "0";  // below 2^78 * 2^-80 < 1/2
-    Uint128 p = mant;
-    for (int i = 0; i < decimals; ++i) p *= 10;
-    Uint128 n = (p + (static_cast<Uint128>(1) << (s - 1))) >> s;
-    if (n >> 64 == 0) {
-      std::string out;
-      AppendUnsigned(out, static_cast<uint64_t>(n));
-      return out;
-    }
-  }
   BigNat n(mant);
   for (int i = 0; i < decimals; ++i) n.MulSmall(10);
   if (shift >= 0) {
@@ -266,15 +276,41 @@ void AppendFixed(std::string& out, ExtendedReal x, int decimals) {
   if (decimals < 0) decimals = 0;
   if (x < 0) out += '-';
   ExtendedReal a = std::fabs(x);
-  std::string digits;
-  if (a == 0) {
-    digits = "0";
-  } else {
-    int e;
-    ExtendedReal f = std::frexp(a, &e);  // a = f * 2^e, 0.5 <= f < 1
-    uint64_t mant = static_cast<uint64_t>(std::ldexp(f, 64));
-    digits = RoundedDigits(mant, e - 64, decimals);
+  uint64_t mant = 0;
+  int shift = 0;
+  if (a != 0) Decompose(a, &mant, &shift);
+
+  // The common case, a value below 2^64 with a few decimals: the rounded
+  // integer of a * 10^decimals fits 64 bits and is found in 128-bit
+  // arithmetic, without any string work.
+  if (shift < 0 && decimals <= 4) {
+    int s = -shift;
+    Uint128 n = 0;
+    if (s < 80) {  // else a * 10^4 < 2^78 * 2^-80 < 1/2
+      Uint128 p = static_cast<Uint128>(mant) * kSmallPowers[decimals];
+      n = (p + (static_cast<Uint128>(1) << (s - 1))) >> s;
+    }
+    if (n >> 64 == 0) {
+      char buf[24];
+      char* end = buf + sizeof buf;
+      char* d = end;
+      uint64_t v = static_cast<uint64_t>(n);
+      do {
+        *--d = static_cast<char>('0' + v % 10);
+        v /= 10;
+      } while (v != 0);
+      while (end - d < decimals + 1) *--d = '0';
+      char* point = end - decimals;
+      out.append(d, static_cast<size_t>(point - d));
+      if (decimals > 0) {
+        out += '.';
+        out.append(point, static_cast<size_t>(decimals));
+      }
+      return;
+    }
   }
+
+  std::string digits = a == 0 ? "0" : RoundedDigits(mant, shift, decimals);
   size_t width = static_cast<size_t>(decimals) + 1;
   if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
   size_t point = digits.size() - static_cast<size_t>(decimals);

@@ -260,6 +260,23 @@ TEST(Tbl2ViewTest, ReadOnlyTableIsReadButCannotBeSorted) {
   EXPECT_EQ(ReadFile(dir.File("races.dbf")), races);
 }
 
+TEST(Tbl2ViewTest, TurnsThatDoNotSortAsTextEndTheRunWithoutAFile) {
+  ScratchDir dir;
+  // Turn cells written left-justified: as text "10 " sorts before "5  ".
+  WriteTables(dir.Path(),
+              {{},
+               {PlanetRow("5  ", "A", "1.00"), PlanetRow("10 ", "B", "2.00"),
+                PlanetRow("9  ", "C", "3.00")}});
+  WriteFile(dir.File("gv.his"), "old history");
+  RunResult result = Tbl2View(dir, {});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out,
+            "Cannot put the rows of planets.dbf in turn order: sorted by the "
+            "text of \"Turn\", turn 5 comes after turn 10\r\n");
+  EXPECT_EQ(ReadFile(dir.File("gv.his")), "old history");
+  EXPECT_EQ(ListDir(dir.Path()).size(), 4u);
+}
+
 TEST(Tbl2ViewTest, CountsThatAFileCannotHoldEndTheRunWithoutAFile) {
   // 16384 rows in each of turns 1 and 2, `distinct` telling whether their
   // names (or planets) all differ, or all rows in one turn.

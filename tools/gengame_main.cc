@@ -1,0 +1,6 @@
+#include "common/program.h"
+#include "tools/sample_game.h"
+
+int main(int argc, char** argv) {
+  return annals::ProgramMain(annals::GenGameMain, argc, argv);
+}

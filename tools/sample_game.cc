@@ -1,0 +1,568 @@
+#include "tools/sample_game.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "comm/gch_history.h"
+#include "common/coding.h"
+#include "common/host_file.h"
+#include "common/numbers.h"
+#include "records/records.h"
+
+namespace annals {
+namespace {
+
+// Limits that keep every value inside what each form stores (see header).
+constexpr int kMaxTurn = 255;
+constexpr int kMaxNameLength = 20;
+constexpr int32_t kMaxTech = 30000;           // 300.00
+constexpr int32_t kRaceCapacity = 9'500'000;  // 95,000.00 of planet size
+constexpr int32_t kHomeSize = 100'000;        // 1,000.00
+constexpr int32_t kMaxCapital = 999'999;      // 9,999.99
+constexpr int32_t kMaxMaterials = 9'999'999;  // 99,999.99
+constexpr int32_t kMaxColonists = 99'999;     // 999.99
+constexpr int kDeadTurnsListed = 2;           // a dead race's last lines
+
+// splitmix64: the same sequence on every host, unlike the standard
+// library's distributions.
+class Random {
+ public:
+  explicit Random(uint64_t seed) : state_(seed) {}
+  uint64_t Next() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  // 0 .. n-1 (n > 0).
+  int32_t Below(int32_t n) {
+    return static_cast<int32_t>(Next() % static_cast<uint64_t>(n));
+  }
+  bool Chance(int percent) { return Below(100) < percent; }
+
+ private:
+  uint64_t state_;
+};
+
+constexpr std::array<std::string_view, 12> kKnownRaces = {
+    kPlayerRace,   "Red Giants", "Vulcans",
+    "Blue Nomads", "Zorgons",    "Children of the Void",
+    "Krell",       "Sky Lords",  "Mekons",
+    "Iron Fist",   "Drakh",      "Star Wanderers"};
+constexpr std::array<std::string_view, 16> kSyllables = {
+    "ka",  "lo", "mi", "ra",   "zen", "tor", "vel", "qua",
+    "dor", "ix", "ul", "shan", "ber", "nok", "tha", "ri"};
+constexpr std::array<std::string_view, 6> kProducts = {
+    "Drive", "Weapons", "Shields", "Cargo", "Capital", "Materials"};
+constexpr std::array<std::string_view, 10> kShipNames = {
+    "Scout",     "Drone",  "Fighter", "Big Cruiser", "Battle Station",
+    "Freighter", "Hauler", "Gunship", "Dreadnought", "Space Eye"};
+
+std::string Word(Random& random) {
+  std::string word;
+  int syllables = 2 + random.Below(2);
+  for (int i = 0; i < syllables; ++i) word += kSyllables[random.Below(16)];
+  word[0] = static_cast<char>(word[0] - 'a' + 'A');
+  return word;
+}
+
+struct Race {
+  std::string name;
+  std::array<int32_t, 4> tech = {100, 100, 100, 100};
+  uint8_t relation = 0;
+  bool doomed = false;
+  int doom_start = 0;
+  bool alive = true;
+  int dead_turns = 0;
+  int home = 0;              // index of the home planet
+  std::vector<int> planets;  // indexes of the planets it holds
+  int32_t capacity = 0;      // sum of the sizes of its planets
+};
+
+struct Planet {
+  int32_t x = 0, y = 0, size = 0, resources = 0;
+  std::string name;
+  int owner = -1;
+  int32_t population = 0, industry = 0;
+  int32_t capital = 0, materials = 0, colonists = 0;
+  std::string producing;
+};
+
+struct ShipType {
+  int owner = 0;
+  std::string name;
+  int32_t drive = 0, attacks = 0, weapons = 0, shields = 0, cargo = 0;
+};
+
+ExtendedReal Centi(int32_t hundredths) {
+  return static_cast<ExtendedReal>(hundredths) / 100.0L;
+}
+
+class Game {
+ public:
+  explicit Game(const GameSize& size) : size_(size), random_(size.seed) {
+    MakeRaces();
+    MakePlanets();
+    MakeShipTypes();
+  }
+
+  // One turn of play: research, growth, colonies, wars, losses.
+  void Advance(int turn_index) {
+    for (Race& race : races_) {
+      if (!race.alive) continue;
+      for (int32_t& level : race.tech)
+        level = std::min(kMaxTech, level + random_.Below(15));
+    }
+    for (Planet& planet : planets_) {
+      if (planet.owner < 0) continue;
+      Grow(planet);
+    }
+    for (int r = 0; r < static_cast<int>(races_.size()); ++r) {
+      Race& race = races_[r];
+      if (!race.alive) continue;
+      if (!race.doomed && random_.Chance(35)) Colonise(r);
+      if (random_.Chance(8)) Attack(r);
+      if (race.doomed && turn_index >= race.doom_start && !race.planets.empty())
+        Lose(race.planets[random_.Below(
+            static_cast<int32_t>(race.planets.size()))]);
+      if (r > 0 && random_.Chance(5))
+        race.relation = static_cast<uint8_t>(random_.Below(3));
+    }
+    // Now and then a small colony is abandoned.
+    for (int p = 0; p < static_cast<int>(planets_.size()); ++p) {
+      Planet& planet = planets_[p];
+      if (planet.owner < 0 || races_[planet.owner].home == p) continue;
+      if (planet.population < 2000 && random_.Chance(2)) Abandon(p);
+    }
+    for (Race& race : races_) {
+      if (!race.alive) {
+        ++race.dead_turns;
+      } else if (race.planets.empty()) {
+        race.alive = false;
+        race.dead_turns = 1;
+      }
+    }
+  }
+
+  void WriteTurn(int16_t turn, GchHistory& gch, OutFile& bin_races,
+                 OutFile& bin_planets) {
+    gch.WriteInteger(turn);
+    gch.WriteInteger(static_cast<int16_t>(planets_.size()));
+    std::vector<int32_t> population(races_.size()), industry(races_.size());
+    for (size_t p = 0; p < planets_.size(); ++p) {
+      const Planet& planet = planets_[p];
+      if (planet.owner >= 0) {
+        population[planet.owner] += planet.population;
+        industry[planet.owner] += planet.industry;
+      }
+      WritePlanet(turn, static_cast<int>(p), gch, bin_planets);
+    }
+    int listed = 0;
+    for (const Race& race : races_) listed += Listed(race) ? 1 : 0;
+    gch.WriteInteger(static_cast<int16_t>(listed));
+    for (size_t r = 0; r < races_.size(); ++r) {
+      const Race& race = races_[r];
+      if (!Listed(race)) continue;
+      RaceRecord record;
+      record.Name = race.name;
+      record.Drive = Centi(race.tech[0]);
+      record.Weapons = Centi(race.tech[1]);
+      record.Shields = Centi(race.tech[2]);
+      record.Cargo = Centi(race.tech[3]);
+      record.Population = Centi(population[r]);
+      record.Industry = Centi(industry[r]);
+      record.Planets = static_cast<int16_t>(race.planets.size());
+      record.Relations = race.relation;
+      int32_t votes = population[r] / 100;
+      record.Votes = Centi(votes);
+      record.Full = race.alive &&
+                    int64_t{population[r]} * 10 >= int64_t{race.capacity} * 9;
+      gch.WriteRace(record);
+
+      uint8_t bytes[kBinRaceSize] = {};
+      bytes[0] = static_cast<uint8_t>(turn);
+      EncodeI16(bytes + 1, NameNumber(race.name));
+      for (int i = 0; i < 4; ++i)
+        EncodeI16(bytes + 3 + 2 * i, static_cast<int16_t>(race.tech[i]));
+      EncodeI32(bytes + 11, population[r]);
+      EncodeI32(bytes + 15, industry[r]);
+      EncodeI16(bytes + 19, record.Planets);
+      bytes[21] = race.relation;
+      EncodeI32(bytes + 22, votes);
+      bin_races.Write(bytes, sizeof bytes);
+    }
+  }
+
+  void WriteShipTypes(GchHistory& gch, OutFile& bin) {
+    gch.WriteInteger(static_cast<int16_t>(ship_types_.size()));
+    for (const ShipType& type : ship_types_) {
+      ShipTypeRecord record;
+      record.Owner = races_[type.owner].name;
+      record.Name = type.name;
+      record.Drive = Centi(type.drive);
+      record.Attacks = static_cast<int16_t>(type.attacks);
+      record.Weapons = Centi(type.weapons);
+      record.Shields = Centi(type.shields);
+      record.Cargo = Centi(type.cargo);
+      gch.WriteShipType(record);
+
+      uint8_t bytes[kBinShipTypeSize];
+      EncodeI16(bytes, NameNumber(races_[type.owner].name));
+      EncodeI16(bytes + 2, NameNumber(type.name));
+      EncodeI16(bytes + 4, static_cast<int16_t>(type.drive));
+      EncodeI16(bytes + 6, static_cast<int16_t>(type.attacks));
+      EncodeI16(bytes + 8, static_cast<int16_t>(type.weapons));
+      EncodeI16(bytes + 10, static_cast<int16_t>(type.shields));
+      EncodeI16(bytes + 12, static_cast<int16_t>(type.cargo));
+      bin.Write(bytes, sizeof bytes);
+    }
+  }
+
+  void WriteNames(OutFile& out) const {
+    for (const std::string& name : names_) {
+      out.Write(name.data(), name.size());
+      out.Write("\r\n", 2);
+    }
+  }
+
+ private:
+  void MakeRaces() {
+    std::unordered_set<std::string> used;
+    races_.resize(size_.races);
+    for (int r = 0; r < size_.races; ++r) {
+      std::string name;
+      if (r < static_cast<int>(kKnownRaces.size())) {
+        name = kKnownRaces[r];
+      } else {
+        do {
+          name = Word(random_);
+          if (random_.Chance(30)) name += " " + Word(random_);
+        } while (name.size() > kMaxNameLength || used.count(name) != 0);
+      }
+      used.insert(name);
+      Race& race = races_[r];
+      race.name = name;
+      NameNumber(name);  // the race names come first in names.txt
+      race.relation = static_cast<uint8_t>(r % 3);
+      // Every fifth race is beaten from some turn on until it dies out.
+      race.doomed = r % 5 == 4;
+      int third = std::max(1, size_.turns / 3);
+      race.doom_start = third + random_.Below(third);
+      race.home = r;
+    }
+  }
+
+  void MakePlanets() {
+    std::unordered_set<int64_t> places;
+    planets_.resize(size_.planets);
+    for (int p = 0; p < size_.planets; ++p) {
+      Planet& planet = planets_[p];
+      do {
+        planet.x = random_.Below(100'000);
+        planet.y = random_.Below(100'000);
+      } while (!places.insert(int64_t{planet.x} * 100'000 + planet.y).second);
+      int kind = random_.Below(10);
+      if (kind == 0) {
+        planet.name.clear();  // never named
+      } else if (kind <= 2) {
+        planet.name =
+            kind == 1 ? "New " + Word(random_) : Word(random_) + " Prime";
+      } else {
+        planet.name = Word(random_);
+      }
+      if (planet.name.size() > kMaxNameLength)
+        planet.name.resize(kMaxNameLength);
+      planet.size = 1000 + random_.Below(random_.Chance(10) ? 249'000 : 60'000);
+      planet.resources = 10 + random_.Below(random_.Chance(5) ? 9'989 : 1'990);
+      if (p < size_.races) {
+        planet.size = kHomeSize;
+        planet.resources = 1000;
+        Settle(p, p, kHomeSize);
+        planet.industry = kHomeSize;
+        planet.producing = "Drive";
+      }
+    }
+  }
+
+  void MakeShipTypes() {
+    std::unordered_set<std::string> used;
+    ship_types_.resize(size_.ship_types);
+    for (int s = 0; s < size_.ship_types; ++s) {
+      ShipType& type = ship_types_[s];
+      type.owner = (s * 3) % size_.races;
+      std::string base(kShipNames[s % kShipNames.size()]);
+      type.name = base;
+      for (int k = 2; used.count(type.name) != 0; ++k)
+        type.name = base + " " + std::to_string(k);
+      used.insert(type.name);
+      type.drive = 100 + random_.Below(4900);
+      type.attacks = random_.Below(7);
+      type.weapons = type.attacks == 0 ? 0 : 100 + random_.Below(2900);
+      type.shields = random_.Below(2000);
+      type.cargo = random_.Below(1000);
+    }
+  }
+
+  void Grow(Planet& planet) {
+    planet.population = std::min(
+        planet.size, planet.population +
+                         std::max(1, (planet.size - planet.population) / 10));
+    planet.industry += (planet.population - planet.industry) / 8;
+    if (planet.population == planet.size)
+      planet.colonists =
+          std::min(kMaxColonists, planet.colonists + planet.population / 1000);
+    if (planet.producing == "Capital")
+      planet.capital =
+          std::min(kMaxCapital, planet.capital + planet.industry / 50);
+    planet.materials = std::min(
+        kMaxMaterials,
+        planet.materials + planet.resources * (planet.industry / 100) / 1000);
+  }
+
+  void Settle(int p, int r, int32_t population) {
+    Planet& planet = planets_[p];
+    Race& race = races_[r];
+    planet.owner = r;
+    planet.population = std::min(planet.size, population);
+    planet.industry = 0;
+    int choice = random_.Below(static_cast<int32_t>(kProducts.size()) + 2);
+    planet.producing = choice < static_cast<int>(kProducts.size())
+                           ? std::string(kProducts[choice])
+                           : OwnShipType(r);
+    race.planets.push_back(p);
+    race.capacity += planet.size;
+  }
+
+  std::string OwnShipType(int r) const {
+    for (const ShipType& type : ship_types_)
+      if (type.owner == r) return type.name;
+    return std::string(kProducts[0]);
+  }
+
+  void Unsettle(int p) {
+    Planet& planet = planets_[p];
+    Race& race = races_[planet.owner];
+    auto it = std::find(race.planets.begin(), race.planets.end(), p);
+    *it = race.planets.back();
+    race.planets.pop_back();
+    race.capacity -= planet.size;
+    planet.owner = -1;
+  }
+
+  void Abandon(int p) {
+    Unsettle(p);
+    Planet& planet = planets_[p];
+    planet.population = planet.industry = planet.colonists = 0;
+    planet.capital = 0;
+    planet.producing.clear();
+  }
+
+  bool Fits(int r, int p) const {
+    return races_[r].capacity + planets_[p].size <= kRaceCapacity;
+  }
+
+  void Colonise(int r) {
+    int p = random_.Below(size_.planets);
+    if (planets_[p].owner < 0 && Fits(r, p)) Settle(p, r, 100);
+  }
+
+  // Takes a random planet of another living race (never the player's).
+  void Attack(int r) {
+    int victim = 1 + random_.Below(size_.races - 1);
+    if (victim == r || !races_[victim].alive || races_[victim].planets.empty())
+      return;
+    const std::vector<int>& held = races_[victim].planets;
+    Lose(held[random_.Below(static_cast<int32_t>(held.size()))], r);
+  }
+
+  // The planet goes to `winner` (or to a random race when -1) if it can
+  // take it, else it is razed.
+  void Lose(int p, int winner = -1) {
+    if (winner < 0) winner = random_.Below(size_.races);
+    int32_t survivors = planets_[p].population / 2;
+    if (planets_[p].owner == winner || !races_[winner].alive ||
+        races_[winner].doomed || !Fits(winner, p)) {
+      Abandon(p);
+      return;
+    }
+    Unsettle(p);
+    Settle(p, winner, std::max<int32_t>(survivors, 100));
+  }
+
+  static bool Listed(const Race& race) {
+    return race.alive || race.dead_turns <= kDeadTurnsListed;
+  }
+
+  void WritePlanet(int16_t turn, int p, GchHistory& gch, OutFile& bin) {
+    const Planet& planet = planets_[p];
+    PlanetRecord record;
+    record.ID = static_cast<int16_t>(p + 1);
+    record.X = Centi(planet.x);
+    record.Y = Centi(planet.y);
+    record.Name = planet.name;
+    record.Size = Centi(planet.size);
+    record.Population = Centi(planet.population);
+    record.Industry = Centi(planet.industry);
+    record.Resources = Centi(planet.resources);
+    record.Producing = planet.producing;
+    record.Capital = Centi(planet.capital);
+    record.Materials = Centi(planet.materials);
+    record.Colonists = Centi(planet.colonists);
+    if (planet.owner >= 0) record.Owner = races_[planet.owner].name;
+    gch.WritePlanet(record);
+
+    uint8_t bytes[kBinPlanetSize];
+    bytes[0] = static_cast<uint8_t>(turn);
+    EncodeI16(bytes + 1, record.ID);
+    EncodeI32(bytes + 3, planet.x);
+    EncodeI32(bytes + 7, planet.y);
+    EncodeI16(bytes + 11, NameNumber(planet.name));
+    EncodeI32(bytes + 13, planet.size);
+    EncodeI32(bytes + 17, planet.population);
+    EncodeI32(bytes + 21, planet.industry);
+    EncodeI16(bytes + 25, static_cast<int16_t>(planet.resources));
+    EncodeI16(bytes + 27, NameNumber(planet.producing));
+    EncodeI32(bytes + 29, planet.capital);
+    EncodeI32(bytes + 33, planet.materials);
+    EncodeI32(bytes + 37, planet.colonists);
+    EncodeI16(bytes + 41, planet.owner < 0
+                              ? int16_t{0}
+                              : NameNumber(races_[planet.owner].name));
+    bin.Write(bytes, sizeof bytes);
+  }
+
+  // The number of a name in names.txt, entering it when new; 0 for "".
+  int16_t NameNumber(const std::string& name) {
+    if (name.empty()) return 0;
+    auto [it, added] =
+        numbers_.try_emplace(name, static_cast<int16_t>(names_.size() + 1));
+    if (added) names_.push_back(name);
+    return it->second;
+  }
+
+  GameSize size_;
+  Random random_;
+  std::vector<Race> races_;
+  std::vector<Planet> planets_;
+  std::vector<ShipType> ship_types_;
+  std::unordered_map<std::string, int16_t> numbers_;
+  std::vector<std::string> names_;
+};
+
+std::string InDir(std::string_view dir, std::string_view name) {
+  std::string path(dir);
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+void Usage(OutStream& out) {
+  out.Line("gengame: writes a sample Galaxy PLUS game");
+  out.Line(
+      "Usage: gengame [--turns N] [--races N] [--planets N] [--ship-types N]");
+  out.Line("               [--first-turn N] [--seed N] [--game NAME] [DIR]");
+  out.Line("Writes DIR/gcomm.his and the binary history DIR/names.txt,");
+  out.Line("races.bin, planets.bin and shiptype.bin (DIR: the current one).");
+}
+
+}  // namespace
+
+std::string CheckGameSize(const GameSize& size) {
+  if (size.turns < 1) return "at least one turn";
+  if (size.first_turn < 1) return "the first turn must be 1 or more";
+  if (size.first_turn + size.turns - 1 > kMaxTurn)
+    return "the last turn must not pass 255";
+  if (size.races < 2 || size.races > 1000) return "2 to 1000 races";
+  if (size.planets < size.races || size.planets > 9999)
+    return "a planet for every race, at most 9999 planets";
+  if (size.ship_types < 0 || size.ship_types > 1000)
+    return "0 to 1000 ship types";
+  if (size.game_name.empty() || size.game_name.size() > kMaxNameLength ||
+      size.game_name.find_first_of(" \t") != std::string::npos)
+    return "a game name of 1 to 20 characters without blanks";
+  return "";
+}
+
+void WriteSampleGame(const GameSize& size, std::string_view dir) {
+  Game game(size);
+  GchHistory gch;
+  gch.Create(InDir(dir, "gcomm.his"));
+  OutFile names, races, planets, ship_types;
+  races.Create(InDir(dir, "races.bin"));
+  planets.Create(InDir(dir, "planets.bin"));
+  ship_types.Create(InDir(dir, "shiptype.bin"));
+  names.Create(InDir(dir, "names.txt"));
+
+  gch.WriteString(size.game_name);
+  gch.WriteString(kPlayerRace);
+  gch.WriteInteger(static_cast<int16_t>(size.turns));
+  for (int k = 0; k < size.turns; ++k) {
+    if (k > 0) game.Advance(k);
+    game.WriteTurn(static_cast<int16_t>(size.first_turn + k), gch, races,
+                   planets);
+  }
+  game.WriteShipTypes(gch, ship_types);
+  game.WriteNames(names);
+
+  gch.Close();
+  races.Commit();
+  planets.Commit();
+  ship_types.Commit();
+  names.Commit();
+}
+
+int GenGameMain(std::span<const std::string> args, OutStream& out) {
+  GameSize size;
+  std::string dir;
+  bool have_dir = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    int* number = nullptr;
+    if (arg == "--turns") number = &size.turns;
+    if (arg == "--races") number = &size.races;
+    if (arg == "--planets") number = &size.planets;
+    if (arg == "--ship-types") number = &size.ship_types;
+    if (arg == "--first-turn") number = &size.first_turn;
+    bool valued = number != nullptr || arg == "--seed" || arg == "--game";
+    if (valued) {
+      if (i + 1 == args.size()) {
+        Usage(out);
+        return 1;
+      }
+      const std::string& value = args[++i];
+      bool digits = !value.empty() && value.size() <= 9 &&
+                    value.find_first_not_of("0123456789") == std::string::npos;
+      if (arg != "--game" && !digits) {
+        Usage(out);
+        return 1;
+      }
+      if (number != nullptr) {
+        *number = ParseInteger(value);
+      } else if (arg == "--seed") {
+        size.seed = static_cast<uint64_t>(ParseInteger(value));
+      } else {
+        size.game_name = value;
+      }
+    } else if (arg.starts_with("-") || have_dir) {
+      Usage(out);
+      return 1;
+    } else {
+      dir = arg;
+      have_dir = true;
+    }
+  }
+  std::string problem = CheckGameSize(size);
+  if (!problem.empty()) {
+    Usage(out);
+    out.Line("gengame: " + problem);
+    return 1;
+  }
+  WriteSampleGame(size, dir);
+  return 0;
+}
+
+}  // namespace annals

@@ -1,0 +1,85 @@
+#ifndef TOOLS_SAMPLE_GAME_H_
+#define TOOLS_SAMPLE_GAME_H_
+
+// A synthetic but plausible Galaxy PLUS game, for the demo and the
+// benchmarks: races that colonise, fight, grow their technologies, lose
+// planets and die out, written as a Communicator history file and as a
+// binary history of the same races, so that every other form can be made
+// from them by the suite's own converters. The game depends only on its
+// size and seed: the same GameSize gives the same bytes on every host.
+//
+// Every value is a whole number of hundredths and stays inside what each
+// form stores, so that a race's listing reads the same from all five forms:
+//   turns 1..255 (the binary race record's turn byte), names of at most 20
+//   characters without blanks at either end (the table width), technologies
+//   below 327.67 (16-bit hundredths), a race's population below 100,000 (the
+//   single precision of the GalaxyView file keeps two decimals there),
+//   planet values within their table columns (sizes and populations up to
+//   2,500, resources below 100, colonists below 1,000), no negative values.
+// The game's name and the player's race name hold no blank, so the titles
+// of the turn reports made from the Communicator file stay readable.
+//
+// Files written into the directory given:
+//   gcomm.his     the Communicator history (races, planets and ship types)
+//   names.txt     every name the binary files refer to, one a line, CR LF;
+//                 name number k is line k; the race names come first
+//   races.bin     27-byte race records, one per race and turn:
+//                   turn u8, name i16, Drive Weapons Shields Cargo x100 i16,
+//                   Population Industry x100 i32, Planets i16, Relations u8,
+//                   Votes x100 i32, unused u8 (0)
+//   planets.bin   kBinPlanetSize-byte planet records, one per planet and turn:
+//                   turn u8, ID i16, X Y x100 i32, name i16, Size Population
+//                   Industry x100 i32, Resources x100 i16, producing i16,
+//                   Capital Materials Colonists x100 i32, owner i16
+//                 (name numbers; 0 is the empty name)
+//   shiptype.bin  kBinShipTypeSize-byte ship type records:
+//                   owner i16, name i16, Drive x100 i16, Attacks i16,
+//                   Weapons Shields Cargo x100 i16
+// Each file is written beside its target and put in place at the end; a
+// failed run leaves the directory's old files as they were.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/out_stream.h"
+
+namespace annals {
+
+inline constexpr int kBinRaceSize = 1 + 2 + 4 * 2 + 2 * 4 + 2 + 1 + 4 + 1;
+inline constexpr int kBinPlanetSize =
+    1 + 2 + 2 * 4 + 2 + 3 * 4 + 2 + 2 + 3 * 4 + 2;
+inline constexpr int kBinShipTypeSize = 2 + 2 + 2 + 2 + 3 * 2;
+static_assert(kBinRaceSize == 27 && kBinPlanetSize == 43 &&
+              kBinShipTypeSize == 14);
+
+struct GameSize {
+  int turns = 12;
+  int races = 8;
+  int planets = 40;
+  int ship_types = 6;
+  int first_turn = 3;
+  uint64_t seed = 1;
+  std::string game_name = "Andromeda";
+};
+
+// The player's race, first in every turn and alive to the end. Its relation
+// is "P" throughout, so its listing is the same from every form.
+inline constexpr std::string_view kPlayerRace = "Terrans";
+
+// Writes the game into `dir` (a host directory path, "" for the current
+// one). The size must satisfy CheckGameSize.
+void WriteSampleGame(const GameSize& size, std::string_view dir);
+
+// Empty when the size can be generated; otherwise what is wrong with it.
+std::string CheckGameSize(const GameSize& size);
+
+// gengame [--turns N] [--races N] [--planets N] [--ship-types N]
+//         [--first-turn N] [--seed N] [--game NAME] [DIR]
+// Prints the usage and exits 1 on a bad argument or size.
+int GenGameMain(std::span<const std::string> args, OutStream& out);
+
+}  // namespace annals
+
+#endif  // TOOLS_SAMPLE_GAME_H_

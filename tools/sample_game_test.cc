@@ -1,0 +1,247 @@
+#include "tools/sample_game.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "comm/gch_history.h"
+#include "testing/test_util.h"
+
+namespace annals {
+namespace {
+
+using testing::ListDir;
+using testing::ReadFile;
+using testing::RunBinary;
+using testing::RunInProcess;
+using testing::ScratchDir;
+
+const std::vector<std::string> kFiles = {
+    "gcomm.his", "names.txt", "planets.bin", "races.bin", "shiptype.bin"};
+
+GameSize MidSize() {
+  GameSize size;
+  size.turns = 30;
+  size.races = 12;
+  size.planets = 80;
+  size.ship_types = 8;
+  size.first_turn = 4;
+  size.seed = 7;
+  return size;
+}
+
+// A whole number of hundredths, from 0 up to `limit` (exclusive).
+bool Hundredths(ExtendedReal x, ExtendedReal limit) {
+  ExtendedReal scaled = x * 100;
+  return x >= 0 && x < limit && std::fabs(scaled - std::round(scaled)) < 1e-6L;
+}
+
+bool PlainName(std::string_view name) {
+  return name.size() <= 20 &&
+         (name.empty() || (name.front() != ' ' && name.back() != ' '));
+}
+
+TEST(SampleGame, SameSizeAndSeedGiveTheSameFiles) {
+  ScratchDir a, b, c;
+  GameSize size = MidSize();
+  WriteSampleGame(size, a.Path());
+  WriteSampleGame(size, b.Path());
+  size.seed = 8;
+  WriteSampleGame(size, c.Path());
+  EXPECT_EQ(ListDir(a.Path()), kFiles);
+  for (const std::string& name : kFiles) {
+    EXPECT_EQ(ReadFile(a.File(name)), ReadFile(b.File(name))) << name;
+  }
+  EXPECT_NE(ReadFile(a.File("gcomm.his")), ReadFile(c.File("gcomm.his")));
+}
+
+// Reads the Communicator file back and checks that the game looks like a
+// played one and keeps to the limits of every form.
+TEST(SampleGame, CommunicatorFileHoldsALivelyGameWithinTheFormsLimits) {
+  ScratchDir dir;
+  GameSize size = MidSize();
+  WriteSampleGame(size, dir.Path());
+
+  GchHistory gch;
+  gch.OpenRead(dir.File("gcomm.his"));
+  ShortString text;
+  gch.ReadString(text);
+  EXPECT_EQ(text, size.game_name);
+  gch.ReadString(text);
+  EXPECT_EQ(text, kPlayerRace);
+  ASSERT_EQ(gch.ReadInteger(), size.turns);
+
+  std::map<std::string, std::vector<int>> turns_of;  // race -> turns listed
+  std::map<std::string, int> last_planets;
+  bool planets_lost = false, full_seen = false, blank_in_name = false;
+  bool uninhabited_seen = false;
+  std::set<int> relations;
+  size_t race_records = 0;
+  for (int k = 0; k < size.turns; ++k) {
+    int turn = gch.ReadInteger();
+    ASSERT_EQ(turn, size.first_turn + k);
+    ASSERT_EQ(gch.ReadInteger(), size.planets);
+    PlanetRecord planet;
+    for (int p = 0; p < size.planets; ++p) {
+      gch.ReadPlanet(planet);
+      EXPECT_EQ(planet.ID, p + 1);
+      uninhabited_seen |= planet.Owner.empty();
+      EXPECT_TRUE(PlainName(planet.Name)) << planet.Name.Str();
+      EXPECT_LE(planet.Producing.size(), 30u);
+      EXPECT_TRUE(Hundredths(planet.X, 10000) && Hundredths(planet.Y, 10000));
+      EXPECT_TRUE(Hundredths(planet.Size, 10000));
+      EXPECT_TRUE(Hundredths(planet.Population, planet.Size + 0.001L));
+      EXPECT_TRUE(Hundredths(planet.Industry, 10000));
+      EXPECT_TRUE(Hundredths(planet.Resources, 100));
+      EXPECT_TRUE(Hundredths(planet.Capital, 10000));
+      EXPECT_TRUE(Hundredths(planet.Materials, 100000));
+      EXPECT_TRUE(Hundredths(planet.Colonists, 1000));
+    }
+    int races = gch.ReadInteger();
+    RaceRecord race;
+    for (int r = 0; r < races; ++r) {
+      gch.ReadRace(race);
+      ++race_records;
+      std::string name = race.Name.Str();
+      if (r == 0) {
+        EXPECT_EQ(name, kPlayerRace);
+        EXPECT_EQ(race.Relations, 0);
+      }
+      EXPECT_TRUE(PlainName(name)) << name;
+      blank_in_name |= name.find(' ') != std::string::npos;
+      for (ExtendedReal tech :
+           {race.Drive, race.Weapons, race.Shields, race.Cargo}) {
+        EXPECT_TRUE(Hundredths(tech, 327.68L));
+      }
+      EXPECT_TRUE(Hundredths(race.Population, 100000));
+      EXPECT_TRUE(Hundredths(race.Industry, race.Population + 0.001L));
+      EXPECT_TRUE(Hundredths(race.Votes, 10000));
+      EXPECT_LE(race.Relations, 2);
+      relations.insert(race.Relations);
+      full_seen |= race.Full;
+      if (last_planets.count(name) != 0 && race.Planets < last_planets[name])
+        planets_lost = true;
+      last_planets[name] = race.Planets;
+      turns_of[name].push_back(turn);
+    }
+  }
+  int ship_types = gch.ReadInteger();
+  ASSERT_EQ(ship_types, size.ship_types);
+  std::set<std::string> owners;
+  ShipTypeRecord type;
+  for (int s = 0; s < ship_types; ++s) {
+    gch.ReadShipType(type);
+    EXPECT_EQ(turns_of.count(type.Owner.Str()), 1u) << type.Owner.Str();
+    owners.insert(type.Owner.Str());
+    EXPECT_TRUE(Hundredths(type.Drive, 327.68L));
+  }
+  gch.Close();
+
+  EXPECT_EQ(turns_of.size(), static_cast<size_t>(size.races));
+  EXPECT_EQ(turns_of[std::string(kPlayerRace)].size(),
+            static_cast<size_t>(size.turns));
+  int last_turn = size.first_turn + size.turns - 1;
+  bool died_out = false;
+  for (const auto& [name, turns] : turns_of) {
+    if (turns.back() < last_turn) {
+      died_out = true;
+      EXPECT_EQ(last_planets[name], 0) << name << " vanished holding planets";
+    }
+  }
+  EXPECT_TRUE(died_out);
+  EXPECT_TRUE(planets_lost);
+  EXPECT_TRUE(full_seen);
+  EXPECT_TRUE(blank_in_name);
+  EXPECT_TRUE(uninhabited_seen);
+  EXPECT_EQ(relations, (std::set<int>{0, 1, 2}));
+  EXPECT_GE(owners.size(), 2u);
+
+  EXPECT_EQ(ReadFile(dir.File("races.bin")).size(),
+            race_records * kBinRaceSize);
+  EXPECT_EQ(ReadFile(dir.File("planets.bin")).size(),
+            static_cast<size_t>(size.turns * size.planets * kBinPlanetSize));
+  EXPECT_EQ(ReadFile(dir.File("shiptype.bin")).size(),
+            static_cast<size_t>(size.ship_types * kBinShipTypeSize));
+}
+
+// The binary history holds the same races as the Communicator file: every
+// race lists alike from both, and the lister finds names.txt already in the
+// form it writes back.
+TEST(SampleGame, BinaryHistoryListsLikeTheCommunicatorFile) {
+  ScratchDir dir;
+  WriteSampleGame(MidSize(), dir.Path());
+  std::string names = ReadFile(dir.File("names.txt"));
+  std::set<std::string> races;
+  GchHistory gch;
+  gch.OpenRead(dir.File("gcomm.his"));
+  ShortString text;
+  gch.ReadString(text);
+  gch.ReadString(text);
+  int turns = gch.ReadInteger();
+  RaceRecord race;
+  PlanetRecord planet;
+  for (int k = 0; k < turns; ++k) {
+    gch.ReadInteger();
+    for (int p = gch.ReadInteger(); p > 0; --p) gch.ReadPlanet(planet);
+    for (int r = gch.ReadInteger(); r > 0; --r) {
+      gch.ReadRace(race);
+      races.insert(race.Name.Str());
+    }
+  }
+  gch.Close();
+  ASSERT_EQ(races.size(), 12u);
+  for (const std::string& name : races) {
+    testing::RunResult from_gch =
+        RunBinary("annals", {"/Fgch", "/I" + dir.File("gcomm.his"), name});
+    testing::RunResult from_bin =
+        RunBinary("annals", {"/Fbin", "/I" + dir.Path() + "/", name});
+    ASSERT_EQ(from_gch.exit_code, 0) << from_gch.out;
+    ASSERT_EQ(from_bin.exit_code, 0) << from_bin.out;
+    EXPECT_GT(std::count(from_gch.out.begin(), from_gch.out.end(), '\n'), 4)
+        << name;
+    EXPECT_EQ(from_bin.out, from_gch.out) << name;
+  }
+  EXPECT_EQ(ReadFile(dir.File("names.txt")), names);
+}
+
+TEST(SampleGame, RejectsSizesTheFormsCannotHold) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--turns", "256", "--first-turn", "1"},
+      {"--turns", "60", "--first-turn", "200"},
+      {"--turns", "0"},
+      {"--first-turn", "0"},
+      {"--races", "1"},
+      {"--races", "5", "--planets", "4"},
+      {"--planets", "10000"},
+      {"--game", "Two Words"},
+      {"--turns", "ten"},
+      {"--turns"},
+      {"--colour", "red"},
+      {"one", "two"},
+  };
+  for (const auto& args : cases) {
+    ScratchDir dir;
+    testing::RunResult result = RunInProcess(GenGameMain, args, dir.Path());
+    EXPECT_EQ(result.exit_code, 1) << args[0];
+    EXPECT_NE(result.out.find("Usage: gengame"), std::string::npos);
+    EXPECT_TRUE(ListDir(dir.Path()).empty()) << args[0];
+  }
+  ScratchDir dir;
+  testing::RunResult result = RunInProcess(
+      GenGameMain, {"--turns", "5", "--first-turn", "251", "out"}, dir.Path());
+  EXPECT_NE(result.exit_code, 0) << result.out;  // "out" does not exist
+  std::filesystem::create_directory(dir.File("out"));
+  result = RunInProcess(
+      GenGameMain, {"--turns", "5", "--first-turn", "251", "out"}, dir.Path());
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(ListDir(dir.File("out")), kFiles);
+}
+
+}  // namespace
+}  // namespace annals
