@@ -1,9 +1,10 @@
 """An independent dBase program (python3-dbf or GDAL's ogr2ogr, named by the
 first argument) writes the three history tables with our schemas, as it
 writes them: python3-dbf with T/F logicals, blanks for empty numbers and a
-code page in byte 29; ogr2ogr from CSV with mixed-case field names, 0/1
-numbers for the logical, "*" filling empty numbers, byte 29 set and zero
-field offsets. tbl2comm must turn them into a history holding the right
+code page in byte 29, as dBase III tables (pydbf) or as Visual FoxPro tables
+with 263 more header bytes after the field descriptors (pydbf_vfp); ogr2ogr
+from CSV with mixed-case field names, 0/1 numbers for the logical, "*"
+filling empty numbers, byte 29 set and zero field offsets. tbl2comm must turn them into a history holding the right
 values, sorting the race table (its turns go back once) in place, and the
 sorted table must still be readable by the program that wrote it. annals
 lists each race from the tables as they were written, and from the
@@ -64,7 +65,7 @@ TABLES = [("races.dbf", galaxy.RACES, RACES),
           ("shiptypes.dbf", galaxy.SHIPTYPES, SHIPS)]
 
 
-def write_with_pydbf(work):
+def write_with_pydbf(work, dbf_type):
     dbf = galaxy.need_module("dbf", "python3-dbf")
     for file_name, schema, rows in TABLES:
         spec = []
@@ -76,7 +77,7 @@ def write_with_pydbf(work):
             else:
                 spec.append("%s N(%d,%d)" % (name.lower(), width, decimals))
         table = dbf.Table(os.path.join(work, file_name), "; ".join(spec),
-                          dbf_type="db3", codepage="cp1252")
+                          dbf_type=dbf_type, codepage="cp1252")
         table.open(dbf.READ_WRITE)
         for row in rows:
             table.append({galaxy.key_of(n).lower(): row[galaxy.key_of(n)]
@@ -128,7 +129,10 @@ def check_written_as_described(peer, work, problems):
     with open(os.path.join(work, "races.dbf"), "rb") as f:
         data = f.read()
     problems.check("byte 29 of races.dbf", data[29] != 0, True)
-    first_turn = data[417 + 1:417 + 4]
+    header = struct.unpack("<H", data[8:10])[0]
+    problems.check("header length", header, 417 + 263 if peer == "pydbf_vfp"
+                   else 417)
+    first_turn = data[header + 1:header + 4]
     problems.check("first record begins with turn 5", first_turn, b"  5")
     if peer == "gdal":
         problems.check("offset of the first field", data[32 + 12:32 + 16],
@@ -138,7 +142,7 @@ def check_written_as_described(peer, work, problems):
         problems.check("Full field type", chr(data[32 + 32 * 11 + 11]), "N")
     else:
         problems.check("Full field type", chr(data[32 + 32 * 11 + 11]), "L")
-        problems.check("Full of row 1", data[417 + 80:417 + 81], b"T")
+        problems.check("Full of row 1", data[header + 80:header + 81], b"T")
 
 
 def relation_code(text):
@@ -205,7 +209,7 @@ def check_history(work, problems):
 
 def check_sorted_table(peer, work, problems):
     """The race table, sorted in place, still reads in the peer."""
-    read = galaxy.READERS[peer]
+    read = galaxy.READERS[peer.split("_")[0]]
     _, rows = read(os.path.join(work, "races.dbf"))
     turns = [int(float(row["TURN"])) for row in rows]
     problems.check("turns of the sorted race table", turns, [3, 3, 5, 5, 9])
@@ -260,7 +264,8 @@ def check_galaxy_view(peer, bin_dir, work, problems):
         problems.check("annals /Fgvh " + name, got, want)
     os.mkdir(os.path.join(work, "view"))
     galaxy.run(bin_dir, "view2tbl", ["gv.his", "view/"], work)
-    _, rows = galaxy.READERS[peer](os.path.join(work, "view", "planets.dbf"))
+    read = galaxy.READERS[peer.split("_")[0]]
+    _, rows = read(os.path.join(work, "view", "planets.dbf"))
     problems.check("planet rows from tbl2view", len(rows), len(PLANETS))
     race_names = {r["Name"] for r in RACES}
     for row, want in zip(rows, PLANETS):
@@ -287,7 +292,7 @@ def main():
         if peer == "gdal":
             write_with_gdal(work)
         else:
-            write_with_pydbf(work)
+            write_with_pydbf(work, "vfp" if peer == "pydbf_vfp" else "db3")
         check_written_as_described(peer, work, problems)
         view = os.path.join(work, "copy")
         os.mkdir(view)
