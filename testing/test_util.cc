@@ -172,6 +172,7 @@ RunResult RunBinary(std::string_view name, const std::vector<std::string>& args,
     _exit(127);
   }
   ::close(out_pipe[1]);
+  if (options.while_running) options.while_running(static_cast<int>(pid));
   RunResult result;
   char buf[65536];
   for (;;) {
