@@ -130,9 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"comm2tbl", CommunicatorStart, SIGHUP},
                       SignalCase{"view2tbl", GalaxyViewStart, SIGTERM},
                       SignalCase{"view2tbl", GalaxyViewStart, SIGINT}),
-    [](const ::testing::TestParamInfo<SignalCase>& info) {
-      return std::string(info.param.program) + "_signal" +
-             std::to_string(info.param.signal);
+    [](const ::testing::TestParamInfo<SignalCase>& param_info) {
+      return std::string(param_info.param.program) + "_signal" +
+             std::to_string(param_info.param.signal);
     });
 
 }  // namespace
