@@ -365,9 +365,15 @@ class Game {
     return races_[r].capacity + planets_[p].size <= kRaceCapacity;
   }
 
+  // Settles the first free planet of a few looked at.
   void Colonise(int r) {
-    int p = random_.Below(size_.planets);
-    if (planets_[p].owner < 0 && Fits(r, p)) Settle(p, r, 100);
+    for (int tries = 0; tries < 4; ++tries) {
+      int p = random_.Below(size_.planets);
+      if (planets_[p].owner < 0 && Fits(r, p)) {
+        Settle(p, r, 100);
+        return;
+      }
+    }
   }
 
   // Takes a random planet of another living race (never the player's).

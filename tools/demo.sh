@@ -1,0 +1,64 @@
+#!/bin/sh
+# The suite on a bundled sample game: generates the game, moves it through
+# all six converters, lists one race from all five forms and checks that the
+# five listings agree.
+#
+# usage: tools/demo.sh BIN_DIR OUT_DIR
+#   BIN_DIR  the built programs (annals, the six converters, gengame)
+#   OUT_DIR  emptied and filled with the results
+set -eu
+bin=$(cd "$1" && pwd)
+out=$2
+race=Terrans
+
+rm -rf "$out"
+mkdir -p "$out/game" "$out/tables" "$out/view" "$out/view-tables" \
+  "$out/back" "$out/reports" "$out/listings"
+cd "$out"
+
+step() {  # program, source, target: one conversion
+  printf '  %-8s  %-18s -> %s\n' "$1" "$2" "$3"
+  if ! "$bin/$1" "$2" "$3" > "$1.log"; then
+    cat "$1.log"
+    echo "demo: $1 failed" >&2
+    exit 1
+  fi
+}
+
+echo "Sample game: 12 turns (3 to 14), 8 races, 40 planets, 6 ship types"
+"$bin/gengame" --turns 12 --first-turn 3 --races 8 --planets 40 \
+  --ship-types 6 game/
+echo "  gengame   game/gcomm.his, game/names.txt, races.bin, planets.bin, shiptype.bin"
+echo "Conversions:"
+step comm2tbl game/gcomm.his tables/
+step tbl2comm tables/ back/gcomm.his
+step tbl2view tables/ view/gv.his
+step view2tbl view/gv.his view-tables/
+step comm2rep game/gcomm.his reports/comm.txt
+step view2rep view/gv.his reports/view.txt
+
+echo "Listings of $race:"
+for form in gch bin dbf gvh txt; do
+  case $form in
+    gch) path=game/gcomm.his ;;
+    bin) path=game/ ;;
+    dbf) path=tables/ ;;
+    gvh) path=view/gv.his ;;
+    txt) path=reports/comm.txt ;;
+  esac
+  listing=listings/$race.$form.txt
+  "$bin/annals" "/F$form" "/I$path" "$race" > "$listing"
+  printf '  annals /F%s /I%-16s -> %s\n' "$form" "$path" "$listing"
+done
+for form in bin dbf gvh txt; do
+  if ! cmp -s "listings/$race.gch.txt" "listings/$race.$form.txt"; then
+    echo "demo: the $form listing differs from the gch listing" >&2
+    diff "listings/$race.gch.txt" "listings/$race.$form.txt" >&2 || true
+    exit 1
+  fi
+done
+echo "All five listings agree."
+echo
+echo "Results are in $out"
+echo
+tr -d '\r' < "listings/$race.gch.txt"
