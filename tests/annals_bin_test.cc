@@ -16,6 +16,7 @@ namespace {
 
 using testing::Bytes;
 using testing::Crlf;
+using testing::ListingHeader;
 using testing::ListingOf;
 using testing::ReadFile;
 using testing::RunBinary;
@@ -213,7 +214,7 @@ TEST_F(AnnalsBinTest, LineEndsOfTheNameList) {
     // which also shows that byte 26 ended the text.
     EXPECT_EQ(r.exit_code, 213) << text;
     std::string listed =
-        Crlf("Race Foo History\n\nT D W S C P I # R V\n") + FooLine(1) +
+        ListingHeader("Foo") + FooLine(1) +
         "\r\nRuntime error 213 at h/races.bin, offset 27, name number 3.\r\n";
     EXPECT_EQ(r.out, listed) << text;
     EXPECT_EQ(Names(), text) << "a failed run keeps the file";
@@ -269,8 +270,7 @@ TEST_F(AnnalsBinTest, BadNameNumberIsError213) {
                  Records({{.planets = 1}, {.name = number}, {.planets = 3}}));
     RunResult r = Run({"/Ih/", "Foo"});
     EXPECT_EQ(r.exit_code, 213);
-    EXPECT_EQ(r.out, Crlf("Race Foo History\n\nT D W S C P I # R V\n") +
-                         FooLine(1) +
+    EXPECT_EQ(r.out, ListingHeader("Foo") + FooLine(1) +
                          "\r\nRuntime error 213 at h/races.bin, "
                          "offset 27, name number " +
                          std::to_string(number) + ".\r\n");
@@ -307,8 +307,7 @@ TEST_F(AnnalsBinTest, FailedRewriteKeepsTheNameList) {
   unprivileged.unprivileged = true;
   RunResult r = Run({"/Ih/", "Foo"}, unprivileged);
   EXPECT_EQ(r.exit_code, 5);
-  EXPECT_EQ(r.out, Crlf("Race Foo History\n\nT D W S C P I # R V\n") +
-                       FooLine(1) +
+  EXPECT_EQ(r.out, ListingHeader("Foo") + FooLine(1) +
                        "\r\nRuntime error 005 at h/names.txt.\r\n");
   EXPECT_EQ(Names(), "Foo\nFoo\n");
   EXPECT_EQ(testing::ListDir(dir_.File("h")).size(), 4u);
