@@ -83,7 +83,12 @@ void Require(bool ok, const char* what) {
 
 const std::string& Sandbox() {
   if (g_sandbox != nullptr) return *g_sandbox;
-  const char* tmp = std::getenv("TMPDIR");
+  // Committed files are synced; on a memory file system that costs nothing,
+  // so the runs go there when the machine has one.
+  const char* tmp = std::getenv("ANNALS_FUZZ_DIR");
+  if (tmp == nullptr || *tmp == '\0') {
+    tmp = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR");
+  }
   std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") +
                         "/annals-fuzz.XXXXXX";
   std::unique_ptr<char[]> name(new char[pattern.size() + 1]);
@@ -123,6 +128,13 @@ void PutFile(const std::string& name, std::string_view bytes) {
     done += static_cast<size_t>(n);
   }
   ::close(fd);
+}
+
+void MakeDir(const std::string& name) {
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(Sandbox()) / name,
+                                      error);
+  Require(!error, "cannot make a directory");
 }
 
 Outcome RunChecked(MainRoutine routine, const std::vector<std::string>& args) {

@@ -21,7 +21,8 @@
 
 namespace annals::fuzz {
 
-// The working directory of the runs: made under $TMPDIR at the first call,
+// The working directory of the runs: made at the first call under
+// $ANNALS_FUZZ_DIR, else /dev/shm when writable, else $TMPDIR or /tmp,
 // removed at exit; RunChecked runs each routine in it. Standard input becomes
 // /dev/null, so a source that reads the console sees an empty text.
 const std::string& Sandbox();
@@ -31,6 +32,9 @@ void ResetSandbox();
 
 // Writes `bytes` to `name` (relative to the sandbox), making directories.
 void PutFile(const std::string& name, std::string_view bytes);
+
+// Makes the directory `name` (relative to the sandbox).
+void MakeDir(const std::string& name);
 
 struct Outcome {
   int code = 0;

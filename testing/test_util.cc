@@ -120,9 +120,49 @@ std::string ProgramPath(std::string_view name) {
   return dir + "/" + std::string(name);
 }
 
+namespace {
+
+// Copies of the programs that an unprivileged user can run: the build tree
+// may lie below a directory that only root may enter (a clone in /root).
+class StagedPrograms {
+ public:
+  ~StagedPrograms() {
+    if (!dir_.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(dir_, ec);
+    }
+  }
+  std::string PathFor(const std::string& program) {
+    if (dir_.empty()) {
+      char tmpl[] = "/tmp/annals-bin-XXXXXX";
+      if (::mkdtemp(tmpl) == nullptr) return program;
+      dir_ = tmpl;
+      ::chmod(dir_.c_str(), 0755);
+    }
+    std::string staged =
+        dir_ + "/" + std::filesystem::path(program).filename().string();
+    if (!FileExists(staged)) {
+      std::error_code ec;
+      std::filesystem::copy_file(program, staged, ec);
+      if (ec) return program;
+      ::chmod(staged.c_str(), 0755);
+    }
+    return staged;
+  }
+
+ private:
+  std::string dir_;
+};
+
+}  // namespace
+
 RunResult RunBinary(std::string_view name, const std::vector<std::string>& args,
                     const RunOptions& options) {
   std::string program = ProgramPath(name);
+  if (options.unprivileged) {
+    static StagedPrograms staged;
+    program = staged.PathFor(program);
+  }
   int out_pipe[2];
   if (::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
   std::string input_file;
@@ -172,6 +212,7 @@ RunResult RunBinary(std::string_view name, const std::vector<std::string>& args,
     _exit(127);
   }
   ::close(out_pipe[1]);
+  if (options.while_running) options.while_running(static_cast<int>(pid));
   RunResult result;
   char buf[65536];
   for (;;) {

@@ -6,6 +6,7 @@
 // main routine in-process) and capture its output and exit code.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -65,6 +66,9 @@ struct RunOptions {
   bool unprivileged = false;  // run as user and group 65534 (nobody)
   long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
   std::string stdout_path;    // write standard output to this file instead
+  // Called in the test with the program's process id while it runs, before
+  // its output is collected (to feed it through a pipe, or signal it).
+  std::function<void(int pid)> while_running;
 };
 
 // The path of a built program: $ANNALS_BIN/name.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,6 +121,28 @@ class FaultsTest : public ::testing::Test {
 
   ScratchDir dir_;
 };
+
+// Every file of `dir` (not its sub-directories) with its bytes.
+std::map<std::string, std::string> Snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : ListDir(dir)) {
+    struct stat st {};
+    std::string path = dir + "/" + name;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      files[name] = ReadFile(path);
+    }
+  }
+  return files;
+}
+
+// The listing lines of `out`: those after the column header, before the
+// closing empty line.
+std::string ListedLines(const std::string& out) {
+  constexpr std::string_view kColumns = "T D W S C P I # R V\r\n";
+  size_t at = out.find(kColumns);
+  if (at == std::string::npos) return "(no header)";
+  return out.substr(at + kColumns.size());
+}
 
 TEST_F(FaultsTest, CommunicatorFileCutAtEveryByteForTheLister) {
   GchFixture fixture = SmallHistory();
@@ -252,6 +275,212 @@ TEST_F(FaultsTest, StandardOutputOnAFullDeviceIsError101) {
     full.stdout_path = "/dev/full";
     EXPECT_EQ(Run("annals", c.args, full).exit_code, 101) << c.args[0];
   }
+}
+
+// One game in every form the converters write, made from the small
+// Communicator history by the converters themselves: gcomm.his, the three
+// tables, gv.his.
+class ConverterFaultsTest : public FaultsTest {
+ protected:
+  void SetUp() override {
+    WriteFile(dir_.File("gcomm.his"), SmallHistory().bytes);
+    ASSERT_EQ(Run("comm2tbl", {}).exit_code, 0);
+    ASSERT_EQ(Run("tbl2view", {}).exit_code, 0);
+    for (const char* name :
+         {"gcomm.his", "gv.his", "races.dbf", "planets.dbf", "shiptypes.dbf"}) {
+      ASSERT_TRUE(FileExists(dir_.File(name))) << name;
+    }
+  }
+  // Old versions of every target, in `sub` or in the scratch directory.
+  void WriteOldTargets(const std::string& sub = "") {
+    std::string at = sub.empty() ? dir_.Path() : dir_.File(sub);
+    ::mkdir(at.c_str(), 0777);
+    for (const char* name : {"old.his", "races.dbf", "planets.dbf",
+                             "shiptypes.dbf", "report.txt"}) {
+      if (!sub.empty() || std::string_view(name) == "old.his" ||
+          std::string_view(name) == "report.txt") {
+        WriteFile(at + "/" + name, std::string("old ") + name + " bytes\n");
+      }
+    }
+  }
+};
+
+TEST_F(ConverterFaultsTest, HistoryFilesCutAtEveryByte) {
+  // The converters read a history to its last value: every cut is a short
+  // read, and the tables in "old/" stay as they were.
+  WriteOldTargets("old");
+  const auto old_tables = Snapshot(dir_.File("old"));
+  struct Case {
+    std::string program;
+    std::string file;
+  };
+  for (const Case& c :
+       {Case{"comm2tbl", "gcomm.his"}, Case{"view2tbl", "gv.his"}}) {
+    std::string whole = ReadFile(dir_.File(c.file));
+    for (size_t cut = 0; cut < whole.size(); ++cut) {
+      WriteFile(dir_.File("cut.his"), whole.substr(0, cut));
+      RunResult r = Run(c.program, {"cut.his", "old/"});
+      ExpectShortRead(r, "cut.his", cut);
+      EXPECT_EQ(Snapshot(dir_.File("old")), old_tables)
+          << c.program << " cut at " << cut;
+      if (::testing::Test::HasFailure()) return;
+    }
+    // The report converters print what they read before the cut.
+    std::string report =
+        Run(c.program == "comm2tbl" ? "comm2rep" : "view2rep", {c.file}).out;
+    for (size_t cut = 0; cut < whole.size(); cut += 7) {
+      WriteFile(dir_.File("cut.his"), whole.substr(0, cut));
+      RunResult r =
+          Run(c.program == "comm2tbl" ? "comm2rep" : "view2rep", {"cut.his"});
+      ExpectShortRead(r, "cut.his", cut);
+      std::string printed = r.out.substr(0, r.out.rfind("Runtime error"));
+      EXPECT_EQ(report.substr(0, printed.size()), printed) << "cut at " << cut;
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+TEST_F(ConverterFaultsTest, RaceTableCutAtEveryByte) {
+  // A table cut short holds its whole rows only: the lister lists them, and
+  // TBL2COMM writes a history that lists the same. A header cut short is a
+  // short read, and then the old history stays as it was.
+  std::string whole = ReadFile(dir_.File("races.dbf"));
+  const std::vector<std::string> list = {"/Fdbf", "/Icut/", "Foo"};
+  ::mkdir(dir_.File("cut").c_str(), 0777);
+  WriteFile(dir_.File("cut/planets.dbf"), ReadFile(dir_.File("planets.dbf")));
+  WriteFile(dir_.File("cut/shiptypes.dbf"),
+            ReadFile(dir_.File("shiptypes.dbf")));
+  const std::string all_lines =
+      ListedLines(Run("annals", {"/Fgch", "Foo"}).out);
+  for (size_t cut = 0; cut <= whole.size(); ++cut) {
+    WriteFile(dir_.File("cut/races.dbf"), whole.substr(0, cut));
+    WriteFile(dir_.File("old.his"), "old history");
+    RunResult listed = Run("annals", list);
+    RunResult converted = Run("tbl2comm", {"cut/", "old.his"});
+    if (cut < 32) {
+      EXPECT_EQ(listed.exit_code, 100) << "cut at " << cut << listed.out;
+      EXPECT_NE(converted.exit_code, 0) << "cut at " << cut;
+      EXPECT_EQ(LastLine(converted.out).substr(0, 14), "Runtime error ");
+      EXPECT_EQ(ReadFile(dir_.File("old.his")), "old history");
+      EXPECT_EQ(ListDir(dir_.File("cut")).size(), 3u);
+    } else {
+      ASSERT_EQ(listed.exit_code, 0) << "cut at " << cut << listed.out;
+      std::string lines = ListedLines(listed.out);
+      // Whole rows only, in order: a prefix of the whole listing.
+      EXPECT_EQ(all_lines.substr(0, lines.size() - 2) + "\r\n", lines)
+          << "cut at " << cut;
+      ASSERT_EQ(converted.exit_code, 0) << "cut at " << cut << converted.out;
+      EXPECT_EQ(ListedLines(Run("annals", {"/Fgch", "/Iold.his", "Foo"}).out),
+                lines)
+          << "cut at " << cut;
+    }
+    if (::testing::Test::HasFailure()) break;
+  }
+  // The whole table lists every line.
+  EXPECT_EQ(ListedLines(Run("annals", list).out), all_lines);
+}
+
+TEST_F(ConverterFaultsTest, FullDiskKeepsTheOldTargetAndLeavesNoTemporaryFile) {
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"tbl2comm", {"-", "old/old.his"}},
+      {"tbl2view", {"-", "old/old.his"}},
+      {"comm2tbl", {"-", "old/"}},
+      {"view2tbl", {"-", "old/"}},
+  };
+  for (const Case& c : cases) {
+    // Limits that stop the first block, and later ones.
+    for (long limit : {0L, 1L, 40L, 300L, 700L}) {
+      SCOPED_TRACE(c.program + " with a limit of " + std::to_string(limit));
+      WriteOldTargets("old");
+      const auto before = Snapshot(dir_.File("old"));
+      RunOptions full;
+      full.file_size_limit = limit;
+      RunResult r = Run(c.program, c.args, full);
+      if (r.exit_code == 0) {
+        // The whole target fits the limit; only the small ones may.
+        EXPECT_GE(limit, 300) << r.out;
+        continue;
+      }
+      EXPECT_EQ(r.exit_code, 101) << r.out;
+      EXPECT_EQ(LastLine(r.out).substr(0, 21), "Runtime error 101 at ")
+          << r.out;
+      EXPECT_EQ(Snapshot(dir_.File("old")), before);
+    }
+  }
+}
+
+TEST_F(ConverterFaultsTest, FullDiskWhileWritingAReport) {
+  // A report file is written as it goes: a full disk ends the run with 101
+  // and leaves what fitted, the beginning of the report.
+  for (const char* program : {"comm2rep", "view2rep"}) {
+    ASSERT_EQ(Run(program, {"-", "whole.txt"}).exit_code, 0);
+    std::string whole = ReadFile(dir_.File("whole.txt"));
+    ASSERT_GT(whole.size(), 100u);
+    RunOptions full;
+    full.file_size_limit = 100;
+    RunResult r = Run(program, {"-", "report.txt"}, full);
+    EXPECT_EQ(r.exit_code, 101) << program << r.out;
+    EXPECT_EQ(LastLine(r.out).substr(0, 21), "Runtime error 101 at ") << r.out;
+    std::string part = ReadFile(dir_.File("report.txt"));
+    EXPECT_LE(part.size(), 100u);
+    EXPECT_EQ(whole.substr(0, part.size()), part) << program;
+  }
+}
+
+TEST_F(ConverterFaultsTest, StandardOutputOnAFullDeviceIsError101) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"comm2rep", {}},
+      {"view2rep", {}},
+      {"tbl2comm", {"/?"}},
+      {"comm2tbl", {"/h"}},
+  };
+  for (const auto& [program, args] : cases) {
+    RunOptions full;
+    full.stdout_path = "/dev/full";
+    RunResult r = Run(program, args, full);
+    EXPECT_EQ(r.exit_code, 101) << program;
+  }
+}
+
+// Targets in a directory that may not be written (an unprivileged run, as
+// root writes anywhere), and targets through a directory that does not
+// exist. Nothing is created or changed.
+TEST_F(ConverterFaultsTest, TargetDirectoryUnwritableOrMissing) {
+  WriteOldTargets("ro");
+  ASSERT_EQ(::chmod(dir_.File("ro").c_str(), 0555), 0);
+  const auto old_files = Snapshot(dir_.File("ro"));
+  const auto top_files = Snapshot(dir_.Path());
+  struct Case {
+    std::string program;
+    std::string source;
+    std::string target;  // in the directory
+  };
+  const Case cases[] = {
+      {"tbl2comm", "-", "x.his"},      {"tbl2comm", "-", "old.his"},
+      {"tbl2view", "-", "old.his"},    {"comm2tbl", "-", ""},
+      {"view2tbl", "-", ""},           {"comm2rep", "-", "new.txt"},
+      {"view2rep", "-", "report.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.target);
+    RunOptions nobody;
+    nobody.unprivileged = true;
+    RunResult r = Run(c.program, {c.source, "ro/" + c.target}, nobody);
+    EXPECT_EQ(r.exit_code, 5) << r.out;
+    EXPECT_EQ(LastLine(r.out).substr(0, 21), "Runtime error 005 at ") << r.out;
+    EXPECT_EQ(Snapshot(dir_.File("ro")), old_files);
+
+    r = Run(c.program, {c.source, "none/deeper/" + c.target});
+    EXPECT_EQ(r.exit_code, 3) << r.out;
+    EXPECT_EQ(LastLine(r.out).substr(0, 21), "Runtime error 003 at ") << r.out;
+    EXPECT_FALSE(FileExists(dir_.File("none")));
+    EXPECT_EQ(Snapshot(dir_.Path()), top_files);
+  }
+  ::chmod(dir_.File("ro").c_str(), 0777);
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+#!/bin/sh
+# Checks manual pages: man-db and groff format each without a warning, each
+# has the sections a player looks for, and every line that the program
+# prints for /? stands in its page as printed.
+# Usage: check_pages.sh BIN_DIR PAGE_DIR PROGRAM...
+bin_dir=$1
+page_dir=$2
+shift 2
+for tool in man groff col; do
+  if ! command -v $tool >/dev/null 2>&1; then
+    echo "SKIPPED: $tool is not installed (Debian packages man-db, groff-base, bsdextrautils)"
+    exit 77
+  fi
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+fail() {
+  echo "FAIL $page: $*"
+  status=1
+}
+for program in "$@"; do
+  page=$page_dir/$program.1
+  if [ ! -f "$page" ]; then
+    fail "no page"
+    continue
+  fi
+  LC_ALL=C.UTF-8 MANWIDTH=200 man --warnings -l "$page" \
+    >"$work/man.out" 2>"$work/man.err"
+  [ -s "$work/man.err" ] && fail "man: $(cat "$work/man.err")"
+  groff -ww -man -z "$page" 2>"$work/groff.err"
+  [ -s "$work/groff.err" ] && fail "groff: $(cat "$work/groff.err")"
+  LC_ALL=C MANWIDTH=200 man -l "$page" 2>/dev/null | col -bx >"$work/page.txt"
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES "EXIT STATUS" \
+                 DIAGNOSTICS EXAMPLES "SEE ALSO"; do
+    grep -qx "$section" "$work/page.txt" || fail "no section $section"
+  done
+  grep -q "^ *$program - " "$work/page.txt" || fail "NAME does not name $program"
+  "$bin_dir/$program" /? >"$work/usage.out"
+  code=$?
+  [ $code -eq 1 ] || fail "$program /? ended with $code"
+  [ -s "$work/usage.out" ] || fail "$program /? printed nothing"
+  tr -d '\r' <"$work/usage.out" | sed 's/^ *//' | while IFS= read -r line; do
+    sed 's/^ *//' "$work/page.txt" | grep -qxF -- "$line" ||
+      echo "FAIL $page: usage line not in the page: $line"
+  done >"$work/missing"
+  if [ -s "$work/missing" ]; then
+    cat "$work/missing"
+    status=1
+  fi
+done
+[ $status -eq 0 ] && echo "OK: $*"
+exit $status
