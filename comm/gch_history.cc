@@ -34,9 +34,7 @@ void GchHistory::Close() {
   if (out_.IsOpen()) out_.Commit();
 }
 
-uint8_t GchHistory::ReadTag() {
-  int c = in_.Get();
-  if (c >= 0) return static_cast<uint8_t>(c);
+uint8_t GchHistory::ReadTagAtEnd() {
   uint8_t tag;
   in_.Read(&tag, 1);  // at the end of the file: run-time error 100
   return tag;
@@ -117,6 +115,36 @@ void GchHistory::ReadPlanet(PlanetRecord& planet) {
   planet.Colonists = ReadReal();
   ReadString(planet.Owner);
   if (planet.Owner == kUninhabited) planet.Owner.Clear();
+}
+
+inline void GchHistory::PassReal() {
+  if (ReadTag() != kTagReal) InputError();
+  in_.Pass(kExtendedSize);
+}
+
+inline void GchHistory::PassString() {
+  if (ReadTag() != kTagString) InputError();
+  uint8_t length;
+  in_.Read(&length, 1);
+  in_.Pass(length);
+}
+
+void GchHistory::SkipPlanet() {
+  uint8_t tag = ReadTag();  // ID
+  if (tag == kTagInteger) {
+    in_.Pass(2);
+  } else if (tag == kTagByte) {
+    in_.Pass(1);
+  } else {
+    InputError();
+  }
+  PassReal();                              // X
+  PassReal();                              // Y
+  PassString();                            // Name
+  for (int i = 0; i < 4; ++i) PassReal();  // Size .. Resources
+  PassString();                            // Producing
+  for (int i = 0; i < 3; ++i) PassReal();  // Capital, Materials, Colonists
+  PassString();                            // Owner
 }
 
 void GchHistory::ReadRace(RaceRecord& race) {

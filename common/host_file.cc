@@ -245,6 +245,11 @@ void InFile::ReadSlow(void* data, size_t size) {
   if (ReadSome(data, size) != size) ReadFailed();
 }
 
+void InFile::PassSlow(size_t size) {
+  char scratch[kMaxPass];
+  ReadSlow(scratch, std::min(size, kMaxPass));
+}
+
 void InFile::Skip(uint64_t size) {
   if (size <= end_ - pos_) {
     pos_ += static_cast<size_t>(size);

@@ -74,6 +74,16 @@ class InFile {
       ReadSlow(data, size);
     }
   }
+  // Passes over exactly `size` bytes (at most kMaxPass) as Read would,
+  // with Read's run-time error 100 at the end of the file.
+  static constexpr size_t kMaxPass = 256;
+  void Pass(size_t size) {
+    if (size <= end_ - pos_) {
+      pos_ += size;
+    } else {
+      PassSlow(size);
+    }
+  }
   // Up to `size` bytes; fewer only at the end of the file. A failing read
   // is run-time error 100.
   size_t ReadSome(void* data, size_t size);
@@ -94,6 +104,7 @@ class InFile {
  private:
   int GetSlow();
   void ReadSlow(void* data, size_t size);
+  void PassSlow(size_t size);
   bool Fill();
   [[noreturn]] void ReadFailed() const;
 

@@ -43,6 +43,32 @@ TEST(InFileTest, ReadsSkipsAndReportsShortReads) {
   }
 }
 
+// Pass moves like Read, across buffer ends, and fails at the end of the
+// file as Read does.
+TEST(InFileTest, PassMovesAsReadAndFailsAtTheEndAsRead) {
+  ScratchDir dir;
+  std::string data;
+  for (int i = 0; i < 70000; ++i) data += static_cast<char>(i * 13);
+  WriteFile(dir.File("f.bin"), data);
+  InFile in;
+  in.Open(dir.File("f.bin"));
+  uint64_t expected = 0;
+  while (expected + 255 <= data.size()) {
+    in.Pass(255);
+    expected += 255;
+    ASSERT_EQ(in.Tell(), expected);
+  }
+  EXPECT_EQ(in.Get(), static_cast<unsigned char>(data[expected]));
+  in.Seek(69995);
+  try {
+    in.Pass(10);
+    FAIL();
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.Line(),
+              "Runtime error 100 at " + dir.File("f.bin") + ", offset 70000.");
+  }
+}
+
 TEST(InFileTest, OpenFailuresHaveTheOldNumbers) {
   ScratchDir dir;
   InFile in;

@@ -34,6 +34,13 @@ ExtendedReal ParseReal(std::string_view text);
 void AppendFixed(std::string& out, ExtendedReal x, int decimals);
 std::string FormatFixed(ExtendedReal x, int decimals);
 
+// The same text as AppendFixed, written into `buffer` for the common case
+// of a finite value below 2^63 with at most 4 decimals; returns its length,
+// or 0 when the value is not such a case (use AppendFixed then). The text
+// is never longer than kFixedBufferSize.
+inline constexpr size_t kFixedBufferSize = 26;  // "-", 20 digits, ".", 4
+size_t FormatFixedFast(char* buffer, ExtendedReal x, int decimals);
+
 // Decimal digits of `n`, with a "-" before a negative value.
 void AppendInteger(std::string& out, int64_t n);
 

@@ -195,7 +195,10 @@ class DbfTable {
   bool FlushRecord();
   bool LoadRecord();
   bool RefuseWrite();
-  void StoreText(DbfField& field, std::string_view text);
+  // Writes `text` into the field's cell of the current record, cut to the
+  // width and padded with blanks after it (or, right-justified, before it).
+  void StoreText(DbfField& field, std::string_view text,
+                 bool right_justified = false);
   std::string FieldLocation(const DbfField& field) const;
   bool SortRecords(const DbfField& field, bool ascending, bool in_memory);
 

@@ -561,6 +561,39 @@ TEST_F(GvhHistoryTest, FindPlanetAgreesWithLinearRuleOnReadTable) {
   }
 }
 
+// Planets found once are remembered by their values; what is remembered
+// belongs to one table and goes when the object opens another.
+TEST_F(GvhHistoryTest, FoundPlanetsAreForgottenWithTheirTable) {
+  const PlanetRecord a = Planet(10, 20, 30, 4);
+  const PlanetRecord b = Planet(50, 60, 70, 8);
+  GvhHistory h;
+  h.Create(Path());
+  h.AddPlanet(a);
+  ASSERT_EQ(h.FindPlanet(a), 0);
+  ASSERT_EQ(h.FindPlanet(a), 0);
+  WriteFile(Path() + "2", Header()
+                              .I16(0)
+                              .I16(2)
+                              .I16(0)
+                              .F32(50)
+                              .F32(60)
+                              .F32(70)
+                              .F32(8)
+                              .I16(1)
+                              .F32(10)
+                              .F32(20)
+                              .F32(30)
+                              .F32(4)
+                              .I16(0)
+                              .Str());
+  h.OpenRead(Path() + "2");
+  EXPECT_EQ(h.FindPlanet(a), 1);
+  EXPECT_EQ(h.FindPlanet(b), 0);
+  h.Create(Path());
+  EXPECT_EQ(h.FindPlanet(a), -1);
+  EXPECT_EQ(h.FindPlanet(b), -1);
+}
+
 TEST_F(GvhHistoryTest, PlanetsThatCannotMatchAreNotFound) {
   const long double inf = std::numeric_limits<long double>::infinity();
   const long double nan = std::numeric_limits<long double>::quiet_NaN();
