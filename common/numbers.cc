@@ -264,7 +264,7 @@ ExtendedReal ParseReal(std::string_view text) {
   return v;
 }
 
-size_t FormatFixedFast(char* buffer, ExtendedReal x, int decimals) {
+size_t FormatFixedFast(char* buffer, const ExtendedReal& x, int decimals) {
   if (decimals < 0 || decimals > 4) return 0;
   uint64_t mant = 0;
   int shift = -1;
@@ -319,7 +319,7 @@ size_t FormatFixedFast(char* buffer, ExtendedReal x, int decimals) {
   return static_cast<size_t>(out - buffer);
 }
 
-void AppendFixed(std::string& out, ExtendedReal x, int decimals) {
+void AppendFixed(std::string& out, const ExtendedReal& x, int decimals) {
   char fast[kFixedBufferSize];
   if (size_t n = FormatFixedFast(fast, x, decimals); n > 0) {
     out.append(fast, n);

@@ -140,7 +140,7 @@ void DbfField::SetInteger(int32_t n) {
   }
 }
 
-void DbfField::SetReal(ExtendedReal x) {
+void DbfField::SetReal(const ExtendedReal& x) {
   if (FieldType != 'N' && FieldType != 'F') {
     RunError(kErrFieldType, Table->FieldLocation(*this));
   }

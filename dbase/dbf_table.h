@@ -101,8 +101,8 @@ class DbfField {
   int32_t GetInteger() const;    // type "N"
   ExtendedReal GetReal() const;  // type "N" or "F"
   void SetString(std::string_view text);
-  void SetInteger(int32_t n);    // type "N"
-  void SetReal(ExtendedReal x);  // type "N" or "F"
+  void SetInteger(int32_t n);           // type "N"
+  void SetReal(const ExtendedReal& x);  // type "N" or "F"
 };
 
 using FieldList = std::unique_ptr<DbfField>;

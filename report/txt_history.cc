@@ -12,7 +12,7 @@ void AppendIntegerText(std::string& out, int16_t value) {
   }
 }
 
-void AppendRealText(std::string& out, ExtendedReal value) {
+void AppendRealText(std::string& out, const ExtendedReal& value) {
   if (value < 0) {
     out += '-';
     return;
