@@ -95,7 +95,7 @@ FieldList LogicalField(std::string_view name, FieldList rest) {
 std::string_view DbfField::GetText() const {
   DbfTable& t = *Table;
   t.ClearStatus();
-  if (!t.LoadRecord()) return {};
+  if (!t.HaveRecord()) return {};
   size_t length = t.record_buffer_.size();
   size_t from = static_cast<size_t>(Offset);
   if (from >= length) return {};
@@ -463,7 +463,7 @@ void DbfTable::StoreText(DbfField& field, std::string_view text,
     RefuseWrite();
     return;
   }
-  if (!LoadRecord()) return;
+  if (!HaveRecord()) return;
   size_t length = record_buffer_.size();
   size_t from = static_cast<size_t>(field.Offset);
   if (from < length) {

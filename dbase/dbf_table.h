@@ -194,6 +194,15 @@ class DbfTable {
   bool SeekRecord(int32_t n);
   bool FlushRecord();
   bool LoadRecord();
+  // LoadRecord with the check for the record already in the buffer inline.
+  bool HaveRecord() {
+    if (buffered_record_ == current_record_ && buffered_record_ != 0 &&
+        mode_ != Mode::kClosed) {
+      status_ = kStatusOk;
+      return true;
+    }
+    return LoadRecord();
+  }
   bool RefuseWrite();
   // Writes `text` into the field's cell of the current record, cut to the
   // width and padded with blanks after it (or, right-justified, before it).
