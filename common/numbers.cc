@@ -309,12 +309,10 @@ size_t FormatFixedFast(char* buffer, const ExtendedReal& x, int decimals) {
   char* point = end - decimals;
   char* out = buffer;
   if (negative) *out++ = '-';
-  std::memcpy(out, d, static_cast<size_t>(point - d));
-  out += point - d;
+  while (d < point) *out++ = *d++;
   if (decimals > 0) {
     *out++ = '.';
-    std::memcpy(out, point, static_cast<size_t>(decimals));
-    out += decimals;
+    while (d < end) *out++ = *d++;
   }
   return static_cast<size_t>(out - buffer);
 }

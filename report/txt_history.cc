@@ -17,6 +17,16 @@ void AppendRealText(std::string& out, const ExtendedReal& value) {
     out += '-';
     return;
   }
+  char fast[kFixedBufferSize];
+  if (size_t n = FormatFixedFast(fast, value, 2); n > 0) {
+    // n.dd: drop a last 0, then ".0" as well.
+    if (fast[n - 1] == '0') {
+      --n;
+      if (fast[n - 1] == '0') n -= 2;
+    }
+    out.append(fast, n);
+    return;
+  }
   AppendFixed(out, value, 2);
   // Only a text with a decimal point is shortened (not "Inf" or "NaN").
   if (!std::isfinite(value)) return;
