@@ -11,6 +11,7 @@ namespace annals {
 namespace {
 
 using testing::Bytes;
+using testing::CatchFatal;
 using testing::ReadFile;
 using testing::ScratchDir;
 using testing::WriteFile;
@@ -19,18 +20,6 @@ const std::string kHeader = Bytes()
                                 .Raw({0xDE, 0xDA, 0xAD, 0x1B, 0x03, 0x00, 0x00,
                                       0x00, 0x00, 0x00, 0x00, 0x00})
                                 .Str();
-
-// Runs `body` and returns the fatal error it ends with.
-template <typename Body>
-FatalError CatchFatal(Body body) {
-  try {
-    body();
-  } catch (const FatalError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no fatal error";
-  return FatalError(0, "");
-}
 
 PlanetRecord SamplePlanet() {
   PlanetRecord p;

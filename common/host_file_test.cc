@@ -9,20 +9,12 @@
 namespace annals {
 namespace {
 
+using testing::FatalCode;
 using testing::FileExists;
 using testing::ListDir;
 using testing::ReadFile;
 using testing::ScratchDir;
 using testing::WriteFile;
-
-int CodeOf(auto&& action) {
-  try {
-    action();
-  } catch (const FatalError& e) {
-    return e.Code();
-  }
-  return 0;
-}
 
 TEST(InFileTest, ReadsSkipsAndReportsShortReads) {
   ScratchDir dir;
@@ -143,7 +135,7 @@ TEST(OutFileTest, CreateFailuresHaveTheOldNumbers) {
   OutFile out;
   EXPECT_EQ(out.TryCreate(dir.File("nodir/x.his")), 3);
   EXPECT_EQ(out.TryCreate(dir.Path()), 5);
-  EXPECT_EQ(CodeOf([&] { out.Create(dir.File("nodir/x.his")); }), 3);
+  EXPECT_EQ(FatalCode([&] { out.Create(dir.File("nodir/x.his")); }), 3);
 }
 
 TEST(OutFileTest, FullDiskIsWriteError) {
@@ -151,7 +143,7 @@ TEST(OutFileTest, FullDiskIsWriteError) {
   OutFile out;
   ASSERT_EQ(out.TryCreate("/dev/full", OutFile::Mode::kDirect), 0);
   out.Write("x", 1);
-  EXPECT_EQ(CodeOf([&] { out.Commit(); }), 101);
+  EXPECT_EQ(FatalCode([&] { out.Commit(); }), 101);
 }
 
 }  // namespace

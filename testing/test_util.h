@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/fatal.h"
 #include "common/program.h"
 
 namespace annals::testing {
@@ -85,6 +86,18 @@ RunResult RunInProcess(MainRoutine routine,
 
 // The text with every line ended by CR LF: "a\nb\n" gives "a\r\nb\r\n".
 std::string Crlf(std::string_view text);
+
+// The code of the fatal error that `body` ends with; 0 when it returns.
+int FatalCode(const std::function<void()>& body);
+// The fatal error that `body` ends with; a test failure (and code 0) when
+// it returns.
+FatalError CatchFatal(const std::function<void()>& body);
+
+// What annals writes for `race_name` around the listing lines `lines`: the
+// three header lines, each line, and the closing empty line, all CR LF.
+std::string ListingHeader(std::string_view race_name);
+std::string ListingOf(std::string_view race_name,
+                      const std::vector<std::string>& lines);
 
 }  // namespace annals::testing
 

@@ -16,20 +16,10 @@ namespace annals {
 namespace {
 
 using testing::Bytes;
+using testing::CatchFatal;
 using testing::ReadFile;
 using testing::ScratchDir;
 using testing::WriteFile;
-
-// The error a piece of code ends the program with.
-FatalError FatalOf(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const FatalError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no fatal error";
-  return FatalError(0, "");
-}
 
 Bytes Header() {
   Bytes b;
@@ -357,7 +347,7 @@ TEST_F(GvhHistoryTest, FileCutShortAnywhereIsReadError) {
   for (size_t cut = 0; cut < full.size(); ++cut) {
     SCOPED_TRACE(cut);
     WriteFile(Path(), full.substr(0, cut));
-    FatalError e = FatalOf([&] { ReadAll(Path()); });
+    FatalError e = CatchFatal([&] { ReadAll(Path()); });
     EXPECT_EQ(e.Code(), 100);
     EXPECT_EQ(e.Line().rfind("Runtime error 100 at " + Path() + ", offset ", 0),
               0u)
@@ -367,7 +357,7 @@ TEST_F(GvhHistoryTest, FileCutShortAnywhereIsReadError) {
 
 TEST_F(GvhHistoryTest, MissingFileIsRunTimeErrorTwo) {
   GvhHistory h;
-  FatalError e = FatalOf([&] { h.OpenRead(dir_.File("none.his")); });
+  FatalError e = CatchFatal([&] { h.OpenRead(dir_.File("none.his")); });
   EXPECT_EQ(e.Code(), 2);
 }
 
@@ -409,7 +399,7 @@ TEST_F(GvhHistoryTest, IndexesOutsideTheirTablesAreInputErrors) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(Path(), c.file);
-    FatalError e = FatalOf([&] { ReadAll(Path()); });
+    FatalError e = CatchFatal([&] { ReadAll(Path()); });
     EXPECT_EQ(e.Code(), 1);
     EXPECT_EQ(e.Line(), "Error in input file");
   }
@@ -631,11 +621,11 @@ TEST_F(GvhHistoryTest, MoreThan32767EntriesEndTheProgram) {
   h.AddPlanet(Planet(0, 0, 0, 0));
   EXPECT_EQ(h.RaceNameCount(), 32767);
   EXPECT_EQ(h.PlanetEntryCount(), 32767);
-  FatalError names = FatalOf([&] { h.AddRaceName("new"); });
+  FatalError names = CatchFatal([&] { h.AddRaceName("new"); });
   EXPECT_EQ(names.Code(), 1);
   EXPECT_EQ(names.Line(),
             "Too many race names for a GalaxyView history (at most 32767)");
-  FatalError planets = FatalOf([&] { h.AddPlanet(Planet(-1, 0, 0, 0)); });
+  FatalError planets = CatchFatal([&] { h.AddPlanet(Planet(-1, 0, 0, 0)); });
   EXPECT_EQ(planets.Code(), 1);
   EXPECT_EQ(planets.Line(),
             "Too many planets for a GalaxyView history (at most 32767)");
