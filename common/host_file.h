@@ -135,6 +135,7 @@ class OutFile {
   // Buffered writes; a failure is run-time error 101.
   void Write(const void* data, size_t size) {
     if (size <= kBufferSize - used_) {
+      if (size == 0) return;  // `data` may then be null
       std::memcpy(buffer_.get() + used_, data, size);
       used_ += size;
     } else {
