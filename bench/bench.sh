@@ -8,7 +8,11 @@
 #
 # For each game size and program it prints the best of REPS wall-clock
 # times, the peak resident memory of one run (/usr/bin/time -f %M), the
-# ratio to the copy, and the time per record (races and planets). Then it
+# ratio to the copy, the time per record (races and planets) and, for a
+# converter that writes a history file or tables, the ratio to a copy synced
+# to disk (`cp` then `sync FILE`): those files are synced before they replace
+# the old ones, so that a crash never leaves a half-written history in their
+# place (reports are written as they go, unsynced). Then it
 # checks the targets:
 #   - time per record at the largest game within 1.5x of that at a tenth;
 #   - peak memory under 16 MiB everywhere (the tables are in turn order, so
@@ -57,30 +61,40 @@ peak() {  # command...: peak resident memory of one run, in KiB
 
 cat_files() { cat "$@" > /dev/null; }
 copy_files() { cp "$@" "$work/copy/"; }
+# A copy that is on the disk when it ends, as the converters' files are
+# (they are synced before they replace the old ones).
+durable_copy() {
+  cp "$@" "$work/copy/"
+  for f in "$@"; do sync "$work/copy/$(basename "$f")"; done
+}
 
-# measure label baseline(cat|cp) "sources" command...
+# measure label baseline(cat|cp|cp+sync) "sources" command...
 measure() {
   label=$1 base=$2 sources=$3
   shift 3
   # shellcheck disable=SC2086
+  t_durable=
   if [ "$base" = cat ]; then
     t_base=$(best cat_files $sources)
   else
     t_base=$(best copy_files $sources)
+    if [ "$base" = cp+sync ]; then t_durable=$(best durable_copy $sources); fi
+    base=cp
   fi
   t=$(best "$@")
   kib=$(peak "$@")
   echo "$turns $records $label $t $kib $t_base" >> "$results"
   awk -v t="$t" -v b="$t_base" -v k="$kib" -v n="$records" -v l="$label" \
-    -v base="$base" 'BEGIN {
-      printf "  %-12s %9.1f ms  %6.1f MiB  %5.2fx %-3s  %6.1f ns/record\n",
-        l, t / 1e6, k / 1024, t / b, base, t / n }'
+    -v base="$base" -v d="$t_durable" 'BEGIN {
+      printf "  %-12s %9.1f ms  %6.1f MiB  %5.2fx %-3s  %6.1f ns/record%s\n",
+        l, t / 1e6, k / 1024, t / b, base, t / n,
+        d == "" ? "" : sprintf("  %5.2fx cp+sync", t / d) }'
 }
 
 mkdir -p "$work/copy"
 for turns in $sizes; do
   d=$work/g$turns
-  mkdir -p "$d/game" "$d/tables" "$d/view" "$d/out"
+  mkdir -p "$d/game" "$d/tables" "$d/view" "$d/out" "$d/vout"
   "$bin/gengame" --turns "$turns" --first-turn 3 --races $races \
     --planets $planets --ship-types 60 --seed 1 "$d/game/"
   # The other forms, made by the suite itself.
@@ -104,12 +118,25 @@ for turns in $sizes; do
     "$bin/annals" /Fdbf "/I$d/tables/" $race
   measure annals-txt cat "$d/report.txt" \
     "$bin/annals" /Ftxt "/I$d/report.txt" $race
-  measure comm2tbl cp "$g" "$bin/comm2tbl" "$g" "$d/out/"
-  measure tbl2comm cp "$tables" "$bin/tbl2comm" "$d/tables/" "$d/out/gcomm.his"
-  measure tbl2view cp "$tables" "$bin/tbl2view" "$d/tables/" "$d/out/gv.his"
-  measure view2tbl cp "$v" "$bin/view2tbl" "$v" "$d/out/"
+  measure comm2tbl cp+sync "$g" "$bin/comm2tbl" "$g" "$d/out/"
+  measure tbl2comm cp+sync "$tables" "$bin/tbl2comm" "$d/tables/" "$d/out/gcomm.his"
+  measure tbl2view cp+sync "$tables" "$bin/tbl2view" "$d/tables/" "$d/out/gv.his"
+  measure view2tbl cp+sync "$v" "$bin/view2tbl" "$v" "$d/vout/"
   measure comm2rep cp "$g" "$bin/comm2rep" "$g" "$d/out/report.txt"
   measure view2rep cp "$v" "$bin/view2rep" "$v" "$d/out/view.txt"
+  # The converters' results are the forms they were measured on: tables
+  # alike but for the date in their headers, the Communicator file alike
+  # but for its two names ("Unknown" for "Andromeda" and "Terrans").
+  for t in races planets shiptypes; do
+    cmp -s -i 4 "$d/out/$t.dbf" "$d/tables/$t.dbf" || fail="$t.dbf"
+  done
+  cmp -s -i 32:30 "$g" "$d/out/gcomm.his" || fail="tbl2comm's gcomm.his"
+  cmp -s "$v" "$d/out/gv.his" || fail="tbl2view's gv.his"
+  cmp -s "$d/report.txt" "$d/out/report.txt" || fail="comm2rep's report"
+  if [ -n "${fail:-}" ]; then
+    echo "bench: $fail differs from the form it was made from" >&2
+    exit 1
+  fi
   rm -rf "$d"
 done
 

@@ -53,6 +53,13 @@ int16_t GchHistory::ReadInteger() {
   return static_cast<int16_t>(byte);
 }
 
+void GchHistory::ReadRealTo(ExtendedReal& x) {
+  if (ReadTag() != kTagReal) InputError();
+  uint8_t data[kExtendedSize];
+  in_.Read(data, kExtendedSize);
+  DecodeExtendedTo(data, x);
+}
+
 ExtendedReal GchHistory::ReadReal() {
   if (ReadTag() != kTagReal) InputError();
   uint8_t data[kExtendedSize];
@@ -102,17 +109,17 @@ void GchHistory::WriteBoolean(bool flag) {
 
 void GchHistory::ReadPlanet(PlanetRecord& planet) {
   planet.ID = ReadInteger();
-  planet.X = ReadReal();
-  planet.Y = ReadReal();
+  ReadRealTo(planet.X);
+  ReadRealTo(planet.Y);
   ReadString(planet.Name);
-  planet.Size = ReadReal();
-  planet.Population = ReadReal();
-  planet.Industry = ReadReal();
-  planet.Resources = ReadReal();
+  ReadRealTo(planet.Size);
+  ReadRealTo(planet.Population);
+  ReadRealTo(planet.Industry);
+  ReadRealTo(planet.Resources);
   ReadString(planet.Producing);
-  planet.Capital = ReadReal();
-  planet.Materials = ReadReal();
-  planet.Colonists = ReadReal();
+  ReadRealTo(planet.Capital);
+  ReadRealTo(planet.Materials);
+  ReadRealTo(planet.Colonists);
   ReadString(planet.Owner);
   if (planet.Owner == kUninhabited) planet.Owner.Clear();
 }
@@ -149,26 +156,26 @@ void GchHistory::SkipPlanet() {
 
 void GchHistory::ReadRace(RaceRecord& race) {
   ReadString(race.Name);
-  race.Drive = ReadReal();
-  race.Weapons = ReadReal();
-  race.Shields = ReadReal();
-  race.Cargo = ReadReal();
-  race.Population = ReadReal();
-  race.Industry = ReadReal();
+  ReadRealTo(race.Drive);
+  ReadRealTo(race.Weapons);
+  ReadRealTo(race.Shields);
+  ReadRealTo(race.Cargo);
+  ReadRealTo(race.Population);
+  ReadRealTo(race.Industry);
   race.Planets = ReadInteger();
   race.Relations = static_cast<uint8_t>(ReadInteger() & 0xFF);
-  race.Votes = ReadReal();
+  ReadRealTo(race.Votes);
   race.Full = ReadBoolean();
 }
 
 void GchHistory::ReadShipType(ShipTypeRecord& ship_type) {
   ReadString(ship_type.Name);
   ReadString(ship_type.Owner);
-  ship_type.Drive = ReadReal();
+  ReadRealTo(ship_type.Drive);
   ship_type.Attacks = ReadInteger();
-  ship_type.Weapons = ReadReal();
-  ship_type.Shields = ReadReal();
-  ship_type.Cargo = ReadReal();
+  ReadRealTo(ship_type.Weapons);
+  ReadRealTo(ship_type.Shields);
+  ReadRealTo(ship_type.Cargo);
 }
 
 void GchHistory::WritePlanet(const PlanetRecord& planet) {

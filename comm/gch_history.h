@@ -106,6 +106,8 @@ class GchHistory {
     return ReadTagAtEnd();
   }
   uint8_t ReadTagAtEnd();
+  // ReadReal into a record's field.
+  void ReadRealTo(ExtendedReal& x);
   void PassReal();
   void PassString();
   void WriteTag(uint8_t tag) { out_.Put(static_cast<char>(tag)); }

@@ -337,7 +337,7 @@ void OutFile::FlushBuffer() {
   }
 }
 
-void OutFile::Write(const void* data, size_t size) {
+void OutFile::WriteSlow(const void* data, size_t size) {
   const char* in = static_cast<const char*>(data);
   while (size > 0) {
     if (used_ == kBufferSize) FlushBuffer();

@@ -135,7 +135,15 @@ class OutFile {
   int TryCreate(std::string_view path, Mode mode = Mode::kReplaceAtCommit);
 
   // Buffered writes; a failure is run-time error 101.
-  void Write(const void* data, size_t size);
+  void Write(const void* data, size_t size) {
+    if (size <= kBufferSize - used_) {
+      if (size == 0) return;  // `data` may then be null
+      std::memcpy(buffer_.get() + used_, data, size);
+      used_ += size;
+    } else {
+      WriteSlow(data, size);
+    }
+  }
   void Put(char c) {
     if (used_ == kBufferSize) FlushBuffer();
     buffer_[used_++] = c;
@@ -155,6 +163,7 @@ class OutFile {
   const std::string& Name() const { return name_; }
 
  private:
+  void WriteSlow(const void* data, size_t size);
   void FlushBuffer();
   bool TryFlushBuffer();
 

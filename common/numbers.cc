@@ -264,7 +264,7 @@ ExtendedReal ParseReal(std::string_view text) {
   return v;
 }
 
-size_t FormatFixedFast(char* buffer, ExtendedReal x, int decimals) {
+size_t FormatFixedFast(char* buffer, const ExtendedReal& x, int decimals) {
   if (decimals < 0 || decimals > 4) return 0;
   uint64_t mant = 0;
   int shift = -1;
@@ -309,17 +309,15 @@ size_t FormatFixedFast(char* buffer, ExtendedReal x, int decimals) {
   char* point = end - decimals;
   char* out = buffer;
   if (negative) *out++ = '-';
-  std::memcpy(out, d, static_cast<size_t>(point - d));
-  out += point - d;
+  while (d < point) *out++ = *d++;
   if (decimals > 0) {
     *out++ = '.';
-    std::memcpy(out, point, static_cast<size_t>(decimals));
-    out += decimals;
+    while (d < end) *out++ = *d++;
   }
   return static_cast<size_t>(out - buffer);
 }
 
-void AppendFixed(std::string& out, ExtendedReal x, int decimals) {
+void AppendFixed(std::string& out, const ExtendedReal& x, int decimals) {
   char fast[kFixedBufferSize];
   if (size_t n = FormatFixedFast(fast, x, decimals); n > 0) {
     out.append(fast, n);

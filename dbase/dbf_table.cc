@@ -95,7 +95,7 @@ FieldList LogicalField(std::string_view name, FieldList rest) {
 std::string_view DbfField::GetText() const {
   DbfTable& t = *Table;
   t.ClearStatus();
-  if (!t.LoadRecord()) return {};
+  if (!t.HaveRecord()) return {};
   size_t length = t.record_buffer_.size();
   size_t from = static_cast<size_t>(Offset);
   if (from >= length) return {};
@@ -140,7 +140,7 @@ void DbfField::SetInteger(int32_t n) {
   }
 }
 
-void DbfField::SetReal(ExtendedReal x) {
+void DbfField::SetReal(const ExtendedReal& x) {
   if (FieldType != 'N' && FieldType != 'F') {
     RunError(kErrFieldType, Table->FieldLocation(*this));
   }
@@ -463,7 +463,7 @@ void DbfTable::StoreText(DbfField& field, std::string_view text,
     RefuseWrite();
     return;
   }
-  if (!LoadRecord()) return;
+  if (!HaveRecord()) return;
   size_t length = record_buffer_.size();
   size_t from = static_cast<size_t>(field.Offset);
   if (from < length) {
