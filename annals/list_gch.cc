@@ -9,13 +9,12 @@ void ListGch(const ListRequest& request, OutStream& out) {
   ShortString name;
   history.ReadString(name);  // game name
   history.ReadString(name);  // race name of the file's owner
-  PlanetRecord planet;
   RaceRecord race;
   int turns = history.ReadInteger();
   for (int t = 0; t < turns; ++t) {
     history.Turn = history.ReadInteger();
     int planets = history.ReadInteger();
-    for (int i = 0; i < planets; ++i) history.ReadPlanet(planet);
+    for (int i = 0; i < planets; ++i) history.SkipPlanet();
     int races = history.ReadInteger();
     for (int i = 0; i < races; ++i) {
       history.ReadRace(race);

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "common/fatal.h"
+#include "testing/test_util.h"
 
 namespace annals {
 namespace {
+
+using testing::FatalCode;
 
 // The numbers a front-to-back search of the list gives, as a reference.
 class LinearNames {
@@ -25,15 +28,6 @@ class LinearNames {
  private:
   std::vector<std::string> names_{""};
 };
-
-int ErrorCode(auto&& action) {
-  try {
-    action();
-  } catch (const FatalError& e) {
-    return e.Code();
-  }
-  return 0;
-}
 
 TEST(NameListTest, NumbersNamesInTheOrderFirstSeen) {
   struct Case {
@@ -79,7 +73,7 @@ TEST(NameListTest, NumberOutsideTheListIsError213) {
   NameList names("names.txt");
   names.FindOrAddName("Foo");
   for (int number : {-1, 2, 3, 32767, -32768}) {
-    EXPECT_EQ(ErrorCode([&] { names.NameAt(number); }), kErrRange) << number;
+    EXPECT_EQ(FatalCode([&] { names.NameAt(number); }), kErrRange) << number;
   }
   try {
     names.NameAt(2);
@@ -98,7 +92,7 @@ TEST(NameListTest, GrowingPastTheLimitIsError214) {
   // A full list still finds what it holds and the empty name.
   EXPECT_EQ(names.FindOrAddName("n16379"), 16379);
   EXPECT_EQ(names.FindOrAddName(""), 0);
-  EXPECT_EQ(ErrorCode([&] { names.FindOrAddName("new"); }), kErrOverflow);
+  EXPECT_EQ(FatalCode([&] { names.FindOrAddName("new"); }), kErrOverflow);
   EXPECT_EQ(names.Count(), NameList::kMaxEntries);
 }
 

@@ -34,9 +34,7 @@ void GchHistory::Close() {
   if (out_.IsOpen()) out_.Commit();
 }
 
-uint8_t GchHistory::ReadTag() {
-  int c = in_.Get();
-  if (c >= 0) return static_cast<uint8_t>(c);
+uint8_t GchHistory::ReadTagAtEnd() {
   uint8_t tag;
   in_.Read(&tag, 1);  // at the end of the file: run-time error 100
   return tag;
@@ -53,6 +51,13 @@ int16_t GchHistory::ReadInteger() {
   uint8_t byte;
   in_.Read(&byte, 1);
   return static_cast<int16_t>(byte);
+}
+
+void GchHistory::ReadRealTo(ExtendedReal& x) {
+  if (ReadTag() != kTagReal) InputError();
+  uint8_t data[kExtendedSize];
+  in_.Read(data, kExtendedSize);
+  DecodeExtendedTo(data, x);
 }
 
 ExtendedReal GchHistory::ReadReal() {
@@ -104,43 +109,73 @@ void GchHistory::WriteBoolean(bool flag) {
 
 void GchHistory::ReadPlanet(PlanetRecord& planet) {
   planet.ID = ReadInteger();
-  planet.X = ReadReal();
-  planet.Y = ReadReal();
+  ReadRealTo(planet.X);
+  ReadRealTo(planet.Y);
   ReadString(planet.Name);
-  planet.Size = ReadReal();
-  planet.Population = ReadReal();
-  planet.Industry = ReadReal();
-  planet.Resources = ReadReal();
+  ReadRealTo(planet.Size);
+  ReadRealTo(planet.Population);
+  ReadRealTo(planet.Industry);
+  ReadRealTo(planet.Resources);
   ReadString(planet.Producing);
-  planet.Capital = ReadReal();
-  planet.Materials = ReadReal();
-  planet.Colonists = ReadReal();
+  ReadRealTo(planet.Capital);
+  ReadRealTo(planet.Materials);
+  ReadRealTo(planet.Colonists);
   ReadString(planet.Owner);
   if (planet.Owner == kUninhabited) planet.Owner.Clear();
 }
 
+inline void GchHistory::PassReal() {
+  if (ReadTag() != kTagReal) InputError();
+  in_.Pass(kExtendedSize);
+}
+
+inline void GchHistory::PassString() {
+  if (ReadTag() != kTagString) InputError();
+  uint8_t length;
+  in_.Read(&length, 1);
+  in_.Pass(length);
+}
+
+void GchHistory::SkipPlanet() {
+  uint8_t tag = ReadTag();  // ID
+  if (tag == kTagInteger) {
+    in_.Pass(2);
+  } else if (tag == kTagByte) {
+    in_.Pass(1);
+  } else {
+    InputError();
+  }
+  PassReal();                              // X
+  PassReal();                              // Y
+  PassString();                            // Name
+  for (int i = 0; i < 4; ++i) PassReal();  // Size .. Resources
+  PassString();                            // Producing
+  for (int i = 0; i < 3; ++i) PassReal();  // Capital, Materials, Colonists
+  PassString();                            // Owner
+}
+
 void GchHistory::ReadRace(RaceRecord& race) {
   ReadString(race.Name);
-  race.Drive = ReadReal();
-  race.Weapons = ReadReal();
-  race.Shields = ReadReal();
-  race.Cargo = ReadReal();
-  race.Population = ReadReal();
-  race.Industry = ReadReal();
+  ReadRealTo(race.Drive);
+  ReadRealTo(race.Weapons);
+  ReadRealTo(race.Shields);
+  ReadRealTo(race.Cargo);
+  ReadRealTo(race.Population);
+  ReadRealTo(race.Industry);
   race.Planets = ReadInteger();
   race.Relations = static_cast<uint8_t>(ReadInteger() & 0xFF);
-  race.Votes = ReadReal();
+  ReadRealTo(race.Votes);
   race.Full = ReadBoolean();
 }
 
 void GchHistory::ReadShipType(ShipTypeRecord& ship_type) {
   ReadString(ship_type.Name);
   ReadString(ship_type.Owner);
-  ship_type.Drive = ReadReal();
+  ReadRealTo(ship_type.Drive);
   ship_type.Attacks = ReadInteger();
-  ship_type.Weapons = ReadReal();
-  ship_type.Shields = ReadReal();
-  ship_type.Cargo = ReadReal();
+  ReadRealTo(ship_type.Weapons);
+  ReadRealTo(ship_type.Shields);
+  ReadRealTo(ship_type.Cargo);
 }
 
 void GchHistory::WritePlanet(const PlanetRecord& planet) {

@@ -90,13 +90,26 @@ class GchHistory {
   // Relations keeps the low 8 bits of the integer read.
   void ReadRace(RaceRecord& race);
   void ReadShipType(ShipTypeRecord& ship_type);
+  // Passes over one planet record without decoding it, checking the kind
+  // of every value and failing as ReadPlanet would (the lister, which only
+  // looks at races).
+  void SkipPlanet();
   void WritePlanet(const PlanetRecord& planet);
   void WriteRace(const RaceRecord& race);
   void WriteShipType(const ShipTypeRecord& ship_type);
 
  private:
   // The next tag byte; the end of the file is run-time error 100.
-  uint8_t ReadTag();
+  uint8_t ReadTag() {
+    int c = in_.Get();
+    if (c >= 0) return static_cast<uint8_t>(c);
+    return ReadTagAtEnd();
+  }
+  uint8_t ReadTagAtEnd();
+  // ReadReal into a record's field.
+  void ReadRealTo(ExtendedReal& x);
+  void PassReal();
+  void PassString();
   void WriteTag(uint8_t tag) { out_.Put(static_cast<char>(tag)); }
 
   std::string file_name_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "common/fatal.h"
 #include "testing/test_util.h"
 
@@ -9,6 +11,7 @@ namespace annals {
 namespace {
 
 using testing::Bytes;
+using testing::CatchFatal;
 using testing::ReadFile;
 using testing::ScratchDir;
 using testing::WriteFile;
@@ -17,18 +20,6 @@ const std::string kHeader = Bytes()
                                 .Raw({0xDE, 0xDA, 0xAD, 0x1B, 0x03, 0x00, 0x00,
                                       0x00, 0x00, 0x00, 0x00, 0x00})
                                 .Str();
-
-// Runs `body` and returns the fatal error it ends with.
-template <typename Body>
-FatalError CatchFatal(Body body) {
-  try {
-    body();
-  } catch (const FatalError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no fatal error";
-  return FatalError(0, "");
-}
 
 PlanetRecord SamplePlanet() {
   PlanetRecord p;
@@ -254,6 +245,54 @@ std::string PlanetBytes(std::string_view owner) {
   for (int i = 0; i < 3; ++i) b.U8(5).Ext(i);
   b.U8(6).U8(static_cast<int>(owner.size())).Raw(owner);
   return b.Str();
+}
+
+// SkipPlanet passes over exactly what ReadPlanet reads and fails where and
+// as it fails: on every cut of a planet record, on a wrong tag in the place
+// of each value, and on a whole record (with the ID in either integer tag).
+TEST(GchHistoryReadTest, SkipPlanetEndsAndFailsAsReadPlanet) {
+  auto outcome = [](const std::string& bytes, bool skip) {
+    ScratchDir dir;
+    std::string path = dir.File("p.his");
+    WriteFile(path, kHeader + bytes);
+    GchHistory in;
+    in.OpenRead(path);
+    try {
+      PlanetRecord planet;
+      if (skip) {
+        in.SkipPlanet();
+      } else {
+        in.ReadPlanet(planet);
+      }
+      return "next " + std::to_string(in.ReadInteger());
+    } catch (const FatalError& e) {
+      std::string line = e.Line();
+      size_t at = line.find(path);
+      if (at != std::string::npos) line.replace(at, path.size(), "FILE");
+      return line;
+    }
+  };
+  const std::string planet = PlanetBytes("Red Giants");
+  std::vector<std::string> inputs = {
+      planet + Bytes().Raw({3, 42, 0}).Str(),
+      Bytes().Raw({2, 7}).Str() + planet.substr(3) + Bytes().Raw({2, 9}).Str()};
+  for (size_t n = 0; n < planet.size(); ++n)
+    inputs.push_back(planet.substr(0, n));
+  // A wrong tag at the start of each value: walk the values by their tags.
+  for (size_t at = 0; at < planet.size();) {
+    std::string bad = planet;
+    uint8_t tag = static_cast<uint8_t>(bad[at]);
+    bad[at] = tag == 5 ? 6 : 5;
+    inputs.push_back(bad);
+    at += tag == 3   ? 3
+          : tag == 5 ? 11
+                     : 2 + static_cast<uint8_t>(planet[at + 1]);
+  }
+  EXPECT_EQ(outcome(inputs[0], true), "next 42");
+  EXPECT_EQ(outcome(inputs[1], true), "next 9");
+  for (const std::string& input : inputs) {
+    EXPECT_EQ(outcome(input, true), outcome(input, false)) << input.size();
+  }
 }
 
 TEST(GchHistoryReadTest, OwnerUninhabitedOnlyWhenSpeltExactly) {

@@ -42,6 +42,17 @@ ExtendedReal DecodeExtended(const uint8_t* p) {
   return DecodeExtendedPortable(p);
 }
 
+void DecodeExtendedTo(const uint8_t* p, ExtendedReal& x) {
+  if constexpr (kNativeExtended) {
+    int biased = DecodeU16(p + 8) & 0x7FFF;
+    if (biased != 0x7FFF && (biased == 0 || (p[7] & 0x80) != 0)) {
+      std::memcpy(&x, p, kExtendedSize);
+      return;
+    }
+  }
+  x = DecodeExtendedPortable(p);
+}
+
 void EncodeExtendedPortable(uint8_t* p, ExtendedReal x) {
   uint64_t mant = 0;
   int biased = 0;

@@ -64,6 +64,9 @@ inline ExtendedReal DecodeF32(const uint8_t* p) {
 // forms compute the same values from the fields on any host.
 void EncodeExtended(uint8_t* p, ExtendedReal x);
 ExtendedReal DecodeExtended(const uint8_t* p);
+// The same, stored into `x` (as bytes where the layout is native, so that no
+// floating-point load and store come between the file and the record).
+void DecodeExtendedTo(const uint8_t* p, ExtendedReal& x);
 void EncodeExtendedPortable(uint8_t* p, ExtendedReal x);
 ExtendedReal DecodeExtendedPortable(const uint8_t* p);
 

@@ -64,6 +64,9 @@ TEST(ExtendedCodecTest, RoundTripsEveryKindOfValue) {
   uint8_t b[kExtendedSize];
   EncodeExtended(b, std::numeric_limits<long double>::quiet_NaN());
   EXPECT_TRUE(std::isnan(DecodeExtended(b)));
+  ExtendedReal in_place = 0;
+  DecodeExtendedTo(b, in_place);
+  EXPECT_TRUE(std::isnan(in_place));
 }
 
 TEST(ExtendedCodecTest, DecodesUnnormalsByTheirValue) {
@@ -71,6 +74,9 @@ TEST(ExtendedCodecTest, DecodesUnnormalsByTheirValue) {
   // significand * 2^(exponent - 16383 - 63).
   const uint8_t b[kExtendedSize] = {0, 0, 0, 0, 0, 0, 0, 0x40, 0xFF, 0x3F};
   EXPECT_EQ(DecodeExtended(b), 0.5L);
+  ExtendedReal in_place = 0;
+  DecodeExtendedTo(b, in_place);
+  EXPECT_EQ(in_place, 0.5L);
 }
 
 TEST(ExtendedCodecTest, ByteCopyAgreesWithThePortableCodec) {
@@ -92,6 +98,10 @@ TEST(ExtendedCodecTest, ByteCopyAgreesWithThePortableCodec) {
     ExtendedReal slow = DecodeExtendedPortable(b);
     ASSERT_EQ(fast, slow) << Hex(b, kExtendedSize);
     ASSERT_EQ(std::signbit(fast), std::signbit(slow)) << Hex(b, kExtendedSize);
+    ExtendedReal in_place = 12345;
+    DecodeExtendedTo(b, in_place);
+    ASSERT_EQ(in_place, slow) << Hex(b, kExtendedSize);
+    ASSERT_EQ(std::signbit(in_place), std::signbit(slow));
     uint8_t fast_bytes[kExtendedSize], slow_bytes[kExtendedSize];
     EncodeExtended(fast_bytes, slow);
     EncodeExtendedPortable(slow_bytes, slow);

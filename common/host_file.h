@@ -33,7 +33,9 @@ int OpenHostFile(const std::string& host_path, int flags, int* code);
 // Creates a new temporary file in the directory of `target` (a host path),
 // registered for removal on a signal. Returns the descriptor (opened for
 // reading and writing) and sets *temp and *slot, or returns -1 with *code
-// set to the run-time error number.
+// set to the run-time error number. A target that exists but may not be
+// written (a write-protected file) is refused with 5, as writing it in
+// place would be, although its directory would let a rename through.
 int CreateTempBeside(const std::string& target, std::string* temp, int* slot,
                      int* code);
 // Renames `temp` over `target`, giving it the permission bits of the file it
@@ -74,6 +76,16 @@ class InFile {
       ReadSlow(data, size);
     }
   }
+  // Passes over exactly `size` bytes (at most kMaxPass) as Read would,
+  // with Read's run-time error 100 at the end of the file.
+  static constexpr size_t kMaxPass = 256;
+  void Pass(size_t size) {
+    if (size <= end_ - pos_) {
+      pos_ += size;
+    } else {
+      PassSlow(size);
+    }
+  }
   // Up to `size` bytes; fewer only at the end of the file. A failing read
   // is run-time error 100.
   size_t ReadSome(void* data, size_t size);
@@ -94,6 +106,7 @@ class InFile {
  private:
   int GetSlow();
   void ReadSlow(void* data, size_t size);
+  void PassSlow(size_t size);
   bool Fill();
   [[noreturn]] void ReadFailed() const;
 
@@ -122,7 +135,15 @@ class OutFile {
   int TryCreate(std::string_view path, Mode mode = Mode::kReplaceAtCommit);
 
   // Buffered writes; a failure is run-time error 101.
-  void Write(const void* data, size_t size);
+  void Write(const void* data, size_t size) {
+    if (size <= kBufferSize - used_) {
+      if (size == 0) return;  // `data` may then be null
+      std::memcpy(buffer_.get() + used_, data, size);
+      used_ += size;
+    } else {
+      WriteSlow(data, size);
+    }
+  }
   void Put(char c) {
     if (used_ == kBufferSize) FlushBuffer();
     buffer_[used_++] = c;
@@ -142,6 +163,7 @@ class OutFile {
   const std::string& Name() const { return name_; }
 
  private:
+  void WriteSlow(const void* data, size_t size);
   void FlushBuffer();
   bool TryFlushBuffer();
 

@@ -1,7 +1,14 @@
 #include "common/host_file.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "common/fatal.h"
 #include "testing/test_util.h"
@@ -9,20 +16,12 @@
 namespace annals {
 namespace {
 
+using testing::FatalCode;
 using testing::FileExists;
 using testing::ListDir;
 using testing::ReadFile;
 using testing::ScratchDir;
 using testing::WriteFile;
-
-int CodeOf(auto&& action) {
-  try {
-    action();
-  } catch (const FatalError& e) {
-    return e.Code();
-  }
-  return 0;
-}
 
 TEST(InFileTest, ReadsSkipsAndReportsShortReads) {
   ScratchDir dir;
@@ -48,6 +47,32 @@ TEST(InFileTest, ReadsSkipsAndReportsShortReads) {
     EXPECT_EQ(e.Code(), 100);
     EXPECT_EQ(e.Line(),
               "Runtime error 100 at " + dir.File("f.bin") + ", offset 200000.");
+  }
+}
+
+// Pass moves like Read, across buffer ends, and fails at the end of the
+// file as Read does.
+TEST(InFileTest, PassMovesAsReadAndFailsAtTheEndAsRead) {
+  ScratchDir dir;
+  std::string data;
+  for (int i = 0; i < 70000; ++i) data += static_cast<char>(i * 13);
+  WriteFile(dir.File("f.bin"), data);
+  InFile in;
+  in.Open(dir.File("f.bin"));
+  uint64_t expected = 0;
+  while (expected + 255 <= data.size()) {
+    in.Pass(255);
+    expected += 255;
+    ASSERT_EQ(in.Tell(), expected);
+  }
+  EXPECT_EQ(in.Get(), static_cast<unsigned char>(data[expected]));
+  in.Seek(69995);
+  try {
+    in.Pass(10);
+    FAIL();
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.Line(),
+              "Runtime error 100 at " + dir.File("f.bin") + ", offset 70000.");
   }
 }
 
@@ -117,7 +142,56 @@ TEST(OutFileTest, CreateFailuresHaveTheOldNumbers) {
   OutFile out;
   EXPECT_EQ(out.TryCreate(dir.File("nodir/x.his")), 3);
   EXPECT_EQ(out.TryCreate(dir.Path()), 5);
-  EXPECT_EQ(CodeOf([&] { out.Create(dir.File("nodir/x.his")); }), 3);
+  EXPECT_EQ(FatalCode([&] { out.Create(dir.File("nodir/x.his")); }), 3);
+}
+
+// Runs `body` in a child process as user and group 65534, for whom the
+// permission bits hold; returns its exit code (-1 when it did not exit).
+int ExitCodeUnprivileged(const std::function<int()>& body) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
+        ::setuid(65534) != 0) {
+      _exit(120);
+    }
+    _exit(body());
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(OutFileTest, WriteProtectedTargetIsNotReplaced) {
+  ScratchDir dir;
+  ::chmod(dir.Path().c_str(), 0777);  // the directory would allow a rename
+  const std::string target = dir.File("gcomm.his");
+  WriteFile(target, "protected");
+  ::chmod(target.c_str(), 0444);
+  EXPECT_EQ(ExitCodeUnprivileged([&] {
+              OutFile out;
+              int code = out.TryCreate(target);
+              if (code == 0) {
+                out.Write("new", 3);
+                code = out.TryCommit();
+              }
+              return code;
+            }),
+            5);
+  EXPECT_EQ(ReadFile(target), "protected");
+  EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"gcomm.his"});
+  // A writable target of the same user is replaced as ever.
+  ::chmod(target.c_str(), 0666);
+  EXPECT_EQ(ExitCodeUnprivileged([&] {
+              OutFile out;
+              int code = out.TryCreate(target);
+              if (code == 0) {
+                out.Write("new", 3);
+                code = out.TryCommit();
+              }
+              return code;
+            }),
+            0);
+  EXPECT_EQ(ReadFile(target), "new");
 }
 
 TEST(OutFileTest, FullDiskIsWriteError) {
@@ -125,7 +199,7 @@ TEST(OutFileTest, FullDiskIsWriteError) {
   OutFile out;
   ASSERT_EQ(out.TryCreate("/dev/full", OutFile::Mode::kDirect), 0);
   out.Write("x", 1);
-  EXPECT_EQ(CodeOf([&] { out.Commit(); }), 101);
+  EXPECT_EQ(FatalCode([&] { out.Commit(); }), 101);
 }
 
 }  // namespace

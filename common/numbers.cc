@@ -264,7 +264,65 @@ ExtendedReal ParseReal(std::string_view text) {
   return v;
 }
 
-void AppendFixed(std::string& out, ExtendedReal x, int decimals) {
+size_t FormatFixedFast(char* buffer, const ExtendedReal& x, int decimals) {
+  if (decimals < 0 || decimals > 4) return 0;
+  uint64_t mant = 0;
+  int shift = -1;
+  bool negative;
+#if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
+  // Straight from the x87 layout, without floating-point work: the
+  // significand with its integer bit, then sign and biased exponent.
+  unsigned char b[sizeof(ExtendedReal)];
+  std::memcpy(b, &x, sizeof x);
+  std::memcpy(&mant, b, 8);
+  int top = b[8] | (b[9] << 8);
+  int e = top & 0x7FFF;
+  if (e == 0x7FFF) return 0;                      // infinities and NaNs
+  if (e != 0 && (mant >> 63) == 0) return 0;      // unnormals
+  negative = (top & 0x8000) != 0 && (mant != 0);  // -0 prints as 0
+  if (mant != 0) shift = (e == 0 ? 1 : e) - 16383 - 63;
+#else
+  if (!std::isfinite(x)) return 0;
+  negative = x < 0;
+  ExtendedReal a = std::fabs(x);
+  if (a != 0) Decompose(a, &mant, &shift);
+#endif
+  // The rounded integer of a * 10^decimals fits 64 bits and is found in
+  // 128-bit arithmetic, without any string work.
+  if (shift >= 0) return 0;
+  int s = -shift;
+  Uint128 n = 0;
+  if (s < 80) {  // else a * 10^4 < 2^78 * 2^-80 < 1/2
+    Uint128 p = static_cast<Uint128>(mant) * kSmallPowers[decimals];
+    n = (p + (static_cast<Uint128>(1) << (s - 1))) >> s;
+  }
+  if (n >> 64 != 0) return 0;
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* d = end;
+  uint64_t v = static_cast<uint64_t>(n);
+  do {
+    *--d = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (end - d < decimals + 1) *--d = '0';
+  char* point = end - decimals;
+  char* out = buffer;
+  if (negative) *out++ = '-';
+  while (d < point) *out++ = *d++;
+  if (decimals > 0) {
+    *out++ = '.';
+    while (d < end) *out++ = *d++;
+  }
+  return static_cast<size_t>(out - buffer);
+}
+
+void AppendFixed(std::string& out, const ExtendedReal& x, int decimals) {
+  char fast[kFixedBufferSize];
+  if (size_t n = FormatFixedFast(fast, x, decimals); n > 0) {
+    out.append(fast, n);
+    return;
+  }
   if (std::isnan(x)) {
     out += "NaN";
     return;
@@ -279,36 +337,6 @@ void AppendFixed(std::string& out, ExtendedReal x, int decimals) {
   uint64_t mant = 0;
   int shift = 0;
   if (a != 0) Decompose(a, &mant, &shift);
-
-  // The common case, a value below 2^64 with a few decimals: the rounded
-  // integer of a * 10^decimals fits 64 bits and is found in 128-bit
-  // arithmetic, without any string work.
-  if (shift < 0 && decimals <= 4) {
-    int s = -shift;
-    Uint128 n = 0;
-    if (s < 80) {  // else a * 10^4 < 2^78 * 2^-80 < 1/2
-      Uint128 p = static_cast<Uint128>(mant) * kSmallPowers[decimals];
-      n = (p + (static_cast<Uint128>(1) << (s - 1))) >> s;
-    }
-    if (n >> 64 == 0) {
-      char buf[24];
-      char* end = buf + sizeof buf;
-      char* d = end;
-      uint64_t v = static_cast<uint64_t>(n);
-      do {
-        *--d = static_cast<char>('0' + v % 10);
-        v /= 10;
-      } while (v != 0);
-      while (end - d < decimals + 1) *--d = '0';
-      char* point = end - decimals;
-      out.append(d, static_cast<size_t>(point - d));
-      if (decimals > 0) {
-        out += '.';
-        out.append(point, static_cast<size_t>(decimals));
-      }
-      return;
-    }
-  }
 
   std::string digits = a == 0 ? "0" : RoundedDigits(mant, shift, decimals);
   size_t width = static_cast<size_t>(decimals) + 1;

@@ -31,8 +31,15 @@ ExtendedReal ParseReal(std::string_view text);
 // exact binary value. A "-" precedes every negative value, also one that
 // rounds to zero (-0.001 gives "-0.00"). Infinities and NaNs give "Inf",
 // "-Inf" and "NaN". Appends to `out`.
-void AppendFixed(std::string& out, ExtendedReal x, int decimals);
+void AppendFixed(std::string& out, const ExtendedReal& x, int decimals);
 std::string FormatFixed(ExtendedReal x, int decimals);
+
+// The same text as AppendFixed, written into `buffer` for the common case
+// of a finite value below 2^63 with at most 4 decimals; returns its length,
+// or 0 when the value is not such a case (use AppendFixed then). The text
+// is never longer than kFixedBufferSize.
+inline constexpr size_t kFixedBufferSize = 26;  // "-", 20 digits, ".", 4
+size_t FormatFixedFast(char* buffer, const ExtendedReal& x, int decimals);
 
 // Decimal digits of `n`, with a "-" before a negative value.
 void AppendInteger(std::string& out, int64_t n);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 namespace annals {
 namespace {
@@ -103,6 +105,33 @@ TEST(FormatFixedTest, RoundsTiesAwayFromZeroOnTheExactValue) {
         << "value " << static_cast<double>(c.value) << " decimals "
         << c.decimals;
   }
+}
+
+// The buffer form takes the values below 2^63 with up to 4 decimals and
+// declines the rest; on hundredths (never an exact tie at 2 or more
+// decimals) it agrees with the C library's rounding.
+TEST(FormatFixedTest, FastFormAgreesWithTheLibraryAndDeclinesTheRest) {
+  char fast[kFixedBufferSize];
+  char expected[64];
+  for (int32_t k = -300000; k <= 30000000; k += 997) {
+    for (int decimals : {2, 3, 4}) {
+      long double x = k / 100.0L;
+      size_t n = FormatFixedFast(fast, x, decimals);
+      std::snprintf(expected, sizeof expected, "%.*Lf", decimals, x);
+      ASSERT_EQ(std::string(fast, n), expected) << k << " " << decimals;
+    }
+  }
+  EXPECT_EQ(
+      std::string(
+          fast, FormatFixedFast(
+                    fast, -std::numeric_limits<long double>::denorm_min(), 2)),
+      "-0.00");
+  EXPECT_EQ(std::string(fast, FormatFixedFast(fast, 1e18L, 0)),
+            "1000000000000000000");
+  EXPECT_EQ(FormatFixedFast(fast, 18446744073709551616.0L, 0), 0u);
+  EXPECT_EQ(FormatFixedFast(fast, 1.5L, 5), 0u);
+  EXPECT_EQ(FormatFixedFast(fast, INFINITY, 2), 0u);
+  EXPECT_EQ(FormatFixedFast(fast, NAN, 2), 0u);
 }
 
 TEST(FormatFixedTest, HugeValuesAreWrittenInFull) {

@@ -97,4 +97,16 @@ void PutInTurnOrder(DbfTable& table, const TurnCounts& counts,
   CheckTurnOrder(table, turn_field, name);
 }
 
+std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables,
+                                       const TableNames& names,
+                                       OutStream& out) {
+  TurnCounts race_counts = CountTableTurns(tables.RaceTable, tables.Turn,
+                                           [&] { tables.ReadRaceTurn(); });
+  PutInTurnOrder(tables.RaceTable, race_counts, names.races, out);
+  TurnCounts planet_counts = CountTableTurns(tables.PlanetTable, tables.Turn,
+                                             [&] { tables.ReadPlanetTurn(); });
+  PutInTurnOrder(tables.PlanetTable, planet_counts, names.planets, out);
+  return TurnBlocks(race_counts, names.races, planet_counts, names.planets);
+}
+
 }  // namespace annals

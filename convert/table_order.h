@@ -135,6 +135,11 @@ std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables,
   return TurnBlocks(race_counts, names.races, planet_counts, names.planets);
 }
 
+// The same first passes for a converter that needs nothing of the rows but
+// their turns: only the "Turn" of each row is read.
+std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables,
+                                       const TableNames& names, OutStream& out);
+
 }  // namespace annals
 
 #endif  // CONVERT_TABLE_ORDER_H_

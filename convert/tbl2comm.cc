@@ -34,8 +34,7 @@ int Tbl2CommMain(std::span<const std::string> args, OutStream& out) {
   ShipTypeRecord ship_type;
   auto read_race = [&] { tables.ReadRace(race); };
   auto read_planet = [&] { tables.ReadPlanet(planet); };
-  std::vector<TurnBlock> blocks = CountTurnBlocks(
-      tables, names, race, planet, out, [] {}, [] {});
+  std::vector<TurnBlock> blocks = CountTurnBlocks(tables, names, out);
   int32_t ship_type_count = tables.ShipTypeTable.RecCount();
   CheckHistoryCount(ship_type_count, "rows in " + names.ship_types);
 

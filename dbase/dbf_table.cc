@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <new>
@@ -45,10 +46,6 @@ std::string Nines(const DbfField& field, bool negative) {
   int point = int{field.Width} - int{field.Decimals} - 1;
   if (field.Decimals > 0 && point >= 0) text[point] = '.';
   return text;
-}
-
-std::string RightJustified(const DbfField& field, const std::string& text) {
-  return std::string(field.Width - text.size(), ' ') + text;
 }
 
 // Bytes the memory of this machine can give without swapping, as far as the
@@ -98,7 +95,7 @@ FieldList LogicalField(std::string_view name, FieldList rest) {
 std::string_view DbfField::GetText() const {
   DbfTable& t = *Table;
   t.ClearStatus();
-  if (!t.LoadRecord()) return {};
+  if (!t.HaveRecord()) return {};
   size_t length = t.record_buffer_.size();
   size_t from = static_cast<size_t>(Offset);
   if (from >= length) return {};
@@ -126,16 +123,24 @@ void DbfField::SetString(std::string_view text) {
 
 void DbfField::SetInteger(int32_t n) {
   if (FieldType != 'N') RunError(kErrFieldType, Table->FieldLocation(*this));
-  std::string text;
-  AppendInteger(text, n);
+  char digits[12];
+  char* end = digits + sizeof digits;
+  char* d = end;
+  uint32_t v = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+  do {
+    *--d = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (n < 0) *--d = '-';
+  std::string_view text(d, static_cast<size_t>(end - d));
   if (text.size() <= Width) {
-    Table->StoreText(*this, RightJustified(*this, text));
+    Table->StoreText(*this, text, /*right_justified=*/true);
   } else {
     Table->StoreText(*this, Nines(*this, n < 0));
   }
 }
 
-void DbfField::SetReal(ExtendedReal x) {
+void DbfField::SetReal(const ExtendedReal& x) {
   if (FieldType != 'N' && FieldType != 'F') {
     RunError(kErrFieldType, Table->FieldLocation(*this));
   }
@@ -144,10 +149,20 @@ void DbfField::SetReal(ExtendedReal x) {
     Table->StoreText(*this, Nines(*this, std::signbit(x)));
     return;
   }
+  char fast[kFixedBufferSize];
+  if (size_t n = FormatFixedFast(fast, x, Decimals); n > 0) {
+    if (n <= Width) {
+      Table->StoreText(*this, std::string_view(fast, n),
+                       /*right_justified=*/true);
+    } else {
+      Table->StoreText(*this, Nines(*this, fast[0] == '-'));
+    }
+    return;
+  }
   std::string text;
   AppendFixed(text, x, Decimals);
   if (text.size() <= Width) {
-    Table->StoreText(*this, RightJustified(*this, text));
+    Table->StoreText(*this, text, /*right_justified=*/true);
   } else {
     Table->StoreText(*this, Nines(*this, text[0] == '-'));
   }
@@ -441,21 +456,27 @@ bool DbfTable::LoadRecord() {
   return true;
 }
 
-void DbfTable::StoreText(DbfField& field, std::string_view text) {
+void DbfTable::StoreText(DbfField& field, std::string_view text,
+                         bool right_justified) {
   ClearStatus();
   if (mode_ != Mode::kClosed && read_only_) {
     RefuseWrite();
     return;
   }
-  if (!LoadRecord()) return;
+  if (!HaveRecord()) return;
   size_t length = record_buffer_.size();
   size_t from = static_cast<size_t>(field.Offset);
   if (from < length) {
     size_t width = std::min<size_t>(field.Width, length - from);
     char* cell = record_buffer_.data() + from;
     size_t n = std::min(text.size(), width);
-    std::copy(text.begin(), text.begin() + static_cast<ptrdiff_t>(n), cell);
-    std::fill(cell + n, cell + width, ' ');
+    if (right_justified) {
+      std::fill(cell, cell + (width - n), ' ');
+      std::memcpy(cell + (width - n), text.data(), n);
+    } else {
+      std::memcpy(cell, text.data(), n);
+      std::fill(cell + n, cell + width, ' ');
+    }
   }
   buffer_changed_ = true;
 }

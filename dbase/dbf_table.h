@@ -101,8 +101,8 @@ class DbfField {
   int32_t GetInteger() const;    // type "N"
   ExtendedReal GetReal() const;  // type "N" or "F"
   void SetString(std::string_view text);
-  void SetInteger(int32_t n);    // type "N"
-  void SetReal(ExtendedReal x);  // type "N" or "F"
+  void SetInteger(int32_t n);           // type "N"
+  void SetReal(const ExtendedReal& x);  // type "N" or "F"
 };
 
 using FieldList = std::unique_ptr<DbfField>;
@@ -194,8 +194,20 @@ class DbfTable {
   bool SeekRecord(int32_t n);
   bool FlushRecord();
   bool LoadRecord();
+  // LoadRecord with the check for the record already in the buffer inline.
+  bool HaveRecord() {
+    if (buffered_record_ == current_record_ && buffered_record_ != 0 &&
+        mode_ != Mode::kClosed) {
+      status_ = kStatusOk;
+      return true;
+    }
+    return LoadRecord();
+  }
   bool RefuseWrite();
-  void StoreText(DbfField& field, std::string_view text);
+  // Writes `text` into the field's cell of the current record, cut to the
+  // width and padded with blanks after it (or, right-justified, before it).
+  void StoreText(DbfField& field, std::string_view text,
+                 bool right_justified = false);
   std::string FieldLocation(const DbfField& field) const;
   bool SortRecords(const DbfField& field, bool ascending, bool in_memory);
 

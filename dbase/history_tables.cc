@@ -224,6 +224,18 @@ void HistoryTables::ReadPlanet(PlanetRecord& planet) {
   PlanetTable.Next();
 }
 
+void HistoryTables::ReadRaceTurn() {
+  FindFields(RaceTable, race_fields_, kRaceNames, kRaceKinds);
+  Turn = Low16(race_fields_[0]->GetInteger());
+  RaceTable.Next();
+}
+
+void HistoryTables::ReadPlanetTurn() {
+  FindFields(PlanetTable, planet_fields_, kPlanetNames, kPlanetKinds);
+  Turn = Low16(planet_fields_[0]->GetInteger());
+  PlanetTable.Next();
+}
+
 void HistoryTables::ReadShipType(ShipTypeRecord& ship_type) {
   FindFields(ShipTypeTable, ship_type_fields_, kShipTypeNames, kShipTypeKinds);
   DbfField** f = ship_type_fields_;

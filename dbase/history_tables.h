@@ -78,6 +78,11 @@ class HistoryTables {
   void ReadRace(RaceRecord& race);
   void ReadPlanet(PlanetRecord& planet);
   void ReadShipType(ShipTypeRecord& ship_type);
+  // Only the "Turn" of the current row into `Turn`, then the next row: a
+  // pass that counts rows by turn. The table's fields are checked as
+  // ReadRace and ReadPlanet check them, with the same errors.
+  void ReadRaceTurn();
+  void ReadPlanetTurn();
   void WriteRace(const RaceRecord& race);
   void WritePlanet(const PlanetRecord& planet);
   void WriteShipType(const ShipTypeRecord& ship_type);

@@ -64,7 +64,7 @@ void AppendIntegerText(std::string& out, int16_t value);
 // Fixed-point with two decimals, then a last "0" dropped, and when the last
 // character is then again "0", that zero and the point as well:
 // 12.50 gives 12.5, 12.00 gives 12, 0 gives 0.
-void AppendRealText(std::string& out, ExtendedReal value);
+void AppendRealText(std::string& out, const ExtendedReal& value);
 void AppendQuoteName(std::string& out, std::string_view name);
 
 class TxtHistory {

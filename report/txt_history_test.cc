@@ -15,6 +15,7 @@ namespace annals {
 namespace {
 
 using testing::Crlf;
+using testing::FatalCode;
 using testing::ReadFile;
 using testing::ScratchDir;
 using testing::WriteFile;
@@ -352,37 +353,24 @@ TEST(ReportFileTest, ReportCutShortByAFailureKeepsWhatWasWritten) {
   EXPECT_EQ(console.Text(), "");
 }
 
-int FatalCode(void (*action)(const std::string&), const std::string& arg) {
-  try {
-    action(arg);
-  } catch (const FatalError& e) {
-    return e.Code();
-  }
-  return 0;
-}
-
 TEST(ReportFileTest, PathThatCannotBeCreatedIsARunError) {
   ScratchDir dir;
-  EXPECT_EQ(FatalCode(
-                [](const std::string& path) {
-                  StringOutStream console;
-                  TxtHistory report;
-                  report.Create(path, console);
-                },
-                dir.File("missing/turns.txt")),
+  EXPECT_EQ(FatalCode([&] {
+              StringOutStream console;
+              TxtHistory report;
+              report.Create(dir.File("missing/turns.txt"), console);
+            }),
             kErrPathNotFound);
 }
 
 TEST(ReportFileTest, FailingWriteIsRunError101) {
-  EXPECT_EQ(FatalCode(
-                [](const std::string& path) {
-                  StringOutStream console;
-                  TxtHistory report;
-                  report.Create(path, console);
-                  report.WriteTitle("Me", "Game", 1);
-                  report.Close();
-                },
-                "/dev/full"),
+  EXPECT_EQ(FatalCode([] {
+              StringOutStream console;
+              TxtHistory report;
+              report.Create("/dev/full", console);
+              report.WriteTitle("Me", "Game", 1);
+              report.Close();
+            }),
             kErrWrite);
 }
 

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -212,6 +213,7 @@ RunResult RunBinary(std::string_view name, const std::vector<std::string>& args,
     _exit(127);
   }
   ::close(out_pipe[1]);
+  if (options.while_running) options.while_running(static_cast<int>(pid));
   RunResult result;
   char buf[65536];
   for (;;) {
@@ -256,6 +258,37 @@ std::string Crlf(std::string_view text) {
     out += c;
   }
   return out;
+}
+
+int FatalCode(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const FatalError& error) {
+    return error.Code();
+  }
+  return 0;
+}
+
+FatalError CatchFatal(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const FatalError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no fatal error";
+  return FatalError(0, "");
+}
+
+std::string ListingHeader(std::string_view race_name) {
+  return Crlf("Race " + std::string(race_name) +
+              " History\n\nT D W S C P I # R V\n");
+}
+
+std::string ListingOf(std::string_view race_name,
+                      const std::vector<std::string>& lines) {
+  std::string out = ListingHeader(race_name);
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out + "\r\n";
 }
 
 }  // namespace annals::testing

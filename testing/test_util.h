@@ -6,11 +6,13 @@
 // main routine in-process) and capture its output and exit code.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/fatal.h"
 #include "common/program.h"
 
 namespace annals::testing {
@@ -65,6 +67,9 @@ struct RunOptions {
   bool unprivileged = false;  // run as user and group 65534 (nobody)
   long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
   std::string stdout_path;    // write standard output to this file instead
+  // Called in the test with the program's process id while it runs, before
+  // its output is collected (to feed it through a pipe, or signal it).
+  std::function<void(int pid)> while_running;
 };
 
 // The path of a built program: $ANNALS_BIN/name.
@@ -81,6 +86,18 @@ RunResult RunInProcess(MainRoutine routine,
 
 // The text with every line ended by CR LF: "a\nb\n" gives "a\r\nb\r\n".
 std::string Crlf(std::string_view text);
+
+// The code of the fatal error that `body` ends with; 0 when it returns.
+int FatalCode(const std::function<void()>& body);
+// The fatal error that `body` ends with; a test failure (and code 0) when
+// it returns.
+FatalError CatchFatal(const std::function<void()>& body);
+
+// What annals writes for `race_name` around the listing lines `lines`: the
+// three header lines, each line, and the closing empty line, all CR LF.
+std::string ListingHeader(std::string_view race_name);
+std::string ListingOf(std::string_view race_name,
+                      const std::vector<std::string>& lines);
 
 }  // namespace annals::testing
 

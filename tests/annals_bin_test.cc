@@ -16,6 +16,8 @@ namespace {
 
 using testing::Bytes;
 using testing::Crlf;
+using testing::ListingHeader;
+using testing::ListingOf;
 using testing::ReadFile;
 using testing::RunBinary;
 using testing::RunOptions;
@@ -54,14 +56,6 @@ std::string Records(const std::vector<Stored>& records) {
   std::string out;
   for (const Stored& s : records) out += Record(s);
   return out;
-}
-
-std::string Listing(std::string_view name,
-                    const std::vector<std::string>& lines) {
-  std::string out =
-      Crlf("Race " + std::string(name) + " History\n\nT D W S C P I # R V\n");
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out + "\r\n";
 }
 
 // Lines of Foo's fixture race, whose planets hold the turn.
@@ -123,11 +117,11 @@ TEST_F(AnnalsBinTest, ListsTheRaceAndCleansTheNameList) {
   RunResult r = Run({"/Ih/", "Foo"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out,
-            Listing("Foo", {FooLine(1),
-                            "2 3.50 -2.50 0.00 0.01 -1234567.89 0.00 -4 - "
-                            "-0.01",
-                            "255 1.00 2.00 3.00 4.00 100.00 50.00 255 W 0.50",
-                            "2 1.00 2.00 3.00 4.00 100.00 50.00 2 ? 0.50"}));
+            ListingOf("Foo", {FooLine(1),
+                              "2 3.50 -2.50 0.00 0.01 -1234567.89 0.00 -4 - "
+                              "-0.01",
+                              "255 1.00 2.00 3.00 4.00 100.00 50.00 255 W 0.50",
+                              "2 1.00 2.00 3.00 4.00 100.00 50.00 2 ? 0.50"}));
   EXPECT_EQ(Names(), "Bar\r\nFoo\r\nBaz\r\n");
 }
 
@@ -156,12 +150,12 @@ TEST_F(AnnalsBinTest, TurnRangeAndNameMatching) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     std::vector<std::string> lines;
     for (int t : c.turns) lines.push_back(FooLine(t));
-    EXPECT_EQ(Run(args).out, Listing("Foo", lines)) << c.args.size();
+    EXPECT_EQ(Run(args).out, ListingOf("Foo", lines)) << c.args.size();
   }
   RunResult lower = Run({"/Ih\\", "foo"});
   EXPECT_EQ(lower.out,
-            Listing("foo", {"7 1.00 2.00 3.00 4.00 100.00 50.00 2 P 0.50"}));
-  EXPECT_EQ(Run({"/Ih\\", "Fo"}).out, Listing("Fo", {}));
+            ListingOf("foo", {"7 1.00 2.00 3.00 4.00 100.00 50.00 2 P 0.50"}));
+  EXPECT_EQ(Run({"/Ih\\", "Fo"}).out, ListingOf("Fo", {}));
 }
 
 TEST_F(AnnalsBinTest, UsesOnlyTheDirectoryOfThePath) {
@@ -190,7 +184,7 @@ TEST_F(AnnalsBinTest, UsesOnlyTheDirectoryOfThePath) {
     std::vector<std::string> args;
     if (!c.path.empty()) args.push_back(c.path);
     args.push_back("Foo");
-    EXPECT_EQ(Run(args).out, Listing("Foo", {FooLine(c.turn)})) << c.path;
+    EXPECT_EQ(Run(args).out, ListingOf("Foo", {FooLine(c.turn)})) << c.path;
   }
 }
 
@@ -201,7 +195,7 @@ TEST_F(AnnalsBinTest, FindsAndRewritesFilesWhateverTheirLetterCase) {
   WriteFile(dir_.File("G/PLANETS.BIN"), "");
   WriteFile(dir_.File("G/shipType.bin"), "");
   RunResult r = Run({"/Ig\\", "Foo"});
-  EXPECT_EQ(r.out, Listing("Foo", {FooLine(1)}));
+  EXPECT_EQ(r.out, ListingOf("Foo", {FooLine(1)}));
   EXPECT_EQ(ReadFile(dir_.File("G/NAMES.TXT")), "Foo\r\n");
   EXPECT_EQ(testing::ListDir(dir_.File("G")),
             (std::vector<std::string>{"NAMES.TXT", "PLANETS.BIN", "Races.Bin",
@@ -220,7 +214,7 @@ TEST_F(AnnalsBinTest, LineEndsOfTheNameList) {
     // which also shows that byte 26 ended the text.
     EXPECT_EQ(r.exit_code, 213) << text;
     std::string listed =
-        Crlf("Race Foo History\n\nT D W S C P I # R V\n") + FooLine(1) +
+        ListingHeader("Foo") + FooLine(1) +
         "\r\nRuntime error 213 at h/races.bin, offset 27, name number 3.\r\n";
     EXPECT_EQ(r.out, listed) << text;
     EXPECT_EQ(Names(), text) << "a failed run keeps the file";
@@ -228,7 +222,7 @@ TEST_F(AnnalsBinTest, LineEndsOfTheNameList) {
     WriteHistory(text, Record({.name = 2, .planets = 1}));
     r = Run({"/Ih/", "Foo"});
     EXPECT_EQ(r.exit_code, 0) << text;
-    EXPECT_EQ(r.out, Listing("Foo", {FooLine(1)})) << text;
+    EXPECT_EQ(r.out, ListingOf("Foo", {FooLine(1)})) << text;
     EXPECT_EQ(Names(), "Bar\r\nFoo\r\n") << text;
   }
 }
@@ -239,7 +233,7 @@ TEST_F(AnnalsBinTest, CleanNameListIsNotTouched) {
   ASSERT_EQ(::utimes(dir_.File("h/names.txt").c_str(), old_times), 0);
   struct stat before = Stat("h/names.txt");
   RunResult r = Run({"/Ih/", "Foo"});
-  EXPECT_EQ(r.out, Listing("Foo", {FooLine(1)}));
+  EXPECT_EQ(r.out, ListingOf("Foo", {FooLine(1)}));
   struct stat after = Stat("h/names.txt");
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mtime, before.st_mtime);
@@ -276,8 +270,7 @@ TEST_F(AnnalsBinTest, BadNameNumberIsError213) {
                  Records({{.planets = 1}, {.name = number}, {.planets = 3}}));
     RunResult r = Run({"/Ih/", "Foo"});
     EXPECT_EQ(r.exit_code, 213);
-    EXPECT_EQ(r.out, Crlf("Race Foo History\n\nT D W S C P I # R V\n") +
-                         FooLine(1) +
+    EXPECT_EQ(r.out, ListingHeader("Foo") + FooLine(1) +
                          "\r\nRuntime error 213 at h/races.bin, "
                          "offset 27, name number " +
                          std::to_string(number) + ".\r\n");
@@ -314,8 +307,7 @@ TEST_F(AnnalsBinTest, FailedRewriteKeepsTheNameList) {
   unprivileged.unprivileged = true;
   RunResult r = Run({"/Ih/", "Foo"}, unprivileged);
   EXPECT_EQ(r.exit_code, 5);
-  EXPECT_EQ(r.out, Crlf("Race Foo History\n\nT D W S C P I # R V\n") +
-                       FooLine(1) +
+  EXPECT_EQ(r.out, ListingHeader("Foo") + FooLine(1) +
                        "\r\nRuntime error 005 at h/names.txt.\r\n");
   EXPECT_EQ(Names(), "Foo\nFoo\n");
   EXPECT_EQ(testing::ListDir(dir_.File("h")).size(), 4u);
@@ -326,7 +318,7 @@ TEST_F(AnnalsBinTest, FailedRewriteKeepsTheNameList) {
   ASSERT_EQ(::chmod(dir_.File("h").c_str(), 0555), 0);
   r = Run({"/Ih/", "Foo"}, unprivileged);
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, Listing("Foo", {FooLine(1)}));
+  EXPECT_EQ(r.out, ListingOf("Foo", {FooLine(1)}));
   ::chmod(dir_.File("h").c_str(), 0777);
 }
 

@@ -17,11 +17,12 @@ namespace annals {
 namespace {
 
 using testing::Column;
-using testing::Crlf;
 using testing::DbfBytes;
 using testing::kPlanetColumns;
 using testing::kRaceColumns;
 using testing::kShipTypeColumns;
+using testing::ListingHeader;
+using testing::ListingOf;
 using testing::ReadFile;
 using testing::Row;
 using testing::RunBinary;
@@ -42,18 +43,6 @@ std::string Line(std::string_view turn, std::string_view relation = "P",
                  std::string_view planets = "3") {
   return std::string(turn) + " 1.00 2.00 3.00 4.00 100.00 50.00 " +
          std::string(planets) + " " + std::string(relation) + " 0.50";
-}
-
-std::string Header(std::string_view name) {
-  return Crlf("Race " + std::string(name) +
-              " History\n\nT D W S C P I # R V\n");
-}
-
-std::string Listing(std::string_view name,
-                    const std::vector<std::string>& lines) {
-  std::string out = Header(name);
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out + "\r\n";
 }
 
 class AnnalsDbfTest : public ::testing::Test {
@@ -101,7 +90,7 @@ TEST_F(AnnalsDbfTest, ListsMatchingRowsInRowOrder) {
   for (const Case& c : cases) {
     RunResult r = List(c.args);
     EXPECT_EQ(r.exit_code, 0) << c.args[0];
-    EXPECT_EQ(r.out, Listing(c.args[0], c.lines)) << c.args[0];
+    EXPECT_EQ(r.out, ListingOf(c.args[0], c.lines)) << c.args[0];
   }
 }
 
@@ -115,9 +104,9 @@ TEST_F(AnnalsDbfTest, CellsAsOtherWritersLeaveThem) {
   RunResult r = List({"Foo"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out,
-            Listing("Foo", {"7 1.24 -2.50 0.00 0.00 12345678.90 -1.00 16 W "
-                            "0.50",
-                            "8 1.00 2.00 3.00 4.00 5.00 6.00 0 P 7.00"}));
+            ListingOf("Foo", {"7 1.24 -2.50 0.00 0.00 12345678.90 -1.00 16 W "
+                              "0.50",
+                              "8 1.00 2.00 3.00 4.00 5.00 6.00 0 P 7.00"}));
 }
 
 TEST_F(AnnalsDbfTest, EmptyTablesListNothing) {
@@ -126,7 +115,7 @@ TEST_F(AnnalsDbfTest, EmptyTablesListNothing) {
   WriteFile(dir_.File("shiptypes.dbf"), DbfBytes(kShipTypeColumns, {}));
   RunResult r = List({"Foo"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, Listing("Foo", {}));
+  EXPECT_EQ(r.out, ListingOf("Foo", {}));
 }
 
 // A table that may only be read is listed and left as it was. Run as an
@@ -139,7 +128,7 @@ TEST_F(AnnalsDbfTest, ReadOnlyTableIsListed) {
   options.unprivileged = true;
   RunResult r = List({"Foo"}, options);
   EXPECT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_EQ(r.out, Listing("Foo", {Line("1")}));
+  EXPECT_EQ(r.out, ListingOf("Foo", {Line("1")}));
   EXPECT_EQ(ReadFile(dir_.File("races.dbf")), before);
 }
 
@@ -171,7 +160,7 @@ TEST_F(AnnalsDbfTest, DirectoryPartOfThePath) {
     options.cwd = c.cwd;
     RunResult r = List({"/I" + c.path, "Foo"}, options);
     EXPECT_EQ(r.exit_code, 0) << c.path << "\n" << r.out;
-    EXPECT_EQ(r.out, Listing("Foo", {Line(c.turn)})) << c.path;
+    EXPECT_EQ(r.out, ListingOf("Foo", {Line(c.turn)})) << c.path;
   }
 }
 
@@ -213,14 +202,14 @@ TEST_F(AnnalsDbfTest, Failures) {
   for (const Case& c : cases) {
     RunResult r = List({"/I" + c.path, "Foo"});
     EXPECT_EQ(r.exit_code, c.code) << c.path << "\n" << r.out;
-    EXPECT_EQ(r.out.substr(0, Header("Foo").size() + c.message.size()),
-              Header("Foo") + c.message)
+    EXPECT_EQ(r.out.substr(0, ListingHeader("Foo").size() + c.message.size()),
+              ListingHeader("Foo") + c.message)
         << c.path;
   }
   // Without rows no field is looked up.
   RunResult r = List({"/Iemptynovotes\\", "Foo"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, Listing("Foo", {}));
+  EXPECT_EQ(r.out, ListingOf("Foo", {}));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ namespace {
 
 using testing::Bytes;
 using testing::Crlf;
+using testing::ListingOf;
 using testing::RunBinary;
 using testing::RunOptions;
 using testing::RunResult;
@@ -94,14 +95,6 @@ std::string GvhFile(const std::vector<std::string>& names,
   return b.Str();
 }
 
-std::string Listing(std::string_view name,
-                    const std::vector<std::string>& lines) {
-  std::string out =
-      Crlf("Race " + std::string(name) + " History\n\nT D W S C P I # R V\n");
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out + "\r\n";
-}
-
 // Foo is name 0; its planets hold the turn so that every line shows which
 // block it came from.
 Race Foo(int turn) {
@@ -151,14 +144,14 @@ TEST_F(AnnalsGvhTest, ListsRaceRecordsOfEveryBlockInRange) {
   RunResult r = List({"Foo"});
   EXPECT_EQ(r.exit_code, 0);
   // Only "Foo" itself: not its lower-case twin, not "Foo " with a blank.
-  EXPECT_EQ(r.out, Listing("Foo", {FooLine(1),
-                                   "3 0.10 2.67 3.00 4.00 1234567.88 -3.50 "
-                                   "-2 P 12.35",
-                                   FooLine(3)}));
+  EXPECT_EQ(r.out, ListingOf("Foo", {FooLine(1),
+                                     "3 0.10 2.67 3.00 4.00 1234567.88 -3.50 "
+                                     "-2 P 12.35",
+                                     FooLine(3)}));
   EXPECT_EQ(List({"Bar", "2", "2"}).out,
-            Listing("Bar", {"2 9.00 2.00 3.00 4.00 100.00 50.00 0 P 0.50"}));
+            ListingOf("Bar", {"2 9.00 2.00 3.00 4.00 100.00 50.00 0 P 0.50"}));
   EXPECT_EQ(List({"Foo ", "2"}).out,
-            Listing("Foo ", {"2 1.00 2.00 3.00 4.00 100.00 50.00 0 P 0.50"}));
+            ListingOf("Foo ", {"2 1.00 2.00 3.00 4.00 100.00 50.00 0 P 0.50"}));
 }
 
 // A block outside the range is passed over without reading its races, and
@@ -191,12 +184,12 @@ TEST_F(AnnalsGvhTest, PassesOverBlocksOutsideTheRangeAndAllPlanets) {
     args.insert(args.end(), c.range.begin(), c.range.end());
     RunResult r = List(args);
     EXPECT_EQ(r.exit_code, 0) << c.range[0] << "\n" << r.out;
-    EXPECT_EQ(r.out, Listing("Foo", c.lines)) << c.range[0];
+    EXPECT_EQ(r.out, ListingOf("Foo", c.lines)) << c.range[0];
   }
   // A block in range is read race by race: its unreadable race is found.
   RunResult r = List({"Foo", "2", "2"});
   EXPECT_EQ(r.exit_code, 1);
-  std::string expected = Listing("Foo", {FooLine(2)});
+  std::string expected = ListingOf("Foo", {FooLine(2)});
   expected.resize(expected.size() - 2);  // no closing empty line
   EXPECT_EQ(r.out, expected + "Error in input file\r\n");
 }
@@ -210,7 +203,7 @@ TEST_F(AnnalsGvhTest, BlockCountsOfZeroOrLessListNothing) {
   for (const char* file : {"/Izero.his", "/Inegative.his"}) {
     RunResult r = List({file, "Foo"});
     EXPECT_EQ(r.exit_code, 0) << file;
-    EXPECT_EQ(r.out, Listing("Foo", {})) << file;
+    EXPECT_EQ(r.out, ListingOf("Foo", {})) << file;
   }
 }
 
@@ -229,10 +222,10 @@ TEST_F(AnnalsGvhTest, FileNameRule) {
   for (const char* path : relative_paths) {
     RunResult r = List({path, "Foo"});
     EXPECT_EQ(r.exit_code, 0) << path << "\n" << r.out;
-    EXPECT_EQ(r.out, Listing("Foo", {FooLine(7)})) << path;
+    EXPECT_EQ(r.out, ListingOf("Foo", {FooLine(7)})) << path;
   }
   RunResult r = List({"/IC:" + absolute + "\\game\\", "Foo"}, "/");
-  EXPECT_EQ(r.out, Listing("Foo", {FooLine(7)}));
+  EXPECT_EQ(r.out, ListingOf("Foo", {FooLine(7)}));
   // No file: "gv.his" in the current directory, "game.his" beside "Game".
   r = List({"Foo"});
   EXPECT_EQ(r.exit_code, 2);
@@ -266,7 +259,7 @@ TEST_F(AnnalsGvhTest, FileCutShortIsReadError) {
     WriteFile(dir_.File("cut.his"), history.substr(0, c.cut));
     RunResult r = List({"/Icut.his", "Foo", c.range});
     EXPECT_EQ(r.exit_code, 100) << c.cut << "\n" << r.out;
-    std::string expected = Listing("Foo", c.lines);
+    std::string expected = ListingOf("Foo", c.lines);
     expected.resize(expected.size() - 2);  // no closing empty line
     EXPECT_EQ(r.out.substr(0, expected.size()), expected) << c.cut;
     EXPECT_NE(r.out.find("Runtime error 100 at cut.his, offset "),

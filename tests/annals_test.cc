@@ -16,6 +16,8 @@ namespace {
 
 using testing::Bytes;
 using testing::Crlf;
+using testing::ListingHeader;
+using testing::ListingOf;
 using testing::RunBinary;
 using testing::RunOptions;
 using testing::RunResult;
@@ -87,19 +89,6 @@ class GchFile {
  private:
   testing::Bytes b_;
 };
-
-std::string Header(std::string_view name) {
-  return Crlf("Race " + std::string(name) +
-              " History\n\nT D W S C P I # R V\n");
-}
-
-// The header, the lines and the closing empty line of a listing.
-std::string Listing(std::string_view name,
-                    const std::vector<std::string>& lines) {
-  std::string out = Header(name);
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out + "\r\n";
-}
 
 const std::string kUsage = Crlf(
     "Usage: annals [<switches>] <racename> [<startturn> [<endturn>]]\n"
@@ -231,14 +220,14 @@ TEST_F(AnnalsCommandLineTest, ListingCases) {
     for (int t : c.turns) lines.push_back(FooLine(t));
     RunResult r = Run(c.args);
     EXPECT_EQ(r.exit_code, 0) << shown;
-    EXPECT_EQ(r.out, Listing(c.name, lines)) << shown;
+    EXPECT_EQ(r.out, ListingOf(c.name, lines)) << shown;
   }
 }
 
 TEST_F(AnnalsCommandLineTest, LaterFormatSwitchWins) {
   // /Fdbf after /Fgch: the Communicator file is not read at all.
   RunResult r = Run({"/Fgch", "/Fdbf", "Foo"});
-  EXPECT_EQ(r.out.rfind(Header("Foo"), 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind(ListingHeader("Foo"), 0), 0u) << r.out;
   EXPECT_EQ(r.out.find(FooLine(5)), std::string::npos) << r.out;
 }
 
@@ -257,7 +246,8 @@ TEST_F(AnnalsCommandLineTest, UnknownFormatAfterTheHeader) {
   for (const auto& c : cases) {
     RunResult r = Run(c.args);
     EXPECT_EQ(r.exit_code, 0) << c.word;
-    EXPECT_EQ(r.out, Header("Foo") + "Unknown format: " + c.word + "\r\n");
+    EXPECT_EQ(r.out,
+              ListingHeader("Foo") + "Unknown format: " + c.word + "\r\n");
   }
 }
 
@@ -265,8 +255,8 @@ TEST_F(AnnalsCommandLineTest, RaceNameWithBlanksAsTyped) {
   RunResult r = Run({"/Fgch", "Red Giants", "5", "5"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out,
-            Listing("Red Giants", {"5 1.00 2.00 3.00 4.00 100.00 50.00 0 P "
-                                   "0.50"}));
+            ListingOf("Red Giants", {"5 1.00 2.00 3.00 4.00 100.00 50.00 0 P "
+                                     "0.50"}));
 }
 
 RunResult RunIn(const ScratchDir& dir, const std::vector<std::string>& args,
@@ -292,12 +282,13 @@ TEST(AnnalsListingTest, ExampleLineAndFieldForms) {
   EXPECT_EQ(r.exit_code, 1);
   r = RunIn(dir, {"/Fgch", "Foo", "$8000"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out,
-            Listing("Foo", {"12 3.50 2.00 1.25 1.00 1234.50 987.75 7 W 12.50",
-                            "13 5.00 0.00 0.13 1.13 0.00 0.00 0 P 0.00",
-                            "-14 -0.50 -0.00 0.00 0.00 1000000.00 0.99 -2 - "
-                            "-12.38",
-                            "15 0.00 0.00 0.00 0.00 0.00 0.00 32767 ? 0.00"}));
+  EXPECT_EQ(
+      r.out,
+      ListingOf("Foo", {"12 3.50 2.00 1.25 1.00 1234.50 987.75 7 W 12.50",
+                        "13 5.00 0.00 0.13 1.13 0.00 0.00 0 P 0.00",
+                        "-14 -0.50 -0.00 0.00 0.00 1000000.00 0.99 -2 - "
+                        "-12.38",
+                        "15 0.00 0.00 0.00 0.00 0.00 0.00 32767 ? 0.00"}));
 }
 
 TEST(AnnalsListingTest, StreamShapes) {
@@ -345,7 +336,7 @@ TEST(AnnalsListingTest, StreamShapes) {
     WriteFile(dir.File("gcomm.his"), c.file);
     RunResult r = RunIn(dir, {"/Fgch", "Foo"});
     EXPECT_EQ(r.exit_code, 0) << c.what;
-    EXPECT_EQ(r.out, Listing("Foo", c.lines)) << c.what;
+    EXPECT_EQ(r.out, ListingOf("Foo", c.lines)) << c.what;
   }
 }
 
@@ -371,7 +362,7 @@ TEST(AnnalsPathTest, FindsFilesThroughDosPaths) {
   for (const auto& c : cases) {
     RunResult r = RunIn(dir, c.args);
     EXPECT_EQ(r.exit_code, 0) << c.args[1];
-    EXPECT_EQ(r.out, Listing("Foo", {FooLine(c.turn)})) << c.args[1];
+    EXPECT_EQ(r.out, ListingOf("Foo", {FooLine(c.turn)})) << c.args[1];
   }
 }
 
@@ -391,34 +382,34 @@ TEST(AnnalsFailureTest, FailuresEndWithTheirMessage) {
       {"missing file",
        "",
        {"/Fgch", "Foo"},
-       Header("Foo") + "Runtime error 002 at gcomm.his.\r\n",
+       ListingHeader("Foo") + "Runtime error 002 at gcomm.his.\r\n",
        2},
       {"missing directory",
        "",
        {"/Fgch", "/Inone\\", "Foo"},
-       Header("Foo") + "Runtime error 003 at none\\gcomm.his.\r\n",
+       ListingHeader("Foo") + "Runtime error 003 at none\\gcomm.his.\r\n",
        3},
       {"directory as the file",
        "",
        {"/Fgch", "/Isub.his", "Foo"},
-       Header("Foo") + "Runtime error 005 at sub.his.\r\n",
+       ListingHeader("Foo") + "Runtime error 005 at sub.his.\r\n",
        5},
       {"cut short",
        cut,
        {"/Fgch", "Foo"},
-       Header("Foo") + FooLine(1) +
+       ListingHeader("Foo") + FooLine(1) +
            "\r\nRuntime error 100 at gcomm.his, offset " +
            std::to_string(cut.size()) + ".\r\n",
        100},
       {"cut in the header",
        good.substr(0, 5),
        {"/Fgch", "Foo"},
-       Header("Foo") + "Runtime error 100 at gcomm.his, offset 5.\r\n",
+       ListingHeader("Foo") + "Runtime error 100 at gcomm.his, offset 5.\r\n",
        100},
       {"real in place of the turn count",
        bad_tag,
        {"/Fgch", "Foo"},
-       Header("Foo") + "Error in input file\r\n",
+       ListingHeader("Foo") + "Error in input file\r\n",
        1},
   };
   for (const auto& c : cases) {
@@ -439,7 +430,8 @@ TEST(AnnalsFailureTest, UnreadableFileIsAccessDenied) {
   options.unprivileged = true;
   RunResult r = RunIn(dir, {"/Fgch", "Foo"}, options);
   EXPECT_EQ(r.exit_code, 5);
-  EXPECT_EQ(r.out, Header("Foo") + "Runtime error 005 at gcomm.his.\r\n");
+  EXPECT_EQ(r.out,
+            ListingHeader("Foo") + "Runtime error 005 at gcomm.his.\r\n");
 }
 
 TEST(AnnalsFailureTest, FullStandardOutputIsWriteError) {

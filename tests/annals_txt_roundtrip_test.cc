@@ -18,6 +18,7 @@ using testing::Crlf;
 using testing::GchBytes;
 using testing::GchRace;
 using testing::GvhBytes;
+using testing::ListingHeader;
 using testing::ReadFile;
 using testing::RunBinary;
 using testing::RunOptions;
@@ -217,7 +218,7 @@ TEST_F(AnnalsTxtRoundTripTest, NegativeValuesListAsZeroFromAReport) {
                  "Foo 1.5 - 3 - 100 50 - W - *\n"));
   RunResult h_list = Run("annals", {"/Fgch", "/Ihistory.his", "Foo"});
   RunResult t_list = Run("annals", {"/Ftxt", "/Ireport.txt", "Foo"});
-  const std::string header = Crlf("Race Foo History\n\nT D W S C P I # R V\n");
+  const std::string header = ListingHeader("Foo");
   EXPECT_EQ(
       h_list.out,
       header + Crlf("3 1.50 -2.00 3.00 -0.00 100.00 50.00 -4 W -0.50\n\n"));

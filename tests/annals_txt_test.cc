@@ -24,10 +24,7 @@ using testing::WriteFile;
 // The header, the lines and the closing empty line of a listing.
 std::string Listing(const std::vector<std::string>& lines,
                     std::string_view name = "Foo") {
-  std::string out =
-      Crlf("Race " + std::string(name) + " History\n\nT D W S C P I # R V\n");
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out + "\r\n";
+  return testing::ListingOf(name, lines);
 }
 
 // `text` with every "\n" replaced by `eol`.

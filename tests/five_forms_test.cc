@@ -33,7 +33,6 @@ namespace annals {
 namespace {
 
 using testing::Bytes;
-using testing::Crlf;
 using testing::RunBinary;
 using testing::RunOptions;
 using testing::RunResult;
@@ -224,9 +223,7 @@ const std::vector<Form>& Forms() {
 }
 
 std::string Listing(const std::vector<std::string>& lines) {
-  std::string out = Crlf("Race Me History\n\nT D W S C P I # R V\n");
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out + "\r\n";
+  return testing::ListingOf("Me", lines);
 }
 
 TEST_F(FiveFormsTest, SameRaceListedAlikeFromEveryForm) {

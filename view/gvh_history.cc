@@ -24,10 +24,6 @@ int64_t CellOf(ExtendedReal v) {
   return static_cast<int64_t>(c);
 }
 
-ExtendedReal Single(ExtendedReal v) {
-  return static_cast<ExtendedReal>(static_cast<float>(v));
-}
-
 bool Near(ExtendedReal t, ExtendedReal r) {
   return t - r < kGvhPlanetTolerance && r - t < kGvhPlanetTolerance;
 }
@@ -61,6 +57,7 @@ void GvhHistory::Reset() {
   planets_ = {};
   name_index_ = {};
   planet_index_ = {};
+  found_planets_ = {};
 }
 
 void GvhHistory::OpenRead(std::string_view path) {
@@ -282,8 +279,22 @@ int16_t GvhHistory::FindRaceName(std::string_view name) const {
 }
 
 int16_t GvhHistory::FindPlanet(const PlanetRecord& planet) const {
-  const ExtendedReal r[4] = {Single(planet.X), Single(planet.Y),
-                             Single(planet.Size), Single(planet.Resources)};
+  const float single[4] = {
+      static_cast<float>(planet.X), static_cast<float>(planet.Y),
+      static_cast<float>(planet.Size), static_cast<float>(planet.Resources)};
+  uint32_t bits[4];
+  std::memcpy(bits, single, sizeof bits);
+  uint64_t h =
+      (bits[0] * 0x9E3779B97F4A7C15ull) ^ (bits[1] * 0xC2B2AE3D27D4EB4Full) ^
+      (bits[2] * 0x165667B19E3779F9ull) ^ (bits[3] * 0x27D4EB2F165667C5ull);
+  if (found_planets_.empty()) {
+    found_planets_.assign(kFoundSlots, FoundPlanet{{0, 0, 0, 0}, -1});
+  }
+  FoundPlanet& slot = found_planets_[(h ^ (h >> 29)) % kFoundSlots];
+  if (slot.position >= 0 && std::memcmp(slot.bits, bits, sizeof bits) == 0) {
+    return slot.position;
+  }
+  const ExtendedReal r[4] = {single[0], single[1], single[2], single[3]};
   if (!std::isfinite(r[0]) || !std::isfinite(r[1])) return -1;
   int64_t cx = CellOf(r[0]);
   int64_t cy = CellOf(r[1]);
@@ -304,6 +315,10 @@ int16_t GvhHistory::FindPlanet(const PlanetRecord& planet) const {
         }
       }
     }
+  }
+  if (best >= 0) {
+    std::memcpy(slot.bits, bits, sizeof bits);
+    slot.position = static_cast<int16_t>(best);
   }
   return static_cast<int16_t>(best);
 }

@@ -154,6 +154,15 @@ class GvhHistory {
   // Grid cell of (X, Y) -> positions of the entries in it, ascending.
   // Entries whose X or Y is not finite can match nothing and are left out.
   std::unordered_map<Cell, std::vector<int16_t>, CellHash> planet_index_;
+  // Planets found before, by the single-precision bits of their X, Y, Size
+  // and Resources (all FindPlanet looks at), direct-mapped. A position once
+  // found stays the answer: entries are only appended, after it.
+  struct FoundPlanet {
+    uint32_t bits[4];
+    int16_t position;  // -1: empty slot
+  };
+  static constexpr size_t kFoundSlots = 4096;
+  mutable std::vector<FoundPlanet> found_planets_;
   uint8_t race_buffer_[kGvhRaceRecordSize];
   uint8_t planet_buffer_[kGvhPlanetRecordSize];
 };

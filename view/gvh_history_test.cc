@@ -16,20 +16,10 @@ namespace annals {
 namespace {
 
 using testing::Bytes;
+using testing::CatchFatal;
 using testing::ReadFile;
 using testing::ScratchDir;
 using testing::WriteFile;
-
-// The error a piece of code ends the program with.
-FatalError FatalOf(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const FatalError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no fatal error";
-  return FatalError(0, "");
-}
 
 Bytes Header() {
   Bytes b;
@@ -357,7 +347,7 @@ TEST_F(GvhHistoryTest, FileCutShortAnywhereIsReadError) {
   for (size_t cut = 0; cut < full.size(); ++cut) {
     SCOPED_TRACE(cut);
     WriteFile(Path(), full.substr(0, cut));
-    FatalError e = FatalOf([&] { ReadAll(Path()); });
+    FatalError e = CatchFatal([&] { ReadAll(Path()); });
     EXPECT_EQ(e.Code(), 100);
     EXPECT_EQ(e.Line().rfind("Runtime error 100 at " + Path() + ", offset ", 0),
               0u)
@@ -367,7 +357,7 @@ TEST_F(GvhHistoryTest, FileCutShortAnywhereIsReadError) {
 
 TEST_F(GvhHistoryTest, MissingFileIsRunTimeErrorTwo) {
   GvhHistory h;
-  FatalError e = FatalOf([&] { h.OpenRead(dir_.File("none.his")); });
+  FatalError e = CatchFatal([&] { h.OpenRead(dir_.File("none.his")); });
   EXPECT_EQ(e.Code(), 2);
 }
 
@@ -409,7 +399,7 @@ TEST_F(GvhHistoryTest, IndexesOutsideTheirTablesAreInputErrors) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(Path(), c.file);
-    FatalError e = FatalOf([&] { ReadAll(Path()); });
+    FatalError e = CatchFatal([&] { ReadAll(Path()); });
     EXPECT_EQ(e.Code(), 1);
     EXPECT_EQ(e.Line(), "Error in input file");
   }
@@ -571,6 +561,39 @@ TEST_F(GvhHistoryTest, FindPlanetAgreesWithLinearRuleOnReadTable) {
   }
 }
 
+// Planets found once are remembered by their values; what is remembered
+// belongs to one table and goes when the object opens another.
+TEST_F(GvhHistoryTest, FoundPlanetsAreForgottenWithTheirTable) {
+  const PlanetRecord a = Planet(10, 20, 30, 4);
+  const PlanetRecord b = Planet(50, 60, 70, 8);
+  GvhHistory h;
+  h.Create(Path());
+  h.AddPlanet(a);
+  ASSERT_EQ(h.FindPlanet(a), 0);
+  ASSERT_EQ(h.FindPlanet(a), 0);
+  WriteFile(Path() + "2", Header()
+                              .I16(0)
+                              .I16(2)
+                              .I16(0)
+                              .F32(50)
+                              .F32(60)
+                              .F32(70)
+                              .F32(8)
+                              .I16(1)
+                              .F32(10)
+                              .F32(20)
+                              .F32(30)
+                              .F32(4)
+                              .I16(0)
+                              .Str());
+  h.OpenRead(Path() + "2");
+  EXPECT_EQ(h.FindPlanet(a), 1);
+  EXPECT_EQ(h.FindPlanet(b), 0);
+  h.Create(Path());
+  EXPECT_EQ(h.FindPlanet(a), -1);
+  EXPECT_EQ(h.FindPlanet(b), -1);
+}
+
 TEST_F(GvhHistoryTest, PlanetsThatCannotMatchAreNotFound) {
   const long double inf = std::numeric_limits<long double>::infinity();
   const long double nan = std::numeric_limits<long double>::quiet_NaN();
@@ -598,11 +621,11 @@ TEST_F(GvhHistoryTest, MoreThan32767EntriesEndTheProgram) {
   h.AddPlanet(Planet(0, 0, 0, 0));
   EXPECT_EQ(h.RaceNameCount(), 32767);
   EXPECT_EQ(h.PlanetEntryCount(), 32767);
-  FatalError names = FatalOf([&] { h.AddRaceName("new"); });
+  FatalError names = CatchFatal([&] { h.AddRaceName("new"); });
   EXPECT_EQ(names.Code(), 1);
   EXPECT_EQ(names.Line(),
             "Too many race names for a GalaxyView history (at most 32767)");
-  FatalError planets = FatalOf([&] { h.AddPlanet(Planet(-1, 0, 0, 0)); });
+  FatalError planets = CatchFatal([&] { h.AddPlanet(Planet(-1, 0, 0, 0)); });
   EXPECT_EQ(planets.Code(), 1);
   EXPECT_EQ(planets.Line(),
             "Too many planets for a GalaxyView history (at most 32767)");

@@ -1,0 +1,172 @@
+#!/bin/sh
+# Every program of the suite on sample games of growing size, against the
+# time of moving the same bytes: `cat SOURCE > /dev/null` for annals,
+# `cp SOURCE TARGET` for a converter, both measured in this run on the same
+# files from the page cache.
+#
+# usage: bench/bench.sh [BUILD_DIR]   (default: build; a release build)
+#
+# For each game size and program it prints the best of REPS wall-clock
+# times, the peak resident memory of one run (/usr/bin/time -f %M), the
+# ratio to the copy, the time per record (races and planets) and, for a
+# converter that writes a history file or tables, the ratio to a copy synced
+# to disk (`cp` then `sync FILE`): those files are synced before they replace
+# the old ones, so that a crash never leaves a half-written history in their
+# place (reports are written as they go, unsynced). Then it
+# checks the targets:
+#   - time per record at the largest game within 1.5x of that at a tenth;
+#   - peak memory under 16 MiB everywhere (the tables are in turn order, so
+#     tbl2comm and tbl2view do not sort);
+#   - on the largest game annals over gch, gvh and bin within 3x of cat,
+#     every converter within 5x of cp.
+# Exits 1 when a target is missed. Set REPS (default 5) and SIZES (turn
+# counts, default "25 50 100 250"; 60 races and 1500 planets each) to vary.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+bin=$build/bin
+reps=${REPS:-5}
+sizes=${SIZES:-25 50 100 250}
+races=60
+planets=1500
+race=Terrans
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+results=$work/results  # size records program seconds kib ratio
+
+for program in annals comm2tbl tbl2comm tbl2view view2tbl comm2rep view2rep \
+    gengame; do
+  [ -x "$bin/$program" ] || { echo "bench: $bin/$program is missing" >&2; exit 2; }
+done
+
+now() { date +%s%N; }
+
+best() {  # command...: the best of $reps wall-clock times, in nanoseconds
+  b=
+  i=0
+  while [ "$i" -lt "$reps" ]; do
+    s=$(now)
+    "$@" > /dev/null
+    e=$(( $(now) - s ))
+    if [ -z "$b" ] || [ "$e" -lt "$b" ]; then b=$e; fi
+    i=$((i + 1))
+  done
+  echo "$b"
+}
+
+peak() {  # command...: peak resident memory of one run, in KiB
+  /usr/bin/time -f %M -o "$work/time" "$@" > /dev/null
+  tail -n 1 "$work/time"
+}
+
+cat_files() { cat "$@" > /dev/null; }
+copy_files() { cp "$@" "$work/copy/"; }
+# A copy that is on the disk when it ends, as the converters' files are
+# (they are synced before they replace the old ones).
+durable_copy() {
+  cp "$@" "$work/copy/"
+  for f in "$@"; do sync "$work/copy/$(basename "$f")"; done
+}
+
+# measure label baseline(cat|cp|cp+sync) "sources" command...
+measure() {
+  label=$1 base=$2 sources=$3
+  shift 3
+  # shellcheck disable=SC2086
+  t_durable=
+  if [ "$base" = cat ]; then
+    t_base=$(best cat_files $sources)
+  else
+    t_base=$(best copy_files $sources)
+    if [ "$base" = cp+sync ]; then t_durable=$(best durable_copy $sources); fi
+    base=cp
+  fi
+  t=$(best "$@")
+  kib=$(peak "$@")
+  echo "$turns $records $label $t $kib $t_base" >> "$results"
+  awk -v t="$t" -v b="$t_base" -v k="$kib" -v n="$records" -v l="$label" \
+    -v base="$base" -v d="$t_durable" 'BEGIN {
+      printf "  %-12s %9.1f ms  %6.1f MiB  %5.2fx %-3s  %6.1f ns/record%s\n",
+        l, t / 1e6, k / 1024, t / b, base, t / n,
+        d == "" ? "" : sprintf("  %5.2fx cp+sync", t / d) }'
+}
+
+mkdir -p "$work/copy"
+for turns in $sizes; do
+  d=$work/g$turns
+  mkdir -p "$d/game" "$d/tables" "$d/view" "$d/out" "$d/vout"
+  "$bin/gengame" --turns "$turns" --first-turn 3 --races $races \
+    --planets $planets --ship-types 60 --seed 1 "$d/game/"
+  # The other forms, made by the suite itself.
+  "$bin/comm2tbl" "$d/game/gcomm.his" "$d/tables/" > /dev/null
+  "$bin/tbl2view" "$d/tables/" "$d/view/gv.his" > /dev/null
+  "$bin/comm2rep" "$d/game/gcomm.his" "$d/report.txt" > /dev/null
+  race_records=$(( $(wc -c < "$d/game/races.bin") / 27 ))
+  records=$((race_records + turns * planets))
+  echo "$turns turns x $races races x $planets planets:" \
+    "$records records, gcomm.his $(( $(wc -c < "$d/game/gcomm.his") / 1024 )) KiB"
+  g=$d/game/gcomm.his
+  v=$d/view/gv.his
+  tables="$d/tables/races.dbf $d/tables/planets.dbf $d/tables/shiptypes.dbf"
+  cat $g $v $tables "$d/report.txt" "$d"/game/*.bin > /dev/null
+
+  measure annals-gch cat "$g" "$bin/annals" /Fgch "/I$g" $race
+  measure annals-gvh cat "$v" "$bin/annals" /Fgvh "/I$v" $race
+  measure annals-bin cat "$d/game/names.txt $d/game/races.bin" \
+    "$bin/annals" /Fbin "/I$d/game/" $race
+  measure annals-dbf cat "$d/tables/races.dbf" \
+    "$bin/annals" /Fdbf "/I$d/tables/" $race
+  measure annals-txt cat "$d/report.txt" \
+    "$bin/annals" /Ftxt "/I$d/report.txt" $race
+  measure comm2tbl cp+sync "$g" "$bin/comm2tbl" "$g" "$d/out/"
+  measure tbl2comm cp+sync "$tables" "$bin/tbl2comm" "$d/tables/" "$d/out/gcomm.his"
+  measure tbl2view cp+sync "$tables" "$bin/tbl2view" "$d/tables/" "$d/out/gv.his"
+  measure view2tbl cp+sync "$v" "$bin/view2tbl" "$v" "$d/vout/"
+  measure comm2rep cp "$g" "$bin/comm2rep" "$g" "$d/out/report.txt"
+  measure view2rep cp "$v" "$bin/view2rep" "$v" "$d/out/view.txt"
+  # The converters' results are the forms they were measured on: tables
+  # alike but for the date in their headers, the Communicator file alike
+  # but for its two names ("Unknown" for "Andromeda" and "Terrans").
+  for t in races planets shiptypes; do
+    cmp -s -i 4 "$d/out/$t.dbf" "$d/tables/$t.dbf" || fail="$t.dbf"
+  done
+  cmp -s -i 32:30 "$g" "$d/out/gcomm.his" || fail="tbl2comm's gcomm.his"
+  cmp -s "$v" "$d/out/gv.his" || fail="tbl2view's gv.his"
+  cmp -s "$d/report.txt" "$d/out/report.txt" || fail="comm2rep's report"
+  if [ -n "${fail:-}" ]; then
+    echo "bench: $fail differs from the form it was made from" >&2
+    exit 1
+  fi
+  rm -rf "$d"
+done
+
+# Targets. The first size whose records are closest to a tenth of the
+# largest is the reference for linear growth.
+awk -v sizes="$sizes" '
+  { n[$1] = $2; t[$1, $3] = $4; k[$1, $3] = $5; b[$1, $3] = $6
+    if (!($3 in seen)) { seen[$3] = 1; order[++programs] = $3 } }
+  END {
+    count = split(sizes, s, " ")
+    large = s[count]
+    ref = s[1]
+    for (i = 1; i <= count; ++i)
+      if ((n[s[i]] - n[large] / 10) ^ 2 < (n[ref] - n[large] / 10) ^ 2) ref = s[i]
+    printf "\nTargets (largest game %d turns, %d records; reference %d turns, %d records):\n",
+      large, n[large], ref, n[ref]
+    failed = 0
+    for (p = 1; p <= programs; ++p) {
+      prog = order[p]
+      growth = (t[large, prog] / n[large]) / (t[ref, prog] / n[ref])
+      maxk = 0
+      for (i = 1; i <= count; ++i) if (k[s[i], prog] > maxk) maxk = k[s[i], prog]
+      ratio = t[large, prog] / b[large, prog]
+      limit = prog ~ /^annals-(gch|gvh|bin)$/ ? 3 : prog ~ /^annals/ ? 0 : 5
+      ok = growth <= 1.5 && maxk < 16384 && (limit == 0 || ratio <= limit)
+      if (!ok) failed = 1
+      printf "  %-12s per record %4.2fx the reference  peak %5.1f MiB  %5.2fx the copy%s  %s\n",
+        prog, growth, maxk / 1024, ratio,
+        limit ? sprintf(" (at most %d)", limit) : "             ",
+        ok ? "ok" : "MISSED"
+    }
+    exit failed
+  }' "$results"

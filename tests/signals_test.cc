@@ -1,0 +1,139 @@
+// A conversion stopped by a signal that can be caught (Ctrl-C, SIGTERM, a
+// closed terminal) leaves the old tables as they were and no temporary file.
+// The history is fed through a named pipe, so the program is certainly in
+// the middle of its run, with its temporary tables created, when the signal
+// arrives: it waits for the rest of the history.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/test_util.h"
+
+namespace annals {
+namespace {
+
+using testing::Bytes;
+using testing::ListDir;
+using testing::ReadFile;
+using testing::RunBinary;
+using testing::RunOptions;
+using testing::RunResult;
+using testing::ScratchDir;
+using testing::WriteFile;
+
+// The start of a Communicator history: one turn announced with five
+// planets, none of which follows yet.
+std::string CommunicatorStart() {
+  Bytes b;
+  b.Raw({0xDE, 0xDA, 0xAD, 0x1B, 3, 0, 0, 0, 0, 0, 0, 0});
+  b.U8(6).U8(4).Raw("Game").U8(6).U8(2).Raw("Me");
+  b.U8(3).I16(1).U8(3).I16(7).U8(3).I16(5);
+  return b.Str();
+}
+
+// The start of a GalaxyView history: empty tables, one turn announced with
+// five races, none of which follows yet.
+std::string GalaxyViewStart() {
+  Bytes b;
+  b.U8(18).Raw("[GV+ History file]").U8(0).U8(0);
+  b.I16(0).I16(0).I16(1).I16(7).I16(5);
+  return b.Str();
+}
+
+// Opens the writing end of `fifo` once the program has opened it for
+// reading (up to ten seconds); -1 when it never does.
+int OpenFeed(const std::string& fifo) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+      ::fcntl(fd, F_SETFL, 0);
+      return fd;
+    }
+    if (errno != ENXIO) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return -1;
+}
+
+// Waits until `dir` holds at least `count` names (up to ten seconds).
+bool WaitForNames(const std::string& dir, size_t count) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (ListDir(dir).size() >= count) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+struct SignalCase {
+  const char* program;
+  std::string (*start)();
+  int signal;
+};
+
+class StoppedConversionTest : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(StoppedConversionTest, LeavesOldTablesAndNoTemporaryFile) {
+  const SignalCase& c = GetParam();
+  ScratchDir dir;
+  const std::vector<std::string> tables = {"planets.dbf", "races.dbf",
+                                           "shiptypes.dbf"};
+  for (const std::string& t : tables) WriteFile(dir.File(t), "old " + t);
+  const std::string fifo = dir.File("feed.his");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::vector<std::string> before = ListDir(dir.Path());
+
+  bool temps_seen = false;
+  RunOptions options;
+  options.cwd = dir.Path();
+  options.while_running = [&](int pid) {
+    int fd = OpenFeed(fifo);
+    if (fd >= 0) {
+      std::string start = c.start();
+      EXPECT_EQ(::write(fd, start.data(), start.size()),
+                static_cast<ssize_t>(start.size()));
+      // The three temporary tables appear beside the old ones.
+      temps_seen = WaitForNames(dir.Path(), before.size() + tables.size());
+    }
+    ::kill(pid, c.signal);
+    // The writing end stays open until the program has ended, so that it
+    // cannot end on a history cut short instead.
+    siginfo_t info;
+    ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+    if (fd >= 0) ::close(fd);
+  };
+  RunResult r = RunBinary(c.program, {"feed.his"}, options);
+
+  EXPECT_TRUE(temps_seen) << "the temporary tables never appeared";
+  EXPECT_EQ(r.exit_code, -c.signal) << r.out;
+  EXPECT_EQ(ListDir(dir.Path()), before);
+  for (const std::string& t : tables) {
+    EXPECT_EQ(ReadFile(dir.File(t)), "old " + t);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, StoppedConversionTest,
+    ::testing::Values(SignalCase{"comm2tbl", CommunicatorStart, SIGTERM},
+                      SignalCase{"comm2tbl", CommunicatorStart, SIGINT},
+                      SignalCase{"comm2tbl", CommunicatorStart, SIGHUP},
+                      SignalCase{"view2tbl", GalaxyViewStart, SIGTERM},
+                      SignalCase{"view2tbl", GalaxyViewStart, SIGINT}),
+    [](const ::testing::TestParamInfo<SignalCase>& param_info) {
+      return std::string(param_info.param.program) + "_signal" +
+             std::to_string(param_info.param.signal);
+    });
+
+}  // namespace
+}  // namespace annals
