@@ -55,8 +55,10 @@ std::vector<std::string_view> SplitInput(std::string_view data,
                                          size_t max_parts);
 
 // A command-line argument made from fuzzed bytes that can only name files
-// inside the sandbox: no NUL, no leading "/" or "\" (except a switch that
-// the caller adds itself), no drive letter before a separator, no "..".
+// inside the sandbox: zero bytes are dropped, a run of dots becomes one,
+// and a "d" goes before a separator that would start the host path at the
+// root (a leading "/" or "\", or one after a drive letter). The caller
+// adds switches itself.
 std::string SafeArgument(std::string_view raw);
 
 // Aborts with `what` when `ok` is false.

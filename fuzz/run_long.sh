@@ -2,7 +2,9 @@
 # Long fuzzing runs: every target in turn, at most JOBS at a time, each for
 # RUNS executions or SECONDS of wall clock, whichever comes first, on a
 # working corpus (seeded from fuzz/corpus) kept in WORK_DIR/TARGET.
-# Usage: fuzz/run_long.sh [WORK_DIR [SECONDS [RUNS [JOBS]]]]
+# Usage: fuzz/run_long.sh [WORK_DIR [SECONDS [RUNS [JOBS [TARGET...]]]]]
+# (every target when none is named). Run again on the same WORK_DIR, the
+# corpora grow on from where they were.
 # Needs the fuzz build: cmake --preset fuzz && cmake --build --preset fuzz
 # A summary line per target goes to WORK_DIR/summary.txt; crashing inputs
 # are kept as WORK_DIR/TARGET-crash-*.
@@ -13,6 +15,7 @@ work=${1:-/tmp/annals-fuzz-long}
 seconds=${2:-600}
 runs=${3:-10000000}
 jobs=${4:-4}
+shift $(($# < 4 ? $# : 4))
 mkdir -p "$work"
 run_one() {
   local target=$1
@@ -35,6 +38,6 @@ run_one() {
 }
 export -f run_one
 export bin work seconds runs here
-targets=$(ls "$bin" | sed -n 's/_fuzz$//p')
+targets=${*:-$(ls "$bin" | sed -n 's/_fuzz$//p')}
 printf '%s\n' $targets | xargs -P "$jobs" -I{} bash -c 'run_one {}'
 cat "$work/summary.txt"
