@@ -68,15 +68,15 @@ TABLES = [("races.dbf", galaxy.RACES, RACES),
 def write_with_pydbf(work, dbf_type):
     dbf = galaxy.need_module("dbf", "python3-dbf")
     for file_name, schema, rows in TABLES:
-        spec = []
+        field_specs = []
         for name, kind, width, decimals in schema:
             if kind == "L":
-                spec.append("%s L" % name.lower())
+                field_specs.append("%s L" % name.lower())
             elif kind == "C":
-                spec.append("%s C(%d)" % (name.lower(), width))
+                field_specs.append("%s C(%d)" % (name.lower(), width))
             else:
-                spec.append("%s N(%d,%d)" % (name.lower(), width, decimals))
-        table = dbf.Table(os.path.join(work, file_name), "; ".join(spec),
+                field_specs.append("%s N(%d,%d)" % (name.lower(), width, decimals))
+        table = dbf.Table(os.path.join(work, file_name), "; ".join(field_specs),
                           dbf_type=dbf_type, codepage="cp1252")
         table.open(dbf.READ_WRITE)
         for row in rows:
