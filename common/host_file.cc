@@ -111,9 +111,17 @@ int CreateTempBeside(const std::string& target, std::string* temp, int* slot,
     *code = kErrPathNotFound;
     return -1;
   }
-  if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    *code = kErrAccessDenied;
-    return -1;
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      *code = kErrAccessDenied;
+      return -1;
+    }
+    // A file the user may not write is not replaced either, although the
+    // directory would let the rename through.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+      *code = OpenErrorCode(errno);
+      return -1;
+    }
   }
   std::string pattern = dir + "." + base + ".tmpXXXXXX";
   std::unique_ptr<char[]> name(new char[pattern.size() + 1]);

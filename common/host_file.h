@@ -33,7 +33,9 @@ int OpenHostFile(const std::string& host_path, int flags, int* code);
 // Creates a new temporary file in the directory of `target` (a host path),
 // registered for removal on a signal. Returns the descriptor (opened for
 // reading and writing) and sets *temp and *slot, or returns -1 with *code
-// set to the run-time error number.
+// set to the run-time error number. A target that exists but may not be
+// written (a write-protected file) is refused with 5, as writing it in
+// place would be, although its directory would let a rename through.
 int CreateTempBeside(const std::string& target, std::string* temp, int* slot,
                      int* code);
 // Renames `temp` over `target`, giving it the permission bits of the file it

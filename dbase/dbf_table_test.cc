@@ -523,6 +523,8 @@ TEST(DbfTableAccess, FailedWriteKeepsOldTable) {
   ScratchDir dir;
   std::string path = dir.File("t.dbf");
   WriteFile(path, "old");
+  // The user may write the old table; only the disk is full.
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
   std::string out = testing::RunAsNobody([&] {
     ::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {100000, 100000};

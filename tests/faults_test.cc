@@ -37,15 +37,19 @@ std::string LastLine(const std::string& out) {
                     end - (start == std::string::npos ? 0 : start + 2));
 }
 
-// "Runtime error 100 at NAME, offset N." with N not beyond `cut`.
-void ExpectShortRead(const RunResult& r, std::string_view name, size_t cut) {
+// "Runtime error 100 at NAME, offset N." with N not beyond `cut`, or,
+// where records are passed over without reading them, anywhere.
+void ExpectShortRead(const RunResult& r, std::string_view name, size_t cut,
+                     bool after_skip = false) {
   EXPECT_EQ(r.exit_code, 100) << "cut at " << cut << ":\n" << r.out;
   std::string line = LastLine(r.out);
   std::string prefix =
       "Runtime error 100 at " + std::string(name) + ", offset ";
   ASSERT_EQ(line.substr(0, prefix.size()), prefix) << "cut at " << cut;
   size_t offset = std::stoul(line.substr(prefix.size()));
-  EXPECT_LE(offset, cut) << line;
+  if (!after_skip) {
+    EXPECT_LE(offset, cut) << line;
+  }
   EXPECT_EQ(line.back(), '.') << line;
 }
 
@@ -337,6 +341,28 @@ TEST_F(ConverterFaultsTest, HistoryFilesCutAtEveryByte) {
       EXPECT_EQ(report.substr(0, printed.size()), printed) << "cut at " << cut;
       if (::testing::Test::HasFailure()) return;
     }
+  }
+}
+
+TEST_F(ConverterFaultsTest, GalaxyViewFileCutAtEveryByteForTheLister) {
+  // The lister passes over planet records without reading them, but every
+  // block of this file is followed by a count it reads, except the last,
+  // which has no planets: so every cut is a short read.
+  std::string whole = ReadFile(dir_.File("gv.his"));
+  const std::vector<std::string> args = {"/Fgvh", "/Icut.his", "Foo"};
+  WriteFile(dir_.File("cut.his"), whole);
+  RunResult full = Run("annals", args);
+  ASSERT_EQ(full.exit_code, 0) << full.out;
+  // The same lines as from the Communicator file, every relation "P".
+  std::string expected = ListedLines(Run("annals", {"/Fgch", "Foo"}).out);
+  for (size_t at; (at = expected.find(" - ")) != std::string::npos;) {
+    expected.replace(at, 3, " P ");
+  }
+  ASSERT_EQ(ListedLines(full.out), expected);
+  for (size_t cut = 0; cut < whole.size(); ++cut) {
+    WriteFile(dir_.File("cut.his"), whole.substr(0, cut));
+    ExpectShortRead(Run("annals", args), "cut.his", cut, /*after_skip=*/true);
+    if (::testing::Test::HasFailure()) break;
   }
 }
 
