@@ -149,6 +149,10 @@ void DbfField::SetReal(const ExtendedReal& x) {
     Table->StoreText(*this, Nines(*this, std::signbit(x)));
     return;
   }
+  // The common case: the digits go straight into the cell.
+  if (char* cell = Table->WritableCell(*this)) {
+    if (FormatFixedRight(cell, Width, x, Decimals)) return;
+  }
   char fast[kFixedBufferSize];
   if (size_t n = FormatFixedFast(fast, x, Decimals); n > 0) {
     if (n <= Width) {
@@ -454,6 +458,15 @@ bool DbfTable::LoadRecord() {
   buffered_record_ = current_record_;
   status_ = kStatusOk;
   return true;
+}
+
+char* DbfTable::WritableCell(DbfField& field) {
+  ClearStatus();
+  if (read_only_ || !HaveRecord()) return nullptr;
+  size_t from = static_cast<size_t>(field.Offset);
+  if (from + field.Width > record_buffer_.size()) return nullptr;
+  buffer_changed_ = true;
+  return record_buffer_.data() + from;
 }
 
 void DbfTable::StoreText(DbfField& field, std::string_view text,
