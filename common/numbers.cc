@@ -309,16 +309,33 @@ bool FastScaled(const ExtendedReal& x, int decimals, uint64_t* scaled,
 // returns its first character.
 char* WriteScaledBackwards(char* end, uint64_t scaled, int decimals,
                            bool negative) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233"
+      "34353637383940414243444546474849505152535455565758596061626364656667"
+      "6869707172737475767778798081828384858687888990919293949596979899";
   char* d = end;
-  for (int i = 0; i < decimals; ++i) {
+  int i = 0;
+  for (; i + 2 <= decimals; i += 2) {
+    d -= 2;
+    std::memcpy(d, kPairs + 2 * (scaled % 100), 2);
+    scaled /= 100;
+  }
+  if (i < decimals) {
     *--d = static_cast<char>('0' + scaled % 10);
     scaled /= 10;
   }
   if (decimals > 0) *--d = '.';
-  do {
-    *--d = static_cast<char>('0' + scaled % 10);
-    scaled /= 10;
-  } while (scaled != 0);
+  while (scaled >= 100) {
+    d -= 2;
+    std::memcpy(d, kPairs + 2 * (scaled % 100), 2);
+    scaled /= 100;
+  }
+  if (scaled >= 10) {
+    d -= 2;
+    std::memcpy(d, kPairs + 2 * scaled, 2);
+  } else {
+    *--d = static_cast<char>('0' + scaled);
+  }
   if (negative) *--d = '-';
   return d;
 }

@@ -245,19 +245,23 @@ bool TxtHistory::ReadLine(std::string& line) {
     ended_ = true;
     return false;
   }
+  char kept[WordList::kMaxLine];
+  size_t n = 0;
   for (;;) {
     if (c == '\r') {
       skip_lf_ = true;
-      return true;
+      break;
     }
-    if (c == '\n') return true;
+    if (c == '\n') break;
     if (c < 0 || c == 26) {
       ended_ = true;
-      return true;
+      break;
     }
-    if (line.size() < WordList::kMaxLine) line += static_cast<char>(c);
+    if (n < WordList::kMaxLine) kept[n++] = static_cast<char>(c);
     c = in_.Get();
   }
+  line.assign(kept, n);
+  return true;
 }
 
 bool TxtHistory::ReadWords() {
