@@ -116,7 +116,9 @@ void CopyTurnRows(DbfTable& table, const int16_t& row_turn, int16_t turn,
 // `tables` (opened with OpenSourceTables), each table put in turn order
 // after its pass, and the turn blocks they give. `on_race` and `on_planet`
 // see, in table order, every row that will be written (those of turn 0 and
-// above) just after it is read into `race` or `planet`.
+// above) just after its race's Name, or its planet's X, Y, Size and
+// Resources, are read into `race` or `planet` (the fields that enter a
+// GalaxyView file's tables; the others are not read in this pass).
 template <typename OnRace, typename OnPlanet>
 std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables,
                                        const TableNames& names,
@@ -124,12 +126,12 @@ std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables,
                                        OutStream& out, OnRace on_race,
                                        OnPlanet on_planet) {
   TurnCounts race_counts = CountTableTurns(tables.RaceTable, tables.Turn, [&] {
-    tables.ReadRace(race);
+    tables.ReadRaceName(race);
     if (tables.Turn >= 0) on_race();
   });
   TurnCounts planet_counts =
       CountTableTurns(tables.PlanetTable, tables.Turn, [&] {
-        tables.ReadPlanet(planet);
+        tables.ReadPlanetPlace(planet);
         if (tables.Turn >= 0) on_planet();
       });
   // Counts that a history file cannot hold end the run before a table is
