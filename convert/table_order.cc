@@ -102,11 +102,14 @@ std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables,
                                        OutStream& out) {
   TurnCounts race_counts = CountTableTurns(tables.RaceTable, tables.Turn,
                                            [&] { tables.ReadRaceTurn(); });
-  PutInTurnOrder(tables.RaceTable, race_counts, names.races, out);
   TurnCounts planet_counts = CountTableTurns(tables.PlanetTable, tables.Turn,
                                              [&] { tables.ReadPlanetTurn(); });
+  // As above: the counts are checked before a table is sorted.
+  std::vector<TurnBlock> blocks =
+      TurnBlocks(race_counts, names.races, planet_counts, names.planets);
+  PutInTurnOrder(tables.RaceTable, race_counts, names.races, out);
   PutInTurnOrder(tables.PlanetTable, planet_counts, names.planets, out);
-  return TurnBlocks(race_counts, names.races, planet_counts, names.planets);
+  return blocks;
 }
 
 }  // namespace annals

@@ -12,7 +12,9 @@
 // is the numeric order only for right-justified turns. A sort that fails
 // (a table that may only be read) ends the run with its run-time error; an
 // order that is still not the numeric one ends it with a message. Either
-// way the history file being written is never put in place.
+// way the history file being written is never put in place. The counts of
+// both tables are checked against what a history file can hold before
+// either table is sorted.
 //
 // Second pass (CopyTurnRows once per turn block, in increasing turn order,
 // after First on the table): the rows of one turn are copied from the
@@ -127,14 +129,18 @@ std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables,
     tables.ReadRaceName(race);
     if (tables.Turn >= 0) on_race();
   });
-  PutInTurnOrder(tables.RaceTable, race_counts, names.races, out);
   TurnCounts planet_counts =
       CountTableTurns(tables.PlanetTable, tables.Turn, [&] {
         tables.ReadPlanetPlace(planet);
         if (tables.Turn >= 0) on_planet();
       });
+  // Counts that a history file cannot hold end the run before a table is
+  // sorted, so that the failed run leaves the tables as they were.
+  std::vector<TurnBlock> blocks =
+      TurnBlocks(race_counts, names.races, planet_counts, names.planets);
+  PutInTurnOrder(tables.RaceTable, race_counts, names.races, out);
   PutInTurnOrder(tables.PlanetTable, planet_counts, names.planets, out);
-  return TurnBlocks(race_counts, names.races, planet_counts, names.planets);
+  return blocks;
 }
 
 // The same first passes for a converter that needs nothing of the rows but

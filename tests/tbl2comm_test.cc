@@ -422,5 +422,42 @@ TEST(Tbl2CommTest, TurnsThatDoNotSortAsTextEndTheRunWithoutAFile) {
   EXPECT_EQ(ListDir(dir.Path()).size(), 4u);
 }
 
+// A turn with more rows than a history file can count ends the run before
+// anything is written, and before an out-of-order table is sorted: the
+// failed run leaves the tables as they were. Both table converters count
+// alike.
+TEST(Tbl2CommTest, TooManyRowsInATurnLeaveAnUnsortedTableAsItWas) {
+  for (const char* program : {"tbl2comm", "tbl2view"}) {
+    for (bool many_planets : {false, true}) {
+      SCOPED_TRACE(std::string(program) +
+                   (many_planets ? " planets" : " races"));
+      ScratchDir dir;
+      Tables tables;
+      // Both tables out of order; one of them with 32768 rows of turn 1.
+      tables.races.push_back(RaceRow("2", "A"));
+      tables.planets.push_back(PlanetRow("2", "P"));
+      for (int i = 0; i < (many_planets ? 1 : 32768); ++i) {
+        tables.races.push_back(RaceRow("1", "A"));
+      }
+      for (int i = 0; i < (many_planets ? 32768 : 1); ++i) {
+        tables.planets.push_back(PlanetRow("1", "P"));
+      }
+      WriteTables(dir.Path(), tables);
+      const std::string races = ReadFile(dir.File("races.dbf"));
+      const std::string planets = ReadFile(dir.File("planets.dbf"));
+      RunOptions options;
+      options.cwd = dir.Path();
+      RunResult r = RunBinary(program, {}, options);
+      EXPECT_EQ(r.exit_code, 1) << r.out;
+      EXPECT_EQ(r.out, std::string("Too many rows of turn 1 in ") +
+                           (many_planets ? "planets.dbf" : "races.dbf") +
+                           ": 32768, a history file holds at most 32767\r\n");
+      EXPECT_TRUE(ReadFile(dir.File("races.dbf")) == races);
+      EXPECT_TRUE(ReadFile(dir.File("planets.dbf")) == planets);
+      EXPECT_EQ(ListDir(dir.Path()).size(), 3u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace annals::testing
