@@ -276,8 +276,10 @@ bool FastScaled(const ExtendedReal& x, int decimals, uint64_t* scaled,
 #if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
   // Straight from the x87 layout, without floating-point work: the
   // significand with its integer bit, then sign and biased exponent.
-  unsigned char b[sizeof(ExtendedReal)];
-  std::memcpy(b, &x, sizeof x);
+  // Only the 10 bytes of the value (not the padding after them), so that
+  // the loads match the stores that put the value there.
+  unsigned char b[10];
+  std::memcpy(b, &x, sizeof b);
   std::memcpy(&mant, b, 8);
   int top = b[8] | (b[9] << 8);
   int e = top & 0x7FFF;

@@ -144,14 +144,14 @@ void DbfField::SetReal(const ExtendedReal& x) {
   if (FieldType != 'N' && FieldType != 'F') {
     RunError(kErrFieldType, Table->FieldLocation(*this));
   }
+  // The common case: the digits go straight into the cell.
+  if (char* cell = Table->WritableCell(*this)) {
+    if (FormatFixedRight(cell, Width, x, Decimals)) return;
+  }
   // An infinity or a NaN fits no field: it is written as the overflow text.
   if (!std::isfinite(x)) {
     Table->StoreText(*this, Nines(*this, std::signbit(x)));
     return;
-  }
-  // The common case: the digits go straight into the cell.
-  if (char* cell = Table->WritableCell(*this)) {
-    if (FormatFixedRight(cell, Width, x, Decimals)) return;
   }
   char fast[kFixedBufferSize];
   if (size_t n = FormatFixedFast(fast, x, Decimals); n > 0) {

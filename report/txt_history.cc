@@ -13,18 +13,23 @@ void AppendIntegerText(std::string& out, int16_t value) {
 }
 
 void AppendRealText(std::string& out, const ExtendedReal& value) {
-  if (value < 0) {
-    out += '-';
-    return;
-  }
   char fast[kFixedBufferSize];
   if (size_t n = FormatFixedFast(fast, value, 2); n > 0) {
+    // Every value below 0 gets the sign, also one that rounds to 0.
+    if (fast[0] == '-') {
+      out += '-';
+      return;
+    }
     // n.dd: drop a last 0, then ".0" as well.
     if (fast[n - 1] == '0') {
       --n;
       if (fast[n - 1] == '0') n -= 2;
     }
     out.append(fast, n);
+    return;
+  }
+  if (value < 0) {
+    out += '-';
     return;
   }
   AppendFixed(out, value, 2);
