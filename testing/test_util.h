@@ -87,6 +87,12 @@ RunResult RunInProcess(MainRoutine routine,
 // The text with every line ended by CR LF: "a\nb\n" gives "a\r\nb\r\n".
 std::string Crlf(std::string_view text);
 
+// Runs `body` in a child process as user and group 65534 (nobody), for
+// whom permission bits hold, and returns what it gives back: its text, the
+// line of the fatal error it ends with after "fatal ", or "exit N" when the
+// child fails to report.
+std::string RunAsNobody(const std::function<std::string()>& body);
+
 // The code of the fatal error that `body` ends with; 0 when it returns.
 int FatalCode(const std::function<void()>& body);
 // The fatal error that `body` ends with; a test failure (and code 0) when
