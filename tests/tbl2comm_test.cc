@@ -459,5 +459,23 @@ TEST(Tbl2CommTest, TooManyRowsInATurnLeaveAnUnsortedTableAsItWas) {
   }
 }
 
+// The same for more ship types than the file can count.
+TEST(Tbl2CommTest, TooManyShipTypesLeaveAnUnsortedTableAsItWas) {
+  ScratchDir dir;
+  Tables tables;
+  tables.races = {RaceRow("2", "A"), RaceRow("1", "A")};
+  tables.ship_types.assign(
+      32768, {"Zorg", "Zeta", "1.00", "2", "3.50", "4.25", "0.00"});
+  WriteTables(dir.Path(), tables);
+  const std::string races = ReadFile(dir.File("races.dbf"));
+  RunResult r = Tbl2Comm(dir, {});
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_EQ(r.out,
+            "Too many rows in shiptypes.dbf: 32768, a history file holds at "
+            "most 32767\r\n");
+  EXPECT_EQ(ReadFile(dir.File("races.dbf")), races);
+  EXPECT_EQ(ListDir(dir.Path()).size(), 3u);
+}
+
 }  // namespace
 }  // namespace annals::testing
