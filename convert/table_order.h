@@ -88,6 +88,11 @@ TurnCounts CountTableTurns(DbfTable& table, const int16_t& row_turn,
 // not in turn order (see above).
 void PutInTurnOrder(DbfTable& table, const TurnCounts& counts,
                     const std::string& name, OutStream& out);
+// Ends the run with the table's run-time error (5) when its rows are not in
+// turn order and it may only be read, so that it cannot be sorted; called
+// for both tables before either is sorted.
+void RequireSortable(const DbfTable& table, const TurnCounts& counts,
+                     const std::string& name);
 
 // Copies the `expected` rows of `turn` with `read_row` and `write_row`. The
 // first row of a later turn is left current, to be read again for its own
@@ -134,10 +139,13 @@ std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables,
         tables.ReadPlanetPlace(planet);
         if (tables.Turn >= 0) on_planet();
       });
-  // Counts that a history file cannot hold end the run before a table is
-  // sorted, so that the failed run leaves the tables as they were.
+  // Counts that a history file cannot hold, and a table that needs a sort
+  // but may only be read, end the run before a table is sorted, so that
+  // the failed run leaves the tables as they were.
   std::vector<TurnBlock> blocks =
       TurnBlocks(race_counts, names.races, planet_counts, names.planets);
+  RequireSortable(tables.RaceTable, race_counts, names.races);
+  RequireSortable(tables.PlanetTable, planet_counts, names.planets);
   PutInTurnOrder(tables.RaceTable, race_counts, names.races, out);
   PutInTurnOrder(tables.PlanetTable, planet_counts, names.planets, out);
   return blocks;

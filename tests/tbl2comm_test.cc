@@ -459,6 +459,35 @@ TEST(Tbl2CommTest, TooManyRowsInATurnLeaveAnUnsortedTableAsItWas) {
   }
 }
 
+// When one of two out-of-order tables may only be read, neither is sorted:
+// the run ends with run-time error 5 and leaves both as they were. Both
+// table converters alike.
+TEST(Tbl2CommTest, ReadOnlyUnsortedTableLeavesTheOtherUnsortedToo) {
+  for (const char* program : {"tbl2comm", "tbl2view"}) {
+    SCOPED_TRACE(program);
+    ScratchDir dir;
+    ::chmod(dir.Path().c_str(), 0777);  // the unprivileged run writes here
+    WriteTables(dir.Path(), {{RaceRow("2", "A"), RaceRow("1", "B")},
+                             {PlanetRow("2", "P"), PlanetRow("1", "Q")},
+                             {}});
+    for (const char* table : {"races.dbf", "shiptypes.dbf"}) {
+      ::chmod(dir.File(table).c_str(), 0666);
+    }
+    ::chmod(dir.File("planets.dbf").c_str(), 0444);
+    const std::string races = ReadFile(dir.File("races.dbf"));
+    const std::string planets = ReadFile(dir.File("planets.dbf"));
+    RunOptions options;
+    options.cwd = dir.Path();
+    options.unprivileged = true;
+    RunResult r = RunBinary(program, {}, options);
+    EXPECT_EQ(r.exit_code, 5);
+    EXPECT_EQ(r.out, "Runtime error 005 at planets.dbf.\r\n");
+    EXPECT_EQ(ReadFile(dir.File("races.dbf")), races);
+    EXPECT_EQ(ReadFile(dir.File("planets.dbf")), planets);
+    EXPECT_EQ(ListDir(dir.Path()).size(), 3u);
+  }
+}
+
 // The same for more ship types than the file can count.
 TEST(Tbl2CommTest, TooManyShipTypesLeaveAnUnsortedTableAsItWas) {
   ScratchDir dir;
