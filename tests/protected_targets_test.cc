@@ -29,19 +29,7 @@ using testing::WriteFile;
 
 // A Communicator history without turns or ship types.
 std::string EmptyCommunicatorHistory() {
-  return Bytes()
-      .Raw({0xDE, 0xDA, 0xAD, 0x1B, 3, 0, 0, 0, 0, 0, 0, 0})
-      .U8(6)
-      .U8(7)
-      .Raw("Unknown")
-      .U8(6)
-      .U8(7)
-      .Raw("Unknown")
-      .U8(3)
-      .I16(0)
-      .U8(3)
-      .I16(0)
-      .Str();
+  return testing::Gch().Str("Unknown").Str("Unknown").Int(0).Int(0).Data();
 }
 
 // A GalaxyView history without names, planets or turns.
