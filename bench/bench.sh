@@ -19,16 +19,19 @@
 #     tbl2comm and tbl2view do not sort);
 #   - on the largest game annals over gch, gvh and bin within 3x of cat,
 #     every converter within 5x of cp.
-# Exits 1 when a target is missed. Set REPS (default 5) and SIZES (turn
-# counts, default "25 50 100 250"; 60 races and 1500 planets each) to vary.
+# Exits 1 when a target is missed. Set REPS (default 5) and SIZES (a list
+# of TURNS:RACES:PLANETS) to vary. The default games all last 250 turns,
+# with a tenth, a quarter, a half and all of 60 races and 1500 planets: the
+# records grow tenfold while every game plays alike (the same share of the
+# planets is settled at the same turn), so the time per record compares
+# like with like. Over more turns a game gets richer (more planets owned,
+# longer report lines), which is no growth of the time per record.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
 bin=$build/bin
 reps=${REPS:-5}
-sizes=${SIZES:-25 50 100 250}
-races=60
-planets=1500
+sizes=${SIZES:-250:6:150 250:15:375 250:30:750 250:60:1500}
 race=Terrans
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -83,7 +86,7 @@ measure() {
   fi
   t=$(best "$@")
   kib=$(peak "$@")
-  echo "$turns $records $label $t $kib $t_base" >> "$results"
+  echo "$size $records $label $t $kib $t_base" >> "$results"
   awk -v t="$t" -v b="$t_base" -v k="$kib" -v n="$records" -v l="$label" \
     -v base="$base" -v d="$t_durable" 'BEGIN {
       printf "  %-12s %9.1f ms  %6.1f MiB  %5.2fx %-3s  %6.1f ns/record%s\n",
@@ -92,8 +95,11 @@ measure() {
 }
 
 mkdir -p "$work/copy"
-for turns in $sizes; do
-  d=$work/g$turns
+for size in $sizes; do
+  IFS=: read -r turns races planets <<EOF
+$size
+EOF
+  d=$work/g$turns-$races-$planets
   mkdir -p "$d/game" "$d/tables" "$d/view" "$d/out" "$d/vout"
   "$bin/gengame" --turns "$turns" --first-turn 3 --races $races \
     --planets $planets --ship-types 60 --seed 1 "$d/game/"
@@ -151,7 +157,7 @@ awk -v sizes="$sizes" '
     ref = s[1]
     for (i = 1; i <= count; ++i)
       if ((n[s[i]] - n[large] / 10) ^ 2 < (n[ref] - n[large] / 10) ^ 2) ref = s[i]
-    printf "\nTargets (largest game %d turns, %d records; reference %d turns, %d records):\n",
+    printf "\nTargets (largest game %s, %d records; reference %s, %d records):\n",
       large, n[large], ref, n[ref]
     failed = 0
     for (p = 1; p <= programs; ++p) {

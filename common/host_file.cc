@@ -97,8 +97,26 @@ int OpenHostFile(const std::string& host_path, int flags, int* code) {
   return fd;
 }
 
-int CreateTempBeside(const std::string& target, std::string* temp, int* slot,
-                     int* code) {
+namespace {
+
+// The file that writing `target` replaces: the one a symbolic link leads
+// to, so that the link stays and what it names is updated. A link that
+// leads nowhere is replaced itself.
+std::string ReplacedFile(const std::string& target) {
+  struct stat st;
+  if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+  char* real = ::realpath(target.c_str(), nullptr);
+  if (real == nullptr) return target;
+  std::string resolved(real);
+  std::free(real);
+  return resolved;
+}
+
+}  // namespace
+
+int CreateTempBeside(const std::string& link_or_target, std::string* temp,
+                     int* slot, int* code) {
+  const std::string target = ReplacedFile(link_or_target);
   size_t cut = target.rfind('/');
   std::string dir = cut == std::string::npos ? "" : target.substr(0, cut + 1);
   std::string base = cut == std::string::npos ? target : target.substr(cut + 1);
@@ -137,8 +155,9 @@ int CreateTempBeside(const std::string& target, std::string* temp, int* slot,
   return fd;
 }
 
-int ReplaceWithTemp(const std::string& temp, const std::string& target,
+int ReplaceWithTemp(const std::string& temp, const std::string& link_or_target,
                     int slot) {
+  const std::string target = ReplacedFile(link_or_target);
   struct stat st;
   mode_t mode;
   if (::stat(target.c_str(), &st) == 0) {

@@ -36,6 +36,9 @@ int OpenHostFile(const std::string& host_path, int flags, int* code);
 // set to the run-time error number. A target that exists but may not be
 // written (a write-protected file) is refused with 5, as writing it in
 // place would be, although its directory would let a rename through.
+// A target that is a symbolic link stands for the file it leads to: the
+// temporary file is made beside that file and replaces it, and the link
+// stays.
 int CreateTempBeside(const std::string& target, std::string* temp, int* slot,
                      int* code);
 // Renames `temp` over `target`, giving it the permission bits of the file it

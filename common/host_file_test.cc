@@ -1,10 +1,7 @@
 #include "common/host_file.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -20,6 +17,7 @@ using testing::FatalCode;
 using testing::FileExists;
 using testing::ListDir;
 using testing::ReadFile;
+using testing::RunAsNobody;
 using testing::ScratchDir;
 using testing::WriteFile;
 
@@ -145,52 +143,28 @@ TEST(OutFileTest, CreateFailuresHaveTheOldNumbers) {
   EXPECT_EQ(FatalCode([&] { out.Create(dir.File("nodir/x.his")); }), 3);
 }
 
-// Runs `body` in a child process as user and group 65534, for whom the
-// permission bits hold; returns its exit code (-1 when it did not exit).
-int ExitCodeUnprivileged(const std::function<int()>& body) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
-        ::setuid(65534) != 0) {
-      _exit(120);
-    }
-    _exit(body());
-  }
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(OutFileTest, WriteProtectedTargetIsNotReplaced) {
   ScratchDir dir;
   ::chmod(dir.Path().c_str(), 0777);  // the directory would allow a rename
   const std::string target = dir.File("gcomm.his");
   WriteFile(target, "protected");
   ::chmod(target.c_str(), 0444);
-  EXPECT_EQ(ExitCodeUnprivileged([&] {
-              OutFile out;
-              int code = out.TryCreate(target);
-              if (code == 0) {
-                out.Write("new", 3);
-                code = out.TryCommit();
-              }
-              return code;
-            }),
-            5);
+  // Writes "new" over the target: 0 or the run-time error number.
+  auto replace = [&] {
+    OutFile out;
+    int code = out.TryCreate(target);
+    if (code == 0) {
+      out.Write("new", 3);
+      code = out.TryCommit();
+    }
+    return code;
+  };
+  EXPECT_EQ(RunAsNobody([&] { return std::to_string(replace()); }), "5");
   EXPECT_EQ(ReadFile(target), "protected");
   EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"gcomm.his"});
   // A writable target of the same user is replaced as ever.
   ::chmod(target.c_str(), 0666);
-  EXPECT_EQ(ExitCodeUnprivileged([&] {
-              OutFile out;
-              int code = out.TryCreate(target);
-              if (code == 0) {
-                out.Write("new", 3);
-                code = out.TryCommit();
-              }
-              return code;
-            }),
-            0);
+  EXPECT_EQ(RunAsNobody([&] { return std::to_string(replace()); }), "0");
   EXPECT_EQ(ReadFile(target), "new");
 }
 

@@ -264,57 +264,112 @@ ExtendedReal ParseReal(std::string_view text) {
   return v;
 }
 
-size_t FormatFixedFast(char* buffer, const ExtendedReal& x, int decimals) {
-  if (decimals < 0 || decimals > 4) return 0;
+namespace {
+
+// round(|x| * 10^decimals) for the fast cases of FormatFixedFast, and the
+// sign to print; false for the other cases.
+bool FastScaled(const ExtendedReal& x, int decimals, uint64_t* scaled,
+                bool* negative) {
+  if (decimals < 0 || decimals > 4) return false;
   uint64_t mant = 0;
   int shift = -1;
-  bool negative;
 #if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
   // Straight from the x87 layout, without floating-point work: the
   // significand with its integer bit, then sign and biased exponent.
-  unsigned char b[sizeof(ExtendedReal)];
-  std::memcpy(b, &x, sizeof x);
+  // Only the 10 bytes of the value (not the padding after them), so that
+  // the loads match the stores that put the value there.
+  unsigned char b[10];
+  std::memcpy(b, &x, sizeof b);
   std::memcpy(&mant, b, 8);
   int top = b[8] | (b[9] << 8);
   int e = top & 0x7FFF;
-  if (e == 0x7FFF) return 0;                      // infinities and NaNs
-  if (e != 0 && (mant >> 63) == 0) return 0;      // unnormals
-  negative = (top & 0x8000) != 0 && (mant != 0);  // -0 prints as 0
+  if (e == 0x7FFF) return false;                   // infinities and NaNs
+  if (e != 0 && (mant >> 63) == 0) return false;   // unnormals
+  *negative = (top & 0x8000) != 0 && (mant != 0);  // -0 prints as 0
   if (mant != 0) shift = (e == 0 ? 1 : e) - 16383 - 63;
 #else
-  if (!std::isfinite(x)) return 0;
-  negative = x < 0;
+  if (!std::isfinite(x)) return false;
+  *negative = x < 0;
   ExtendedReal a = std::fabs(x);
   if (a != 0) Decompose(a, &mant, &shift);
 #endif
   // The rounded integer of a * 10^decimals fits 64 bits and is found in
   // 128-bit arithmetic, without any string work.
-  if (shift >= 0) return 0;
+  if (shift >= 0) return false;
   int s = -shift;
   Uint128 n = 0;
   if (s < 80) {  // else a * 10^4 < 2^78 * 2^-80 < 1/2
     Uint128 p = static_cast<Uint128>(mant) * kSmallPowers[decimals];
     n = (p + (static_cast<Uint128>(1) << (s - 1))) >> s;
   }
-  if (n >> 64 != 0) return 0;
-  char digits[24];
-  char* end = digits + sizeof digits;
+  if (n >> 64 != 0) return false;
+  *scaled = static_cast<uint64_t>(n);
+  return true;
+}
+
+// Writes the text of `scaled` / 10^decimals backwards, ending before `end`;
+// returns its first character.
+char* WriteScaledBackwards(char* end, uint64_t scaled, int decimals,
+                           bool negative) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233"
+      "34353637383940414243444546474849505152535455565758596061626364656667"
+      "6869707172737475767778798081828384858687888990919293949596979899";
   char* d = end;
-  uint64_t v = static_cast<uint64_t>(n);
-  do {
-    *--d = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  while (end - d < decimals + 1) *--d = '0';
-  char* point = end - decimals;
-  char* out = buffer;
-  if (negative) *out++ = '-';
-  while (d < point) *out++ = *d++;
-  if (decimals > 0) {
-    *out++ = '.';
-    while (d < end) *out++ = *d++;
+  int i = 0;
+  for (; i + 2 <= decimals; i += 2) {
+    d -= 2;
+    std::memcpy(d, kPairs + 2 * (scaled % 100), 2);
+    scaled /= 100;
   }
+  if (i < decimals) {
+    *--d = static_cast<char>('0' + scaled % 10);
+    scaled /= 10;
+  }
+  if (decimals > 0) *--d = '.';
+  while (scaled >= 100) {
+    d -= 2;
+    std::memcpy(d, kPairs + 2 * (scaled % 100), 2);
+    scaled /= 100;
+  }
+  if (scaled >= 10) {
+    d -= 2;
+    std::memcpy(d, kPairs + 2 * scaled, 2);
+  } else {
+    *--d = static_cast<char>('0' + scaled);
+  }
+  if (negative) *--d = '-';
+  return d;
+}
+
+}  // namespace
+
+size_t FormatFixedFast(char* buffer, const ExtendedReal& x, int decimals) {
+  uint64_t scaled;
+  bool negative;
+  if (!FastScaled(x, decimals, &scaled, &negative)) return 0;
+  char text[kFixedBufferSize];
+  char* end = text + sizeof text;
+  char* d = WriteScaledBackwards(end, scaled, decimals, negative);
+  char* out = buffer;
+  while (d < end) *out++ = *d++;
   return static_cast<size_t>(out - buffer);
+}
+
+bool FormatFixedRight(char* cell, size_t width, const ExtendedReal& x,
+                      int decimals) {
+  uint64_t scaled;
+  bool negative;
+  if (!FastScaled(x, decimals, &scaled, &negative)) return false;
+  char text[kFixedBufferSize];
+  char* end = text + sizeof text;
+  char* d = WriteScaledBackwards(end, scaled, decimals, negative);
+  size_t n = static_cast<size_t>(end - d);
+  if (n > width) return false;
+  char* out = cell;
+  for (size_t i = n; i < width; ++i) *out++ = ' ';
+  while (d < end) *out++ = *d++;
+  return true;
 }
 
 void AppendFixed(std::string& out, const ExtendedReal& x, int decimals) {

@@ -40,6 +40,11 @@ std::string FormatFixed(ExtendedReal x, int decimals);
 // is never longer than kFixedBufferSize.
 inline constexpr size_t kFixedBufferSize = 26;  // "-", 20 digits, ".", 4
 size_t FormatFixedFast(char* buffer, const ExtendedReal& x, int decimals);
+// The same text right-justified in the `width` characters at `cell`, blanks
+// before it (a table cell); false, with the cell untouched, where
+// FormatFixedFast gives 0 or the text is wider than `width`.
+bool FormatFixedRight(char* cell, size_t width, const ExtendedReal& x,
+                      int decimals);
 
 // Decimal digits of `n`, with a "-" before a negative value.
 void AppendInteger(std::string& out, int64_t n);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace annals {
@@ -119,6 +120,13 @@ TEST(FormatFixedTest, FastFormAgreesWithTheLibraryAndDeclinesTheRest) {
       size_t n = FormatFixedFast(fast, x, decimals);
       std::snprintf(expected, sizeof expected, "%.*Lf", decimals, x);
       ASSERT_EQ(std::string(fast, n), expected) << k << " " << decimals;
+      char cell[12];
+      ASSERT_TRUE(FormatFixedRight(cell, sizeof cell, x, decimals));
+      std::string right(sizeof cell - n, ' ');
+      ASSERT_EQ(std::string(cell, sizeof cell), right + expected);
+      std::memset(cell, '#', sizeof cell);
+      ASSERT_FALSE(FormatFixedRight(cell, n - 1, x, decimals));
+      ASSERT_EQ(std::string(cell, sizeof cell), std::string(sizeof cell, '#'));
     }
   }
   EXPECT_EQ(

@@ -77,6 +77,13 @@ void CloseTargetTables(HistoryTables& tables, const TableNames& names) {
   RunError(code, *failed);
 }
 
+void RequireSortable(const DbfTable& table, const TurnCounts& counts,
+                     const std::string& name) {
+  if (counts.InOrder() || !table.IsReadOnly()) return;
+  int code = table.Error();
+  RunError(code != 0 ? code : kErrAccessDenied, name);
+}
+
 void PutInTurnOrder(DbfTable& table, const TurnCounts& counts,
                     const std::string& name, OutStream& out) {
   if (counts.LeftOut() > 0) {
@@ -102,11 +109,17 @@ std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables,
                                        OutStream& out) {
   TurnCounts race_counts = CountTableTurns(tables.RaceTable, tables.Turn,
                                            [&] { tables.ReadRaceTurn(); });
-  PutInTurnOrder(tables.RaceTable, race_counts, names.races, out);
   TurnCounts planet_counts = CountTableTurns(tables.PlanetTable, tables.Turn,
                                              [&] { tables.ReadPlanetTurn(); });
+  // As above: the counts and the sorts are checked before a table is
+  // sorted.
+  std::vector<TurnBlock> blocks =
+      TurnBlocks(race_counts, names.races, planet_counts, names.planets);
+  RequireSortable(tables.RaceTable, race_counts, names.races);
+  RequireSortable(tables.PlanetTable, planet_counts, names.planets);
+  PutInTurnOrder(tables.RaceTable, race_counts, names.races, out);
   PutInTurnOrder(tables.PlanetTable, planet_counts, names.planets, out);
-  return TurnBlocks(race_counts, names.races, planet_counts, names.planets);
+  return blocks;
 }
 
 }  // namespace annals

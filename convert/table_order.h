@@ -12,7 +12,9 @@
 // is the numeric order only for right-justified turns. A sort that fails
 // (a table that may only be read) ends the run with its run-time error; an
 // order that is still not the numeric one ends it with a message. Either
-// way the history file being written is never put in place.
+// way the history file being written is never put in place. The counts of
+// both tables are checked against what a history file can hold before
+// either table is sorted.
 //
 // Second pass (CopyTurnRows once per turn block, in increasing turn order,
 // after First on the table): the rows of one turn are copied from the
@@ -86,6 +88,11 @@ TurnCounts CountTableTurns(DbfTable& table, const int16_t& row_turn,
 // not in turn order (see above).
 void PutInTurnOrder(DbfTable& table, const TurnCounts& counts,
                     const std::string& name, OutStream& out);
+// Ends the run with the table's run-time error (5) when its rows are not in
+// turn order and it may only be read, so that it cannot be sorted; called
+// for both tables before either is sorted.
+void RequireSortable(const DbfTable& table, const TurnCounts& counts,
+                     const std::string& name);
 
 // Copies the `expected` rows of `turn` with `read_row` and `write_row`. The
 // first row of a later turn is left current, to be read again for its own
@@ -114,7 +121,9 @@ void CopyTurnRows(DbfTable& table, const int16_t& row_turn, int16_t turn,
 // `tables` (opened with OpenSourceTables), each table put in turn order
 // after its pass, and the turn blocks they give. `on_race` and `on_planet`
 // see, in table order, every row that will be written (those of turn 0 and
-// above) just after it is read into `race` or `planet`.
+// above) just after its race's Name, or its planet's X, Y, Size and
+// Resources, are read into `race` or `planet` (the fields that enter a
+// GalaxyView file's tables; the others are not read in this pass).
 template <typename OnRace, typename OnPlanet>
 std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables,
                                        const TableNames& names,
@@ -122,17 +131,24 @@ std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables,
                                        OutStream& out, OnRace on_race,
                                        OnPlanet on_planet) {
   TurnCounts race_counts = CountTableTurns(tables.RaceTable, tables.Turn, [&] {
-    tables.ReadRace(race);
+    tables.ReadRaceName(race);
     if (tables.Turn >= 0) on_race();
   });
-  PutInTurnOrder(tables.RaceTable, race_counts, names.races, out);
   TurnCounts planet_counts =
       CountTableTurns(tables.PlanetTable, tables.Turn, [&] {
-        tables.ReadPlanet(planet);
+        tables.ReadPlanetPlace(planet);
         if (tables.Turn >= 0) on_planet();
       });
+  // Counts that a history file cannot hold, and a table that needs a sort
+  // but may only be read, end the run before a table is sorted, so that
+  // the failed run leaves the tables as they were.
+  std::vector<TurnBlock> blocks =
+      TurnBlocks(race_counts, names.races, planet_counts, names.planets);
+  RequireSortable(tables.RaceTable, race_counts, names.races);
+  RequireSortable(tables.PlanetTable, planet_counts, names.planets);
+  PutInTurnOrder(tables.RaceTable, race_counts, names.races, out);
   PutInTurnOrder(tables.PlanetTable, planet_counts, names.planets, out);
-  return TurnBlocks(race_counts, names.races, planet_counts, names.planets);
+  return blocks;
 }
 
 // The same first passes for a converter that needs nothing of the rows but

@@ -34,9 +34,10 @@ int Tbl2CommMain(std::span<const std::string> args, OutStream& out) {
   ShipTypeRecord ship_type;
   auto read_race = [&] { tables.ReadRace(race); };
   auto read_planet = [&] { tables.ReadPlanet(planet); };
-  std::vector<TurnBlock> blocks = CountTurnBlocks(tables, names, out);
+  // Checked before CountTurnBlocks may sort a table.
   int32_t ship_type_count = tables.ShipTypeTable.RecCount();
   CheckHistoryCount(ship_type_count, "rows in " + names.ship_types);
+  std::vector<TurnBlock> blocks = CountTurnBlocks(tables, names, out);
 
   history.WriteInteger(static_cast<int16_t>(blocks.size()));
   tables.RaceTable.First();

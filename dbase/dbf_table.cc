@@ -144,6 +144,10 @@ void DbfField::SetReal(const ExtendedReal& x) {
   if (FieldType != 'N' && FieldType != 'F') {
     RunError(kErrFieldType, Table->FieldLocation(*this));
   }
+  // The common case: the digits go straight into the cell.
+  if (char* cell = Table->WritableCell(*this)) {
+    if (FormatFixedRight(cell, Width, x, Decimals)) return;
+  }
   // An infinity or a NaN fits no field: it is written as the overflow text.
   if (!std::isfinite(x)) {
     Table->StoreText(*this, Nines(*this, std::signbit(x)));
@@ -454,6 +458,15 @@ bool DbfTable::LoadRecord() {
   buffered_record_ = current_record_;
   status_ = kStatusOk;
   return true;
+}
+
+char* DbfTable::WritableCell(DbfField& field) {
+  ClearStatus();
+  if (read_only_ || !HaveRecord()) return nullptr;
+  size_t from = static_cast<size_t>(field.Offset);
+  if (from + field.Width > record_buffer_.size()) return nullptr;
+  buffer_changed_ = true;
+  return record_buffer_.data() + from;
 }
 
 void DbfTable::StoreText(DbfField& field, std::string_view text,

@@ -204,6 +204,11 @@ class DbfTable {
     return LoadRecord();
   }
   bool RefuseWrite();
+  // The whole cell of `field` in the current record, marked as changed, for
+  // writing in place; null where StoreText would not store a whole cell (a
+  // table read only, a record that cannot be had, a cell past the record),
+  // which is then left to StoreText and its status.
+  char* WritableCell(DbfField& field);
   // Writes `text` into the field's cell of the current record, cut to the
   // width and padded with blanks after it (or, right-justified, before it).
   void StoreText(DbfField& field, std::string_view text,

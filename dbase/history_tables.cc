@@ -236,6 +236,24 @@ void HistoryTables::ReadPlanetTurn() {
   PlanetTable.Next();
 }
 
+void HistoryTables::ReadRaceName(RaceRecord& race) {
+  FindFields(RaceTable, race_fields_, kRaceNames, kRaceKinds);
+  Turn = Low16(race_fields_[0]->GetInteger());
+  race.Name.Assign(race_fields_[1]->GetText());
+  RaceTable.Next();
+}
+
+void HistoryTables::ReadPlanetPlace(PlanetRecord& planet) {
+  FindFields(PlanetTable, planet_fields_, kPlanetNames, kPlanetKinds);
+  DbfField** f = planet_fields_;
+  Turn = Low16(f[0]->GetInteger());
+  planet.X = f[2]->GetReal();
+  planet.Y = f[3]->GetReal();
+  planet.Size = f[5]->GetReal();
+  planet.Resources = f[8]->GetReal();
+  PlanetTable.Next();
+}
+
 void HistoryTables::ReadShipType(ShipTypeRecord& ship_type) {
   FindFields(ShipTypeTable, ship_type_fields_, kShipTypeNames, kShipTypeKinds);
   DbfField** f = ship_type_fields_;

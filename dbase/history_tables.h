@@ -83,6 +83,11 @@ class HistoryTables {
   // ReadRace and ReadPlanet check them, with the same errors.
   void ReadRaceTurn();
   void ReadPlanetTurn();
+  // The same with the race's Name, or the planet's X, Y, Size and Resources
+  // (what places it), into the record; its other fields are left as they
+  // were.
+  void ReadRaceName(RaceRecord& race);
+  void ReadPlanetPlace(PlanetRecord& planet);
   void WriteRace(const RaceRecord& race);
   void WritePlanet(const PlanetRecord& planet);
   void WriteShipType(const ShipTypeRecord& ship_type);

@@ -311,7 +311,76 @@ TEST(HistoryTablesRead, SchemaFaultsEndAtTheFirstRow) {
     EXPECT_EQ(tables.RaceTable.RecCount(), 1);
     RaceRecord race;
     ExpectRunError(c.code, [&] { tables.ReadRace(race); });
+    // The reads of a first pass, which take fewer fields, fail alike.
+    HistoryTables again;
+    again.OpenRead(dir.Path() + "/");
+    ExpectRunError(c.code, [&] { again.ReadRaceTurn(); });
+    HistoryTables third;
+    third.OpenRead(dir.Path() + "/");
+    ExpectRunError(c.code, [&] { third.ReadRaceName(race); });
   }
+}
+
+// The reads of a first pass give the turn and their fields as the full
+// reads do, leave the record's other fields alone, and move to the next row.
+TEST(HistoryTablesRead, FirstPassReadsTakeTheirFieldsOnly) {
+  ScratchDir dir;
+  {
+    HistoryTables tables;
+    tables.Create(dir.Path() + "/");
+    for (int i = 0; i < 3; ++i) {
+      RaceRecord race;
+      race.Name = "Race" + std::to_string(i);
+      race.Drive = 2;
+      tables.Turn = static_cast<int16_t>(10 - i);
+      tables.WriteRace(race);
+      PlanetRecord planet;
+      planet.ID = static_cast<int16_t>(i);
+      planet.X = 1.5L + i;
+      planet.Y = 2.25L;
+      planet.Size = 100 + i;
+      planet.Resources = 0.5L;
+      planet.Population = 7;
+      planet.Name = "P";
+      tables.Turn = static_cast<int16_t>(20 + i);
+      tables.WritePlanet(planet);
+    }
+    ASSERT_EQ(tables.Close(), 0);
+  }
+  HistoryTables tables;
+  tables.OpenRead(dir.Path() + "/");
+  RaceRecord race;
+  race.Drive = 99;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_FALSE(tables.RaceTable.AtEnd());
+    if (i == 1) {
+      tables.ReadRaceTurn();
+    } else {
+      tables.ReadRaceName(race);
+      EXPECT_EQ(race.Name, "Race" + std::to_string(i));
+    }
+    EXPECT_EQ(tables.Turn, 10 - i);
+  }
+  EXPECT_TRUE(tables.RaceTable.AtEnd());
+  EXPECT_EQ(race.Drive, 99);
+  PlanetRecord planet;
+  planet.Population = 99;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_FALSE(tables.PlanetTable.AtEnd());
+    if (i == 1) {
+      tables.ReadPlanetTurn();
+    } else {
+      tables.ReadPlanetPlace(planet);
+      EXPECT_EQ(planet.X, 1.5L + i);
+      EXPECT_EQ(planet.Y, 2.25L);
+      EXPECT_EQ(planet.Size, 100 + i);
+      EXPECT_EQ(planet.Resources, 0.5L);
+    }
+    EXPECT_EQ(tables.Turn, 20 + i);
+  }
+  EXPECT_TRUE(tables.PlanetTable.AtEnd());
+  EXPECT_EQ(planet.Population, 99);
+  EXPECT_TRUE(planet.Name.empty());
 }
 
 TEST(HistoryTablesRead, MissingTablesReadAsEmpty) {

@@ -2,11 +2,8 @@
 #define DBASE_TEST_FIXTURES_H_
 
 // Table files built byte by byte for the tests, the way other dBase
-// programs may write them, and helpers for runs that must end the program
-// or drop privileges.
-
-#include <sys/wait.h>
-#include <unistd.h>
+// programs may write them, and a helper for runs that must end the program
+// (runs that drop privileges: testing::RunAsNobody).
 
 #include <cstdint>
 #include <functional>
@@ -79,43 +76,6 @@ inline void ExpectRunError(int code, const std::function<void()>& body) {
   } catch (const FatalError& e) {
     EXPECT_EQ(e.Code(), code) << e.Line();
   }
-}
-
-// Runs `body` in a child process as user and group 65534 and returns what
-// it gives back (its text, or "exit N" when it fails to report).
-inline std::string RunAsNobody(const std::function<std::string()>& body) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "pipe failed";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    std::string out;
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
-      out = "cannot drop privileges";
-    } else {
-      try {
-        out = body();
-      } catch (const FatalError& e) {
-        out = "fatal " + e.Line();
-      }
-    }
-    ssize_t w = ::write(fds[1], out.data(), out.size());
-    ::_exit(w == static_cast<ssize_t>(out.size()) ? 0 : 1);
-  }
-  ::close(fds[1]);
-  std::string out;
-  char buf[512];
-  ssize_t n;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) {
-    out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return "exit " + std::to_string(status);
-  }
-  return out;
 }
 
 }  // namespace annals::testing

@@ -13,18 +13,23 @@ void AppendIntegerText(std::string& out, int16_t value) {
 }
 
 void AppendRealText(std::string& out, const ExtendedReal& value) {
-  if (value < 0) {
-    out += '-';
-    return;
-  }
   char fast[kFixedBufferSize];
   if (size_t n = FormatFixedFast(fast, value, 2); n > 0) {
+    // Every value below 0 gets the sign, also one that rounds to 0.
+    if (fast[0] == '-') {
+      out += '-';
+      return;
+    }
     // n.dd: drop a last 0, then ".0" as well.
     if (fast[n - 1] == '0') {
       --n;
       if (fast[n - 1] == '0') n -= 2;
     }
     out.append(fast, n);
+    return;
+  }
+  if (value < 0) {
+    out += '-';
     return;
   }
   AppendFixed(out, value, 2);
@@ -245,19 +250,23 @@ bool TxtHistory::ReadLine(std::string& line) {
     ended_ = true;
     return false;
   }
+  char kept[WordList::kMaxLine];
+  size_t n = 0;
   for (;;) {
     if (c == '\r') {
       skip_lf_ = true;
-      return true;
+      break;
     }
-    if (c == '\n') return true;
+    if (c == '\n') break;
     if (c < 0 || c == 26) {
       ended_ = true;
-      return true;
+      break;
     }
-    if (line.size() < WordList::kMaxLine) line += static_cast<char>(c);
+    if (n < WordList::kMaxLine) kept[n++] = static_cast<char>(c);
     c = in_.Get();
   }
+  line.assign(kept, n);
+  return true;
 }
 
 bool TxtHistory::ReadWords() {

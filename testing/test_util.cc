@@ -291,4 +291,40 @@ std::string ListingOf(std::string_view race_name,
   return out + "\r\n";
 }
 
+std::string RunAsNobody(const std::function<std::string()>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe failed";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string out;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
+        ::setuid(65534) != 0) {
+      out = "cannot drop privileges";
+    } else {
+      try {
+        out = body();
+      } catch (const FatalError& e) {
+        out = "fatal " + e.Line();
+      }
+    }
+    ssize_t w = ::write(fds[1], out.data(), out.size());
+    ::_exit(w == static_cast<ssize_t>(out.size()) ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[512];
+  ssize_t n;
+  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) {
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return "exit " + std::to_string(status);
+  }
+  return out;
+}
+
 }  // namespace annals::testing

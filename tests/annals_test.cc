@@ -40,24 +40,9 @@ struct TurnBlock {
 };
 
 // A Communicator file as the client writes it.
-class GchFile {
+class GchFile : public testing::GchValues<GchFile> {
  public:
-  GchFile() {
-    b_.Raw({0xDE, 0xDA, 0xAD, 0x1B, 3, 0, 0, 0, 0, 0, 0, 0});
-    Str("Game").Str("Me");
-  }
-  GchFile& Str(std::string_view s) {
-    b_.U8(6).U8(static_cast<int>(s.size())).Raw(s);
-    return *this;
-  }
-  GchFile& Int(int v) {
-    b_.U8(3).I16(v);
-    return *this;
-  }
-  GchFile& Real(long double v) {
-    b_.U8(5).Ext(v);
-    return *this;
-  }
+  GchFile() { Str("Game").Str("Me"); }
   GchFile& Planet(int id) {
     Int(id).Real(1).Real(2).Str("P" + std::to_string(id));
     Real(10).Real(0).Real(0).Real(0.5L).Str("").Real(0).Real(0).Real(0);
@@ -66,9 +51,7 @@ class GchFile {
   GchFile& RaceValues(const Race& r) {
     Str(r.name).Real(r.drive).Real(r.weapons).Real(r.shields).Real(r.cargo);
     Real(r.population).Real(r.industry).Int(r.planets).Int(r.relations);
-    Real(r.votes);
-    b_.U8(9);
-    return *this;
+    return Real(r.votes).Bool(true);
   }
   GchFile& Turns(const std::vector<TurnBlock>& turns) {
     Int(static_cast<int>(turns.size()));
@@ -80,14 +63,6 @@ class GchFile {
     }
     return *this;
   }
-  GchFile& Raw(std::string_view s) {
-    b_.Raw(s);
-    return *this;
-  }
-  const std::string& Data() const { return b_.Str(); }
-
- private:
-  testing::Bytes b_;
 };
 
 const std::string kUsage = Crlf(

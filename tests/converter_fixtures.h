@@ -111,41 +111,6 @@ inline int32_t RecordCount(const std::string& table) {
   return static_cast<int32_t>(n);
 }
 
-// A Communicator history file, value by value, with the standard header.
-class Gch {
- public:
-  Gch() { bytes_.Raw({0xDE, 0xDA, 0xAD, 0x1B, 3, 0, 0, 0, 0, 0, 0, 0}); }
-  Gch& Int(int v) {
-    bytes_.U8(3).I16(v);
-    return *this;
-  }
-  Gch& Byte(int v) {  // an integer with tag 2
-    bytes_.U8(2).U8(v);
-    return *this;
-  }
-  Gch& Real(long double v) {
-    bytes_.U8(5).Ext(v);
-    return *this;
-  }
-  Gch& Str(std::string_view s) {
-    bytes_.U8(6).U8(static_cast<int>(s.size())).Raw(s);
-    return *this;
-  }
-  Gch& Bool(bool flag) {
-    bytes_.U8(flag ? 9 : 8);
-    return *this;
-  }
-  Gch& Raw(std::initializer_list<int> raw) {
-    bytes_.Raw(raw);
-    return *this;
-  }
-  const std::string& Data() const { return bytes_.Str(); }
-  size_t size() const { return bytes_.size(); }
-
- private:
-  Bytes bytes_;
-};
-
 }  // namespace annals::testing
 
 #endif  // TESTS_CONVERTER_FIXTURES_H_

@@ -55,29 +55,9 @@ void ExpectShortRead(const RunResult& r, std::string_view name, size_t cut,
 
 // A Communicator history of two turns with planets, races of every kind of
 // value, and ship types, written value by value.
-class GchBytes {
+class GchBytes : public testing::GchValues<GchBytes> {
  public:
-  GchBytes() { b_.Raw({0xDE, 0xDA, 0xAD, 0x1B, 3, 0, 0, 0, 0, 0, 0, 0}); }
-  GchBytes& Str(std::string_view s) {
-    b_.U8(6).U8(static_cast<int>(s.size())).Raw(s);
-    return *this;
-  }
-  GchBytes& Int(int v) {
-    b_.U8(3).I16(v);
-    return *this;
-  }
-  GchBytes& Byte(int v) {
-    b_.U8(2).U8(v);
-    return *this;
-  }
-  GchBytes& Real(long double v) {
-    b_.U8(5).Ext(v);
-    return *this;
-  }
-  GchBytes& Bool(bool v) {
-    b_.U8(v ? 9 : 8);
-    return *this;
-  }
+  using GchValues::Str;
   GchBytes& Planet(int id, std::string_view owner) {
     Int(id).Real(10.5L).Real(-20).Str("Home").Real(1000).Real(900.25L);
     Real(800).Real(10).Str("Drive").Real(1.5L).Real(2).Real(3);
@@ -91,11 +71,7 @@ class GchBytes {
   GchBytes& ShipType(std::string_view name, std::string_view owner) {
     return Str(name).Str(owner).Real(1).Int(2).Real(3).Real(4.5L).Real(0);
   }
-  size_t size() const { return b_.size(); }
-  const std::string& Str() const { return b_.Str(); }
-
- private:
-  Bytes b_;
+  const std::string& Str() const { return Data(); }
 };
 
 // The fixture and the offset at which its ship type section begins.

@@ -1,11 +1,14 @@
-// A target that the user has write-protected is not replaced: every
-// converter ends with run-time error 5 ("access denied") before it writes,
-// the protected file keeps its bytes and no temporary file is left beside
-// it, whether the target is a history file, a table or a report. The runs
-// are unprivileged: for root the permission bits do not hold.
+// Targets that are not plain files of the user's: a write-protected target
+// is not replaced (every converter ends with run-time error 5 before it
+// writes, the protected file keeps its bytes and no temporary file is left
+// beside it, whether the target is a history file, a table or a report; the
+// runs are unprivileged, as for root the permission bits do not hold); a
+// target reached through a symbolic link is written where the link leads,
+// and the link stays.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -26,19 +29,7 @@ using testing::WriteFile;
 
 // A Communicator history without turns or ship types.
 std::string EmptyCommunicatorHistory() {
-  return Bytes()
-      .Raw({0xDE, 0xDA, 0xAD, 0x1B, 3, 0, 0, 0, 0, 0, 0, 0})
-      .U8(6)
-      .U8(7)
-      .Raw("Unknown")
-      .U8(6)
-      .U8(7)
-      .Raw("Unknown")
-      .U8(3)
-      .I16(0)
-      .U8(3)
-      .I16(0)
-      .Str();
+  return testing::Gch().Str("Unknown").Str("Unknown").Int(0).Int(0).Data();
 }
 
 // A GalaxyView history without names, planets or turns.
@@ -105,6 +96,45 @@ TEST(ProtectedTargetTest, IsKeptAndTheRunEndsWithError5) {
     }
     EXPECT_EQ(ListDir(dir.Path()), before) << what;
     EXPECT_EQ(ListDir(dir.File("out")), before_out) << what;
+  }
+}
+
+TEST(LinkedTargetTest, IsWrittenWhereTheLinkLeads) {
+  struct LinkCase {
+    const char* program;
+    std::vector<std::string> args;
+    std::string link;  // the target named on the command line, a link
+  };
+  const std::vector<LinkCase> cases = {
+      {"tbl2comm", {}, "gcomm.his"},
+      {"tbl2view", {}, "gv.his"},
+      {"comm2tbl", {"src.his", "out/"}, "out/races.dbf"},
+      {"view2tbl", {"src.gv", "out/"}, "out/shiptypes.dbf"},
+  };
+  for (const LinkCase& c : cases) {
+    ScratchDir dir;
+    ::mkdir(dir.File("out").c_str(), 0777);
+    ::mkdir(dir.File("real").c_str(), 0777);
+    WriteFile(dir.File("src.his"), EmptyCommunicatorHistory());
+    WriteFile(dir.File("src.gv"), EmptyGalaxyViewHistory());
+    RunOptions options;
+    options.cwd = dir.Path();
+    ASSERT_EQ(RunBinary("comm2tbl", {"src.his"}, options).exit_code, 0);
+    WriteFile(dir.File("real/file"), "old");
+    ASSERT_EQ(
+        ::symlink(dir.File("real/file").c_str(), dir.File(c.link).c_str()), 0);
+
+    RunResult r = RunBinary(c.program, c.args, options);
+
+    EXPECT_EQ(r.exit_code, 0) << c.program << "\n" << r.out;
+    struct stat st;
+    ASSERT_EQ(::lstat(dir.File(c.link).c_str(), &st), 0) << c.program;
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.program << ": the link was replaced";
+    const std::string written = ReadFile(dir.File("real/file"));
+    EXPECT_NE(written, "old") << c.program;
+    EXPECT_GT(written.size(), 20u) << c.program;
+    EXPECT_EQ(ListDir(dir.File("real")), std::vector<std::string>{"file"})
+        << c.program;
   }
 }
 

@@ -34,11 +34,7 @@ using testing::WriteFile;
 // The start of a Communicator history: one turn announced with five
 // planets, none of which follows yet.
 std::string CommunicatorStart() {
-  Bytes b;
-  b.Raw({0xDE, 0xDA, 0xAD, 0x1B, 3, 0, 0, 0, 0, 0, 0, 0});
-  b.U8(6).U8(4).Raw("Game").U8(6).U8(2).Raw("Me");
-  b.U8(3).I16(1).U8(3).I16(7).U8(3).I16(5);
-  return b.Str();
+  return testing::Gch().Str("Game").Str("Me").Int(1).Int(7).Int(5).Data();
 }
 
 // The start of a GalaxyView history: empty tables, one turn announced with

@@ -422,5 +422,89 @@ TEST(Tbl2CommTest, TurnsThatDoNotSortAsTextEndTheRunWithoutAFile) {
   EXPECT_EQ(ListDir(dir.Path()).size(), 4u);
 }
 
+// A turn with more rows than a history file can count ends the run before
+// anything is written, and before an out-of-order table is sorted: the
+// failed run leaves the tables as they were. Both table converters count
+// alike.
+TEST(Tbl2CommTest, TooManyRowsInATurnLeaveAnUnsortedTableAsItWas) {
+  for (const char* program : {"tbl2comm", "tbl2view"}) {
+    for (bool many_planets : {false, true}) {
+      SCOPED_TRACE(std::string(program) +
+                   (many_planets ? " planets" : " races"));
+      ScratchDir dir;
+      Tables tables;
+      // Both tables out of order; one of them with 32768 rows of turn 1.
+      tables.races.push_back(RaceRow("2", "A"));
+      tables.planets.push_back(PlanetRow("2", "P"));
+      for (int i = 0; i < (many_planets ? 1 : 32768); ++i) {
+        tables.races.push_back(RaceRow("1", "A"));
+      }
+      for (int i = 0; i < (many_planets ? 32768 : 1); ++i) {
+        tables.planets.push_back(PlanetRow("1", "P"));
+      }
+      WriteTables(dir.Path(), tables);
+      const std::string races = ReadFile(dir.File("races.dbf"));
+      const std::string planets = ReadFile(dir.File("planets.dbf"));
+      RunOptions options;
+      options.cwd = dir.Path();
+      RunResult r = RunBinary(program, {}, options);
+      EXPECT_EQ(r.exit_code, 1) << r.out;
+      EXPECT_EQ(r.out, std::string("Too many rows of turn 1 in ") +
+                           (many_planets ? "planets.dbf" : "races.dbf") +
+                           ": 32768, a history file holds at most 32767\r\n");
+      EXPECT_TRUE(ReadFile(dir.File("races.dbf")) == races);
+      EXPECT_TRUE(ReadFile(dir.File("planets.dbf")) == planets);
+      EXPECT_EQ(ListDir(dir.Path()).size(), 3u);
+    }
+  }
+}
+
+// When one of two out-of-order tables may only be read, neither is sorted:
+// the run ends with run-time error 5 and leaves both as they were. Both
+// table converters alike.
+TEST(Tbl2CommTest, ReadOnlyUnsortedTableLeavesTheOtherUnsortedToo) {
+  for (const char* program : {"tbl2comm", "tbl2view"}) {
+    SCOPED_TRACE(program);
+    ScratchDir dir;
+    ::chmod(dir.Path().c_str(), 0777);  // the unprivileged run writes here
+    WriteTables(dir.Path(), {{RaceRow("2", "A"), RaceRow("1", "B")},
+                             {PlanetRow("2", "P"), PlanetRow("1", "Q")},
+                             {}});
+    for (const char* table : {"races.dbf", "shiptypes.dbf"}) {
+      ::chmod(dir.File(table).c_str(), 0666);
+    }
+    ::chmod(dir.File("planets.dbf").c_str(), 0444);
+    const std::string races = ReadFile(dir.File("races.dbf"));
+    const std::string planets = ReadFile(dir.File("planets.dbf"));
+    RunOptions options;
+    options.cwd = dir.Path();
+    options.unprivileged = true;
+    RunResult r = RunBinary(program, {}, options);
+    EXPECT_EQ(r.exit_code, 5);
+    EXPECT_EQ(r.out, "Runtime error 005 at planets.dbf.\r\n");
+    EXPECT_EQ(ReadFile(dir.File("races.dbf")), races);
+    EXPECT_EQ(ReadFile(dir.File("planets.dbf")), planets);
+    EXPECT_EQ(ListDir(dir.Path()).size(), 3u);
+  }
+}
+
+// The same for more ship types than the file can count.
+TEST(Tbl2CommTest, TooManyShipTypesLeaveAnUnsortedTableAsItWas) {
+  ScratchDir dir;
+  Tables tables;
+  tables.races = {RaceRow("2", "A"), RaceRow("1", "A")};
+  tables.ship_types.assign(
+      32768, {"Zorg", "Zeta", "1.00", "2", "3.50", "4.25", "0.00"});
+  WriteTables(dir.Path(), tables);
+  const std::string races = ReadFile(dir.File("races.dbf"));
+  RunResult r = Tbl2Comm(dir, {});
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_EQ(r.out,
+            "Too many rows in shiptypes.dbf: 32768, a history file holds at "
+            "most 32767\r\n");
+  EXPECT_EQ(ReadFile(dir.File("races.dbf")), races);
+  EXPECT_EQ(ListDir(dir.Path()).size(), 3u);
+}
+
 }  // namespace
 }  // namespace annals::testing

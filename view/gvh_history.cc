@@ -24,6 +24,11 @@ int64_t CellOf(ExtendedReal v) {
   return static_cast<int64_t>(c);
 }
 
+// A matching value lies within the tolerance of the value sought, so in
+// the cells from that of v - kCellMargin to that of v + kCellMargin: one
+// cell or two neighbours, as the margin is less than half a cell.
+constexpr ExtendedReal kCellMargin = 0.0051L;
+
 bool Near(ExtendedReal t, ExtendedReal r) {
   return t - r < kGvhPlanetTolerance && r - t < kGvhPlanetTolerance;
 }
@@ -39,8 +44,11 @@ void EncodeName(uint8_t* p, std::string_view name) {
 }  // namespace
 
 size_t GvhHistory::CellHash::operator()(const Cell& c) const {
-  uint64_t h = static_cast<uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
-  h ^= static_cast<uint64_t>(c.y) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+  uint64_t h = 0;
+  for (int64_t v : c.at) {
+    h ^= static_cast<uint64_t>(v) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+    h *= 0x9E3779B97F4A7C15ull;
+  }
   return static_cast<size_t>(h ^ (h >> 31));
 }
 
@@ -199,9 +207,12 @@ void GvhHistory::IndexName(int position) {
 void GvhHistory::IndexPlanet(int position) {
   ExtendedReal values[4];
   EntryValues(position, values);
-  if (!std::isfinite(values[0]) || !std::isfinite(values[1])) return;
-  planet_index_[Cell{CellOf(values[0]), CellOf(values[1])}].push_back(
-      static_cast<int16_t>(position));
+  Cell cell;
+  for (int k = 0; k < 4; ++k) {
+    if (!std::isfinite(values[k])) return;
+    cell.at[k] = CellOf(values[k]);
+  }
+  planet_index_[cell].push_back(static_cast<int16_t>(position));
 }
 
 void GvhHistory::AddRaceName(std::string_view name) {
@@ -295,14 +306,20 @@ int16_t GvhHistory::FindPlanet(const PlanetRecord& planet) const {
     return slot.position;
   }
   const ExtendedReal r[4] = {single[0], single[1], single[2], single[3]};
-  if (!std::isfinite(r[0]) || !std::isfinite(r[1])) return -1;
-  int64_t cx = CellOf(r[0]);
-  int64_t cy = CellOf(r[1]);
+  int64_t low[4];
+  int64_t high[4];
+  for (int k = 0; k < 4; ++k) {
+    if (!std::isfinite(r[k])) return -1;
+    low[k] = CellOf(r[k] - kCellMargin);
+    high[k] = CellOf(r[k] + kCellMargin);
+  }
   int best = -1;
-  for (int64_t dx = -1; dx <= 1; ++dx) {
-    for (int64_t dy = -1; dy <= 1; ++dy) {
-      auto it = planet_index_.find(Cell{cx + dx, cy + dy});
-      if (it == planet_index_.end()) continue;
+  Cell cell;
+  // Every cell of the box from low to high, the last coordinate fastest.
+  for (int k = 0; k < 4; ++k) cell.at[k] = low[k];
+  for (;;) {
+    auto it = planet_index_.find(cell);
+    if (it != planet_index_.end()) {
       // Positions ascend in a cell: the first match is the cell's lowest.
       for (int16_t position : it->second) {
         if (best >= 0 && position >= best) break;
@@ -315,6 +332,13 @@ int16_t GvhHistory::FindPlanet(const PlanetRecord& planet) const {
         }
       }
     }
+    int k = 3;
+    while (k >= 0 && cell.at[k] == high[k]) {
+      cell.at[k] = low[k];
+      --k;
+    }
+    if (k < 0) break;
+    ++cell.at[k];
   }
   if (best >= 0) {
     std::memcpy(slot.bits, bits, sizeof bits);

@@ -110,7 +110,7 @@ class GvhHistory {
   // within kGvhPlanetTolerance (strictly, in extended precision) of the
   // planet's values rounded to single precision. Both take close to constant
   // time: the names are hashed, the planet entries indexed by grid cells of
-  // X and Y.
+  // their four values.
   int16_t FindRaceName(std::string_view name) const;
   int16_t FindPlanet(const PlanetRecord& planet) const;
   int RaceNameCount() const;
@@ -123,8 +123,9 @@ class GvhHistory {
       return std::hash<std::string_view>()(s);
     }
   };
+  // A grid cell of X, Y, Size and Resources.
   struct Cell {
-    int64_t x, y;
+    int64_t at[4];
     bool operator==(const Cell&) const = default;
   };
   struct CellHash {
@@ -151,8 +152,10 @@ class GvhHistory {
   // Name -> first position of that stored name.
   std::unordered_map<std::string, int16_t, NameHash, std::equal_to<>>
       name_index_;
-  // Grid cell of (X, Y) -> positions of the entries in it, ascending.
-  // Entries whose X or Y is not finite can match nothing and are left out.
+  // Grid cell of (X, Y, Size, Resources) -> positions of the entries in it,
+  // ascending. All four values, since planets may share a position (tables
+  // that other programs wrote may hold no positions at all). Entries with
+  // a value that is not finite can match nothing and are left out.
   std::unordered_map<Cell, std::vector<int16_t>, CellHash> planet_index_;
   // Planets found before, by the single-precision bits of their X, Y, Size
   // and Resources (all FindPlanet looks at), direct-mapped. A position once
