@@ -135,19 +135,40 @@ void TxtHistory::WritePlayersHeading() {
   WriteHeading("Status of Players", "", "N D W S C P I # R V");
 }
 
+namespace {
+
+// Fields of a report line, each after a blank but the first: no field text
+// is ever empty, so an empty line means the field is the first.
+void Separate(std::string& line) {
+  if (!line.empty()) line += ' ';
+}
+void AddReal(std::string& line, const ExtendedReal& value) {
+  Separate(line);
+  AppendRealText(line, value);
+}
+void AddInteger(std::string& line, int16_t value) {
+  Separate(line);
+  AppendIntegerText(line, value);
+}
+void AddName(std::string& line, std::string_view name) {
+  Separate(line);
+  AppendQuoteName(line, name);
+}
+
+}  // namespace
+
 void TxtHistory::WriteRace(const RaceRecord& race) {
-  AppendQuoteName(line_, race.Name);
-  for (ExtendedReal value : {race.Drive, race.Weapons, race.Shields, race.Cargo,
-                             race.Population, race.Industry}) {
-    line_ += ' ';
-    AppendRealText(line_, value);
-  }
-  line_ += ' ';
-  AppendIntegerText(line_, race.Planets);
-  line_ += ' ';
+  AddName(line_, race.Name);
+  AddReal(line_, race.Drive);
+  AddReal(line_, race.Weapons);
+  AddReal(line_, race.Shields);
+  AddReal(line_, race.Cargo);
+  AddReal(line_, race.Population);
+  AddReal(line_, race.Industry);
+  AddInteger(line_, race.Planets);
+  Separate(line_);
   line_ += RelationLetter(race.Relations);
-  line_ += ' ';
-  AppendRealText(line_, race.Votes);
+  AddReal(line_, race.Votes);
   if (race.Full) line_ += " *";
   EmitLine();
 }
@@ -165,35 +186,22 @@ void TxtHistory::WritePlanet(const PlanetRecord& planet) {
     WriteHeading(planet.Owner, " Planets", "# X Y N S P I R P $ M C");
     section_ = planet.Owner;
   }
-  AppendIntegerText(line_, planet.ID);
-  line_ += ' ';
-  AppendRealText(line_, planet.X);
-  line_ += ' ';
-  AppendRealText(line_, planet.Y);
-  line_ += ' ';
-  AppendQuoteName(line_, planet.Name);
-  line_ += ' ';
-  AppendRealText(line_, planet.Size);
+  // Unowned planets show neither population, industry, production nor
+  // colonists.
+  AddInteger(line_, planet.ID);
+  AddReal(line_, planet.X);
+  AddReal(line_, planet.Y);
+  AddName(line_, planet.Name);
+  AddReal(line_, planet.Size);
   if (owned) {
-    line_ += ' ';
-    AppendRealText(line_, planet.Population);
-    line_ += ' ';
-    AppendRealText(line_, planet.Industry);
+    AddReal(line_, planet.Population);
+    AddReal(line_, planet.Industry);
   }
-  line_ += ' ';
-  AppendRealText(line_, planet.Resources);
-  if (owned) {
-    line_ += ' ';
-    AppendQuoteName(line_, planet.Producing);
-  }
-  line_ += ' ';
-  AppendRealText(line_, planet.Capital);
-  line_ += ' ';
-  AppendRealText(line_, planet.Materials);
-  if (owned) {
-    line_ += ' ';
-    AppendRealText(line_, planet.Colonists);
-  }
+  AddReal(line_, planet.Resources);
+  if (owned) AddName(line_, planet.Producing);
+  AddReal(line_, planet.Capital);
+  AddReal(line_, planet.Materials);
+  if (owned) AddReal(line_, planet.Colonists);
   EmitLine();
 }
 
@@ -202,17 +210,12 @@ void TxtHistory::WriteShipType(const ShipTypeRecord& ship_type) {
     WriteHeading(ship_type.Owner, " Ship Types", "N D A W S C");
     section_ = ship_type.Owner;
   }
-  AppendQuoteName(line_, ship_type.Name);
-  line_ += ' ';
-  AppendRealText(line_, ship_type.Drive);
-  line_ += ' ';
-  AppendIntegerText(line_, ship_type.Attacks);
-  line_ += ' ';
-  AppendRealText(line_, ship_type.Weapons);
-  line_ += ' ';
-  AppendRealText(line_, ship_type.Shields);
-  line_ += ' ';
-  AppendRealText(line_, ship_type.Cargo);
+  AddName(line_, ship_type.Name);
+  AddReal(line_, ship_type.Drive);
+  AddInteger(line_, ship_type.Attacks);
+  AddReal(line_, ship_type.Weapons);
+  AddReal(line_, ship_type.Shields);
+  AddReal(line_, ship_type.Cargo);
   EmitLine();
 }
 
