@@ -1,0 +1,53 @@
+#ifndef RECORDS_HISTORY_SINK_H_
+#define RECORDS_HISTORY_SINK_H_
+
+// The receiving end of a whole history read front to back: each form's
+// reader calls a sink in the order of its source, and each writer, lister
+// and exporter is one. A reader makes one pass, holds one record of each
+// kind, and hands it over by reference: a sink that keeps a value copies
+// it.
+//
+// Order of calls for one history:
+//   Names?  { Turn  ( Planet | Race )* }*  ShipType*  End
+// - Names comes once, first, from forms that hold the game's name and the
+//   player's race (the Communicator file; text reports give them with each
+//   title line, so there it comes again with each turn).
+// - Turn opens a turn block; the planets and races that follow belong to
+//   it. Blocks come in the source's order: a turn may come twice or go
+//   backwards (tables out of turn order, files other programs wrote).
+// - Within a block, records come in the source's order (planets before
+//   races in a Communicator file, races before planets elsewhere).
+// - End comes once, after the last record, only when the whole source was
+//   read; a damaged source ends the program through its fatal error before
+//   End, so a sink never takes a partial history for a whole one.
+// A sink that does not look at planets says so: readers that can pass over
+// planet records without decoding them then do (the lister's fast path).
+
+#include <cstdint>
+#include <string_view>
+
+#include "records/records.h"
+
+namespace annals {
+
+class HistorySink {
+ public:
+  virtual void Names(std::string_view game_name, std::string_view race_name) {
+    (void)game_name;
+    (void)race_name;
+  }
+  virtual void Turn(int16_t turn) { (void)turn; }
+  virtual bool WantsPlanets() const { return true; }
+  virtual void Planet(const PlanetRecord& planet) { (void)planet; }
+  virtual void Race(const RaceRecord& race) { (void)race; }
+  virtual void ShipType(const ShipTypeRecord& ship_type) { (void)ship_type; }
+  virtual void End() {}
+
+ protected:
+  HistorySink() = default;
+  ~HistorySink() = default;
+};
+
+}  // namespace annals
+
+#endif  // RECORDS_HISTORY_SINK_H_
