@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/codepage.h"
 #include "common/fatal.h"
 #include "common/path.h"
 
@@ -146,6 +147,12 @@ std::string TablePath(std::string_view path, std::string_view name) {
   return SplitPath(path).directory + std::string(name);
 }
 
+// The name of the file beside a table that names its code page.
+std::string CodePageFileName(const std::string& table_name) {
+  PathParts parts = SplitPath(table_name);
+  return parts.directory + parts.name + ".cpg";
+}
+
 }  // namespace
 
 HistoryTables::HistoryTables() = default;
@@ -166,6 +173,21 @@ void HistoryTables::Create(std::string_view path) {
   ShipTypeTable.Create(TablePath(path, "shiptypes.dbf"), ShipTypeSchema());
 }
 
+void HistoryTables::Create(std::string_view path, const CodePage& page) {
+  Create(path);
+  DbfTable* tables[] = {&PlanetTable, &RaceTable, &ShipTypeTable};
+  for (DbfTable* table : tables) {
+    if (!table->IsOpen()) return;  // the caller reports the table
+  }
+  for (int i = 0; i < 3; ++i) {
+    tables[i]->SetLanguageByte(page.LanguageByte());
+    OutFile& file = code_page_files_[i];
+    file.Create(CodePageFileName(tables[i]->Name()));
+    file.Write(page.Name().data(), page.Name().size());
+    file.Seek(file.Tell());  // written out now, not at Close
+  }
+}
+
 int HistoryTables::Close() {
   DbfTable* tables[] = {&PlanetTable, &RaceTable, &ShipTypeTable};
   if (!created_) {
@@ -181,6 +203,14 @@ int HistoryTables::Close() {
   for (DbfTable* table : tables) {
     if (!table->Close() && first == 0) {
       first = table->Error() != 0 ? table->Error() : 101;
+    }
+  }
+  for (OutFile& file : code_page_files_) {
+    if (!file.IsOpen()) continue;
+    if (first != 0) {
+      file.Abandon();
+    } else {
+      first = file.TryCommit();
     }
   }
   return first;
