@@ -1,4 +1,4 @@
-#include "annals/bin_history.h"
+#include "binary/bin_history.h"
 #include "annals/sources.h"
 
 namespace annals {

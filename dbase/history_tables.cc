@@ -236,6 +236,16 @@ void HistoryTables::ReadPlanetTurn() {
   PlanetTable.Next();
 }
 
+int16_t HistoryTables::PeekRaceTurn() {
+  FindFields(RaceTable, race_fields_, kRaceNames, kRaceKinds);
+  return Low16(race_fields_[0]->GetInteger());
+}
+
+int16_t HistoryTables::PeekPlanetTurn() {
+  FindFields(PlanetTable, planet_fields_, kPlanetNames, kPlanetKinds);
+  return Low16(planet_fields_[0]->GetInteger());
+}
+
 void HistoryTables::ReadRaceName(RaceRecord& race) {
   FindFields(RaceTable, race_fields_, kRaceNames, kRaceKinds);
   Turn = Low16(race_fields_[0]->GetInteger());
