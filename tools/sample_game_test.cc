@@ -166,9 +166,11 @@ TEST(SampleGame, CommunicatorFileHoldsALivelyGameWithinTheFormsLimits) {
   EXPECT_EQ(ReadFile(dir.File("races.bin")).size(),
             race_records * BinRaceRecord::kEncodedLength);
   EXPECT_EQ(ReadFile(dir.File("planets.bin")).size(),
-            static_cast<size_t>(size.turns * size.planets * BinPlanetRecord::kEncodedLength));
-  EXPECT_EQ(ReadFile(dir.File("shiptype.bin")).size(),
-            static_cast<size_t>(size.ship_types * BinShipTypeRecord::kEncodedLength));
+            static_cast<size_t>(size.turns * size.planets *
+                                BinPlanetRecord::kEncodedLength));
+  EXPECT_EQ(
+      ReadFile(dir.File("shiptype.bin")).size(),
+      static_cast<size_t>(size.ship_types * BinShipTypeRecord::kEncodedLength));
 }
 
 // The binary history holds the same races as the Communicator file: every
