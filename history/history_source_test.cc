@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -125,20 +124,8 @@ TEST_F(SampleGame, EveryFormGivesTheSameRacesTurnByTurn) {
     SCOPED_TRACE(HistoryFormWord(form));
     EXPECT_EQ(Only(Read(form, path).lines, "TRE"), races);
   }
-  // The reports, as far as the race lines are read word by word: the names
-  // without a blank.
-  auto one_word = [](std::vector<std::string> lines) {
-    std::erase_if(lines, [](const std::string& line) {
-      return line[0] == 'R' &&
-             (std::count(line.begin(), line.end(), ' ') != 9 ||
-              line.find('"') != std::string::npos);
-    });
-    return lines;
-  };
-  std::vector<std::string> txt_races =
-      one_word(Only(Read(HistoryForm::kTxt, txt()).lines, "TRE"));
-  EXPECT_EQ(txt_races, one_word(races));
-  EXPECT_GT(txt_races.size(), 20u);
+  // The reports, names in quotation marks included.
+  EXPECT_EQ(Only(Read(HistoryForm::kTxt, txt()).lines, "TRE"), races);
 }
 
 TEST_F(SampleGame, PlanetsComeInTheBlockOfTheirTurn) {
