@@ -4,6 +4,7 @@
 
 #include "common/codepage.h"
 #include "common/fatal.h"
+#include "common/new_file.h"
 #include "common/path.h"
 
 namespace annals {
@@ -184,7 +185,6 @@ void HistoryTables::Create(std::string_view path, const CodePage& page) {
     OutFile& file = code_page_files_[i];
     file.Create(CodePageFileName(tables[i]->Name()));
     file.Write(page.Name().data(), page.Name().size());
-    file.Seek(file.Tell());  // written out now, not at Close
   }
 }
 
@@ -199,21 +199,26 @@ int HistoryTables::Close() {
     if (!table->IsOpen()) return table->Error() != 0 ? table->Error() : 5;
     if (!table->Finish()) return table->Error() != 0 ? table->Error() : 101;
   }
-  int first = 0;
-  for (DbfTable* table : tables) {
-    if (!table->Close() && first == 0) {
-      first = table->Error() != 0 ? table->Error() : 101;
-    }
-  }
+  // All three replace their old files, or none does.
+  FileSet set;
+  for (DbfTable* table : tables) set.Add(table->Version(), table->Name());
   for (OutFile& file : code_page_files_) {
-    if (!file.IsOpen()) continue;
-    if (first != 0) {
-      file.Abandon();
+    if (file.IsOpen()) set.Add(file);
+  }
+  std::string failed;
+  int code = set.TryCommit(&failed);
+  for (DbfTable* table : tables) {
+    if (code != 0 && table->Name() == failed) {
+      table->Abandon(code);
     } else {
-      first = file.TryCommit();
+      table->Close();
     }
   }
-  return first;
+  if (code != 0 && !failed.empty() && tables[0]->Name() != failed &&
+      tables[1]->Name() != failed && tables[2]->Name() != failed) {
+    RunError(code, failed);  // a .cpg file
+  }
+  return code;
 }
 
 void HistoryTables::ReadRace(RaceRecord& race) {
@@ -264,6 +269,16 @@ void HistoryTables::ReadPlanetTurn() {
   FindFields(PlanetTable, planet_fields_, kPlanetNames, kPlanetKinds);
   Turn = Low16(planet_fields_[0]->GetInteger());
   PlanetTable.Next();
+}
+
+int16_t HistoryTables::PeekRaceTurn() {
+  FindFields(RaceTable, race_fields_, kRaceNames, kRaceKinds);
+  return Low16(race_fields_[0]->GetInteger());
+}
+
+int16_t HistoryTables::PeekPlanetTurn() {
+  FindFields(PlanetTable, planet_fields_, kPlanetNames, kPlanetKinds);
+  return Low16(planet_fields_[0]->GetInteger());
 }
 
 void HistoryTables::ReadRaceName(RaceRecord& race) {

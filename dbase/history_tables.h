@@ -75,8 +75,9 @@ class HistoryTables {
   // byte is the page's (0 for a page without one), and beside each table a
   // file of the same name with ".cpg" ("races.cpg") holds the page's name
   // ("CP866"), as other dBase readers look for it. The three files are
-  // written when the tables are created (a failure ends the run there, with
-  // its run-time error) and put in place after the tables at Close.
+  // begun with the tables (a failure ends the run there, with its run-time
+  // error) and put in place with them at Close, all or nothing; a .cpg
+  // file that cannot be put in place ends the run naming it.
   void Create(std::string_view path, const CodePage& page);
   // Closes planets, races, ship types. For created tables this writes the
   // final headers and puts the new files in place. Returns 0, or the
@@ -93,6 +94,10 @@ class HistoryTables {
   // ReadRace and ReadPlanet check them, with the same errors.
   void ReadRaceTurn();
   void ReadPlanetTurn();
+  // The "Turn" of the current row, which is not read further and stays
+  // current; the fields are checked as by ReadRace and ReadPlanet.
+  int16_t PeekRaceTurn();
+  int16_t PeekPlanetTurn();
   // The same with the race's Name, or the planet's X, Y, Size and Resources
   // (what places it), into the record; its other fields are left as they
   // were.
