@@ -303,6 +303,15 @@ TEST(CodePageNamesTest, TablesAreMarkedWithThePageOnlyWhenTheVariableIsSet) {
         "Unknown code page \"cp-none\" in ANNALS_CODEPAGE; known: CP437"))
         << program << ": " << result.out;
     EXPECT_TRUE(ListDir(dir.File("none")).empty()) << program;
+    // A .cpg file that cannot be written ends the run naming it, and no
+    // table is put in place.
+    ::mkdir(dir.File("blocked").c_str(), 0777);
+    ::mkdir(dir.File("blocked/races.cpg").c_str(), 0777);
+    result = RunWith(dir, program, {source, "blocked/"}, "cp866");
+    EXPECT_EQ(result.exit_code, 5) << program;
+    EXPECT_EQ(result.out, "Runtime error 005 at blocked/races.cpg.\r\n");
+    EXPECT_EQ(ListDir(dir.File("blocked")),
+              std::vector<std::string>{"races.cpg"});
   }
 }
 
