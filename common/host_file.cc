@@ -13,6 +13,7 @@
 
 #include "common/fatal.h"
 #include "common/path.h"
+#include "common/progress.h"
 
 namespace annals {
 namespace {
@@ -48,6 +49,7 @@ void UnregisterTemp(int slot) {
 }
 
 extern "C" void CleanupOnSignal(int sig) {
+  EraseProgressOnSignal();
   for (int i = 0; i < kTempSlots; ++i) {
     if (g_temp_used[i].load() && g_temp_paths[i][0] != '\0') {
       ::unlink(g_temp_paths[i]);
@@ -214,6 +216,7 @@ int InFile::TryOpen(std::string_view path) {
   if (!buffer_) buffer_.reset(new char[kBufferSize]);
   base_ = 0;
   pos_ = end_ = 0;
+  size_known_ = false;
   return 0;
 }
 
@@ -225,6 +228,7 @@ void InFile::Attach(int fd, std::string name) {
   if (!buffer_) buffer_.reset(new char[kBufferSize]);
   base_ = 0;
   pos_ = end_ = 0;
+  size_known_ = false;
 }
 
 void InFile::Close() {
@@ -246,6 +250,13 @@ bool InFile::Fill() {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ReadFailed();
     end_ = static_cast<size_t>(n);
+    if (n > 0 && progress_internal::active) {
+      if (!size_known_) {
+        size_ = Size();
+        size_known_ = true;
+      }
+      ProgressRead(name_, base_ + end_, size_, end_);
+    }
     return n > 0;
   }
 }
@@ -333,6 +344,7 @@ int OutFile::TryCreate(std::string_view path, Mode mode) {
 bool OutFile::TryFlushBuffer() {
   const char* data = buffer_.get();
   size_t size = used_;
+  ProgressWrote(name_, size);
   while (size > 0) {
     ssize_t n = ::pwrite(fd_, data, size, static_cast<off_t>(base_));
     if (n < 0 && errno == EINTR) continue;
