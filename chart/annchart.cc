@@ -11,6 +11,7 @@
 #include "common/fatal.h"
 #include "common/host_file.h"
 #include "common/numbers.h"
+#include "common/progress.h"
 
 namespace annals {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 constexpr std::string_view kUsage[] = {
     "Annals chart  Version 1.00  (Galaxy PLUS history tools)",
     "Usage: annchart [-o <file>] [-t <title>] [--codepage <name>] [--verbose]",
-    "                [<listing file> ...]",
+    "                [--quiet] [<listing file> ...]",
     "Draws race listings of annals (read from the files, or from standard",
     "input) as one SVG chart.",
     "   -o <file>   write the chart to this file (default: standard output)",
@@ -27,6 +28,7 @@ constexpr std::string_view kUsage[] = {
     "               code page of the race names (default: $ANNALS_CODEPAGE,",
     "               else UTF-8 where valid and CP437 otherwise)",
     "   --verbose   say on standard error how the names were read",
+    "   --quiet     no progress line on standard error",
 };
 
 int Usage(OutStream& out) {
@@ -125,6 +127,8 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out) {
     } else if (arg.starts_with("--codepage=") ||
                arg.starts_with("--encoding=")) {
       codepage = arg.substr(arg.find('=') + 1);
+    } else if (arg == "--quiet") {
+      QuietProgress();
     } else if (arg[1] == 'o' || arg[1] == 't') {
       std::string value;
       if (arg.size() > 2) {

@@ -287,11 +287,12 @@ TEST(AnnchartTest, UsageForHelpAndBadOptions) {
     EXPECT_EQ(result.exit_code, 1) << args[0];
     EXPECT_EQ(result.out.rfind("Annals chart  Version 1.00", 0), 0u)
         << result.out;
-    EXPECT_NE(result.out.find(
-                  "\r\nUsage: annchart [-o <file>] [-t <title>] [--codepage "
-                  "<name>] [--verbose]\r\n                [<listing file> "
-                  "...]\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        result.out.find(
+            "\r\nUsage: annchart [-o <file>] [-t <title>] [--codepage "
+            "<name>] [--verbose]\r\n                [--quiet] [<listing file> "
+            "...]\r\n"),
+        std::string::npos);
   }
 }
 
