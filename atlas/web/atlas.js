@@ -1158,6 +1158,7 @@
     var b = el("button", "go");
     b.type = "button";
     b.appendChild(el("span", "when", "turn " + turns[e.k]));
+    b.appendChild(document.createTextNode(" "));
     if (e.kind === "owner") {
       li.dataset.planet = String(e.planet);
       b.appendChild(el("span", "what", planetLabel(e.k, e.planet) + ": "));
@@ -1322,6 +1323,12 @@
   fit();
   mapEvents();
   update();
+  // Where the pinned planet is on the canvas (for the browser tests).
+  window.__atlasPlanetPoint = function () {
+    if (state.pin < 0) return null;
+    return { x: sx(places[state.pin].rx), y: sy(places[state.pin].ry) };
+  };
+  document.body.dataset.readyMs = String(Math.round(performance.now()));
   document.body.dataset.ready = "1";
   $("status").textContent = nT + " turns, " + nR + " races, " + nP +
     " planets, " + events.length + " events";
