@@ -3,8 +3,16 @@
 
 // One line of report text cut into words by position, so that the reader of
 // turn reports can look at the k-th word of a line. A word is a maximal run
-// of characters other than blank (32) and tab (9); quotes and signs are
-// ordinary characters, and a lone "-" is the word "-".
+// of characters other than blank (32) and tab (9); signs are ordinary
+// characters, and a lone "-" is the word "-".
+//
+// Names that the report writer put in quotation marks read back whole: a
+// word that begins with a quotation mark (byte 34) runs to the next word
+// that ends with one, or is itself that word when it is longer than the
+// mark alone, and the two marks are not part of it. So `"Red Giants"` is
+// the word Red Giants (the separators inside kept as they stand), `"-"` the
+// word -, and `"a "b"` the word a "b. An opening mark with no closing one
+// after it is an ordinary character: `"Red` alone stays the word "Red.
 //
 // The line (at most 255 characters, the rest is dropped) and the places of
 // its first 100 words are held in fixed arrays, so splitting a line

@@ -26,7 +26,6 @@ TEST(WordListTest, SplitsAtRunsOfBlanksAndTabs) {
       {"one", {"one"}},
       {"  a  b\tc\t\t d  ", {"a", "b", "c", "d"}},
       {"- - x", {"-", "-", "x"}},  // a lone "-" stays a word
-      {"\"Red Giants\" Report", {"\"Red", "Giants\"", "Report"}},
       {"+1.5 -2 $1F", {"+1.5", "-2", "$1F"}},
   };
   for (const Case& c : cases) {
@@ -34,6 +33,36 @@ TEST(WordListTest, SplitsAtRunsOfBlanksAndTabs) {
     EXPECT_EQ(Words(list), c.words) << "line: " << c.line;
     EXPECT_EQ(list.Line(), c.line);
   }
+}
+
+TEST(WordListTest, QuotedNamesAreOneWordWithoutTheirMarks) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"\"Red Giants\" Report", {"Red Giants", "Report"}},
+      {"\"-\" 1 2", {"-", "1", "2"}},
+      {"\"a  \tb\" x", {"a  \tb", "x"}},  // inner separators as they stand
+      {"\" lead\" \"trail \"", {" lead", "trail "}},
+      {"\"a \"b\" c", {"a \"b", "c"}},  // the next word ending with a mark
+      {"x \"Big Game\" Turn 3", {"x", "Big Game", "Turn", "3"}},
+      {"\"\" x", {"", "x"}},
+      // An opening mark with no closing one keeps the word as it stands.
+      {"\"Red Giants 1", {"\"Red", "Giants", "1"}},
+      {"\" x", {"\"", "x"}},
+      {"\"a \"b c", {"\"a", "\"b", "c"}},
+      {"a\" \"b", {"a\"", "\"b"}},  // marks inside a word are plain
+  };
+  for (const Case& c : cases) {
+    WordList list(c.line);
+    EXPECT_EQ(Words(list), c.words) << "line: " << c.line;
+    EXPECT_EQ(list.Line(), c.line);
+  }
+  // A quoted name counts as one word for the positions after it.
+  WordList race("\"Red Giants\" 1.5 2 3 4 5 6 7 W 8 *");
+  EXPECT_EQ(race.Count(), 11);
+  EXPECT_EQ(race.RealAt(2), 1.5L);
+  EXPECT_EQ(race.WordAt(9), "W");
 }
 
 TEST(WordListTest, WordOutsideTheListIsEmpty) {

@@ -1,7 +1,8 @@
 // Reports printed by COMM2REP and VIEW2REP read back by `annals /Ftxt`: every
 // race is listed under its turn with the values the history itself lists
-// (`annals /Fgch`, `annals /Fgvh`), up to what a report cannot carry
-// (negative numbers are printed as "-" and read back as 0).
+// (`annals /Fgch`, `annals /Fgvh`), names in quotation marks included, up to
+// what a report cannot carry (negative numbers are printed as "-" and read
+// back as 0).
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,13 @@ class Values {
   uint32_t state_ = 7;
 };
 
-std::string RaceName(int r) { return "Race" + std::to_string(r + 1); }
+// Names the writer quotes (a blank, two, a tab, a quotation mark inside)
+// read back whole.
+std::string RaceName(int r) {
+  static const char* const kNames[kRaces] = {
+      "Race1", "Red Giants", "a \"b", "Race4", "Two  Blanks", "Tab\tRace"};
+  return kNames[r];
+}
 
 // Races present in turn block `t`: all but one, none in the fifth block.
 bool Present(size_t t, int r) {
@@ -109,7 +116,8 @@ class AnnalsTxtRoundTripTest : public ::testing::Test {
 TEST_F(AnnalsTxtRoundTripTest, Comm2RepReportListsEveryRaceUnderItsTurn) {
   Values v;
   GchBytes h;
-  h.Str("Andromeda").Str("Race1").Int(static_cast<int>(kTurns.size()));
+  // Quoted names in every title: a game name and a race name with blanks.
+  h.Str("Big Game").Str("Red Giants").Int(static_cast<int>(kTurns.size()));
   for (size_t t = 0; t < kTurns.size(); ++t) {
     h.Int(kTurns[t]).Int(kRaces);
     for (int p = 0; p < kRaces; ++p) {

@@ -98,13 +98,21 @@ TEST_F(AnnalsTxtTest, ScanCases) {
     std::vector<std::string> args;
     std::vector<std::string> lines;
   } cases[] = {
-      {"a title with a quoted race name is not a title",
+      {"a title with a quoted race name",
        Title(3) + kTable +
            "\n\"Red Giants\" Report for Galaxy PLUS Game Turn 7\n" + kTable,
        {"Foo"},
-       {FooLine(3), FooLine(3)}},
-      {"a quoted game name shifts the words too",
+       {FooLine(3), FooLine(7)}},
+      {"a title with a quoted game name",
        Title(3) + "\nFoo Report for Galaxy PLUS \"Big Game\" Turn 9\n" + kTable,
+       {"Foo"},
+       {FooLine(9)}},
+      {"a quoted name of one word, and \"-\"",
+       "\"Me\" Report for Galaxy PLUS \"-\" Turn 5\n" + std::string(kTable),
+       {"Foo"},
+       {FooLine(5)}},
+      {"a game name whose opening mark is never closed shifts the words",
+       Title(3) + "\nFoo Report for Galaxy PLUS \"Big Game Turn 9\n" + kTable,
        {"Foo"},
        {FooLine(3)}},
       {"words after the turn are not looked at",
@@ -190,14 +198,21 @@ TEST_F(AnnalsTxtTest, ScanCases) {
   }
 }
 
-TEST_F(AnnalsTxtTest, RaceNameWithBlanksNeverMatches) {
-  // The writer quotes such a name, and its first word is only a part.
+TEST_F(AnnalsTxtTest, RaceNameInQuotationMarks) {
+  // The writer quotes a name with a blank; it reads back without the marks.
   RunResult r = RunOnFile(Crlf(Report(3)), {"Red Giants"});
-  EXPECT_EQ(r.out, Listing({}, "Red Giants"));
-  // Its first word matches, and every other word is one place off.
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, Listing({"3 1.00 2.00 3.00 4.00 5.00 6.00 7 - 8.00"},
+                           "Red Giants"));
+  // A part of the quoted name is no name of the table.
   r = RunOnFile(Crlf(Report(3)), {"\"Red"});
+  EXPECT_EQ(r.out, Listing({}, "\"Red"));
+  // An opening mark with no closing one: the word as it stands.
+  r = RunOnFile(Crlf(Title(4) + "\nStatus of Players\n\nN\n"
+                                "\"Red 1 2 3 4 5 6 7 P 8\n"),
+                {"\"Red"});
   EXPECT_EQ(r.out,
-            Listing({"3 0.00 1.00 2.00 3.00 4.00 5.00 6 ? 0.00"}, "\"Red"));
+            Listing({"4 1.00 2.00 3.00 4.00 5.00 6.00 7 P 8.00"}, "\"Red"));
 }
 
 TEST_F(AnnalsTxtTest, StandardInputEndsAtByte26OrAtItsEnd) {

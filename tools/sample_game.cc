@@ -487,9 +487,16 @@ std::string CheckGameSize(const GameSize& size) {
     return "a planet for every race, at most 9999 planets";
   if (size.ship_types < 0 || size.ship_types > 1000)
     return "0 to 1000 ship types";
-  if (size.game_name.empty() || size.game_name.size() > kMaxNameLength ||
-      size.game_name.find_first_of(" \t") != std::string::npos)
-    return "a game name of 1 to 20 characters without blanks";
+  // Blanks inside are quoted in the reports' titles and read back; a
+  // quotation mark, a tab or a control character is not taken.
+  const std::string& name = size.game_name;
+  bool plain = std::none_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 32 || c == '"' || c == 127;
+  });
+  if (name.empty() || name.size() > kMaxNameLength || !plain ||
+      name.front() == ' ' || name.back() == ' ')
+    return "a game name of 1 to 20 characters, without blanks at either end, "
+           "quotation marks or control characters";
   return "";
 }
 

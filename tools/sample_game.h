@@ -16,8 +16,9 @@
 //   single precision of the GalaxyView file keeps two decimals there),
 //   planet values within their table columns (sizes and populations up to
 //   2,500, resources below 100, colonists below 1,000), no negative values.
-// The game's name and the player's race name hold no blank, so the titles
-// of the turn reports made from the Communicator file stay readable.
+// The game's name may hold blanks (the titles of the turn reports made from
+// the Communicator file quote it, and annals reads it back) but no quotation
+// mark; the player's race name holds no blank.
 //
 // Files written into the directory given:
 //   gcomm.his     the Communicator history (races, planets and ship types)

@@ -210,6 +210,28 @@ TEST(SampleGame, BinaryHistoryListsLikeTheCommunicatorFile) {
   EXPECT_EQ(ReadFile(dir.File("names.txt")), names);
 }
 
+// A game name with blanks is quoted in every report title and read back:
+// the turn reports list every turn as the Communicator file does.
+TEST(SampleGame, GameNameWithBlanksKeepsTheReportsTurns) {
+  ScratchDir dir;
+  testing::RunResult made =
+      RunBinary("gengame", {"--game", "Big  Game", dir.Path()});
+  ASSERT_EQ(made.exit_code, 0) << made.out;
+  testing::RunResult report =
+      RunBinary("comm2rep", {dir.File("gcomm.his"), dir.File("r.txt")});
+  ASSERT_EQ(report.exit_code, 0) << report.out;
+  EXPECT_NE(ReadFile(dir.File("r.txt"))
+                .find("Terrans Report for Galaxy PLUS \"Big  Game\" Turn 3"),
+            std::string::npos);
+  testing::RunResult from_gch =
+      RunBinary("annals", {"/Fgch", "/I" + dir.File("gcomm.his"), "Terrans"});
+  testing::RunResult from_txt =
+      RunBinary("annals", {"/Ftxt", "/I" + dir.File("r.txt"), "Terrans"});
+  EXPECT_EQ(std::count(from_gch.out.begin(), from_gch.out.end(), '\n'),
+            12 + 4);  // every turn, the header and the closing line
+  EXPECT_EQ(from_txt.out, from_gch.out);
+}
+
 TEST(SampleGame, RejectsSizesTheFormsCannotHold) {
   const std::vector<std::vector<std::string>> cases = {
       {"--turns", "256", "--first-turn", "1"},
@@ -219,7 +241,11 @@ TEST(SampleGame, RejectsSizesTheFormsCannotHold) {
       {"--races", "1"},
       {"--races", "5", "--planets", "4"},
       {"--planets", "10000"},
-      {"--game", "Two Words"},
+      {"--game", " Lead"},
+      {"--game", "Trail "},
+      {"--game", "Say \"hi\""},
+      {"--game", "Tab\tName"},
+      {"--game", "Twenty-one characters"},
       {"--turns", "ten"},
       {"--turns"},
       {"--colour", "red"},
