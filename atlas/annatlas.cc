@@ -1,5 +1,6 @@
 #include "atlas/annatlas.h"
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -36,12 +37,11 @@ constexpr std::string_view kHelp[] = {
 };
 
 struct Options {
-  std::string form;
+  AtlasRequest request;
   std::string codepage;
   bool has_codepage = false;
   std::string title;
   std::string output;
-  std::string source;
 };
 
 // The bytes of the page into an OutFile.
@@ -102,7 +102,7 @@ int ParseOptions(std::span<const std::string> args, Options& options,
         inline_value = arg.substr(eq + 1);
         has_inline = true;
       }
-      if (name == "--form") value = &options.form;
+      if (name == "--form") value = &options.request.form;
       if (name == "--codepage" || name == "--encoding") {
         value = &options.codepage;
         options.has_codepage = true;
@@ -138,24 +138,9 @@ int ParseOptions(std::span<const std::string> args, Options& options,
         operands.empty() ? "no SOURCE given" : "more than one SOURCE given",
         err);
   }
-  options.source = operands[0];
+  options.request.source = operands[0];
+  if (options.has_codepage) options.request.codepage = options.codepage;
   return -1;
-}
-
-std::string_view FormWord(HistoryForm form) {
-  switch (form) {
-    case HistoryForm::kGch:
-      return "gch";
-    case HistoryForm::kGvh:
-      return "gvh";
-    case HistoryForm::kDbf:
-      return "dbf";
-    case HistoryForm::kBin:
-      return "bin";
-    case HistoryForm::kTxt:
-      return "txt";
-  }
-  return "";
 }
 
 [[noreturn]] void Fail(std::string_view what) {
@@ -164,12 +149,20 @@ std::string_view FormWord(HistoryForm form) {
   FailWith(1, line);
 }
 
-void WritePage(const Options& options, const AtlasSource& source,
-               OutStream& page) {
+void WritePage(const Options& options, AtlasSource& source, OutStream& page) {
   WritePageHead(options.title.empty() ? "Galaxy atlas" : options.title, page);
-  AtlasData data(page, options.title, FormWord(source.form), source.decode);
+  AtlasData data(page, options.title, AtlasFormWord(source.form), source.names);
   ReadAtlasSource(source, data);
   WritePageTail(page);
+}
+
+// The code page hint, once, after the names were read.
+void Hint(AtlasSource& source, OutStream& err) {
+  if (std::optional<std::string> hint = source.names.TakeHint()) {
+    err.Write("annatlas: ");
+    err.Write(*hint);
+    err.Write("\n");
+  }
 }
 
 }  // namespace
@@ -181,14 +174,18 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
   try {
     AtlasSource source;
     std::string why;
-    if (!OpenAtlasSource(options.source, options.form, options.has_codepage,
-                         options.codepage, source, why)) {
-      if (why.starts_with("usage: ")) return UsageError(why.substr(7), err);
-      Fail(why);
+    switch (OpenAtlasSource(options.request, source, why)) {
+      case AtlasRefusal::kUsage:
+        return UsageError(why, err);
+      case AtlasRefusal::kInput:
+        Fail(why);
+      case AtlasRefusal::kNone:
+        break;
     }
     if (options.output.empty() || options.output == "-") {
       WritePage(options, source, out);
       out.Flush();
+      Hint(source, err);
       return 0;
     }
     OutFile file;
@@ -201,12 +198,13 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
     WritePage(options, source, sink);
     sink.Flush();
     file.Commit();
+    Hint(source, err);
     return 0;
   } catch (const FatalError& error) {
     out.Discard();
     std::string line = error.Line();
     if (!line.starts_with("annatlas: ")) {
-      line = "annatlas: " + options.source + ": " + line;
+      line = "annatlas: " + options.request.source + ": " + line;
     }
     err.Write(line);
     err.Write("\n");

@@ -17,6 +17,13 @@ constexpr size_t kMaxDigits = 15;
 
 void AppendNumber(std::string& out, int64_t n) { AppendInteger(out, n); }
 
+// The same value to the bit (the ten bytes of the 80-bit real; the rest is
+// padding).
+bool SameBits(const ExtendedReal& a, const ExtendedReal& b) {
+  static_assert(sizeof(ExtendedReal) >= 10);
+  return std::memcmp(&a, &b, 10) == 0;
+}
+
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
@@ -75,11 +82,11 @@ void AppendJsonReal(std::string& out, const ExtendedReal& x) {
 }
 
 AtlasData::AtlasData(OutStream& out, std::string_view title,
-                     std::string_view form, NameDecoder decode)
-    : out_(out), decode_(decode), title_(title), form_(form) {}
+                     std::string_view form, NameDecoder& names)
+    : out_(out), decoder_(names), title_(title), form_(form) {}
 
 int AtlasData::NameNumber(std::string_view bytes) {
-  std::string text = decode_(bytes);
+  std::string text = decoder_.Decode(bytes);
   auto [it, added] =
       name_numbers_.emplace(std::move(text), static_cast<int>(names_.size()));
   if (added) names_.push_back(it->first);
@@ -96,8 +103,8 @@ int AtlasData::RaceNumber(std::string_view bytes) {
 
 void AtlasData::Names(std::string_view game_name, std::string_view race_name) {
   if (begun_) return;  // the names of the first title count
-  game_ = decode_(game_name);
-  player_ = decode_(race_name);
+  game_ = decoder_.Decode(game_name);
+  player_ = decoder_.Decode(race_name);
   // The player's race is race 0: the first colour, wherever it appears.
   if (!race_name.empty()) RaceNumber(race_name);
 }
@@ -138,59 +145,95 @@ void AtlasData::Turn(int16_t turn) {
   out_.Write(row_);
   block_open_ = true;
   first_planet_in_block_ = true;
+  if (!block_order_.empty()) previous_order_.swap(block_order_);
+  block_order_.clear();
   ++blocks_;
 }
 
-void AtlasData::Planet(const PlanetRecord& planet) {
-  if (ships_open_) return;
-  if (!block_open_) Turn(0);
+int AtlasData::PlaceNumber(const PlanetRecord& planet, bool& added) {
+  added = false;
+  size_t at = block_order_.size();
+  if (at < previous_order_.size()) {
+    int guess = previous_order_[at];
+    const PlanetState& state = planets_[guess];
+    if (state.id == planet.ID && SameBits(state.x, planet.X) &&
+        SameBits(state.y, planet.Y)) {
+      block_order_.push_back(guess);
+      return guess;
+    }
+  }
   row_.clear();
   AppendNumber(row_, planet.ID);
   row_ += ',';
   AppendJsonReal(row_, planet.X);
   row_ += ',';
   AppendJsonReal(row_, planet.Y);
-  auto [it, added] =
+  auto [it, is_new] =
       place_numbers_.emplace(row_, static_cast<int>(places_.size()));
-  if (added) {
+  if (is_new) {
     places_.push_back(row_);
     planets_.emplace_back();
+    added = true;
   }
   PlanetState& state = planets_[it->second];
+  state.id = planet.ID;
+  state.x = planet.X;
+  state.y = planet.Y;
+  block_order_.push_back(it->second);
+  return it->second;
+}
+
+void AtlasData::Planet(const PlanetRecord& planet) {
+  if (ships_open_) return;
+  if (!block_open_) Turn(0);
+  bool added = false;
+  int number = PlaceNumber(planet, added);
+  PlanetState& state = planets_[number];
 
   // The fields as written, each compared with the planet's previous row.
-  std::string field;
-  int mask = 0;
-  std::string values;
   const ExtendedReal* reals[kPlanetFields] = {
       nullptr,           &planet.Size, &planet.Population, &planet.Industry,
       &planet.Resources, nullptr,      &planet.Capital,    &planet.Materials,
       &planet.Colonists, nullptr};
+  const ShortString* texts[kPlanetFields] = {
+      &planet.Name,      nullptr, nullptr, nullptr, nullptr,
+      &planet.Producing, nullptr, nullptr, nullptr, &planet.Owner};
+  int mask = 0;
+  values_.clear();
   for (int f = 0; f < kPlanetFields; ++f) {
-    field.clear();
-    if (f == kName) {
-      AppendNumber(field, NameNumber(planet.Name));
-    } else if (f == kProducing) {
-      AppendNumber(field, NameNumber(planet.Producing));
-    } else if (f == kOwner) {
-      AppendNumber(field, planet.Owner.empty() ? -1 : RaceNumber(planet.Owner));
-    } else {
-      AppendJsonReal(field, *reals[f]);
+    if (!added) {
+      if (reals[f] != nullptr ? SameBits(state.reals[f], *reals[f])
+                              : state.texts[f] == texts[f]->View()) {
+        continue;  // as read before: as written before
+      }
     }
-    if (added || field != state.fields[f]) {
+    field_.clear();
+    if (reals[f] != nullptr) {
+      state.reals[f] = *reals[f];
+      AppendJsonReal(field_, *reals[f]);
+    } else {
+      state.texts[f] = texts[f]->View();
+      if (f == kOwner) {
+        AppendNumber(field_,
+                     planet.Owner.empty() ? -1 : RaceNumber(planet.Owner));
+      } else {
+        AppendNumber(field_, NameNumber(*texts[f]));
+      }
+    }
+    if (added || field_ != state.fields[f]) {
       mask |= 1 << f;
-      values += ',';
-      values += field;
-      state.fields[f] = field;
+      values_ += ',';
+      values_ += field_;
+      state.fields[f] = field_;
     }
   }
   row_.clear();
   if (!first_planet_in_block_) row_ += ',';
   first_planet_in_block_ = false;
-  AppendNumber(row_, it->second);
+  AppendNumber(row_, number);
   row_ += ',';
   AppendNumber(row_, mask);
-  row_ += values;
+  row_ += values_;
   out_.Write(row_);
   ++planet_rows_;
 }

@@ -35,25 +35,23 @@
 // <script> element.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "common/codepage.h"
 #include "common/out_stream.h"
 #include "records/history_sink.h"
 
 namespace annals {
 
-// Turns the bytes of a name into UTF-8 text.
-using NameDecoder = std::function<std::string(std::string_view bytes)>;
-
 class AtlasData : public HistorySink {
  public:
-  // Writes to `out`; the title and the form word go into the document.
+  // Writes to `out`; the title and the form word go into the document,
+  // every name as `names` decodes it.
   AtlasData(OutStream& out, std::string_view title, std::string_view form,
-            NameDecoder decode);
+            NameDecoder& names);
 
   void Names(std::string_view game_name, std::string_view race_name) override;
   void Turn(int16_t turn) override;
@@ -66,9 +64,17 @@ class AtlasData : public HistorySink {
   static constexpr int kPlanetFields = 10;
 
  private:
+  // A planet's place and its previous row: the values as read (a value
+  // read again bit for bit is not formatted again) and as written.
   struct PlanetState {
+    int16_t id = 0;
+    ExtendedReal x = 0;
+    ExtendedReal y = 0;
+    ExtendedReal reals[kPlanetFields] = {};
+    std::string texts[kPlanetFields];
     std::string fields[kPlanetFields];
   };
+  int PlaceNumber(const PlanetRecord& planet, bool& added);
   void Begin();
   void CloseBlock();
   void OpenShips();
@@ -76,7 +82,7 @@ class AtlasData : public HistorySink {
   int RaceNumber(std::string_view bytes);
 
   OutStream& out_;
-  NameDecoder decode_;
+  NameDecoder& decoder_;
   std::string title_;
   std::string form_;
   std::string game_;
@@ -91,6 +97,8 @@ class AtlasData : public HistorySink {
   bool first_planet_in_block_ = true;
   std::string block_races_;  // the races of the open block
   std::string row_;
+  std::string field_;
+  std::string values_;
   std::unordered_map<std::string, int> name_numbers_;
   std::vector<std::string> names_;             // UTF-8, in number order
   std::unordered_map<int, int> race_numbers_;  // name number -> race
@@ -98,6 +106,10 @@ class AtlasData : public HistorySink {
   std::unordered_map<std::string, int> place_numbers_;
   std::vector<std::string> places_;  // "[id,x,y]"
   std::vector<PlanetState> planets_;
+  // The places of the previous block and of this one in their order: a
+  // block mostly lists the planets as the one before did.
+  std::vector<int> previous_order_;
+  std::vector<int> block_order_;
 };
 
 // Appends `text` as a JSON string: quotes, `"` `\` and control characters

@@ -4,10 +4,11 @@
 // What annatlas reads: the form of SOURCE (told from its content, or given
 // with --form), the path to read and how its names become UTF-8.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "atlas/atlas_data.h"
+#include "common/codepage.h"
 #include "history/history_source.h"
 
 namespace annals {
@@ -15,17 +16,27 @@ namespace annals {
 struct AtlasSource {
   HistoryForm form = HistoryForm::kGch;
   std::string path;
-  NameDecoder decode;
+  NameDecoder names;
 };
 
-// Finds the form and the code page. False with `why` set when SOURCE
-// cannot be read as an atlas ("usage: ..." for a bad option value).
-bool OpenAtlasSource(std::string_view source, std::string_view form_word,
-                     bool has_codepage, std::string_view codepage,
-                     AtlasSource& found, std::string& why);
+struct AtlasRequest {
+  std::string source;
+  std::string form;  // empty: told from the content
+  std::optional<std::string> codepage;
+};
+
+enum class AtlasRefusal { kNone, kUsage, kInput };
+
+// Finds the form and the code page of the request. On failure `why` says
+// what is wrong, as a usage error (a bad option value) or as bad input.
+AtlasRefusal OpenAtlasSource(const AtlasRequest& request, AtlasSource& found,
+                             std::string& why);
+
+// The form's word ("gch", ...).
+std::string_view AtlasFormWord(HistoryForm form);
 
 // Reads the whole source into `sink`.
-void ReadAtlasSource(const AtlasSource& source, HistorySink& sink);
+void ReadAtlasSource(AtlasSource& source, HistorySink& sink);
 
 }  // namespace annals
 

@@ -94,6 +94,7 @@
   (function decode() {
     var cur = new Float64Array(nP * PF);
     var curStr = {};
+    var strings = 0;  // texts in curStr
     D.blocks.forEach(function (b) {
       var t = T[turnIndex[b[0]]];
       var rows = b[1];
@@ -108,17 +109,20 @@
             if (typeof v === "string") {
               cur[base + f] = NaN;
               curStr[base + f] = v;
+              strings += 1;
             } else {
               cur[base + f] = v;
-              delete curStr[base + f];
             }
           }
         }
-        for (f = 0; f < PF; f++) {
-          t.pv[base + f] = cur[base + f];
-          if (cur[base + f] !== cur[base + f]) {
-            t.pstr = t.pstr || {};
-            t.pstr[base + f] = curStr[base + f];
+        var pv = t.pv;
+        for (f = 0; f < PF; f++) pv[base + f] = cur[base + f];
+        if (strings > 0) {
+          for (f = 0; f < PF; f++) {
+            if (cur[base + f] !== cur[base + f]) {
+              t.pstr = t.pstr || {};
+              t.pstr[base + f] = curStr[base + f];
+            }
           }
         }
         t.present[p] = 1;
@@ -504,56 +508,75 @@
     var world = Math.sqrt(s / maxSize) * spanWorld / 80;
     return Math.max(1.5, world * view.scale);
   }
+  // Planets of one look are drawn as one path: one fill or stroke per
+  // race, not per planet.
+  var buckets = [];
+  for (var bi = 0; bi <= nR; bi++) buckets.push([]);
+  function discs(list, k, extra) {
+    ctx.beginPath();
+    for (var i = 0; i < list.length; i++) {
+      var p = list[i];
+      var x = sx(places[p].rx), y = sy(places[p].ry);
+      var r = radius(k, p) + extra;
+      ctx.moveTo(x + r, y);
+      ctx.arc(x, y, r, 0, 2 * Math.PI);
+    }
+  }
   function drawMap() {
     var k = state.k;
-    ctx.clearRect(0, 0, cssW, cssH);
     ctx.fillStyle = "#0d1321";
     ctx.fillRect(0, 0, cssW, cssH);
     if (nT === 0) return;
     var t = T[k];
-    var mine = [];
-    for (var pass = 0; pass < 2; pass++) {
-      var list = pass === 0 ? null : mine;
-      var count = pass === 0 ? nP : mine.length;
-      for (var i = 0; i < count; i++) {
-        var p = pass === 0 ? i : list[i];
-        if (!t.present[p]) continue;
-        var o = t.pv[p * PF + P_OWNER];
-        if (pass === 0 && o === player && player >= 0) {
-          mine.push(p);
-          continue;
-        }
-        var x = sx(places[p].rx), y = sy(places[p].ry);
-        var r = radius(k, p);
-        if (x < -r - 8 || y < -r - 8 || x > cssW + r + 8 || y > cssH + r + 8) {
-          continue;
-        }
-        ctx.beginPath();
-        ctx.arc(x, y, r, 0, 2 * Math.PI);
-        if (o >= 0 && o < nR) {
-          var faded = state.hidden[o];
-          ctx.fillStyle = faded ? "#3a4050" : races[o].colour;
-          ctx.fill();
-          if (o === player) {
-            ctx.lineWidth = 2.5;
-            ctx.strokeStyle = "#ffffff";
-            ctx.stroke();
-          }
-        } else {
-          ctx.lineWidth = 1;
-          ctx.strokeStyle = "#8a93a6";
-          ctx.stroke();
-        }
-        if (t.changed[p]) {
-          ctx.beginPath();
-          ctx.arc(x, y, r + 4, 0, 2 * Math.PI);
-          ctx.lineWidth = 2;
-          ctx.strokeStyle = "#ffd23f";
-          ctx.setLineDash([3, 2]);
-          ctx.stroke();
-          ctx.setLineDash([]);
-        }
+    var b, p;
+    for (b = 0; b <= nR; b++) buckets[b].length = 0;
+    var changed = [];
+    for (p = 0; p < nP; p++) {
+      if (!t.present[p]) continue;
+      var x = sx(places[p].rx), y = sy(places[p].ry);
+      var r = radius(k, p) + 8;
+      if (x < -r || y < -r || x > cssW + r || y > cssH + r) continue;
+      var o = t.pv[p * PF + P_OWNER];
+      buckets[o >= 0 && o < nR ? o : nR].push(p);
+      if (t.changed[p]) changed.push(p);
+    }
+    if (buckets[nR].length) {
+      discs(buckets[nR], k, 0);
+      ctx.lineWidth = 1;
+      ctx.strokeStyle = "#8a93a6";
+      ctx.stroke();
+    }
+    var faded = [];
+    for (b = 0; b < nR; b++) {
+      if (b === player || !buckets[b].length) continue;
+      if (state.hidden[b]) {
+        Array.prototype.push.apply(faded, buckets[b]);
+        continue;
       }
+      discs(buckets[b], k, 0);
+      ctx.fillStyle = races[b].colour;
+      ctx.fill();
+    }
+    if (faded.length) {
+      discs(faded, k, 0);
+      ctx.fillStyle = "#3a4050";
+      ctx.fill();
+    }
+    if (player >= 0 && buckets[player].length) {
+      discs(buckets[player], k, 0);
+      ctx.fillStyle = state.hidden[player] ? "#3a4050" : races[player].colour;
+      ctx.fill();
+      ctx.lineWidth = 2.5;
+      ctx.strokeStyle = "#ffffff";
+      ctx.stroke();
+    }
+    if (changed.length) {
+      discs(changed, k, 4);
+      ctx.lineWidth = 2;
+      ctx.strokeStyle = "#ffd23f";
+      ctx.setLineDash([3, 2]);
+      ctx.stroke();
+      ctx.setLineDash([]);
     }
     if (state.pin >= 0 && state.pin < nP) {
       var q = places[state.pin];
@@ -1229,9 +1252,9 @@
     if (nT === 0) return;
     var evs = T[state.k].events;
     var frag = document.createDocumentFragment();
-    evs.slice(0, 200).forEach(function (e) { frag.appendChild(eventText(e)); });
-    if (evs.length > 200) {
-      frag.appendChild(el("li", "more", "and " + (evs.length - 200) +
+    evs.slice(0, 60).forEach(function (e) { frag.appendChild(eventText(e)); });
+    if (evs.length > 60) {
+      frag.appendChild(el("li", "more", "and " + (evs.length - 60) +
         " more in Events"));
     }
     if (evs.length === 0) frag.appendChild(el("li", "none", "nothing changed"));

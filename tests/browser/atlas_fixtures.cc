@@ -26,14 +26,33 @@ struct Names {
 
 void Planet(Gch& g, int id, double x, double y, const char* name,
             double population, const char* owner) {
-  g.Int(id).Real(x).Real(y).Str(name).Real(100).Real(population)
-      .Real(population / 2).Real(1.5).Str("Capital").Real(0.25).Real(3)
-      .Real(0.5).Str(owner);
+  g.Int(id)
+      .Real(x)
+      .Real(y)
+      .Str(name)
+      .Real(100)
+      .Real(population)
+      .Real(population / 2)
+      .Real(1.5)
+      .Str("Capital")
+      .Real(0.25)
+      .Real(3)
+      .Real(0.5)
+      .Str(owner);
 }
 
 void Race(Gch& g, const char* name, double drive, int planets) {
-  g.Str(name).Real(drive).Real(1).Real(1.25).Real(1).Real(1000)
-      .Real(500.5).Int(planets).Int(0).Real(10).Bool(false);
+  g.Str(name)
+      .Real(drive)
+      .Real(1)
+      .Real(1.25)
+      .Real(1)
+      .Real(1000)
+      .Real(500.5)
+      .Int(planets)
+      .Int(0)
+      .Real(10)
+      .Bool(false);
 }
 
 std::string Game(const Names& n) {
