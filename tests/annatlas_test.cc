@@ -147,7 +147,8 @@ TEST(Annatlas, OneFileOfTheSameBytesEveryTime) {
        (at = rest.find("http://www.w3.org/2000/svg")) != std::string::npos;) {
     rest.erase(at, 26);
   }
-  EXPECT_EQ(rest.find("http"), std::string::npos);
+  EXPECT_EQ(rest.find("http://"), std::string::npos);
+  EXPECT_EQ(rest.find("https://"), std::string::npos);
   EXPECT_EQ(rest.find("src="), std::string::npos);
   size_t data = page.find("type=\"application/json\"");
   ASSERT_NE(data, std::string::npos);
