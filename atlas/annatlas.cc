@@ -9,6 +9,7 @@
 #include "atlas/source.h"
 #include "common/fatal.h"
 #include "common/host_file.h"
+#include "common/progress.h"
 
 namespace annals {
 namespace {
@@ -17,8 +18,8 @@ constexpr std::string_view kVersion =
     "annatlas 1.00 (Galaxy PLUS history tools)";
 
 constexpr std::string_view kHelp[] = {
-    "Usage: annatlas [--form F] [--codepage NAME] [--title TEXT] [-o FILE] "
-    "SOURCE",
+    "Usage: annatlas [--form F] [--codepage NAME] [--title TEXT] [-o FILE]",
+    "                [--quiet] SOURCE",
     "Writes the history at SOURCE as one self-contained HTML page: the map",
     "of the galaxy turn by turn, the races' standings and charts, the",
     "planets, the events and the ship types.",
@@ -33,6 +34,7 @@ constexpr std::string_view kHelp[] = {
     "  --title TEXT       the page's title (default: the game's name)",
     "  -o FILE            write the page to FILE (default, or \"-\": standard",
     "                     output)",
+    "  --quiet            no progress line on a terminal",
     "  --help, --version  print this text or the version and exit",
 };
 
@@ -85,6 +87,10 @@ int ParseOptions(std::span<const std::string> args, Options& options,
         out.Write("\n");
       }
       return 0;
+    }
+    if (arg == "--quiet") {
+      QuietProgress();
+      continue;
     }
     if (arg == "--version") {
       out.Write(kVersion);
@@ -151,7 +157,8 @@ int ParseOptions(std::span<const std::string> args, Options& options,
 
 void WritePage(const Options& options, AtlasSource& source, OutStream& page) {
   WritePageHead(options.title.empty() ? "Galaxy atlas" : options.title, page);
-  AtlasData data(page, options.title, AtlasFormWord(source.form), source.names);
+  AtlasData data(page, options.title, HistoryFormWord(source.form),
+                 source.names);
   ReadAtlasSource(source, data);
   WritePageTail(page);
 }

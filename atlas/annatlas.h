@@ -3,7 +3,8 @@
 
 // The main routine of annatlas:
 //
-//   annatlas [--form F] [--codepage NAME] [--title TEXT] [-o FILE] SOURCE
+//   annatlas [--form F] [--codepage NAME] [--title TEXT] [-o FILE]
+//            [--quiet] SOURCE
 //
 // writes one self-contained HTML page replaying the history at SOURCE (a
 // Communicator file, a GalaxyView file or a folder of tables) turn by turn:

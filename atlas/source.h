@@ -32,9 +32,6 @@ enum class AtlasRefusal { kNone, kUsage, kInput };
 AtlasRefusal OpenAtlasSource(const AtlasRequest& request, AtlasSource& found,
                              std::string& why);
 
-// The form's word ("gch", ...).
-std::string_view AtlasFormWord(HistoryForm form);
-
 // Reads the whole source into `sink`.
 void ReadAtlasSource(AtlasSource& source, HistorySink& sink);
 

@@ -8,6 +8,7 @@
 #include "common/fatal.h"
 #include "common/host_file.h"
 #include "common/numbers.h"
+#include "common/progress.h"
 
 namespace annals {
 namespace {
@@ -19,6 +20,7 @@ constexpr std::string_view kUsage[] = {
     "input) as one SVG chart.",
     "   -o <file>   write the chart to this file (default: standard output)",
     "   -t <title>  title of the chart (default: the race names)",
+    "   --quiet     no progress line on standard error",
 };
 
 int Usage(OutStream& out) {
@@ -81,6 +83,8 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out) {
     }
     if (arg == "--") {
       options = false;
+    } else if (arg == "--quiet") {
+      QuietProgress();
     } else if (arg[1] == 'o' || arg[1] == 't') {
       std::string value;
       if (arg.size() > 2) {

@@ -106,16 +106,17 @@ TEST(Annatlas, HelpVersionAndUsageErrors) {
 
 TEST(Annatlas, RefusesWhatHoldsNoPlanetsOrCannotBeRead) {
   ScratchDir dir;
-  WriteFile(dir.File("report.txt"), "Terrans Report for Galaxy PLUS\n");
+  WriteFile(dir.File("report.txt"),
+            "\r\nTerrans Report for Galaxy PLUS Andromeda Turn 3\r\n");
   WriteFile(dir.File("cut.his"), SmallGame().substr(0, 40));
   struct Case {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
       {{"missing.his"}, "missing.his: no such file or folder"},
-      {{"report.txt"}, "report.txt: "},
-      {{"--form", "txt", "report.txt"}, "holds no planets"},
-      {{"--form", "bin", "."}, "holds no planets"},
+      {{"report.txt"}, "report.txt: text turn reports, which hold no planets"},
+      {{"--form", "txt", "report.txt"}, "hold no planets"},
+      {{"--form", "bin", "."}, "a binary history"},
       {{"cut.his"}, "cut.his"},
   };
   for (const Case& c : cases) {

@@ -505,7 +505,7 @@
   function radius(k, p) {
     var s = T[k].pv[p * PF + P_SIZE];
     if (!(s > 0)) s = 0;
-    var world = Math.sqrt(s / maxSize) * spanWorld / 80;
+    var world = Math.sqrt(s / maxSize) * spanWorld / 60;
     return Math.max(1.5, world * view.scale);
   }
   // Planets of one look are drawn as one path: one fill or stroke per
