@@ -24,6 +24,7 @@ void ReadGchHistory(GchHistory& history, HistorySink& sink) {
         history.SkipPlanet();
       }
     }
+    sink.BeginRaces();
     const int16_t races = history.ReadInteger();
     for (int16_t i = 0; i < races; ++i) {
       history.ReadRace(race);
