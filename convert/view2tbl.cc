@@ -15,10 +15,12 @@ int View2TblMain(std::span<const std::string> args, OutStream& out) {
   if (!arguments) return kHelpExitCode;
   const TableNames names(arguments->target);
 
+  const CodePage* page = TargetCodePage();
+
   GvhHistory history;
   history.OpenRead(arguments->source);
   HistoryTables tables;
-  CreateTargetTables(tables, arguments->target, names);
+  CreateTargetTables(tables, arguments->target, names, page);
 
   TableWriter writer(tables);
   ReadGvhHistory(history, writer);
