@@ -37,26 +37,30 @@ std::vector<uint32_t> SelectionExchangeOrder(const char* keys, size_t stride,
     for (uint32_t i = 0; i < count; ++i) rank[i] = next - rank[i];
   }
 
-  // tree[v] is the leftmost position of the best rank under node v; the
-  // leaves are tree[size + p].
-  std::vector<uint32_t> tree(2 * size);
-  for (size_t p = 0; p < size; ++p) tree[size + p] = static_cast<uint32_t>(p);
-  auto better = [&](uint32_t left, uint32_t right) {
-    return rank[right] < rank[left] ? right : left;
-  };
+  // tree[v] (1 <= v < size) is the best rank under node v; the ranks of
+  // the positions themselves are the leaves, rank[p] for node size + p.
+  std::vector<uint32_t> tree(size);
+  auto value = [&](size_t v) { return v < size ? tree[v] : rank[v - size]; };
   for (size_t v = size - 1; v >= 1; --v) {
-    tree[v] = better(tree[2 * v], tree[2 * v + 1]);
+    tree[v] = std::min(value(2 * v), value(2 * v + 1));
   }
   auto update = [&](uint32_t p) {
     for (size_t v = (size + p) / 2; v >= 1; v /= 2) {
-      tree[v] = better(tree[2 * v], tree[2 * v + 1]);
+      tree[v] = std::min(value(2 * v), value(2 * v + 1));
     }
+  };
+  // The leftmost position with the best rank: down from the root, to the
+  // left child whenever the best is under it.
+  auto leftmost_best = [&] {
+    size_t v = 1;
+    while (v < size) v = value(2 * v) == tree[v] ? 2 * v : 2 * v + 1;
+    return static_cast<uint32_t>(v - size);
   };
 
   // order[p] is now the record at position p.
   for (uint32_t i = 0; i < count; ++i) order[i] = i;
   for (uint32_t j = 0; j < count; ++j) {
-    uint32_t best = size == 1 ? 0 : tree[1];
+    uint32_t best = size == 1 ? 0 : leftmost_best();
     if (best != j) {
       std::swap(order[j], order[best]);
       std::swap(rank[j], rank[best]);

@@ -9,7 +9,9 @@
 //
 // The order is found in O(n log n): the keys are ranked once, and a
 // segment tree over the positions gives the leftmost best rank of the
-// positions not yet placed in O(log n) per step.
+// positions not yet placed in O(log n) per step. Besides the order, of four
+// bytes a record, it holds a rank and an inner node of the tree for each of
+// the records' count rounded up to a power of two, four bytes each.
 
 #include <cstddef>
 #include <cstdint>
