@@ -24,7 +24,7 @@ int Comm2TblMain(std::span<const std::string> args, OutStream& out) {
 
   TableWriter writer(tables);
   ReadGchHistory(history, writer);
-  CloseTargetTables(tables);
+  CloseTables(tables);
   history.Close();
   return 0;
 }

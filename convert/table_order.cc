@@ -1,9 +1,7 @@
 #include "convert/table_order.h"
 
-#include "common/codepage.h"
 #include "common/fatal.h"
 #include "common/numbers.h"
-#include "common/path.h"
 #include "records/records.h"
 
 namespace annals {
@@ -96,16 +94,6 @@ void DeliverTurnRows(DbfTable& table, int16_t turn, int16_t expected, Peek peek,
 }
 
 }  // namespace
-
-const CodePage* TargetCodePage() {
-  std::string error;
-  const CodePage* page = CodePageFromVariable(error);
-  if (!error.empty()) {
-    error[0] = 'U';  // "unknown code page ..."
-    FailWith(1, error);
-  }
-  return page;
-}
 
 std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables,
                                        const ReadRowTurn& read_race,

@@ -36,11 +36,6 @@
 
 namespace annals {
 
-// The code page that created tables are marked with: the one the
-// environment variable ANNALS_CODEPAGE names, or nullptr when it is not
-// set. A name that no page has ends the run with its message, exit code 1.
-const CodePage* TargetCodePage();
-
 // What the first pass reads of a row: it reads the current row of its
 // table, moves to the next and returns the row's turn.
 using ReadRowTurn = std::function<int16_t()>;

@@ -78,7 +78,7 @@ int Tbl2CommMain(std::span<const std::string> args, OutStream& out) {
   ReadTurnBlocks(tables, blocks, BlockOrder::kPlanetsFirst, ship_types, writer);
 
   history.Close();
-  if (int code = tables.Close()) RunError(code, tables.FailedTable());
+  CloseTables(tables);
   return 0;
 }
 

@@ -36,6 +36,7 @@ class GvhWriter final : public HistorySink {
 
   bool WantsShipTypes() const override { return false; }
   void Turn(int16_t turn) override {
+    WritePlanetCount();  // of a block before that held no planets
     block_ = &blocks_[next_block_++];
     history_.WriteInt16(turn);
     history_.WriteInt16(block_->races);
@@ -120,7 +121,7 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
   ReadTurnBlocks(tables, blocks, BlockOrder::kRacesFirst, 0, writer);
 
   history.Close();
-  if (int code = tables.Close()) RunError(code, tables.FailedTable());
+  CloseTables(tables);
   return 0;
 }
 

@@ -23,7 +23,7 @@ int View2TblMain(std::span<const std::string> args, OutStream& out) {
 
   TableWriter writer(tables);
   ReadGvhHistory(history, writer);
-  CloseTargetTables(tables);
+  CloseTables(tables);
   history.Close();
   return 0;
 }

@@ -254,7 +254,7 @@ void CreateTargetTables(HistoryTables& tables, std::string_view path,
   RequireOpenTable(tables.ShipTypeTable);
 }
 
-void CloseTargetTables(HistoryTables& tables) {
+void CloseTables(HistoryTables& tables) {
   if (int code = tables.Close()) RunError(code, tables.FailedTable());
 }
 

@@ -151,9 +151,9 @@ void OpenSourceTables(HistoryTables& tables, std::string_view path);
 void CreateTargetTables(HistoryTables& tables, std::string_view path,
                         const CodePage* page = nullptr);
 
-// Closes created tables (see Close): a failure ends the run with its
-// run-time error, naming the table it failed on.
-void CloseTargetTables(HistoryTables& tables);
+// Closes the tables (see Close): tables read always close; a created table
+// that fails ends the run with its run-time error, naming it.
+void CloseTables(HistoryTables& tables);
 
 }  // namespace annals
 
