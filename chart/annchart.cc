@@ -1,5 +1,7 @@
 #include "chart/annchart.h"
 
+#include <sys/stat.h>
+
 #include <string_view>
 #include <vector>
 
@@ -7,7 +9,9 @@
 #include "chart/svg_chart.h"
 #include "common/fatal.h"
 #include "common/host_file.h"
-#include "common/numbers.h"
+#include "common/message_text.h"
+#include "common/path.h"
+#include "common/program.h"
 
 namespace annals {
 namespace {
@@ -17,41 +21,47 @@ constexpr std::string_view kUsage[] = {
     "Usage: annchart [-o <file>] [-t <title>] [<listing file> ...]",
     "Draws race listings of annals (read from the files, or from standard",
     "input) as one SVG chart.",
-    "   -o <file>   write the chart to this file (default: standard output)",
-    "   -t <title>  title of the chart (default: the race names)",
+    "   -o, --output <file>  write the chart to this file (default and \"-\":",
+    "                        standard output)",
+    "   -t, --title <title>  title of the chart (default: the race names)",
+    "   -h, --help, /?       print this text",
+    "   --version            print the version",
 };
 
+constexpr std::string_view kVersion = "annchart 1.00";
+
 int Usage(OutStream& out) {
-  for (std::string_view line : kUsage) out.Line(line);
-  return 1;
-}
-
-std::string Reason(int code) {
-  switch (code) {
-    case kErrFileNotFound:
-      return "no such file";
-    case kErrPathNotFound:
-      return "no such directory";
-    case kErrTooManyFiles:
-      return "too many open files";
-    case kErrAccessDenied:
-      return "access denied";
-    default: {
-      std::string text = "run-time error ";
-      AppendInteger(text, code);
-      return text;
-    }
+  for (std::string_view line : kUsage) {
+    out.Write(line);
+    out.Write("\n");
   }
+  return 0;
 }
 
-[[noreturn]] void FailOnFile(std::string_view action, std::string_view name,
-                             int code) {
-  std::string line(action);
-  line += ' ';
+// What keeps `name` from being opened: a directory is named as one.
+std::string Reason(std::string_view name, bool writing, int code) {
+  struct stat st;
+  std::string host =
+      writing ? HostPathForWriting(name) : HostPathForReading(name);
+  if (code == kErrAccessDenied && ::stat(host.c_str(), &st) == 0 &&
+      S_ISDIR(st.st_mode)) {
+    return "is a directory";
+  }
+  return RunErrorReason(code);
+}
+
+[[noreturn]] void FailOnFile(std::string_view name, bool writing, int code) {
+  std::string line = writing ? "Cannot write " : "Cannot read ";
   line += name;
   line += ": ";
-  line += Reason(code);
+  line += Reason(name, writing, code);
   FailWith(1, line);
+}
+
+[[noreturn]] void BadOption(std::string_view what) {
+  std::string line(what);
+  line += " (annchart --help shows the usage)";
+  UsageError(line);
 }
 
 // The chart's bytes into an OutFile.
@@ -68,32 +78,58 @@ class FileSink : public OutStream {
 
 }  // namespace
 
-int AnnchartMain(std::span<const std::string> args, OutStream& out) {
+int AnnchartMain(std::span<const std::string> args, OutStream& out,
+                 OutStream&) {
   std::string output;
   std::string title;
   std::vector<std::string> inputs;
   bool options = true;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (options && arg == "/?") return Usage(out);
     if (!options || arg == "-" || arg.empty() || arg[0] != '-') {
       inputs.push_back(arg);
       continue;
     }
     if (arg == "--") {
       options = false;
-    } else if (arg[1] == 'o' || arg[1] == 't') {
-      std::string value;
-      if (arg.size() > 2) {
-        value = arg.substr(2);
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      } else {
-        return Usage(out);
-      }
-      (arg[1] == 'o' ? output : title) = value;
-    } else {
-      return Usage(out);  // -h, -?, --help and every unknown option
+      continue;
     }
+    if (arg == "-h" || arg == "-?" || arg == "--help") return Usage(out);
+    if (arg == "--version") {
+      out.Write(kVersion);
+      out.Write("\n");
+      return 0;
+    }
+    // -oFILE, -o FILE, --output=FILE, --output FILE; the same for the title.
+    std::string_view option = arg;
+    std::string value;
+    bool inline_value = false;
+    if (arg.starts_with("--")) {
+      size_t equals = arg.find('=');
+      if (equals != std::string::npos) {
+        option = std::string_view(arg).substr(0, equals);
+        value = arg.substr(equals + 1);
+        inline_value = true;
+      }
+      if (option == "--output") option = "-o";
+      if (option == "--title") option = "-t";
+    } else if (arg.size() > 2) {
+      option = std::string_view(arg).substr(0, 2);
+      value = arg.substr(2);
+      inline_value = true;
+    }
+    if (option != "-o" && option != "-t") {
+      BadOption("unknown option " + QuotedInput(arg));
+    }
+    if (!inline_value) {
+      if (i + 1 == args.size()) {
+        BadOption("option " + arg +
+                  (option == "-o" ? " needs a file name" : " needs a title"));
+      }
+      value = args[++i];
+    }
+    (option == "-o" ? output : title) = value;
   }
 
   std::vector<RaceSeries> races;
@@ -103,27 +139,25 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out) {
     if (name == "-") {
       in.Attach(0, "standard input");
     } else if (int code = in.TryOpen(name); code != 0) {
-      FailOnFile("Cannot read", name, code);
+      FailOnFile(name, false, code);
     }
     ReadListings(in, races);
     in.Close();
   }
   if (races.empty()) FailWith(1, "No race listing in the input");
 
-  if (output.empty()) {
+  if (output.empty() || output == "-") {
     WriteSvgChart(races, title, out);
     return 0;
   }
   OutFile file;
   if (int code = file.TryCreate(output); code != 0) {
-    FailOnFile("Cannot write", output, code);
+    FailOnFile(output, true, code);
   }
   FileSink sink(file);
   WriteSvgChart(races, title, sink);
   sink.Flush();
-  if (int code = file.TryCommit(); code != 0) {
-    FailOnFile("Cannot write", output, code);
-  }
+  if (int code = file.TryCommit(); code != 0) FailOnFile(output, true, code);
   return 0;
 }
 
