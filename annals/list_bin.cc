@@ -1,5 +1,5 @@
-#include "annals/bin_history.h"
 #include "annals/sources.h"
+#include "binary/bin_history.h"
 
 namespace annals {
 

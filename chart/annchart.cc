@@ -12,6 +12,7 @@
 #include "common/message_text.h"
 #include "common/path.h"
 #include "common/program.h"
+#include "common/progress.h"
 
 namespace annals {
 namespace {
@@ -24,6 +25,7 @@ constexpr std::string_view kUsage[] = {
     "   -o, --output <file>  write the chart to this file (default and \"-\":",
     "                        standard output)",
     "   -t, --title <title>  title of the chart (default: the race names)",
+    "   --quiet              no progress line on standard error",
     "   -h, --help, /?       print this text",
     "   --version            print the version",
 };
@@ -96,6 +98,10 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out,
       continue;
     }
     if (arg == "-h" || arg == "-?" || arg == "--help") return Usage(out);
+    if (arg == "--quiet") {
+      QuietProgress();
+      continue;
+    }
     if (arg == "--version") {
       out.Write(kVersion);
       out.Write("\n");

@@ -9,12 +9,15 @@
 //   Runtime error 100 at gcomm.his, offset 812.
 //
 // OutFile writes a new version of a file. By default it writes a temporary
-// file beside the target and renames it over the target only in Commit(),
-// keeping the replaced file's permission bits; until then the old file is
-// whole, and an OutFile destroyed without Commit() removes its temporary
-// file. Temporary files are also removed when the program is stopped by a
-// signal that can be caught (see InstallCleanupHandlers). The direct mode
-// writes the target itself as it goes (text reports).
+// file beside the target and renames it over the target only in Commit()
+// (a NewFile, see new_file.h, which says where a target that is a link or
+// not a regular file is written), keeping the replaced file's permission
+// bits, owner and group; until then the old file is whole, and an OutFile
+// destroyed without Commit() removes its temporary file. Several OutFiles
+// are put in place together by a FileSet. Temporary files are also removed
+// when the program is stopped by a signal that can be caught (see
+// InstallCleanupHandlers). The direct mode writes the target itself as it
+// goes (text reports).
 
 #include <cstddef>
 #include <cstdint>
@@ -23,35 +26,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/new_file.h"
+
 namespace annals {
 
 // Opens `host_path` with open(2) flags; returns the descriptor or -1 with
 // *code set to the run-time error number (2 missing file, 3 missing path,
 // 5 denied, ...).
 int OpenHostFile(const std::string& host_path, int flags, int* code);
-
-// Creates a new temporary file in the directory of `target` (a host path),
-// registered for removal on a signal. Returns the descriptor (opened for
-// reading and writing) and sets *temp and *slot, or returns -1 with *code
-// set to the run-time error number. A target that exists but may not be
-// written (a write-protected file) is refused with 5, as writing it in
-// place would be, although its directory would let a rename through.
-// A target that is a symbolic link stands for the file it leads to: the
-// temporary file is made beside that file and replaces it, and the link
-// stays.
-int CreateTempBeside(const std::string& target, std::string* temp, int* slot,
-                     int* code);
-// Renames `temp` over `target`, giving it the permission bits of the file it
-// replaces (or of a new file); unregisters it. Returns 0 or the run-time
-// error number (the temporary file is then removed).
-int ReplaceWithTemp(const std::string& temp, const std::string& target,
-                    int slot);
-// Removes `temp` and unregisters it.
-void DiscardTemp(const std::string& temp, int slot);
-
-// Removes every temporary file still registered and re-raises the signal;
-// installed for SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE.
-void InstallCleanupHandlers();
 
 class InFile {
  public:
@@ -121,6 +103,9 @@ class InFile {
   uint64_t base_ = 0;  // file offset of buffer_[0]
   size_t pos_ = 0;
   size_t end_ = 0;
+  // The size for the progress line, asked once.
+  bool size_known_ = false;
+  uint64_t size_ = 0;
 };
 
 class OutFile {
@@ -151,7 +136,9 @@ class OutFile {
     if (used_ == kBufferSize) FlushBuffer();
     buffer_[used_++] = c;
   }
-  // Flushes and moves the write position (for rewriting a header).
+  // Flushes and moves the write position (for rewriting a header); a
+  // target written in order (a pipe, see new_file.h) cannot seek: run-time
+  // error 5.
   void Seek(uint64_t offset);
   uint64_t Tell() const { return base_ + used_; }
 
@@ -166,17 +153,20 @@ class OutFile {
   const std::string& Name() const { return name_; }
 
  private:
+  friend class FileSet;
   void WriteSlow(const void* data, size_t size);
   void FlushBuffer();
   bool TryFlushBuffer();
+  // Flushes, syncs and closes, leaving the rename to the caller. Returns 0
+  // or the run-time error number.
+  int FinishWriting();
 
   static constexpr size_t kBufferSize = 64 * 1024;
   int fd_ = -1;
   Mode mode_ = Mode::kReplaceAtCommit;
-  std::string name_;    // as the user wrote it
-  std::string target_;  // host path of the file replaced
-  std::string temp_;    // host path of the temporary file
-  int temp_slot_ = -1;  // registration for signal cleanup
+  std::string name_;       // as the user wrote it
+  NewFile version_;        // the replacing mode's new version
+  bool in_order_ = false;  // written with write(2), not at offsets
   std::unique_ptr<char[]> buffer_;
   uint64_t base_ = 0;  // file offset of buffer_[0]
   size_t used_ = 0;

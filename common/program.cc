@@ -9,6 +9,7 @@
 
 #include "common/fatal.h"
 #include "common/host_file.h"
+#include "common/progress.h"
 
 namespace annals {
 namespace {
@@ -30,6 +31,7 @@ bool WriteAll(int fd, std::string_view text) {
 // as well, with the same line end.
 void SayAside(int fd, std::string_view line) {
   if (fd < 0) return;
+  ClearProgress();
   char text[512];
   size_t n = line.size() < sizeof text - 2 ? line.size() : sizeof text - 2;
   line.copy(text, n);
@@ -151,8 +153,12 @@ int ToolMain(std::string_view name, ToolRoutine routine, int argc,
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     FdOutStream out(1);
     FdOutStream err(2, "standard error");
-    return RunTool(name, routine, args, out, err);
+    BeginProgress(name);
+    int code = RunTool(name, routine, args, out, err);
+    EndProgress();
+    return code;
   } catch (const std::bad_alloc&) {
+    EndProgress();
     WriteAll(2, name);
     WriteAll(2, ": out of memory\n");
     return 1;
@@ -179,10 +185,14 @@ int ProgramMain(MainRoutine routine, int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     FdOutStream out(1);
-    return RunProgram(routine, args, out, 2);
+    BeginProgress(argc > 0 ? argv[0] : "");
+    int code = RunProgram(routine, args, out, 2);
+    EndProgress();
+    return code;
   } catch (const std::bad_alloc&) {
     // Not even the arguments or the output buffer fit: the line is written
     // unbuffered.
+    EndProgress();
     if (!WriteAll(1, kHeapLine) || !WriteAll(1, "\r\n")) SayAside(2, kHeapLine);
     return kErrHeap;
   }

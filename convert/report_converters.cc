@@ -1,9 +1,8 @@
 #include "convert/report_converters.h"
 
-#include <sys/stat.h>
-
 #include "comm/gch_history.h"
 #include "common/fatal.h"
+#include "common/new_file.h"
 #include "common/path.h"
 #include "convert/converter_args.h"
 #include "report/txt_history.h"
@@ -11,16 +10,6 @@
 
 namespace annals {
 namespace {
-
-// True when `report` names the file `history` opens (the same inode, also
-// through another spelling or a link).
-bool IsSameFile(std::string_view history, std::string_view report) {
-  struct stat source;
-  struct stat target;
-  if (::stat(HostPathForReading(history).c_str(), &source) != 0) return false;
-  if (::stat(HostPathForWriting(report).c_str(), &target) != 0) return false;
-  return source.st_dev == target.st_dev && source.st_ino == target.st_ino;
-}
 
 // Creates the report of the history already open as `history_name`: the
 // file `target`, or standard output for the empty target.

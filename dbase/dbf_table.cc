@@ -14,6 +14,7 @@
 #include "common/fatal.h"
 #include "common/host_file.h"
 #include "common/path.h"
+#include "common/progress.h"
 #include "dbase/sort_order.h"
 
 namespace annals {
@@ -180,9 +181,7 @@ DbfTable::~DbfTable() { Discard(); }
 
 void DbfTable::Discard() {
   file_.Close();
-  if (!temp_.empty()) DiscardTemp(temp_, temp_slot_);
-  temp_.clear();
-  temp_slot_ = -1;
+  version_.Discard();
   mode_ = Mode::kClosed;
 }
 
@@ -225,13 +224,14 @@ bool DbfTable::Create(std::string_view name, FieldList fields) {
   name_ = std::string(name);
   target_ = HostPathForWriting(name);
   int code = 0;
-  int fd = CreateTempBeside(target_, &temp_, &temp_slot_, &code);
+  int fd = version_.Begin(target_, /*must_seek=*/true, &code);
   if (fd < 0) {
     status_ = kStatusOpen;
     error_ = code;
     return false;
   }
   file_.Attach(fd);
+  file_.SetProgressName(name_);
   mode_ = Mode::kCreated;
 
   std::time_t now = std::time(nullptr);
@@ -303,6 +303,7 @@ bool DbfTable::Open(std::string_view name) {
   }
   read_only_ = ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0;
   file_.Attach(fd);
+  file_.SetProgressName(name_);
   mode_ = Mode::kOpened;
   if (read_only_) error_ = kErrAccessDenied;
 
@@ -384,9 +385,7 @@ bool DbfTable::Close() {
     return false;
   }
   if (mode_ == Mode::kCreated) {
-    int code = ReplaceWithTemp(temp_, target_, temp_slot_);
-    temp_.clear();
-    temp_slot_ = -1;
+    int code = version_.Commit();
     if (code != 0) {
       status_ = kStatusClose;
       error_ = code;
@@ -402,6 +401,12 @@ bool DbfTable::Close() {
   header_changed_ = false;
   status_ = kStatusOk;
   return true;
+}
+
+void DbfTable::Abandon(int error) {
+  Discard();
+  status_ = kStatusClose;
+  error_ = error;
 }
 
 bool DbfTable::RefuseWrite() {
@@ -568,10 +573,12 @@ void DbfTable::Sort(DbfField* field, bool ascending) {
                       (record_length_ + 3 * sizeof(uint32_t));
       in_memory = need <= AvailableMemory() / 2;
     }
+    ProgressDoing("sorting " + name_);
     ok = SortRecords(*field, ascending, in_memory);
     if (!ok && status_ == kStatusMemory) {
       ok = SortRecords(*field, ascending, false);
     }
+    ProgressDoing("");
   }
   status_ = ok ? kStatusOk : kStatusSort;
   First();
@@ -622,10 +629,9 @@ bool DbfTable::SortRecords(const DbfField& field, bool ascending,
     return false;
   }
 
-  std::string temp;
-  int slot = -1;
+  NewFile sorted;
   int code = 0;
-  int fd = CreateTempBeside(target_, &temp, &slot, &code);
+  int fd = sorted.Begin(target_, /*must_seek=*/true, &code);
   if (fd < 0) {
     error_ = code;
     return false;
@@ -634,10 +640,13 @@ bool DbfTable::SortRecords(const DbfField& field, bool ascending,
   out.Attach(fd);
   auto give_up = [&](int error) {
     out.Close();
-    DiscardTemp(temp, slot);
+    sorted.Discard();
     error_ = error;
     return false;
   };
+  // A table that is not a regular file (a device) is not sorted into a
+  // copy of itself.
+  if (sorted.IsDirect()) return give_up(kErrAccessDenied);
 
   // Everything before and after the records is copied as it is: header,
   // date and end mark do not change.
@@ -676,7 +685,13 @@ bool DbfTable::SortRecords(const DbfField& field, bool ascending,
   if (!copy(records_end, file_.Size()) || !out.Sync()) {
     return give_up(kErrWrite);
   }
-  code = ReplaceWithTemp(temp, mode_ == Mode::kCreated ? temp_ : target_, slot);
+  // A created table's sorted copy becomes its new version; an opened
+  // table's replaces the file.
+  if (mode_ == Mode::kCreated) {
+    version_ = std::move(sorted);
+  } else {
+    code = sorted.Commit();
+  }
   if (code != 0) {
     out.Close();
     error_ = code;

@@ -56,6 +56,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/new_file.h"
 #include "common/numbers.h"
 #include "dbase/table_file.h"
 
@@ -177,6 +178,13 @@ class DbfTable {
   int Error() const { return error_; }
   bool IsOpen() const { return file_.IsOpen(); }
   bool IsReadOnly() const { return read_only_; }
+  // The new version of a created table, for a FileSet that puts several
+  // tables in place together after each one's Finish (Close then only
+  // closes the file).
+  NewFile& Version() { return version_; }
+  // Closes a created table whose new version could not be put in place,
+  // with `error` as its Error() and the Status of a failed Close.
+  void Abandon(int error);
   const std::string& Name() const { return name_; }
   // The header image: the date bytes and the working counts.
   const uint8_t* Header() const { return header_; }
@@ -227,8 +235,7 @@ class DbfTable {
   bool writable_ = false;   // an opened table's descriptor may be written
   std::string name_;        // as the user wrote it
   std::string target_;      // host path of the table
-  std::string temp_;        // host path of a created table's temporary file
-  int temp_slot_ = -1;
+  NewFile version_;         // a created table's new version
   uint8_t header_[kHeaderSize] = {};
   int32_t record_count_ = 0;
   uint16_t header_length_ = 0;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/fatal.h"
+#include "common/new_file.h"
 #include "common/path.h"
 
 namespace annals {
@@ -177,13 +178,19 @@ int HistoryTables::Close() {
     if (!table->IsOpen()) return table->Error() != 0 ? table->Error() : 5;
     if (!table->Finish()) return table->Error() != 0 ? table->Error() : 101;
   }
-  int first = 0;
+  // All three replace their old files, or none does.
+  FileSet set;
+  for (DbfTable* table : tables) set.Add(table->Version(), table->Name());
+  std::string failed;
+  int code = set.TryCommit(&failed);
   for (DbfTable* table : tables) {
-    if (!table->Close() && first == 0) {
-      first = table->Error() != 0 ? table->Error() : 101;
+    if (code != 0 && table->Name() == failed) {
+      table->Abandon(code);
+    } else {
+      table->Close();
     }
   }
-  return first;
+  return code;
 }
 
 void HistoryTables::ReadRace(RaceRecord& race) {
@@ -234,6 +241,16 @@ void HistoryTables::ReadPlanetTurn() {
   FindFields(PlanetTable, planet_fields_, kPlanetNames, kPlanetKinds);
   Turn = Low16(planet_fields_[0]->GetInteger());
   PlanetTable.Next();
+}
+
+int16_t HistoryTables::PeekRaceTurn() {
+  FindFields(RaceTable, race_fields_, kRaceNames, kRaceKinds);
+  return Low16(race_fields_[0]->GetInteger());
+}
+
+int16_t HistoryTables::PeekPlanetTurn() {
+  FindFields(PlanetTable, planet_fields_, kPlanetNames, kPlanetKinds);
+  return Low16(planet_fields_[0]->GetInteger());
 }
 
 void HistoryTables::ReadRaceName(RaceRecord& race) {

@@ -83,6 +83,10 @@ class HistoryTables {
   // ReadRace and ReadPlanet check them, with the same errors.
   void ReadRaceTurn();
   void ReadPlanetTurn();
+  // The "Turn" of the current row, which is not read further and stays
+  // current; the fields are checked as by ReadRace and ReadPlanet.
+  int16_t PeekRaceTurn();
+  int16_t PeekPlanetTurn();
   // The same with the race's Name, or the planet's X, Y, Size and Resources
   // (what places it), into the record; its other fields are left as they
   // were.

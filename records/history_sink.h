@@ -22,6 +22,10 @@
 //   End, so a sink never takes a partial history for a whole one.
 // A sink that does not look at planets says so: readers that can pass over
 // planet records without decoding them then do (the lister's fast path).
+// A sink that takes no ship types says so too: the readers then stop after
+// the last turn block and call End there, without reading what follows
+// (the lister, which never looked at the ship types of a Communicator
+// file).
 
 #include <cstdint>
 #include <string_view>
@@ -40,6 +44,7 @@ class HistorySink {
   virtual bool WantsPlanets() const { return true; }
   virtual void Planet(const PlanetRecord& planet) { (void)planet; }
   virtual void Race(const RaceRecord& race) { (void)race; }
+  virtual bool WantsShipTypes() const { return true; }
   virtual void ShipType(const ShipTypeRecord& ship_type) { (void)ship_type; }
   virtual void End() {}
 

@@ -8,12 +8,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "binary/bin_records.h"
 #include "comm/gch_history.h"
 #include "common/coding.h"
 #include "common/host_file.h"
 #include "common/message_text.h"
 #include "common/numbers.h"
 #include "common/program.h"
+#include "common/progress.h"
 #include "records/records.h"
 
 namespace annals {
@@ -186,16 +188,20 @@ class Game {
                     int64_t{population[r]} * 10 >= int64_t{race.capacity} * 9;
       gch.WriteRace(record);
 
-      uint8_t bytes[kBinRaceSize] = {};
-      bytes[0] = static_cast<uint8_t>(turn);
-      EncodeI16(bytes + 1, NameNumber(race.name));
-      for (int i = 0; i < 4; ++i)
-        EncodeI16(bytes + 3 + 2 * i, static_cast<int16_t>(race.tech[i]));
-      EncodeI32(bytes + 11, population[r]);
-      EncodeI32(bytes + 15, industry[r]);
-      EncodeI16(bytes + 19, record.Planets);
-      bytes[21] = race.relation;
-      EncodeI32(bytes + 22, votes);
+      BinRaceRecord bin;
+      bin.turn = static_cast<uint8_t>(turn);
+      bin.name_number = NameNumber(race.name);
+      bin.drive = static_cast<int16_t>(race.tech[0]);
+      bin.weapons = static_cast<int16_t>(race.tech[1]);
+      bin.shields = static_cast<int16_t>(race.tech[2]);
+      bin.cargo = static_cast<int16_t>(race.tech[3]);
+      bin.population = population[r];
+      bin.industry = industry[r];
+      bin.planets = record.Planets;
+      bin.relations = race.relation;
+      bin.votes = votes;
+      uint8_t bytes[BinRaceRecord::kEncodedLength];
+      bin.EncodeTo(bytes);
       bin_races.Write(bytes, sizeof bytes);
     }
   }
@@ -213,14 +219,16 @@ class Game {
       record.Cargo = Centi(type.cargo);
       gch.WriteShipType(record);
 
-      uint8_t bytes[kBinShipTypeSize];
-      EncodeI16(bytes, NameNumber(races_[type.owner].name));
-      EncodeI16(bytes + 2, NameNumber(type.name));
-      EncodeI16(bytes + 4, static_cast<int16_t>(type.drive));
-      EncodeI16(bytes + 6, static_cast<int16_t>(type.attacks));
-      EncodeI16(bytes + 8, static_cast<int16_t>(type.weapons));
-      EncodeI16(bytes + 10, static_cast<int16_t>(type.shields));
-      EncodeI16(bytes + 12, static_cast<int16_t>(type.cargo));
+      BinShipTypeRecord bin_type;
+      bin_type.owner_number = NameNumber(races_[type.owner].name);
+      bin_type.name_number = NameNumber(type.name);
+      bin_type.drive = static_cast<int16_t>(type.drive);
+      bin_type.attacks = static_cast<int16_t>(type.attacks);
+      bin_type.weapons = static_cast<int16_t>(type.weapons);
+      bin_type.shields = static_cast<int16_t>(type.shields);
+      bin_type.cargo = static_cast<int16_t>(type.cargo);
+      uint8_t bytes[BinShipTypeRecord::kEncodedLength];
+      bin_type.EncodeTo(bytes);
       bin.Write(bytes, sizeof bytes);
     }
   }
@@ -424,23 +432,24 @@ class Game {
     if (planet.owner >= 0) record.Owner = races_[planet.owner].name;
     gch.WritePlanet(record);
 
-    uint8_t bytes[kBinPlanetSize];
-    bytes[0] = static_cast<uint8_t>(turn);
-    EncodeI16(bytes + 1, record.ID);
-    EncodeI32(bytes + 3, planet.x);
-    EncodeI32(bytes + 7, planet.y);
-    EncodeI16(bytes + 11, NameNumber(planet.name));
-    EncodeI32(bytes + 13, planet.size);
-    EncodeI32(bytes + 17, planet.population);
-    EncodeI32(bytes + 21, planet.industry);
-    EncodeI16(bytes + 25, static_cast<int16_t>(planet.resources));
-    EncodeI16(bytes + 27, NameNumber(planet.producing));
-    EncodeI32(bytes + 29, planet.capital);
-    EncodeI32(bytes + 33, planet.materials);
-    EncodeI32(bytes + 37, planet.colonists);
-    EncodeI16(bytes + 41, planet.owner < 0
-                              ? int16_t{0}
-                              : NameNumber(races_[planet.owner].name));
+    BinPlanetRecord bin_planet;
+    bin_planet.turn = static_cast<uint8_t>(turn);
+    bin_planet.id = record.ID;
+    bin_planet.x = planet.x;
+    bin_planet.y = planet.y;
+    bin_planet.name_number = NameNumber(planet.name);
+    bin_planet.size = planet.size;
+    bin_planet.population = planet.population;
+    bin_planet.industry = planet.industry;
+    bin_planet.resources = static_cast<int16_t>(planet.resources);
+    bin_planet.producing_number = NameNumber(planet.producing);
+    bin_planet.capital = planet.capital;
+    bin_planet.materials = planet.materials;
+    bin_planet.colonists = planet.colonists;
+    bin_planet.owner_number =
+        planet.owner < 0 ? int16_t{0} : NameNumber(races_[planet.owner].name);
+    uint8_t bytes[BinPlanetRecord::kEncodedLength];
+    bin_planet.EncodeTo(bytes);
     bin.Write(bytes, sizeof bytes);
   }
 
@@ -504,6 +513,7 @@ void Usage(OutStream& out) {
   option("--seed N", "seed of the game's random course", defaults.seed);
   option("--game NAME", "the game's name, 1 to 20 characters",
          defaults.game_name);
+  line("  --quiet         no progress line on standard error");
   line("  --help          print this text");
   line("  --version       print the version");
 }
@@ -588,7 +598,9 @@ int GenGameMain(std::span<const std::string> args, OutStream& out, OutStream&) {
     if (arg == "--ship-types") number = &size.ship_types;
     if (arg == "--first-turn") number = &size.first_turn;
     bool valued = number != nullptr || arg == "--seed" || arg == "--game";
-    if (valued) {
+    if (arg == "--quiet") {
+      QuietProgress();
+    } else if (valued) {
       if (i + 1 == args.size())
         BadArguments("option " + arg + " needs a value");
       const std::string& value = args[++i];

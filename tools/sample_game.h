@@ -24,18 +24,11 @@
 //   gcomm.his     the Communicator history (races, planets and ship types)
 //   names.txt     every name the binary files refer to, one a line, CR LF;
 //                 name number k is line k; the race names come first
-//   races.bin     27-byte race records, one per race and turn:
-//                   turn u8, name i16, Drive Weapons Shields Cargo x100 i16,
-//                   Population Industry x100 i32, Planets i16, Relations u8,
-//                   Votes x100 i32, unused u8 (0)
-//   planets.bin   kBinPlanetSize-byte planet records, one per planet and turn:
-//                   turn u8, ID i16, X Y x100 i32, name i16, Size Population
-//                   Industry x100 i32, Resources x100 i16, producing i16,
-//                   Capital Materials Colonists x100 i32, owner i16
-//                 (name numbers; 0 is the empty name)
-//   shiptype.bin  kBinShipTypeSize-byte ship type records:
-//                   owner i16, name i16, Drive x100 i16, Attacks i16,
-//                   Weapons Shields Cargo x100 i16
+//   races.bin     a BinRaceRecord per race and turn (binary/bin_records.h;
+//                 the spare byte 0)
+//   planets.bin   a BinPlanetRecord per planet and turn (name numbers; 0 is
+//                 the empty name, and the owner of an unowned planet)
+//   shiptype.bin  a BinShipTypeRecord per ship type
 // Each file is written beside its target and put in place at the end; a
 // failed run leaves the directory's old files as they were.
 
@@ -47,13 +40,6 @@
 #include "common/out_stream.h"
 
 namespace annals {
-
-inline constexpr int kBinRaceSize = 1 + 2 + 4 * 2 + 2 * 4 + 2 + 1 + 4 + 1;
-inline constexpr int kBinPlanetSize =
-    1 + 2 + 2 * 4 + 2 + 3 * 4 + 2 + 2 + 3 * 4 + 2;
-inline constexpr int kBinShipTypeSize = 2 + 2 + 2 + 2 + 3 * 2;
-static_assert(kBinRaceSize == 27 && kBinPlanetSize == 43 &&
-              kBinShipTypeSize == 14);
 
 struct GameSize {
   int turns = 12;

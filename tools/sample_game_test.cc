@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "binary/bin_records.h"
 #include "comm/gch_history.h"
 #include "testing/test_util.h"
 
@@ -167,11 +168,13 @@ TEST(SampleGame, CommunicatorFileHoldsALivelyGameWithinTheFormsLimits) {
   EXPECT_GE(owners.size(), 2u);
 
   EXPECT_EQ(ReadFile(dir.File("races.bin")).size(),
-            race_records * kBinRaceSize);
+            race_records * BinRaceRecord::kEncodedLength);
   EXPECT_EQ(ReadFile(dir.File("planets.bin")).size(),
-            static_cast<size_t>(size.turns * size.planets * kBinPlanetSize));
-  EXPECT_EQ(ReadFile(dir.File("shiptype.bin")).size(),
-            static_cast<size_t>(size.ship_types * kBinShipTypeSize));
+            static_cast<size_t>(size.turns * size.planets *
+                                BinPlanetRecord::kEncodedLength));
+  EXPECT_EQ(
+      ReadFile(dir.File("shiptype.bin")).size(),
+      static_cast<size_t>(size.ship_types * BinShipTypeRecord::kEncodedLength));
 }
 
 // The binary history holds the same races as the Communicator file: every

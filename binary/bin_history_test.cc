@@ -1,4 +1,4 @@
-#include "annals/bin_history.h"
+#include "binary/bin_history.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -266,7 +266,7 @@ TEST_F(BinHistoryTest, TooManyNamesIsError214) {
 }
 
 TEST(BinRaceRecordTest, SizeAndRoundTrip) {
-  EXPECT_EQ(kBinRaceRecordSize, 27);
+  EXPECT_EQ(BinRaceRecord::kEncodedLength, 27);
   BinRaceRecord r;
   r.turn = 255;
   r.name_number = -2;
@@ -275,7 +275,7 @@ TEST(BinRaceRecordTest, SizeAndRoundTrip) {
   r.votes = 2147483647;
   r.relations = 7;
   r.spare = 9;
-  uint8_t bytes[kBinRaceRecordSize];
+  uint8_t bytes[BinRaceRecord::kEncodedLength];
   r.EncodeTo(bytes);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), sizeof bytes),
             Bytes()

@@ -1,5 +1,5 @@
-#ifndef ANNALS_NAME_LIST_H_
-#define ANNALS_NAME_LIST_H_
+#ifndef BINARY_NAME_LIST_H_
+#define BINARY_NAME_LIST_H_
 
 // The race names of a binary history, numbered from 0 in the order they were
 // first seen. Races in "races.bin" refer to their names by these numbers.
@@ -48,4 +48,4 @@ class NameList {
 
 }  // namespace annals
 
-#endif  // ANNALS_NAME_LIST_H_
+#endif  // BINARY_NAME_LIST_H_

@@ -1,4 +1,4 @@
-#include "annals/name_list.h"
+#include "binary/name_list.h"
 
 #include <utility>
 

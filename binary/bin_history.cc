@@ -1,0 +1,276 @@
+#include "binary/bin_history.h"
+
+#include "common/coding.h"
+#include "common/fatal.h"
+#include "common/path.h"
+#include "records/turn_merge.h"
+
+namespace annals {
+namespace {
+
+constexpr int kEndOfText = 26;
+constexpr size_t kMaxLine = ShortString::kMaxLength;
+
+ExtendedReal Hundredths(int32_t stored) {
+  return static_cast<ExtendedReal>(stored) / 100.0L;
+}
+
+}  // namespace
+
+BinHistory::BinHistory(std::string_view path)
+    : names_path_(SplitPath(path).directory + "names.txt"),
+      names_(names_path_) {
+  std::string directory = SplitPath(path).directory;
+  LoadNames();
+  races_.Open(directory + "races.bin");
+  planets_.Open(directory + "planets.bin");
+  ship_types_.Open(directory + "shiptype.bin");
+  races_size_ = races_.Size();
+  planets_size_ = planets_.Size();
+  ship_types_size_ = ship_types_.Size();
+}
+
+void BinHistory::LoadNames() {
+  InFile in;
+  in.Open(names_path_);
+  std::string line;
+  line.reserve(kMaxLine);
+  bool cut = false;  // the line was longer than we keep
+  // A line is clean when Close would write it back as it stands: a new,
+  // non-empty name of at most 255 characters ended by CR LF.
+  auto end_line = [&](bool crlf) {
+    bool clean = crlf && !cut && !line.empty();
+    if (!line.empty()) {
+      int before = names_.Count();
+      names_.FindOrAddName(line);
+      if (names_.Count() == before) clean = false;
+    }
+    if (!clean) names_clean_ = false;
+    line.clear();
+    cut = false;
+  };
+  int c = in.Get();
+  for (;;) {
+    if (c < 0 || c == kEndOfText) {
+      if (!line.empty()) end_line(false);
+      if (c == kEndOfText) names_clean_ = false;
+      break;
+    }
+    if (c == '\r') {
+      c = in.Get();
+      bool crlf = c == '\n';
+      if (crlf) c = in.Get();
+      end_line(crlf);
+      continue;
+    }
+    if (c == '\n') {
+      end_line(false);
+      c = in.Get();
+      continue;
+    }
+    if (line.size() < kMaxLine) {
+      line += static_cast<char>(c);
+    } else {
+      cut = true;
+    }
+    c = in.Get();
+  }
+  in.Close();
+}
+
+std::string_view BinHistory::NameOf(const InFile& file, uint64_t offset,
+                                    int16_t number) {
+  if (number < 0 || number >= names_.Count()) {
+    RunError(kErrRange, file.Name() + ", offset " + std::to_string(offset) +
+                            ", name number " + std::to_string(number));
+  }
+  return names_.NameAt(number);
+}
+
+namespace {
+
+// The turn byte of the record at the current position of `file`, which
+// HasRecord showed to be whole.
+uint8_t PeekTurn(InFile& file) {
+  uint64_t at = file.Tell();
+  uint8_t turn;
+  file.Read(&turn, 1);
+  file.Seek(at);
+  return turn;
+}
+
+}  // namespace
+
+uint8_t BinHistory::NextRaceTurn() { return PeekTurn(races_); }
+
+uint8_t BinHistory::NextPlanetTurn() { return PeekTurn(planets_); }
+
+void BinHistory::ReadRace(RaceRecord& race) {
+  uint64_t offset = races_.Tell();
+  uint8_t bytes[BinRaceRecord::kEncodedLength];
+  races_.Read(bytes, sizeof bytes);
+  BinRaceRecord r = BinRaceRecord::DecodeFrom(bytes);
+  race.Name = NameOf(races_, offset, r.name_number);
+  Turn = r.turn;
+  race.Drive = Hundredths(r.drive);
+  race.Weapons = Hundredths(r.weapons);
+  race.Shields = Hundredths(r.shields);
+  race.Cargo = Hundredths(r.cargo);
+  race.Population = Hundredths(r.population);
+  race.Industry = Hundredths(r.industry);
+  race.Planets = r.planets;
+  race.Relations = r.relations;
+  race.Votes = Hundredths(r.votes);
+  race.Full = false;
+}
+
+void BinHistory::ReadPlanet(PlanetRecord& planet) {
+  uint64_t offset = planets_.Tell();
+  uint8_t bytes[BinPlanetRecord::kEncodedLength];
+  planets_.Read(bytes, sizeof bytes);
+  BinPlanetRecord r = BinPlanetRecord::DecodeFrom(bytes);
+  planet.Name = NameOf(planets_, offset, r.name_number);
+  planet.Producing = NameOf(planets_, offset, r.producing_number);
+  planet.Owner = NameOf(planets_, offset, r.owner_number);
+  Turn = r.turn;
+  planet.ID = r.id;
+  planet.X = Hundredths(r.x);
+  planet.Y = Hundredths(r.y);
+  planet.Size = Hundredths(r.size);
+  planet.Population = Hundredths(r.population);
+  planet.Industry = Hundredths(r.industry);
+  planet.Resources = Hundredths(r.resources);
+  planet.Capital = Hundredths(r.capital);
+  planet.Materials = Hundredths(r.materials);
+  planet.Colonists = Hundredths(r.colonists);
+}
+
+void BinHistory::ReadShipType(ShipTypeRecord& ship_type) {
+  uint64_t offset = ship_types_.Tell();
+  uint8_t bytes[BinShipTypeRecord::kEncodedLength];
+  ship_types_.Read(bytes, sizeof bytes);
+  BinShipTypeRecord r = BinShipTypeRecord::DecodeFrom(bytes);
+  ship_type.Owner = NameOf(ship_types_, offset, r.owner_number);
+  ship_type.Name = NameOf(ship_types_, offset, r.name_number);
+  ship_type.Drive = Hundredths(r.drive);
+  ship_type.Attacks = r.attacks;
+  ship_type.Weapons = Hundredths(r.weapons);
+  ship_type.Shields = Hundredths(r.shields);
+  ship_type.Cargo = Hundredths(r.cargo);
+}
+
+void BinHistory::Close() {
+  ship_types_.Close();
+  planets_.Close();
+  races_.Close();
+  if (!names_clean_) WriteNames();
+  names_clean_ = true;
+}
+
+void BinHistory::WriteNames() {
+  OutFile out;
+  out.Create(names_path_);
+  for (int k = 1; k < names_.Count(); ++k) {
+    std::string_view name = names_.NameAt(k);
+    out.Write(name.data(), name.size());
+    out.Write("\r\n", 2);
+  }
+  out.Commit();
+}
+
+}  // namespace annals
+
+namespace annals {
+namespace {
+
+// A turn byte that falls by more than half its range has passed 255.
+class TurnUnwrapper {
+ public:
+  int64_t Key(uint8_t turn) {
+    if (turn + 128 < last_) epoch_ += 256;
+    last_ = turn;
+    return epoch_ + turn;
+  }
+
+ private:
+  int64_t epoch_ = 0;
+  int last_ = 0;
+};
+
+class RaceStream {
+ public:
+  explicit RaceStream(BinHistory& history) : history_(history) {}
+  bool HasRow() {
+    if (!history_.HasRace()) return false;
+    if (!peeked_) {
+      turn_ = history_.NextRaceTurn();
+      key_ = unwrap_.Key(turn_);
+      peeked_ = true;
+    }
+    return true;
+  }
+  int64_t Key() const { return key_; }
+  int16_t Turn() const { return turn_; }
+  void Deliver(HistorySink& sink) {
+    history_.ReadRace(race_);
+    peeked_ = false;
+    sink.Race(race_);
+  }
+
+ private:
+  BinHistory& history_;
+  TurnUnwrapper unwrap_;
+  bool peeked_ = false;
+  uint8_t turn_ = 0;
+  int64_t key_ = 0;
+  RaceRecord race_;
+};
+
+class PlanetStream {
+ public:
+  PlanetStream(BinHistory& history, bool wanted)
+      : history_(history), wanted_(wanted) {}
+  bool HasRow() {
+    if (!wanted_ || !history_.HasPlanet()) return false;
+    if (!peeked_) {
+      turn_ = history_.NextPlanetTurn();
+      key_ = unwrap_.Key(turn_);
+      peeked_ = true;
+    }
+    return true;
+  }
+  int64_t Key() const { return key_; }
+  int16_t Turn() const { return turn_; }
+  void Deliver(HistorySink& sink) {
+    history_.ReadPlanet(planet_);
+    peeked_ = false;
+    sink.Planet(planet_);
+  }
+
+ private:
+  BinHistory& history_;
+  bool wanted_;
+  TurnUnwrapper unwrap_;
+  bool peeked_ = false;
+  uint8_t turn_ = 0;
+  int64_t key_ = 0;
+  PlanetRecord planet_;
+};
+
+}  // namespace
+
+void ReadBinHistory(BinHistory& history, HistorySink& sink) {
+  RaceStream races(history);
+  PlanetStream planets(history, sink.WantsPlanets());
+  MergeTurnBlocks(races, planets, sink);
+  if (sink.WantsShipTypes()) {
+    ShipTypeRecord ship_type;
+    while (history.HasShipType()) {
+      history.ReadShipType(ship_type);
+      sink.ShipType(ship_type);
+    }
+  }
+  sink.End();
+}
+
+}  // namespace annals

@@ -1,0 +1,44 @@
+#include "comm/gch_reader.h"
+
+namespace annals {
+
+void ReadGchHistory(GchHistory& history, HistorySink& sink) {
+  ShortString game_name;
+  ShortString race_name;
+  history.ReadString(game_name);
+  history.ReadString(race_name);
+  sink.Names(game_name, race_name);
+
+  const bool wants_planets = sink.WantsPlanets();
+  RaceRecord race;
+  PlanetRecord planet;
+  const int16_t turns = history.ReadInteger();
+  for (int16_t block = 0; block < turns; ++block) {
+    sink.Turn(history.ReadInteger());
+    const int16_t planets = history.ReadInteger();
+    for (int16_t i = 0; i < planets; ++i) {
+      if (wants_planets) {
+        history.ReadPlanet(planet);
+        sink.Planet(planet);
+      } else {
+        history.SkipPlanet();
+      }
+    }
+    const int16_t races = history.ReadInteger();
+    for (int16_t i = 0; i < races; ++i) {
+      history.ReadRace(race);
+      sink.Race(race);
+    }
+  }
+  if (sink.WantsShipTypes()) {
+    ShipTypeRecord ship_type;
+    const int16_t ship_types = history.ReadInteger();
+    for (int16_t i = 0; i < ship_types; ++i) {
+      history.ReadShipType(ship_type);
+      sink.ShipType(ship_type);
+    }
+  }
+  sink.End();
+}
+
+}  // namespace annals

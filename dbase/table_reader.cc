@@ -1,0 +1,103 @@
+#include "dbase/table_reader.h"
+
+#include "common/fatal.h"
+#include "records/turn_merge.h"
+
+namespace annals {
+namespace {
+
+void RequireOpen(const DbfTable& table) {
+  if (table.IsOpen()) return;
+  RunError(table.Error() != 0 ? table.Error() : kErrRead, table.Name());
+}
+
+class RaceRows {
+ public:
+  explicit RaceRows(HistoryTables& tables) : tables_(tables) {
+    tables_.RaceTable.First();
+  }
+  bool HasRow() {
+    if (peeked_) return true;
+    while (!tables_.RaceTable.AtEnd()) {
+      turn_ = tables_.PeekRaceTurn();
+      peeked_ = turn_ >= 0;
+      if (peeked_) return true;
+      tables_.RaceTable.Next();
+    }
+    return false;
+  }
+  int64_t Key() const { return turn_; }
+  int16_t Turn() const { return turn_; }
+  void Deliver(HistorySink& sink) {
+    tables_.ReadRace(race_);
+    peeked_ = false;
+    sink.Race(race_);
+  }
+
+ private:
+  HistoryTables& tables_;
+  bool peeked_ = false;  // the current row's turn is in turn_
+  int16_t turn_ = 0;
+  RaceRecord race_;
+};
+
+class PlanetRows {
+ public:
+  PlanetRows(HistoryTables& tables, bool wanted)
+      : tables_(tables), wanted_(wanted) {
+    if (wanted_) tables_.PlanetTable.First();
+  }
+  bool HasRow() {
+    if (peeked_) return true;
+    if (!wanted_) return false;
+    while (!tables_.PlanetTable.AtEnd()) {
+      turn_ = tables_.PeekPlanetTurn();
+      peeked_ = turn_ >= 0;
+      if (peeked_) return true;
+      tables_.PlanetTable.Next();
+    }
+    return false;
+  }
+  int64_t Key() const { return turn_; }
+  int16_t Turn() const { return turn_; }
+  void Deliver(HistorySink& sink) {
+    tables_.ReadPlanet(planet_);
+    peeked_ = false;
+    sink.Planet(planet_);
+  }
+
+ private:
+  HistoryTables& tables_;
+  bool wanted_;
+  bool peeked_ = false;
+  int16_t turn_ = 0;
+  PlanetRecord planet_;
+};
+
+}  // namespace
+
+void OpenHistoryTables(HistoryTables& tables, std::string_view path) {
+  tables.OpenRead(path);
+  RequireOpen(tables.RaceTable);
+  RequireOpen(tables.PlanetTable);
+  if (tables.ShipTypeTable.Error() != kErrFileNotFound) {
+    RequireOpen(tables.ShipTypeTable);
+  }
+}
+
+void ReadTableHistory(HistoryTables& tables, HistorySink& sink) {
+  RaceRows races(tables);
+  PlanetRows planets(tables, sink.WantsPlanets());
+  MergeTurnBlocks(races, planets, sink);
+  DbfTable& ship_types = tables.ShipTypeTable;
+  if (sink.WantsShipTypes() && ship_types.IsOpen()) {
+    ShipTypeRecord ship_type;
+    for (ship_types.First(); !ship_types.AtEnd();) {
+      tables.ReadShipType(ship_type);
+      sink.ShipType(ship_type);
+    }
+  }
+  sink.End();
+}
+
+}  // namespace annals

@@ -1,0 +1,71 @@
+#include "history/history_source.h"
+
+#include "binary/bin_history.h"
+#include "comm/gch_history.h"
+#include "comm/gch_reader.h"
+#include "dbase/history_tables.h"
+#include "dbase/table_reader.h"
+#include "report/txt_history.h"
+#include "report/txt_reader.h"
+#include "view/gvh_history.h"
+#include "view/gvh_reader.h"
+
+namespace annals {
+
+std::string_view HistoryFormWord(HistoryForm form) {
+  switch (form) {
+    case HistoryForm::kGch:
+      return "gch";
+    case HistoryForm::kGvh:
+      return "gvh";
+    case HistoryForm::kDbf:
+      return "dbf";
+    case HistoryForm::kBin:
+      return "bin";
+    case HistoryForm::kTxt:
+      return "txt";
+  }
+  return "";
+}
+
+void ReadHistory(HistoryForm form, std::string_view path, HistorySink& sink) {
+  switch (form) {
+    case HistoryForm::kGch: {
+      GchHistory history;
+      history.OpenRead(path);
+      ReadGchHistory(history, sink);
+      history.Close();
+      return;
+    }
+    case HistoryForm::kGvh: {
+      GvhHistory history;
+      history.OpenRead(path);
+      ReadGvhHistory(history, sink);
+      history.Close();
+      return;
+    }
+    case HistoryForm::kDbf: {
+      HistoryTables tables;
+      OpenHistoryTables(tables, path);
+      ReadTableHistory(tables, sink);
+      tables.Close();
+      return;
+    }
+    case HistoryForm::kBin: {
+      // Not closed: Close would write "names.txt" back cleaned, which is
+      // the lister's business; the files close with the object.
+      BinHistory history(path);
+      ReadBinHistory(history, sink);
+      return;
+    }
+    case HistoryForm::kTxt: {
+      TxtHistory text;
+      text.OpenRead(path);
+      ReadTxtHistory(text, sink);
+      text.Close();
+      return;
+    }
+  }
+}
+
+}  // namespace annals

@@ -1,0 +1,230 @@
+#include "history/history_source.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/numbers.h"
+#include "convert/comm2tbl.h"
+#include "convert/report_converters.h"
+#include "convert/tbl2view.h"
+#include "dbase/history_tables.h"
+#include "testing/test_util.h"
+#include "tools/sample_game.h"
+
+namespace annals {
+namespace {
+
+using annals::testing::CatchFatal;
+using annals::testing::FatalCode;
+using annals::testing::ReadFile;
+using annals::testing::RunInProcess;
+using annals::testing::ScratchDir;
+using annals::testing::WriteFile;
+
+std::string Centi(const ExtendedReal& x) {
+  return std::to_string(std::llround(x * 100));
+}
+
+// Every call as one line; which fields are written is what all the forms
+// compared hold alike.
+class TraceSink : public HistorySink {
+ public:
+  bool wants_planets = true;
+  bool wants_ship_types = true;
+  std::vector<std::string> lines;
+
+  void Names(std::string_view game, std::string_view race) override {
+    names.push_back(std::string(game) + "/" + std::string(race));
+  }
+  void Turn(int16_t turn) override {
+    lines.push_back("T " + std::to_string(turn));
+  }
+  bool WantsPlanets() const override { return wants_planets; }
+  bool WantsShipTypes() const override { return wants_ship_types; }
+  void Race(const RaceRecord& r) override {
+    lines.push_back("R " + r.Name.Str() + " " + Centi(r.Drive) + " " +
+                    Centi(r.Weapons) + " " + Centi(r.Shields) + " " +
+                    Centi(r.Cargo) + " " + Centi(r.Population) + " " +
+                    Centi(r.Industry) + " " + std::to_string(r.Planets) + " " +
+                    Centi(r.Votes));
+  }
+  void Planet(const PlanetRecord& p) override {
+    lines.push_back("P " + p.Name.Str() + " " + Centi(p.X) + " " + Centi(p.Y) +
+                    " " + Centi(p.Size) + " " + Centi(p.Population) + " " +
+                    Centi(p.Industry) + " " + Centi(p.Resources) + " " +
+                    p.Owner.Str());
+  }
+  void ShipType(const ShipTypeRecord& s) override {
+    lines.push_back("S " + s.Owner.Str() + " " + s.Name.Str() + " " +
+                    Centi(s.Drive) + " " + std::to_string(s.Attacks) + " " +
+                    Centi(s.Weapons) + " " + Centi(s.Shields) + " " +
+                    Centi(s.Cargo));
+  }
+  void End() override { lines.push_back("E"); }
+
+  std::vector<std::string> names;
+};
+
+// Only the lines of one kind (and the turn lines).
+std::vector<std::string> Only(const std::vector<std::string>& lines,
+                              std::string_view kinds) {
+  std::vector<std::string> kept;
+  for (const std::string& line : lines) {
+    if (kinds.find(line[0]) != std::string_view::npos) kept.push_back(line);
+  }
+  return kept;
+}
+
+TraceSink Read(HistoryForm form, const std::string& path, bool planets = true,
+               bool ship_types = true) {
+  TraceSink sink;
+  sink.wants_planets = planets;
+  sink.wants_ship_types = ship_types;
+  ReadHistory(form, path, sink);
+  return sink;
+}
+
+// The sample game in all five forms, made by the suite's converters.
+class SampleGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GameSize size;
+    size.turns = 6;
+    size.races = 5;
+    size.planets = 12;
+    size.ship_types = 4;
+    ASSERT_EQ(::mkdir(dir.File("game").c_str(), 0755), 0);
+    WriteSampleGame(size, dir.File("game/"));
+    ASSERT_EQ(RunInProcess(Comm2TblMain, {gch(), tables()}).exit_code, 0);
+    ASSERT_EQ(RunInProcess(Tbl2ViewMain, {tables(), gvh()}).exit_code, 0);
+    ASSERT_EQ(RunInProcess(Comm2RepMain, {gch(), txt()}).exit_code, 0);
+  }
+  std::string gch() const { return dir.File("game/gcomm.his"); }
+  std::string bin() const { return dir.File("game/"); }
+  std::string tables() const { return dir.File(""); }
+  std::string gvh() const { return dir.File("gv.his"); }
+  std::string txt() const { return dir.File("report.txt"); }
+  ScratchDir dir;
+};
+
+TEST_F(SampleGame, EveryFormGivesTheSameRacesTurnByTurn) {
+  std::vector<std::string> races =
+      Only(Read(HistoryForm::kGch, gch()).lines, "TRE");
+  ASSERT_GT(races.size(), 12u);
+  EXPECT_EQ(races.front(), "T 3");
+  EXPECT_EQ(races.back(), "E");
+  for (auto [form, path] : {std::pair{HistoryForm::kDbf, tables()},
+                            {HistoryForm::kBin, bin()},
+                            {HistoryForm::kGvh, gvh()}}) {
+    SCOPED_TRACE(HistoryFormWord(form));
+    EXPECT_EQ(Only(Read(form, path).lines, "TRE"), races);
+  }
+  // The reports, names in quotation marks included.
+  EXPECT_EQ(Only(Read(HistoryForm::kTxt, txt()).lines, "TRE"), races);
+}
+
+TEST_F(SampleGame, PlanetsComeInTheBlockOfTheirTurn) {
+  std::vector<std::string> all = Read(HistoryForm::kGch, gch()).lines;
+  std::vector<std::string> planets = Only(all, "TPE");
+  for (auto [form, path] : {std::pair{HistoryForm::kDbf, tables()},
+                            {HistoryForm::kBin, bin()},
+                            {HistoryForm::kGvh, gvh()}}) {
+    SCOPED_TRACE(HistoryFormWord(form));
+    EXPECT_EQ(Only(Read(form, path).lines, "TPE"), planets);
+  }
+  // The Communicator file gives a block's planets before its races; the
+  // tables give its races first.
+  EXPECT_EQ(all[1][0], 'P');
+  EXPECT_EQ(Read(HistoryForm::kDbf, tables()).lines[1][0], 'R');
+}
+
+TEST_F(SampleGame, ShipTypesComeAfterTheTurns) {
+  std::vector<std::string> ship_types =
+      Only(Read(HistoryForm::kGch, gch()).lines, "SE");
+  ASSERT_EQ(ship_types.size(), 5u);
+  EXPECT_EQ(Only(Read(HistoryForm::kDbf, tables()).lines, "SE"), ship_types);
+  EXPECT_EQ(Only(Read(HistoryForm::kBin, bin()).lines, "SE"), ship_types);
+  std::vector<std::string> dbf = Read(HistoryForm::kDbf, tables()).lines;
+  EXPECT_EQ(dbf[dbf.size() - 6][0], 'P');
+}
+
+TEST_F(SampleGame, NamesComeFromTheFormsThatHoldThem) {
+  EXPECT_EQ(Read(HistoryForm::kGch, gch()).names,
+            std::vector<std::string>{"Andromeda/Terrans"});
+  EXPECT_EQ(Read(HistoryForm::kTxt, txt()).names,
+            std::vector<std::string>(6, "Andromeda/Terrans"));
+  EXPECT_TRUE(Read(HistoryForm::kDbf, tables()).names.empty());
+  EXPECT_TRUE(Read(HistoryForm::kGvh, gvh()).names.empty());
+}
+
+TEST_F(SampleGame, ASinkWithoutPlanetsGetsTheSameRaces) {
+  for (auto [form, path] : {std::pair{HistoryForm::kGch, gch()},
+                            {HistoryForm::kDbf, tables()},
+                            {HistoryForm::kBin, bin()},
+                            {HistoryForm::kGvh, gvh()}}) {
+    SCOPED_TRACE(HistoryFormWord(form));
+    EXPECT_EQ(Read(form, path, false).lines,
+              Only(Read(form, path).lines, "TRSE"));
+  }
+}
+
+TEST_F(SampleGame, ADamagedFileEndsTheRunBeforeEnd) {
+  std::string bytes = ReadFile(gch());
+  // Cut inside the ship types: a sink that takes none never reads them.
+  WriteFile(gch(), bytes.substr(0, bytes.size() - 3));
+  EXPECT_EQ(FatalCode([&] { Read(HistoryForm::kGch, gch()); }), kErrRead);
+  TraceSink no_ship_types = Read(HistoryForm::kGch, gch(), true, false);
+  EXPECT_EQ(no_ship_types.lines.back(), "E");
+  // Cut inside the planets of the last turn, also when they are passed over.
+  std::string view = ReadFile(gvh());
+  WriteFile(gvh(), view.substr(0, view.size() - 3));
+  EXPECT_EQ(FatalCode([&] { Read(HistoryForm::kGvh, gvh(), false); }),
+            kErrRead);
+}
+
+TEST_F(SampleGame, AMissingFileIsItsRunTimeError) {
+  FatalError error =
+      CatchFatal([&] { Read(HistoryForm::kDbf, dir.File("none/")); });
+  EXPECT_EQ(error.Code(), kErrPathNotFound);
+  EXPECT_NE(error.Line().find("races.dbf"), std::string::npos);
+  std::remove(dir.File("planets.dbf").c_str());
+  error = CatchFatal([&] { Read(HistoryForm::kDbf, tables()); });
+  EXPECT_EQ(error.Code(), kErrFileNotFound);
+  EXPECT_NE(error.Line().find("planets.dbf"), std::string::npos);
+}
+
+TEST(TableHistory, RowsOutOfTurnOrderMakeBlocksInRowOrder) {
+  ScratchDir dir;
+  {
+    HistoryTables tables;
+    tables.Create(dir.File(""));
+    RaceRecord race;
+    PlanetRecord planet;
+    for (auto [turn, name] :
+         {std::pair{5, "Five"}, {-1, "None"}, {3, "Three"}}) {
+      tables.Turn = static_cast<int16_t>(turn);
+      race.Name = name;
+      tables.WriteRace(race);
+    }
+    for (auto [turn, name] : {std::pair{4, "Four"}, {5, "Five"}}) {
+      tables.Turn = static_cast<int16_t>(turn);
+      planet.Name = name;
+      tables.WritePlanet(planet);
+    }
+    ASSERT_EQ(tables.Close(), 0);
+  }
+  std::vector<std::string> got;
+  for (const std::string& line : Read(HistoryForm::kDbf, dir.File("")).lines) {
+    got.push_back(line.substr(0, line.find(' ', 2)));
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"T 4", "P Four", "T 5", "R Five",
+                                           "P Five", "T 3", "R Three", "E"}));
+}
+
+}  // namespace
+}  // namespace annals

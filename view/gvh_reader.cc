@@ -1,0 +1,31 @@
+#include "view/gvh_reader.h"
+
+namespace annals {
+
+void ReadGvhHistory(GvhHistory& history, HistorySink& sink) {
+  const bool wants_planets = sink.WantsPlanets();
+  RaceRecord race;
+  PlanetRecord planet;
+  const int16_t turns = history.ReadInt16();
+  for (int16_t block = 0; block < turns; ++block) {
+    sink.Turn(history.ReadInt16());
+    const int16_t races = history.ReadInt16();
+    for (int16_t i = 0; i < races; ++i) {
+      history.ReadRace(race);
+      sink.Race(race);
+    }
+    const int16_t planets = history.ReadInt16();
+    if (!wants_planets) {
+      history.SkipPlanets(planets);
+      continue;
+    }
+    for (int16_t i = 0; i < planets; ++i) {
+      history.ReadPlanet(planet);
+      sink.Planet(planet);
+    }
+  }
+  if (!wants_planets) history.CheckSkips();
+  sink.End();
+}
+
+}  // namespace annals
