@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -112,6 +113,28 @@ bool FlushTool(OutStream& out, OutStream& err, std::string_view name) {
   }
 }
 
+// Memory held back from the start of a run for the exception that reports
+// that memory ran out: the run time allocates every exception it throws,
+// and when the address space is used up even that would fail and end the
+// program with an abort. The first failing request for memory gives the
+// reserve back and then fails.
+void* g_reserve = nullptr;
+constexpr size_t kReserveSize = 32 * 1024;
+
+void ReleaseReserve() {
+  std::free(g_reserve);
+  g_reserve = nullptr;
+  std::set_new_handler(nullptr);
+  throw std::bad_alloc();
+}
+
+bool HoldReserve() {
+  g_reserve = std::malloc(kReserveSize);
+  if (g_reserve == nullptr) return false;
+  std::set_new_handler(ReleaseReserve);
+  return true;
+}
+
 }  // namespace
 
 void SayOnStandardError(std::string_view line) { SayAside(2, line); }
@@ -148,6 +171,11 @@ int ToolMain(std::string_view name, ToolRoutine routine, int argc,
              char** argv) {
   OpenStandardDescriptors();
   InstallCleanupHandlers();
+  if (!HoldReserve()) {
+    WriteAll(2, name);
+    WriteAll(2, ": out of memory\n");
+    return 1;
+  }
   try {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
@@ -181,6 +209,10 @@ int RunProgram(MainRoutine routine, std::span<const std::string> args,
 int ProgramMain(MainRoutine routine, int argc, char** argv) {
   OpenStandardDescriptors();
   InstallCleanupHandlers();
+  if (!HoldReserve()) {
+    if (!WriteAll(1, kHeapLine) || !WriteAll(1, "\r\n")) SayAside(2, kHeapLine);
+    return kErrHeap;
+  }
   try {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

@@ -91,9 +91,9 @@ TEST_F(StreamsTest, ClosedDescriptorsNeverTakeAFileOfTheRun) {
   for (const Case& c : cases) {
     RunResult r = Run(c.script);
     EXPECT_EQ(r.exit_code, c.exit_code) << c.what;
-    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_EQ(r.out.size(), 0u) << c.what;
     EXPECT_EQ(r.err, c.err) << c.what;
-    EXPECT_EQ(ReadFile(dir_.File("f1/races.dbf")), races) << c.what;
+    EXPECT_TRUE(ReadFile(dir_.File("f1/races.dbf")) == races) << c.what;
   }
   // Reading a closed standard input still fails as it did.
   RunResult r = Run("$B/annals /Ftxt Terrans <&-");
@@ -127,9 +127,9 @@ TEST_F(StreamsTest, ReportsGoToPipesNamedAsTheirFile) {
   };
   for (const Case& c : cases) {
     RunResult r = Run(c.script);
-    EXPECT_EQ(r.exit_code, 0) << c.what << ": " << r.out << r.err;
-    EXPECT_EQ(r.out, "") << c.what;
-    EXPECT_EQ(ReadFile(dir_.File("got")), report) << c.what;
+    EXPECT_EQ(r.exit_code, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(r.out.size(), 0u) << c.what;
+    EXPECT_TRUE(ReadFile(dir_.File("got")) == report) << c.what;
     Run("rm -f got");
   }
   EXPECT_EQ(Files(), (std::vector<std::string>{"game", "r.txt", "t"}));
@@ -173,22 +173,38 @@ TEST_F(StreamsTest, FailingStandardOutputSaysItsErrorOnStandardError) {
 
 TEST_F(StreamsTest, TooLittleMemoryAtTheStartIsRunError203) {
   if (kSanitized) GTEST_SKIP() << "a sanitizer needs more address space";
-  // Between the least address space in which the program loads at all (less
-  // ends in the loader, 127) and the most it needs, every limit ends the
-  // run with an exit code of its own, never with an abort.
-  int heap_errors = 0;
-  for (int limit = 3000; limit <= 12000; limit += 250) {
-    RunResult r = Run("mkdir u; ulimit -v " + std::to_string(limit) +
-                      "; $B/comm2tbl game/gcomm.his u/; s=$?; rm -rf u; "
-                      "exit $s");
-    SCOPED_TRACE("ulimit -v " + std::to_string(limit) + ": " + r.out + r.err);
-    ASSERT_TRUE(r.exit_code == 0 || r.exit_code == 127 || r.exit_code == 203);
-    if (r.exit_code == 203) {
-      EXPECT_EQ(r.out.rfind("Runtime error 203 at ", 0), 0u);
-      ++heap_errors;
+  for (std::string command : {"$B/comm2tbl game/gcomm.his u/",
+                              "$B/annals /Fgch /Igame/gcomm.his Terrans"}) {
+    SCOPED_TRACE(command);
+    auto run = [&](int kib) {
+      return Run("mkdir u; ulimit -v " + std::to_string(kib) + "; " + command +
+                 "; s=$?; rm -rf u; exit $s");
+    };
+    // The least address space (in KiB) in which the program loads at all:
+    // below it the loader gives up (127) before the program runs.
+    int low = 1000, high = 64000;
+    ASSERT_EQ(run(low).exit_code, 127);
+    ASSERT_EQ(run(high).exit_code, 0);
+    while (high - low > 4) {
+      int middle = (low + high) / 2;
+      (run(middle).exit_code == 127 ? low : high) = middle;
     }
+    // Every limit from there up to half a MiB more, where the program's
+    // requests for memory fail one after another, ends the run with
+    // run-time error 203 or with a complete run, never with an abort.
+    int heap_errors = 0;
+    for (int kib = high; kib < high + 512; kib += 16) {
+      RunResult r = run(kib);
+      SCOPED_TRACE("ulimit -v " + std::to_string(kib) + ": " + r.err);
+      ASSERT_TRUE(r.exit_code == 0 || r.exit_code == 203) << r.exit_code;
+      if (r.exit_code == 203) {
+        EXPECT_NE(r.out.find("Runtime error 203 at "), std::string::npos);
+        EXPECT_EQ(r.err, "");
+        ++heap_errors;
+      }
+    }
+    EXPECT_GT(heap_errors, 0);
   }
-  EXPECT_GT(heap_errors, 0);
   EXPECT_EQ(Files(), (std::vector<std::string>{"game", "t"}));
 }
 
@@ -200,11 +216,11 @@ TEST_F(StreamsTest, TerminalAsInputOfAnnalsIsTold) {
   RunResult r =
       Run("timeout 20 script -qec '$B/annals /Ftxt Terrans' typescript; s=$?; "
           "rm typescript; exit $s");
-  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(r.exit_code, 0) << r.err;
   std::string notice =
       "T D W S C P I # R V\r\r\nReading turn reports from standard input "
       "until end of file (Ctrl-D).\r\r\n";
-  EXPECT_NE(r.out.find(notice), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(notice), std::string::npos) << r.out.substr(0, 500);
   // From a file or a pipe, nothing is said.
   r = Run("$B/comm2rep game/gcomm.his | $B/annals /Ftxt Terrans");
   EXPECT_EQ(r.exit_code, 0);
