@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "chart/listing_reader.h"
 #include "chart/svg_chart.h"
+#include "common/codepage.h"
 #include "common/fatal.h"
 #include "common/host_file.h"
 #include "common/message_text.h"
@@ -19,12 +21,18 @@ namespace {
 
 constexpr std::string_view kUsage[] = {
     "Annals chart  Version 1.00  (Galaxy PLUS history tools)",
-    "Usage: annchart [-o <file>] [-t <title>] [<listing file> ...]",
+    "Usage: annchart [-o <file>] [-t <title>] [--codepage <name>] [--verbose]",
+    "                [--quiet] [<listing file> ...]",
     "Draws race listings of annals (read from the files, or from standard",
     "input) as one SVG chart.",
     "   -o, --output <file>  write the chart to this file (default and \"-\":",
     "                        standard output)",
     "   -t, --title <title>  title of the chart (default: the race names)",
+    "   --codepage <name>, --encoding <name>",
+    "                        code page of the race names (default:",
+    "                        $ANNALS_CODEPAGE, else UTF-8 where valid and",
+    "                        CP437 otherwise)",
+    "   --verbose            say on standard error how the names were read",
     "   --quiet              no progress line on standard error",
     "   -h, --help, /?       print this text",
     "   --version            print the version",
@@ -66,6 +74,31 @@ std::string Reason(std::string_view name, bool writing, int code) {
   UsageError(line);
 }
 
+// A line on standard error.
+void Note(OutStream& err, std::string_view line) {
+  err.Write("annchart: ");
+  err.Write(line);
+  err.Write("\n");
+  err.Flush();
+}
+
+// The race names of the listings as UTF-8 text. A listing's header holds
+// the name as annals was given it: the stored bytes of the game's page, or
+// the UTF-8 a user typed with ANNALS_CODEPAGE set. So a name that is UTF-8
+// beyond ASCII is kept as it is under any page (in CP866 and the other DOS
+// pages such a byte sequence is not a plausible name: it starts every
+// letter above 127 with a box-drawing or rare letter), and every other name
+// is decoded with the chosen page.
+void DecodeNames(std::vector<RaceSeries>& races, NameDecoder& names) {
+  for (RaceSeries& race : races) {
+    bool ascii = true;
+    for (char c : race.name)
+      ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii || (names.Page() != nullptr && IsValidUtf8(race.name))) continue;
+    race.name = names.Decode(race.name);
+  }
+}
+
 // The chart's bytes into an OutFile.
 class FileSink : public OutStream {
  public:
@@ -81,9 +114,11 @@ class FileSink : public OutStream {
 }  // namespace
 
 int AnnchartMain(std::span<const std::string> args, OutStream& out,
-                 OutStream&) {
+                 OutStream& err) {
   std::string output;
   std::string title;
+  std::optional<std::string> codepage;
+  bool verbose = false;
   std::vector<std::string> inputs;
   bool options = true;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -98,16 +133,21 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out,
       continue;
     }
     if (arg == "-h" || arg == "-?" || arg == "--help") return Usage(out);
-    if (arg == "--quiet") {
-      QuietProgress();
-      continue;
-    }
     if (arg == "--version") {
       out.Write(kVersion);
       out.Write("\n");
       return 0;
     }
-    // -oFILE, -o FILE, --output=FILE, --output FILE; the same for the title.
+    if (arg == "--quiet") {
+      QuietProgress();
+      continue;
+    }
+    if (arg == "--verbose") {
+      verbose = true;
+      continue;
+    }
+    // -oFILE, -o FILE, --output=FILE, --output FILE; the same for the title
+    // and the code page.
     std::string_view option = arg;
     std::string value;
     bool inline_value = false;
@@ -120,23 +160,37 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out,
       }
       if (option == "--output") option = "-o";
       if (option == "--title") option = "-t";
+      if (option == "--encoding") option = "--codepage";
     } else if (arg.size() > 2) {
       option = std::string_view(arg).substr(0, 2);
       value = arg.substr(2);
       inline_value = true;
     }
-    if (option != "-o" && option != "-t") {
+    if (option != "-o" && option != "-t" && option != "--codepage") {
       BadOption("unknown option " + QuotedInput(arg));
     }
     if (!inline_value) {
       if (i + 1 == args.size()) {
         BadOption("option " + arg +
-                  (option == "-o" ? " needs a file name" : " needs a title"));
+                  (option == "-o"   ? " needs a file name"
+                   : option == "-t" ? " needs a title"
+                                    : " needs the name of a code page"));
       }
       value = args[++i];
     }
-    (option == "-o" ? output : title) = value;
+    if (option == "-o") {
+      output = value;
+    } else if (option == "-t") {
+      title = value;
+    } else {
+      codepage = value;
+    }
   }
+
+  std::string error;
+  std::optional<NameDecoder> names = NameDecoder::Choose(
+      {.option = codepage, .variable = CodePageVariable()}, error);
+  if (!names) UsageError(error);
 
   std::vector<RaceSeries> races;
   InFile in;
@@ -151,6 +205,9 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out,
     in.Close();
   }
   if (races.empty()) FailWith(1, "No race listing in the input");
+  DecodeNames(races, *names);
+  if (verbose) Note(err, names->Choice());
+  if (std::optional<std::string> hint = names->TakeHint()) Note(err, *hint);
 
   if (output.empty() || output == "-") {
     WriteSvgChart(races, title, out);

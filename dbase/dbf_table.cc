@@ -353,6 +353,12 @@ bool DbfTable::Open(std::string_view name) {
   return true;
 }
 
+void DbfTable::SetLanguageByte(uint8_t byte) {
+  if (mode_ != Mode::kCreated) return;
+  header_[kLanguageByteOffset] = byte;
+  header_changed_ = true;
+}
+
 bool DbfTable::Finish() {
   if (mode_ == Mode::kClosed) return true;
   if (!FlushRecord()) return false;

@@ -191,7 +191,8 @@ TEST(AnnchartTest, NamesAreShownAsTyped) {
       {"  two  blanks ", "  two  blanks "},
       {"]]> &amp; <!--", "]]> &amp; <!--"},
       {"\xD0\x9A\xD0\xBE\xD1\x82", "\xD0\x9A\xD0\xBE\xD1\x82"},
-      {"Caf\xE9", "Caf\xC3\xA9"},    // an 8-bit byte: ISO 8859-1
+      {"Caf\x82", "Caf\xC3\xA9"},    // not UTF-8: CP437 by default
+      {"Caf\xE9", "Caf\xCE\x98"},    // (so 0xE9 is a theta)
       {"a\x01z", "a\xE2\x90\x81z"},  // a control picture
   };
   ScratchDir dir;
@@ -297,8 +298,10 @@ TEST(AnnchartTest, UsageForHelpAndBadOptions) {
     EXPECT_EQ(result.err, "") << help;
     EXPECT_EQ(result.out.rfind("Annals chart  Version 1.00", 0), 0u)
         << result.out;
-    EXPECT_NE(result.out.find("\nUsage: annchart [-o <file>] [-t <title>] "
-                              "[<listing file> ...]\n"),
+    EXPECT_NE(result.out.find(
+                  "\nUsage: annchart [-o <file>] [-t <title>] [--codepage "
+                  "<name>] [--verbose]\n                [--quiet] [<listing "
+                  "file> ...]\n"),
               std::string::npos);
   }
   RunResult version = RunBinary("annchart", {"--version"});
@@ -312,6 +315,7 @@ TEST(AnnchartTest, UsageForHelpAndBadOptions) {
       {{"--colour=red"}, "unknown option \"--colour=red\""},
       {{"-o"}, "option -o needs a file name"},
       {{"a.txt", "--title"}, "option --title needs a title"},
+      {{"--codepage"}, "option --codepage needs the name of a code page"},
   };
   for (const Case& c : cases) {
     RunResult result = RunBinary("annchart", c.args);
