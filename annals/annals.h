@@ -42,6 +42,15 @@ void WriteUsage(OutStream& out);
 // The scan routine of a format word, or nullptr when no source has it.
 ScanRoutine FindSource(std::string_view format);
 
+// How many of the closest names the hint after an empty listing gives.
+inline constexpr size_t kHintedRaces = 3;
+
+// After a listing of no line: on standard error, that no race of the name
+// was found in those turns, the closest names met (RaceHints), and the
+// anninfo command that lists every race. Standard output and the exit code
+// stay as they are.
+void SayNoRaceFound(const ListOptions& options, const RaceHints& hints);
+
 int AnnalsMain(std::span<const std::string> args, OutStream& out);
 
 }  // namespace annals
