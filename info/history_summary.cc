@@ -150,13 +150,17 @@ void HistorySummary::CountTurns() {
 std::vector<TurnRange> HistorySummary::MissingTurns() const {
   std::vector<TurnRange> missing;
   if (turn_count_ == 0) return missing;
-  int32_t run_start = -1;
+  bool in_run = false;
+  int32_t run_start = 0;
   for (int32_t turn = first_turn_; turn <= last_turn_; ++turn) {
     bool seen = seen_[Slot(static_cast<int16_t>(turn))];
-    if (!seen && run_start < 0) run_start = turn;
-    if (seen && run_start >= 0) {
+    if (!seen && !in_run) {
+      in_run = true;
+      run_start = turn;
+    }
+    if (seen && in_run) {
       missing.push_back({run_start, turn - 1});
-      run_start = -1;
+      in_run = false;
     }
   }
   return missing;

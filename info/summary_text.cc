@@ -91,7 +91,7 @@ std::string TurnRangesText(const std::vector<TurnRange>& ranges) {
     if (!text.empty()) text += ", ";
     Number(text, range.first);
     if (range.last != range.first) {
-      text += '-';
+      text += range.first < 0 || range.last < 0 ? " to " : "-";
       Number(text, range.last);
     }
   }

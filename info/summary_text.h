@@ -17,7 +17,8 @@
 
 namespace annals {
 
-// "5, 7-9, 12": the ranges, ascending; "none" for none.
+// "5, 7-9, 12": the ranges, ascending ("-3 to 2" where a turn is
+// negative); "none" for none.
 std::string TurnRangesText(const std::vector<TurnRange>& ranges);
 
 // `text` as one shell word: as it is when every character is safe
