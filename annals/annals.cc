@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "annals/sources.h"
+#include "common/codepage.h"
 #include "common/numbers.h"
 
 namespace annals {
@@ -45,6 +46,22 @@ void WriteError(std::string_view text) {
   }
 }
 
+// A message line of the code-page layer, begun with a capital.
+std::string MessageLine(std::string text) {
+  if (!text.empty()) text[0] = Upper(text[0]);
+  return text;
+}
+
+// A stored name as the terminal shows it: in the page ANNALS_CODEPAGE
+// names, else by the default rule.
+std::string ShownName(std::string_view name) {
+  std::string error;
+  if (const CodePage* page = CodePageFromVariable(error)) {
+    return page->Decode(name);
+  }
+  return NameDecoder().Decode(name);
+}
+
 }  // namespace
 
 void SayNoRaceFound(const ListOptions& options, const RaceHints& hints) {
@@ -64,7 +81,7 @@ void SayNoRaceFound(const ListOptions& options, const RaceHints& hints) {
                                 : "annals: the closest names are ";
     for (size_t i = 0; i < closest.size(); ++i) {
       if (i > 0) text += i + 1 == closest.size() ? " and " : ", ";
-      text += '"' + closest[i] + '"';
+      text += '"' + ShownName(closest[i]) + '"';
     }
     text += '\n';
   }
@@ -142,7 +159,22 @@ int AnnalsMain(std::span<const std::string> args, OutStream& out) {
     WriteUsage(out);
     return 1;
   }
-  out.Line("Race " + options.request.race_name + " History");
+  // With ANNALS_CODEPAGE the name typed (UTF-8) is matched in that page;
+  // the header shows it as typed.
+  const std::string typed = options.request.race_name;
+  std::string error;
+  if (const CodePage* page = CodePageFromVariable(error)) {
+    CodePage::Encoded name = page->Encode(typed, "the race name");
+    if (!name.error.empty()) {
+      out.Line(MessageLine(name.error));
+      return 1;
+    }
+    options.request.race_name = name.bytes;
+  } else if (!error.empty()) {
+    out.Line(MessageLine(error));
+    return 1;
+  }
+  out.Line("Race " + typed + " History");
   out.Line("");
   out.Line("T D W S C P I # R V");
   ScanRoutine scan = FindSource(options.format);
@@ -156,7 +188,7 @@ int AnnalsMain(std::span<const std::string> args, OutStream& out) {
   out.Line("");
   if (!options.request.listed) {
     out.Flush();
-    SayNoRaceFound(options, hints);
+    SayNoRaceFound(options, typed, hints);
   }
   return 0;
 }

@@ -103,6 +103,9 @@ class InFile {
   uint64_t base_ = 0;  // file offset of buffer_[0]
   size_t pos_ = 0;
   size_t end_ = 0;
+  // The size for the progress line, asked once.
+  bool size_known_ = false;
+  uint64_t size_ = 0;
 };
 
 class OutFile {

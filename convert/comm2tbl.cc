@@ -14,10 +14,12 @@ int Comm2TblMain(std::span<const std::string> args, OutStream& out) {
   if (!arguments) return kHelpExitCode;
   const TableNames names(arguments->target);
 
+  const CodePage* page = TargetCodePage();
+
   GchHistory history;
   history.OpenRead(arguments->source);
   HistoryTables tables;
-  CreateTargetTables(tables, arguments->target, names);
+  CreateTargetTables(tables, arguments->target, names, page);
 
   ShortString name;
   history.ReadString(name);  // the game's name

@@ -13,10 +13,12 @@ int View2TblMain(std::span<const std::string> args, OutStream& out) {
   if (!arguments) return kHelpExitCode;
   const TableNames names(arguments->target);
 
+  const CodePage* page = TargetCodePage();
+
   GvhHistory history;
   history.OpenRead(arguments->source);
   HistoryTables tables;
-  CreateTargetTables(tables, arguments->target, names);
+  CreateTargetTables(tables, arguments->target, names, page);
 
   RaceRecord race;
   PlanetRecord planet;
