@@ -64,10 +64,11 @@ std::string ShownName(std::string_view name) {
 
 }  // namespace
 
-void SayNoRaceFound(const ListOptions& options, const RaceHints& hints) {
+void SayNoRaceFound(const ListOptions& options, std::string_view typed,
+                    const RaceHints& hints) {
   const ListRequest& request = options.request;
-  std::string text =
-      "annals: no race named \"" + request.race_name + "\" was found in turns ";
+  std::string text = "annals: no race named \"" + std::string(typed) +
+                     "\" was found in turns ";
   AppendInteger(text, request.first_turn);
   text += " to ";
   AppendInteger(text, request.last_turn);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/fatal.h"
+#include "common/progress.h"
 #include "common/host_file.h"
 #include "common/new_file.h"
 #include "common/path.h"
@@ -42,6 +43,7 @@ constexpr std::string_view kHelp =
     "  --bom      begin each csv or tsv file with a UTF-8 byte-order mark\n"
     "  --form F   read SOURCE as form F: gch, gvh, dbf, bin or txt\n"
     "  --codepage NAME   the code page of the names (also --encoding)\n"
+    "  -q, --quiet       no progress line on a terminal\n"
     "  --help, --version\n"
     "\n"
     "SOURCE is any form anninfo reads; its form is found from its content.\n";
@@ -223,6 +225,8 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
         return std::nullopt;
       }
       request.table = table;
+    } else if (arg.Is('q', "quiet")) {
+      QuietProgress();
     } else if (arg.Is(0, "bom")) {
       request.bom = true;
     } else if (arg.Is(0, "form")) {

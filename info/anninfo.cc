@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/fatal.h"
+#include "common/progress.h"
 #include "info/history_summary.h"
 #include "info/summary_text.h"
 #include "info/tool_frame.h"
@@ -25,6 +26,7 @@ constexpr std::string_view kHelp =
     "\n"
     "  --form F          read SOURCE as form F: gch, gvh, dbf, bin or txt\n"
     "  --json            print the facts as one JSON object\n"
+    "  -q, --quiet       no progress line on a terminal\n"
     "  --codepage NAME   the code page of the names (also --encoding; by\n"
     "                    default $ANNALS_CODEPAGE, a table's language byte,\n"
     "                    else UTF-8 where valid and CP437 otherwise)\n"
@@ -59,6 +61,8 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out) {
       out.Write(kToolVersion);
       out.Write("\n");
       return kToolDone;
+    } else if (arg.Is('q', "quiet")) {
+      QuietProgress();
     } else if (arg.Is(0, "json")) {
       if (arg.FlagHasValue()) return UsageError("--json takes no value");
       json = true;
