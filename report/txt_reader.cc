@@ -37,6 +37,7 @@ void ReadTxtHistory(TxtHistory& text, HistorySink& sink) {
       column_line = !skipped.empty();
     }
     if (!column_line) break;
+    sink.BeginRaces();
     while (text.ReadWords() && !text.Words().Line().empty()) {
       text.ReadRace(race);
       sink.Race(race);
