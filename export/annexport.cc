@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "common/fatal.h"
-#include "common/progress.h"
 #include "common/host_file.h"
 #include "common/new_file.h"
 #include "common/path.h"
+#include "common/progress.h"
 #include "export/export_tables.h"
 #include "export/sqlite_writer.h"
 #include "export/text_writers.h"
