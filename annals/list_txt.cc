@@ -39,7 +39,7 @@ void ListTxt(const ListRequest& request, OutStream& out) {
     if (!column_line) break;
     // The race lines, up to an empty line or the end of the text.
     while (text.ReadWords() && !text.Words().Line().empty()) {
-      if (text.Words().WordAt(1) == request.race_name) {
+      if (request.Matches(text.Turn, text.Words().WordAt(1))) {
         text.ReadRace(race);
         WriteRaceLine(out, text.Turn, race);
       }
