@@ -1,5 +1,8 @@
 #include "convert/converter_args.h"
 
+#include "common/codepage.h"
+#include "common/fatal.h"
+
 namespace annals {
 namespace {
 
@@ -31,6 +34,16 @@ std::optional<ConverterArguments> ReadConverterArguments(
     }
   }
   return ConverterArguments{Positional(args, 0), Positional(args, 1)};
+}
+
+const CodePage* TargetCodePage() {
+  std::string error;
+  const CodePage* page = CodePageFromVariable(error);
+  if (!error.empty()) {
+    error[0] = 'U';  // "unknown code page ..."
+    FailWith(1, error);
+  }
+  return page;
 }
 
 }  // namespace annals

@@ -1,6 +1,7 @@
 #include "dbase/history_tables.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <string>
@@ -429,6 +430,7 @@ TEST(HistoryTablesCreate, TableThatCannotBeCreated) {
   HistoryTables tables;
   tables.Create(dir.Path() + "/none/");
   EXPECT_EQ(tables.Close(), 3);
+  EXPECT_EQ(tables.FailedTable(), dir.Path() + "/none/planets.dbf");
 }
 
 TEST(HistoryTablesCreate, FailedRunKeepsOldTables) {
@@ -449,15 +451,27 @@ TEST(HistoryTablesCreate, FailedRunKeepsOldTables) {
   EXPECT_EQ(testing::ListDir(dir.Path()),
             (std::vector<std::string>{"planets.dbf", "races.dbf"}));
 
-  // One table that cannot be created: none of the three is replaced.
-  ASSERT_EQ(::mkdir(dir.File("shiptypes.dbf").c_str(), 0755), 0);
-  HistoryTables tables;
-  tables.Create(dir.Path() + "/");
-  tables.WriteRace(race);
-  tables.WritePlanet(planet);
-  EXPECT_EQ(tables.Close(), 5);
-  EXPECT_EQ(ReadFile(dir.File("races.dbf")), "old races.dbf");
-  EXPECT_EQ(ReadFile(dir.File("planets.dbf")), "old planets.dbf");
+  // One table that cannot be created: none of the three is replaced, and
+  // the one that failed is named, whichever it is.
+  for (const char* name : {"shiptypes.dbf", "races.dbf", "planets.dbf"}) {
+    SCOPED_TRACE(name);
+    ScratchDir other;
+    for (const char* old_name : {"races.dbf", "planets.dbf"}) {
+      WriteFile(other.File(old_name), std::string("old ") + old_name);
+    }
+    ::unlink(other.File(name).c_str());
+    ASSERT_EQ(::mkdir(other.File(name).c_str(), 0755), 0);
+    HistoryTables tables;
+    tables.Create(other.Path() + "/");
+    if (tables.RaceTable.IsOpen()) tables.WriteRace(race);
+    if (tables.PlanetTable.IsOpen()) tables.WritePlanet(planet);
+    EXPECT_EQ(tables.Close(), 5);
+    EXPECT_EQ(tables.FailedTable(), other.File(name));
+    for (const char* old_name : {"races.dbf", "planets.dbf"}) {
+      if (old_name == std::string(name)) continue;
+      EXPECT_EQ(ReadFile(other.File(old_name)), std::string("old ") + old_name);
+    }
+  }
 }
 
 }  // namespace
