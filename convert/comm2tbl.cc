@@ -16,6 +16,11 @@ int Comm2TblMain(std::span<const std::string> args, OutStream& out) {
 
   GchHistory history;
   history.OpenRead(arguments->source);
+  const std::string sources[] = {history.FileName()};
+  for (const std::string* table :
+       {&names.races, &names.planets, &names.ship_types}) {
+    RefuseSourceAsTarget(*table, "Table", sources, "history file");
+  }
   HistoryTables tables;
   CreateTargetTables(tables, arguments->target, names);
 

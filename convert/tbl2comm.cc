@@ -24,6 +24,9 @@ int Tbl2CommMain(std::span<const std::string> args, OutStream& out) {
     RequireOpenTable(tables.ShipTypeTable, names.ship_types);
   }
 
+  const std::string sources[] = {names.races, names.planets, names.ship_types};
+  RefuseSourceAsTarget(GchHistory::FileNameFor(arguments->target),
+                       "History file", sources, "table");
   GchHistory history;
   history.Create(arguments->target);
   history.WriteString("Unknown");  // the game's name

@@ -32,6 +32,9 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
 
   HistoryTables tables;
   OpenSourceTables(tables, arguments->source, names);
+  const std::string sources[] = {names.races, names.planets, names.ship_types};
+  RefuseSourceAsTarget(GvhHistory::FileNameFor(arguments->target),
+                       "History file", sources, "table");
   GvhHistory history;
   history.Create(arguments->target);
 

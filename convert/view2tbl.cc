@@ -15,6 +15,11 @@ int View2TblMain(std::span<const std::string> args, OutStream& out) {
 
   GvhHistory history;
   history.OpenRead(arguments->source);
+  const std::string sources[] = {history.FileName()};
+  for (const std::string* table :
+       {&names.races, &names.planets, &names.ship_types}) {
+    RefuseSourceAsTarget(*table, "Table", sources, "history file");
+  }
   HistoryTables tables;
   CreateTargetTables(tables, arguments->target, names);
 
