@@ -1,6 +1,7 @@
 #include "annals/annals.h"
 
 #include "annals/sources.h"
+#include "common/codepage.h"
 #include "common/numbers.h"
 
 namespace annals {
@@ -20,6 +21,12 @@ constexpr Source kSources[] = {
 
 char Upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+// A message line of the code-page layer, begun with a capital.
+std::string MessageLine(std::string text) {
+  if (!text.empty()) text[0] = Upper(text[0]);
+  return text;
 }
 
 }  // namespace
@@ -91,7 +98,22 @@ int AnnalsMain(std::span<const std::string> args, OutStream& out) {
     WriteUsage(out);
     return 1;
   }
-  out.Line("Race " + options.request.race_name + " History");
+  // With ANNALS_CODEPAGE the name typed (UTF-8) is matched in that page;
+  // the header shows it as typed.
+  const std::string typed = options.request.race_name;
+  std::string error;
+  if (const CodePage* page = CodePageFromVariable(error)) {
+    CodePage::Encoded name = page->Encode(typed, "the race name");
+    if (!name.error.empty()) {
+      out.Line(MessageLine(name.error));
+      return 1;
+    }
+    options.request.race_name = name.bytes;
+  } else if (!error.empty()) {
+    out.Line(MessageLine(error));
+    return 1;
+  }
+  out.Line("Race " + typed + " History");
   out.Line("");
   out.Line("T D W S C P I # R V");
   ScanRoutine scan = FindSource(options.format);

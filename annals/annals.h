@@ -18,6 +18,12 @@
 // Output: "Race <name> History", an empty line, "T D W S C P I # R V", then
 // the lines of the scan and one empty line (exit code 0); or, for a format
 // word no source has, "Unknown format: <word>" (exit code 0).
+//
+// Names are matched byte for byte. When the environment variable
+// ANNALS_CODEPAGE names a code page, the race name typed is taken as UTF-8
+// and encoded into that page before matching (the header still shows it as
+// typed); a name the page cannot hold, a name that is not UTF-8, or a page
+// not known gives one message line instead of the listing, exit code 1.
 
 #include <span>
 #include <string>

@@ -5,13 +5,8 @@ namespace annals {
 
 void ListBin(const ListRequest& request, OutStream& out) {
   BinHistory history(request.history_path);
-  RaceRecord race;
-  while (history.HasRace()) {
-    history.ReadRace(race);
-    if (request.Matches(history.Turn, race.Name)) {
-      WriteRaceLine(out, history.Turn, race);
-    }
-  }
+  RaceLister lister(request, out);
+  ReadBinHistory(history, lister);
   history.Close();
 }
 

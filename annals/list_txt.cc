@@ -9,7 +9,8 @@ void ListTxt(const ListRequest& request, OutStream& out) {
   text.Turn = -1;
   RaceRecord race;
   std::string skipped;
-  while (text.ReadWords()) {
+  // Only a line holding one of these can be a title or a heading.
+  while (text.ReadWordsOfLineWith("Report", "Status")) {
     const WordList& words = text.Words();
     if (words.WordAt(2) == "Report" && words.WordAt(3) == "for" &&
         words.WordAt(4) == "Galaxy" && words.WordAt(5) == "PLUS" &&

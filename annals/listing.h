@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/out_stream.h"
+#include "records/history_sink.h"
 #include "records/records.h"
 
 namespace annals {
@@ -37,6 +38,26 @@ using ScanRoutine = void (*)(const ListRequest& request, OutStream& out);
 // planets, the relation letter ("?" for an unknown code) and the votes,
 // separated by single blanks, ended by CR LF.
 void WriteRaceLine(OutStream& out, int16_t turn, const RaceRecord& race);
+
+// The lister as the target of a whole history: a line for every race that
+// matches the request, in the source's order. It takes no planets and no
+// ship types, so readers pass over the first and stop before the second.
+class RaceLister final : public HistorySink {
+ public:
+  RaceLister(const ListRequest& request, OutStream& out)
+      : request_(request), out_(out) {}
+  void Turn(int16_t turn) override { turn_ = turn; }
+  bool WantsPlanets() const override { return false; }
+  bool WantsShipTypes() const override { return false; }
+  void Race(const RaceRecord& race) override {
+    if (request_.Matches(turn_, race.Name)) WriteRaceLine(out_, turn_, race);
+  }
+
+ private:
+  const ListRequest& request_;
+  OutStream& out_;
+  int16_t turn_ = 0;
+};
 
 }  // namespace annals
 

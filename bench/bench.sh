@@ -44,17 +44,17 @@ done
 
 now() { date +%s%N; }
 
-best() {  # command...: the best of $reps wall-clock times, in nanoseconds
-  b=
+best() {  # command...: the median of $reps wall-clock times, in nanoseconds
   i=0
+  : > "$work/times"
   while [ "$i" -lt "$reps" ]; do
     s=$(now)
     "$@" > /dev/null
-    e=$(( $(now) - s ))
-    if [ -z "$b" ] || [ "$e" -lt "$b" ]; then b=$e; fi
+    echo $(( $(now) - s )) >> "$work/times"
     i=$((i + 1))
   done
-  echo "$b"
+  sort -n "$work/times" | awk '{ v[NR] = $1 } END {
+    print NR % 2 ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'
 }
 
 peak() {  # command...: peak resident memory of one run, in KiB
@@ -71,27 +71,49 @@ durable_copy() {
   for f in "$@"; do sync "$work/copy/$(basename "$f")"; done
 }
 
-# measure label baseline(cat|cp|cp+sync) "sources" command...
+# The fair limit of a converter: reading its source and writing the bytes
+# it writes, synced when it syncs them (history files and tables). The
+# outputs are those of the converter's own run, from the page cache.
+fair_copy() {  # sync(yes|no) "sources" outputs...
+  sync_it=$1 srcs=$2
+  shift 2
+  # shellcheck disable=SC2086
+  cat $srcs > /dev/null
+  for f in "$@"; do
+    cat "$f" > "$work/copy/$(basename "$f")"
+    if [ "$sync_it" = yes ]; then sync "$work/copy/$(basename "$f")"; fi
+  done
+}
+
+# measure label baseline(cat|cp|cp+sync) "sources" "outputs" command...
 measure() {
-  label=$1 base=$2 sources=$3
-  shift 3
+  label=$1 base=$2 sources=$3 outputs=$4
+  shift 4
   # shellcheck disable=SC2086
   t_durable=
+  t_fair=
   if [ "$base" = cat ]; then
     t_base=$(best cat_files $sources)
   else
     t_base=$(best copy_files $sources)
     if [ "$base" = cp+sync ]; then t_durable=$(best durable_copy $sources); fi
-    base=cp
   fi
   t=$(best "$@")
   kib=$(peak "$@")
-  echo "$size $records $label $t $kib $t_base" >> "$results"
+  if [ -n "$outputs" ]; then
+    sync_outputs=no
+    [ "$base" = cp+sync ] && sync_outputs=yes
+    # shellcheck disable=SC2086
+    t_fair=$(best fair_copy $sync_outputs "$sources" $outputs)
+  fi
+  [ "$base" = cat ] || base=cp
+  echo "$size $records $label $t $kib $t_base ${t_fair:-0}" >> "$results"
   awk -v t="$t" -v b="$t_base" -v k="$kib" -v n="$records" -v l="$label" \
-    -v base="$base" -v d="$t_durable" 'BEGIN {
-      printf "  %-12s %9.1f ms  %6.1f MiB  %5.2fx %-3s  %6.1f ns/record%s\n",
+    -v base="$base" -v d="$t_durable" -v f="$t_fair" 'BEGIN {
+      printf "  %-12s %9.1f ms  %6.1f MiB  %5.2fx %-3s  %6.1f ns/record%s%s\n",
         l, t / 1e6, k / 1024, t / b, base, t / n,
-        d == "" ? "" : sprintf("  %5.2fx cp+sync", t / d) }'
+        d == "" ? "" : sprintf("  %5.2fx cp+sync", t / d),
+        f == "" ? "" : sprintf("  %5.2fx fair", t / f) }'
 }
 
 mkdir -p "$work/copy"
@@ -116,20 +138,26 @@ EOF
   tables="$d/tables/races.dbf $d/tables/planets.dbf $d/tables/shiptypes.dbf"
   cat $g $v $tables "$d/report.txt" "$d"/game/*.bin > /dev/null
 
-  measure annals-gch cat "$g" "$bin/annals" /Fgch "/I$g" $race
-  measure annals-gvh cat "$v" "$bin/annals" /Fgvh "/I$v" $race
-  measure annals-bin cat "$d/game/names.txt $d/game/races.bin" \
+  measure annals-gch cat "$g" "" "$bin/annals" /Fgch "/I$g" $race
+  measure annals-gvh cat "$v" "" "$bin/annals" /Fgvh "/I$v" $race
+  measure annals-bin cat "$d/game/names.txt $d/game/races.bin" "" \
     "$bin/annals" /Fbin "/I$d/game/" $race
-  measure annals-dbf cat "$d/tables/races.dbf" \
+  measure annals-dbf cat "$d/tables/races.dbf" "" \
     "$bin/annals" /Fdbf "/I$d/tables/" $race
-  measure annals-txt cat "$d/report.txt" \
+  measure annals-txt cat "$d/report.txt" "" \
     "$bin/annals" /Ftxt "/I$d/report.txt" $race
-  measure comm2tbl cp+sync "$g" "$bin/comm2tbl" "$g" "$d/out/"
-  measure tbl2comm cp+sync "$tables" "$bin/tbl2comm" "$d/tables/" "$d/out/gcomm.his"
-  measure tbl2view cp+sync "$tables" "$bin/tbl2view" "$d/tables/" "$d/out/gv.his"
-  measure view2tbl cp+sync "$v" "$bin/view2tbl" "$v" "$d/vout/"
-  measure comm2rep cp "$g" "$bin/comm2rep" "$g" "$d/out/report.txt"
-  measure view2rep cp "$v" "$bin/view2rep" "$v" "$d/out/view.txt"
+  out_tables="$d/out/races.dbf $d/out/planets.dbf $d/out/shiptypes.dbf"
+  vout_tables="$d/vout/races.dbf $d/vout/planets.dbf $d/vout/shiptypes.dbf"
+  measure comm2tbl cp+sync "$g" "$out_tables" "$bin/comm2tbl" "$g" "$d/out/"
+  measure tbl2comm cp+sync "$tables" "$d/out/gcomm.his" \
+    "$bin/tbl2comm" "$d/tables/" "$d/out/gcomm.his"
+  measure tbl2view cp+sync "$tables" "$d/out/gv.his" \
+    "$bin/tbl2view" "$d/tables/" "$d/out/gv.his"
+  measure view2tbl cp+sync "$v" "$vout_tables" "$bin/view2tbl" "$v" "$d/vout/"
+  measure comm2rep cp "$g" "$d/out/report.txt" \
+    "$bin/comm2rep" "$g" "$d/out/report.txt"
+  measure view2rep cp "$v" "$d/out/view.txt" \
+    "$bin/view2rep" "$v" "$d/out/view.txt"
   # The converters' results are the forms they were measured on: tables
   # alike but for the date in their headers, the Communicator file alike
   # but for its two names ("Unknown" for "Andromeda" and "Terrans").
@@ -149,8 +177,9 @@ done
 # Targets. The first size whose records are closest to a tenth of the
 # largest is the reference for linear growth.
 awk -v sizes="$sizes" '
-  { n[$1] = $2; t[$1, $3] = $4; k[$1, $3] = $5; b[$1, $3] = $6
+  { n[$1] = $2; t[$1, $3] = $4; k[$1, $3] = $5; b[$1, $3] = $6; f[$1, $3] = $7
     if (!($3 in seen)) { seen[$3] = 1; order[++programs] = $3 } }
+  function verdict(ok) { if (!ok) failed = 1; return ok ? "ok" : "MISSED" }
   END {
     count = split(sizes, s, " ")
     large = s[count]
@@ -165,14 +194,23 @@ awk -v sizes="$sizes" '
       growth = (t[large, prog] / n[large]) / (t[ref, prog] / n[ref])
       maxk = 0
       for (i = 1; i <= count; ++i) if (k[s[i], prog] > maxk) maxk = k[s[i], prog]
-      ratio = t[large, prog] / b[large, prog]
-      limit = prog ~ /^annals-(gch|gvh|bin)$/ ? 3 : prog ~ /^annals/ ? 0 : 5
+      converter = prog !~ /^annals/
+      if (converter) {
+        ratio = t[large, prog] / f[large, prog]
+        limit = 3
+        against = "the fair limit"
+      } else {
+        ratio = t[large, prog] / b[large, prog]
+        limit = prog == "annals-txt" ? 4 : prog ~ /^annals-(gch|gvh|bin)$/ ? 3 : 0
+        against = "cat"
+      }
       ok = growth <= 1.5 && maxk < 16384 && (limit == 0 || ratio <= limit)
-      if (!ok) failed = 1
-      printf "  %-12s per record %4.2fx the reference  peak %5.1f MiB  %5.2fx the copy%s  %s\n",
-        prog, growth, maxk / 1024, ratio,
-        limit ? sprintf(" (at most %d)", limit) : "             ",
-        ok ? "ok" : "MISSED"
+      printf "  %-12s per record %4.2fx the reference  peak %5.1f MiB  %5.2fx %s%s  %s\n",
+        prog, growth, maxk / 1024, ratio, against,
+        limit ? sprintf(" (at most %d)", limit) : "", verdict(ok)
     }
+    ratio = t[large, "tbl2view"] / t[large, "comm2tbl"]
+    printf "  tbl2view     %5.2fx comm2tbl (at most 1.5)  %s\n", ratio,
+      verdict(ratio <= 1.5)
     exit failed
   }' "$results"

@@ -16,14 +16,15 @@ void ReadGchHistory(GchHistory& history, HistorySink& sink) {
   for (int16_t block = 0; block < turns; ++block) {
     sink.Turn(history.ReadInteger());
     const int16_t planets = history.ReadInteger();
-    for (int16_t i = 0; i < planets; ++i) {
-      if (wants_planets) {
+    if (wants_planets) {
+      for (int16_t i = 0; i < planets; ++i) {
         history.ReadPlanet(planet);
         sink.Planet(planet);
-      } else {
-        history.SkipPlanet();
       }
+    } else {
+      for (int16_t i = 0; i < planets; ++i) history.SkipPlanet();
     }
+    sink.BeginRaces();
     const int16_t races = history.ReadInteger();
     for (int16_t i = 0; i < races; ++i) {
       history.ReadRace(race);

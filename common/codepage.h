@@ -115,10 +115,10 @@ enum class CodePageSource { kOption, kVariable, kLanguageByte, kDefault };
 // What decides how names are read, in this order: the option --codepage
 // (or --encoding), ANNALS_CODEPAGE, the language byte of a dBase table.
 struct CodePageRequest {
-  std::optional<std::string> option;    // the option's value, when given
-  std::optional<std::string> variable;  // ANNALS_CODEPAGE: CodePageVariable()
-  uint8_t language_byte = 0;            // byte 29 of a table read, or 0
-  std::string language_file;            // that table's name ("races.dbf")
+  std::optional<std::string> option = {};    // the option's value, if given
+  std::optional<std::string> variable = {};  // CodePageVariable()
+  uint8_t language_byte = 0;                 // byte 29 of a table read, or 0
+  std::string language_file = {};            // that table ("races.dbf")
 };
 
 // Decodes the names of one run into UTF-8 text. Either one page for every

@@ -11,6 +11,7 @@
 
 #include "common/fatal.h"
 #include "common/path.h"
+#include "common/progress.h"
 
 namespace annals {
 namespace {
@@ -77,6 +78,7 @@ int InFile::TryOpen(std::string_view path) {
   if (!buffer_) buffer_.reset(new char[kBufferSize]);
   base_ = 0;
   pos_ = end_ = 0;
+  size_known_ = false;
   return 0;
 }
 
@@ -88,6 +90,7 @@ void InFile::Attach(int fd, std::string name) {
   if (!buffer_) buffer_.reset(new char[kBufferSize]);
   base_ = 0;
   pos_ = end_ = 0;
+  size_known_ = false;
 }
 
 void InFile::Close() {
@@ -109,6 +112,13 @@ bool InFile::Fill() {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ReadFailed();
     end_ = static_cast<size_t>(n);
+    if (n > 0 && progress_internal::active) {
+      if (!size_known_) {
+        size_ = Size();
+        size_known_ = true;
+      }
+      ProgressRead(name_, base_ + end_, size_, end_);
+    }
     return n > 0;
   }
 }
@@ -198,6 +208,7 @@ int OutFile::TryCreate(std::string_view path, Mode mode) {
 bool OutFile::TryFlushBuffer() {
   const char* data = buffer_.get();
   size_t size = used_;
+  ProgressWrote(name_, size);
   while (size > 0) {
     ssize_t n = in_order_
                     ? ::write(fd_, data, size)

@@ -79,6 +79,14 @@ class InFile {
     if (pos_ < end_) return static_cast<unsigned char>(buffer_[pos_++]);
     return GetSlow();
   }
+  // The bytes read ahead from the position on, for a scan over them; empty
+  // at the end of the file. Buffered() refills an empty buffer; Consume
+  // moves the position over `size` of them.
+  std::string_view Buffered() {
+    if (pos_ == end_) Fill();
+    return {buffer_.get() + pos_, end_ - pos_};
+  }
+  void Consume(size_t size) { pos_ += size; }
   // Moves the position forward over `size` bytes without reading them;
   // passing the end is found by the next read.
   void Skip(uint64_t size);
@@ -103,6 +111,9 @@ class InFile {
   uint64_t base_ = 0;  // file offset of buffer_[0]
   size_t pos_ = 0;
   size_t end_ = 0;
+  // The size for the progress line, asked once.
+  bool size_known_ = false;
+  uint64_t size_ = 0;
 };
 
 class OutFile {

@@ -21,6 +21,7 @@
 #include "common/fatal.h"
 #include "common/host_file.h"
 #include "common/path.h"
+#include "common/progress.h"
 
 namespace annals {
 namespace {
@@ -83,6 +84,7 @@ bool IsRegisteredName(const char* name) {
 }
 
 extern "C" void CleanupOnSignal(int sig) {
+  EraseProgressOnSignal();
   for (TempSlot& slot : g_temps) {
     int fd = slot.dir_fd.load();
     if (fd >= 0) ::unlinkat(fd, slot.name, 0);

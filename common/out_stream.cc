@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "common/fatal.h"
+#include "common/progress.h"
 
 namespace annals {
 
@@ -34,6 +35,9 @@ void OutStream::WriteLarge(std::string_view text) {
 FdOutStream::~FdOutStream() = default;
 
 void FdOutStream::Sink(const char* data, size_t size) {
+  // Standard output and a progress line on one terminal: the line goes
+  // first, and comes back with the next refill.
+  ClearProgress();
   while (size > 0) {
     ssize_t n = ::write(fd_, data, size);
     if (n < 0 && errno == EINTR) continue;

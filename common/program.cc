@@ -5,6 +5,7 @@
 
 #include "common/fatal.h"
 #include "common/host_file.h"
+#include "common/progress.h"
 
 namespace annals {
 namespace {
@@ -46,7 +47,10 @@ int ProgramMain(MainRoutine routine, int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   FdOutStream out(1);
-  return RunProgram(routine, args, out);
+  BeginProgress(argc > 0 ? argv[0] : "");
+  int code = RunProgram(routine, args, out);
+  EndProgress();
+  return code;
 }
 
 }  // namespace annals

@@ -1,10 +1,12 @@
 #include "convert/comm2tbl.h"
 
 #include "comm/gch_history.h"
+#include "comm/gch_reader.h"
 #include "common/fatal.h"
 #include "convert/converter_args.h"
 #include "convert/table_order.h"
 #include "dbase/history_tables.h"
+#include "dbase/table_writer.h"
 
 namespace annals {
 
@@ -14,6 +16,8 @@ int Comm2TblMain(std::span<const std::string> args, OutStream& out) {
   if (!arguments) return kHelpExitCode;
   const TableNames names(arguments->target);
 
+  const CodePage* page = TargetCodePage();
+
   GchHistory history;
   history.OpenRead(arguments->source);
   const std::string sources[] = {history.FileName()};
@@ -22,37 +26,10 @@ int Comm2TblMain(std::span<const std::string> args, OutStream& out) {
     RefuseSourceAsTarget(*table, "Table", sources, "history file");
   }
   HistoryTables tables;
-  CreateTargetTables(tables, arguments->target, names);
+  CreateTargetTables(tables, arguments->target, names, page);
 
-  ShortString name;
-  history.ReadString(name);  // the game's name
-  history.ReadString(name);  // the player's race name
-
-  RaceRecord race;
-  PlanetRecord planet;
-  ShipTypeRecord ship_type;
-  const int16_t turns = history.ReadInteger();
-  for (int16_t block = 0; block < turns; ++block) {
-    const int16_t turn = history.ReadInteger();
-    history.Turn = turn;
-    tables.Turn = turn;
-    const int16_t planets = history.ReadInteger();
-    for (int16_t i = 0; i < planets; ++i) {
-      history.ReadPlanet(planet);
-      tables.WritePlanet(planet);
-    }
-    const int16_t races = history.ReadInteger();
-    for (int16_t i = 0; i < races; ++i) {
-      history.ReadRace(race);
-      tables.WriteRace(race);
-    }
-  }
-  const int16_t ship_types = history.ReadInteger();
-  for (int16_t i = 0; i < ship_types; ++i) {
-    history.ReadShipType(ship_type);
-    tables.WriteShipType(ship_type);
-  }
-
+  TableWriter writer(tables);
+  ReadGchHistory(history, writer);
   CloseTargetTables(tables, names);
   history.Close();
   return 0;

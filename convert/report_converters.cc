@@ -1,12 +1,15 @@
 #include "convert/report_converters.h"
 
 #include "comm/gch_history.h"
+#include "comm/gch_reader.h"
 #include "common/fatal.h"
 #include "common/new_file.h"
 #include "common/path.h"
 #include "convert/converter_args.h"
+#include "report/report_writer.h"
 #include "report/txt_history.h"
 #include "view/gvh_history.h"
+#include "view/gvh_reader.h"
 
 namespace annals {
 namespace {
@@ -35,41 +38,8 @@ int Comm2RepMain(std::span<const std::string> args, OutStream& out) {
   history.OpenRead(arguments->source);
   TxtHistory report;
   CreateReport(report, arguments->target, history.FileName(), out);
-
-  ShortString game_name;
-  ShortString race_name;
-  history.ReadString(game_name);
-  history.ReadString(race_name);
-
-  RaceRecord race;
-  PlanetRecord planet;
-  ShipTypeRecord ship_type;
-  const int turns = history.ReadInteger();
-  for (int block = 0; block < turns; ++block) {
-    const int16_t turn = history.ReadInteger();
-    history.Turn = turn;
-    report.Turn = turn;
-    report.WriteTitle(race_name, game_name, history.Turn);
-    report.ResetSection();
-    const int planets = history.ReadInteger();
-    for (int i = 0; i < planets; ++i) {
-      history.ReadPlanet(planet);
-      report.WritePlanet(planet);
-    }
-    report.WritePlayersHeading();
-    const int races = history.ReadInteger();
-    for (int i = 0; i < races; ++i) {
-      history.ReadRace(race);
-      report.WriteRace(race);
-    }
-  }
-  report.ResetSection();
-  const int ship_types = history.ReadInteger();
-  for (int i = 0; i < ship_types; ++i) {
-    history.ReadShipType(ship_type);
-    report.WriteShipType(ship_type);
-  }
-
+  ReportWriter writer(report);
+  ReadGchHistory(history, writer);
   report.Close();
   history.Close();
   return 0;
@@ -84,29 +54,8 @@ int View2RepMain(std::span<const std::string> args, OutStream& out) {
   history.OpenRead(arguments->source);
   TxtHistory report;
   CreateReport(report, arguments->target, history.FileName(), out);
-
-  RaceRecord race;
-  PlanetRecord planet;
-  const int turns = history.ReadInt16();
-  for (int block = 0; block < turns; ++block) {
-    const int16_t turn = history.ReadInt16();
-    history.Turn = turn;
-    report.Turn = turn;
-    report.WriteTitle(kUnknownName, kUnknownName, history.Turn);
-    report.WritePlayersHeading();
-    const int races = history.ReadInt16();
-    for (int i = 0; i < races; ++i) {
-      history.ReadRace(race);
-      report.WriteRace(race);
-    }
-    report.ResetSection();
-    const int planets = history.ReadInt16();
-    for (int i = 0; i < planets; ++i) {
-      history.ReadPlanet(planet);
-      report.WritePlanet(planet);
-    }
-  }
-
+  ReportWriter writer(report);
+  ReadGvhHistory(history, writer);
   report.Close();
   history.Close();
   return 0;

@@ -1,5 +1,6 @@
 #include "convert/table_order.h"
 
+#include "common/codepage.h"
 #include "common/numbers.h"
 #include "common/path.h"
 
@@ -55,9 +56,23 @@ void OpenSourceTables(HistoryTables& tables, std::string_view directory_path,
   RequireOpenTable(tables.PlanetTable, names.planets);
 }
 
+const CodePage* TargetCodePage() {
+  std::string error;
+  const CodePage* page = CodePageFromVariable(error);
+  if (!error.empty()) {
+    error[0] = 'U';  // "unknown code page ..."
+    FailWith(1, error);
+  }
+  return page;
+}
+
 void CreateTargetTables(HistoryTables& tables, std::string_view directory_path,
-                        const TableNames& names) {
-  tables.Create(directory_path);
+                        const TableNames& names, const CodePage* page) {
+  if (page != nullptr) {
+    tables.Create(directory_path, *page);
+  } else {
+    tables.Create(directory_path);
+  }
   RequireOpenTable(tables.RaceTable, names.races);
   RequireOpenTable(tables.PlanetTable, names.planets);
   RequireOpenTable(tables.ShipTypeTable, names.ship_types);

@@ -59,11 +59,18 @@ struct TableNames {
 void OpenSourceTables(HistoryTables& tables, std::string_view directory_path,
                       const TableNames& names);
 
+// The code page that created tables are marked with: the one the
+// environment variable ANNALS_CODEPAGE names, or nullptr when it is not
+// set. A name that no page has ends the run with its message, exit code 1.
+const CodePage* TargetCodePage();
+
 // Creates the tables that a history file is converted into, ending the run
 // with the run-time error of a table that cannot be created (a missing
-// directory 3, no permission 5) before anything is read.
+// directory 3, no permission 5) before anything is read. With a `page` the
+// tables carry its language byte and a .cpg file each (see HistoryTables).
 void CreateTargetTables(HistoryTables& tables, std::string_view directory_path,
-                        const TableNames& names);
+                        const TableNames& names,
+                        const CodePage* page = nullptr);
 
 // Closes created tables: all three are written out before any replaces its
 // old file. A failure ends the run with its run-time error, naming the

@@ -3,7 +3,9 @@
 #include "convert/converter_args.h"
 #include "convert/table_order.h"
 #include "dbase/history_tables.h"
+#include "dbase/table_writer.h"
 #include "view/gvh_history.h"
+#include "view/gvh_reader.h"
 
 namespace annals {
 
@@ -13,6 +15,8 @@ int View2TblMain(std::span<const std::string> args, OutStream& out) {
   if (!arguments) return kHelpExitCode;
   const TableNames names(arguments->target);
 
+  const CodePage* page = TargetCodePage();
+
   GvhHistory history;
   history.OpenRead(arguments->source);
   const std::string sources[] = {history.FileName()};
@@ -21,27 +25,10 @@ int View2TblMain(std::span<const std::string> args, OutStream& out) {
     RefuseSourceAsTarget(*table, "Table", sources, "history file");
   }
   HistoryTables tables;
-  CreateTargetTables(tables, arguments->target, names);
+  CreateTargetTables(tables, arguments->target, names, page);
 
-  RaceRecord race;
-  PlanetRecord planet;
-  const int16_t turns = history.ReadInt16();
-  for (int16_t block = 0; block < turns; ++block) {
-    const int16_t turn = history.ReadInt16();
-    history.Turn = turn;
-    tables.Turn = turn;
-    const int16_t races = history.ReadInt16();
-    for (int16_t i = 0; i < races; ++i) {
-      history.ReadRace(race);
-      tables.WriteRace(race);
-    }
-    const int16_t planets = history.ReadInt16();
-    for (int16_t i = 0; i < planets; ++i) {
-      history.ReadPlanet(planet);
-      tables.WritePlanet(planet);
-    }
-  }
-
+  TableWriter writer(tables);
+  ReadGvhHistory(history, writer);
   CloseTargetTables(tables, names);
   history.Close();
   return 0;

@@ -19,6 +19,12 @@
 // their run-time error before a turn is read. The new tables replace the
 // old ones only when the whole file was read: a file cut short or referring
 // outside its tables leaves existing tables as they were.
+//
+// Names go into the tables as the history's bytes. When the environment
+// variable ANNALS_CODEPAGE names a code page, the tables are marked as
+// holding names in it: their language byte (byte 29) is the page's and a
+// .cpg file beside each names it (see HistoryTables); a name no page has
+// ends the run before anything is opened, exit code 1.
 
 #include <span>
 #include <string>

@@ -14,6 +14,7 @@
 #include "common/fatal.h"
 #include "common/host_file.h"
 #include "common/path.h"
+#include "common/progress.h"
 #include "dbase/sort_order.h"
 
 namespace annals {
@@ -229,6 +230,7 @@ bool DbfTable::Create(std::string_view name, FieldList fields) {
     return false;
   }
   file_.Attach(fd);
+  file_.SetProgressName(name_);
   mode_ = Mode::kCreated;
 
   std::time_t now = std::time(nullptr);
@@ -301,6 +303,7 @@ bool DbfTable::Open(std::string_view name) {
     return false;
   }
   file_.Attach(fd);
+  file_.SetProgressName(name_);
   mode_ = Mode::kOpened;
   if (read_only_) error_ = kErrAccessDenied;
 
@@ -348,6 +351,12 @@ bool DbfTable::Open(std::string_view name) {
   file_position_ = 1;
   status_ = kStatusOk;
   return true;
+}
+
+void DbfTable::SetLanguageByte(uint8_t byte) {
+  if (mode_ != Mode::kCreated) return;
+  header_[kLanguageByteOffset] = byte;
+  header_changed_ = true;
 }
 
 bool DbfTable::Finish() {
@@ -555,10 +564,12 @@ void DbfTable::Sort(DbfField* field, bool ascending) {
                       (record_length_ + 3 * sizeof(uint32_t));
       in_memory = need <= AvailableMemory() / 2;
     }
+    ProgressDoing("sorting " + name_);
     ok = SortRecords(*field, ascending, in_memory);
     if (!ok && status_ == kStatusMemory) {
       ok = SortRecords(*field, ascending, false);
     }
+    ProgressDoing("");
   }
   status_ = ok ? kStatusOk : kStatusSort;
   First();

@@ -27,11 +27,12 @@
 //
 // Reading tables that other programs wrote: descriptors are read until the
 // 0x0D terminator or until the header length is used up; their offset bytes
-// and byte 29 of the header are ignored (a field's Offset follows from the
-// widths); records start at the header length; a record count larger than
-// the whole records the file holds is cut to those records; the deletion
-// flag is never looked at. Fields that reach past the record length read
-// and write only the bytes inside the record.
+// are ignored (a field's Offset follows from the widths) and byte 29 of the
+// header, the language byte naming the code page of the texts, is only
+// reported (LanguageByte); records start at the header length; a record count
+// larger than the whole records the file holds is cut to those records; the
+// deletion flag is never looked at. Fields that reach past the record length
+// read and write only the bytes inside the record.
 //
 // Contract: file operations never end the program. A failure sets Status()
 // (table below) and keeps the run-time error number of the operating-system
@@ -67,6 +68,7 @@ inline constexpr int kMaxFields = 256;
 inline constexpr int kMaxFieldName = 10;
 inline constexpr uint8_t kHeaderEnd = 0x0D;
 inline constexpr uint8_t kEndMark = 0x1A;
+inline constexpr int kLanguageByteOffset = 29;
 
 // Status codes.
 inline constexpr int kStatusOk = 0;
@@ -185,6 +187,11 @@ class DbfTable {
   // with `error` as its Error() and the Status of a failed Close.
   void Abandon(int error);
   const std::string& Name() const { return name_; }
+  // Byte 29 of the header: the language byte, which names the code page of
+  // the table's texts (0 for none, the default of a created table). Set on
+  // a created table before it is closed.
+  uint8_t LanguageByte() const { return header_[kLanguageByteOffset]; }
+  void SetLanguageByte(uint8_t byte);
   // The header image: the date bytes and the working counts.
   const uint8_t* Header() const { return header_; }
 

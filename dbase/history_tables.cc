@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/codepage.h"
 #include "common/fatal.h"
 #include "common/new_file.h"
 #include "common/path.h"
@@ -147,6 +148,12 @@ std::string TablePath(std::string_view path, std::string_view name) {
   return SplitPath(path).directory + std::string(name);
 }
 
+// The name of the file beside a table that names its code page.
+std::string CodePageFileName(const std::string& table_name) {
+  PathParts parts = SplitPath(table_name);
+  return parts.directory + parts.name + ".cpg";
+}
+
 }  // namespace
 
 HistoryTables::HistoryTables() = default;
@@ -167,6 +174,20 @@ void HistoryTables::Create(std::string_view path) {
   ShipTypeTable.Create(TablePath(path, "shiptypes.dbf"), ShipTypeSchema());
 }
 
+void HistoryTables::Create(std::string_view path, const CodePage& page) {
+  Create(path);
+  DbfTable* tables[] = {&PlanetTable, &RaceTable, &ShipTypeTable};
+  for (DbfTable* table : tables) {
+    if (!table->IsOpen()) return;  // the caller reports the table
+  }
+  for (int i = 0; i < 3; ++i) {
+    tables[i]->SetLanguageByte(page.LanguageByte());
+    OutFile& file = code_page_files_[i];
+    file.Create(CodePageFileName(tables[i]->Name()));
+    file.Write(page.Name().data(), page.Name().size());
+  }
+}
+
 int HistoryTables::Close() {
   DbfTable* tables[] = {&PlanetTable, &RaceTable, &ShipTypeTable};
   if (!created_) {
@@ -181,6 +202,9 @@ int HistoryTables::Close() {
   // All three replace their old files, or none does.
   FileSet set;
   for (DbfTable* table : tables) set.Add(table->Version(), table->Name());
+  for (OutFile& file : code_page_files_) {
+    if (file.IsOpen()) set.Add(file);
+  }
   std::string failed;
   int code = set.TryCommit(&failed);
   for (DbfTable* table : tables) {
@@ -189,6 +213,10 @@ int HistoryTables::Close() {
     } else {
       table->Close();
     }
+  }
+  if (code != 0 && !failed.empty() && tables[0]->Name() != failed &&
+      tables[1]->Name() != failed && tables[2]->Name() != failed) {
+    RunError(code, failed);  // a .cpg file
   }
   return code;
 }

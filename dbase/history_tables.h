@@ -46,10 +46,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/host_file.h"
 #include "dbase/dbf_table.h"
 #include "records/records.h"
 
 namespace annals {
+
+class CodePage;
 
 class HistoryTables {
  public:
@@ -68,6 +71,14 @@ class HistoryTables {
   // Error tell why); one that cannot be created has no fields.
   void OpenRead(std::string_view path);
   void Create(std::string_view path);
+  // The same, marked as holding names in `page`: each table's language
+  // byte is the page's (0 for a page without one), and beside each table a
+  // file of the same name with ".cpg" ("races.cpg") holds the page's name
+  // ("CP866"), as other dBase readers look for it. The three files are
+  // begun with the tables (a failure ends the run there, with its run-time
+  // error) and put in place with them at Close, all or nothing; a .cpg
+  // file that cannot be put in place ends the run naming it.
+  void Create(std::string_view path, const CodePage& page);
   // Closes planets, races, ship types. For created tables this writes the
   // final headers and puts the new files in place. Returns 0, or the
   // run-time error number of the first table that could not be closed (a
@@ -102,6 +113,9 @@ class HistoryTables {
   static constexpr int kShipTypeFields = 7;
 
   bool created_ = false;
+  // The .cpg files of created tables marked with a code page, in the
+  // order of the tables in Close: planets, races, ship types.
+  OutFile code_page_files_[3];
   // Fields in schema order, found at the first row; empty until then.
   DbfField* race_fields_[kRaceFields] = {};
   DbfField* planet_fields_[kPlanetFields] = {};

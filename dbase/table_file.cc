@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/fatal.h"
+#include "common/progress.h"
 
 namespace annals {
 
@@ -58,6 +59,9 @@ bool TableFile::RawRead(uint64_t offset, char* data, size_t size, size_t* got) {
     done += static_cast<size_t>(n);
   }
   *got = done;
+  if (!progress_name_.empty()) {
+    ProgressRead(progress_name_, offset + done, disk_size_, done);
+  }
   return true;
 }
 
@@ -75,6 +79,7 @@ bool TableFile::RawWrite(uint64_t offset, const char* data, size_t size) {
     done += static_cast<size_t>(n);
   }
   disk_size_ = std::max(disk_size_, offset + size);
+  if (!progress_name_.empty()) ProgressWrote(progress_name_, size);
   return true;
 }
 

@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace annals {
 
@@ -29,6 +31,8 @@ class TableFile {
 
   // Takes an open descriptor.
   void Attach(int fd);
+  // The file's name on the progress line (by default none is shown).
+  void SetProgressName(std::string name) { progress_name_ = std::move(name); }
   // Closes the descriptor without writing back; returns false when close
   // fails.
   bool Close();
@@ -65,6 +69,7 @@ class TableFile {
   uint64_t disk_size_ = 0;  // size of the file on disk, as last known
   int error_ = 0;
   bool write_failed_ = false;
+  std::string progress_name_;
 };
 
 }  // namespace annals

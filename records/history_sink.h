@@ -8,7 +8,7 @@
 // it.
 //
 // Order of calls for one history:
-//   Names?  { Turn  ( Planet | Race )* }*  ShipType*  End
+//   Names?  { Turn  Planet*  BeginRaces  Race*  Planet* }*  ShipType*  End
 // - Names comes once, first, from forms that hold the game's name and the
 //   player's race (the Communicator file; text reports give them with each
 //   title line, so there it comes again with each turn).
@@ -17,6 +17,11 @@
 //   backwards (tables out of turn order, files other programs wrote).
 // - Within a block, records come in the source's order (planets before
 //   races in a Communicator file, races before planets elsewhere).
+//   BeginRaces comes where a block's races begin, also when it has none,
+//   before the source's count of them is read: a report puts the heading
+//   of its players' table there, so that a damaged source leaves the report
+//   as far as it got. Once per block, but from text reports, which give it
+//   for each players' table they hold.
 // - End comes once, after the last record, only when the whole source was
 //   read; a damaged source ends the program through its fatal error before
 //   End, so a sink never takes a partial history for a whole one.
@@ -42,6 +47,7 @@ class HistorySink {
   }
   virtual void Turn(int16_t turn) { (void)turn; }
   virtual bool WantsPlanets() const { return true; }
+  virtual void BeginRaces() {}
   virtual void Planet(const PlanetRecord& planet) { (void)planet; }
   virtual void Race(const RaceRecord& race) { (void)race; }
   virtual bool WantsShipTypes() const { return true; }

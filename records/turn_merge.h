@@ -34,6 +34,7 @@ void MergeTurnBlocks(Races& races, Planets& planets, HistorySink& sink) {
         race_left && (!planet_left || races.Key() <= planets.Key());
     const int64_t key = from_races ? races.Key() : planets.Key();
     sink.Turn(from_races ? races.Turn() : planets.Turn());
+    sink.BeginRaces();
     while (races.HasRow() && races.Key() == key) races.Deliver(sink);
     while (planets.HasRow() && planets.Key() == key) planets.Deliver(sink);
   }

@@ -1,6 +1,12 @@
 #include "report/txt_history.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace annals {
 
@@ -230,6 +236,88 @@ void TxtHistory::Close() {
 
 // ---- Reading
 
+namespace {
+
+bool StartsWithEither(std::string_view text, std::string_view a,
+                      std::string_view b) {
+  return text.starts_with(a) || text.starts_with(b);
+}
+
+// The first place in `text` where `a` or `b` (two characters or more) starts
+// or a byte 26 stands, or text.size(). With SSE2, sixteen places at a time
+// are tested for the first two characters of either text and for 26.
+size_t ScanFor(std::string_view text, std::string_view a, std::string_view b) {
+  const char* p = text.data();
+  const size_t n = text.size();
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i a0 = _mm_set1_epi8(a[0]);
+  const __m128i a1 = _mm_set1_epi8(a[1]);
+  const __m128i b0 = _mm_set1_epi8(b[0]);
+  const __m128i b1 = _mm_set1_epi8(b[1]);
+  const __m128i mark = _mm_set1_epi8(26);
+  for (; i + 17 <= n; i += 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+    __m128i hit = _mm_or_si128(
+        _mm_or_si128(
+            _mm_and_si128(_mm_cmpeq_epi8(x, a0), _mm_cmpeq_epi8(y, a1)),
+            _mm_and_si128(_mm_cmpeq_epi8(x, b0), _mm_cmpeq_epi8(y, b1))),
+        _mm_cmpeq_epi8(x, mark));
+    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    while (bits != 0) {
+      size_t at = i + static_cast<size_t>(__builtin_ctz(bits));
+      if (p[at] == 26 || StartsWithEither(text.substr(at), a, b)) return at;
+      bits &= bits - 1;
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    if (p[i] == 26 || StartsWithEither(text.substr(i), a, b)) return i;
+  }
+  return n;
+}
+
+// Just after the last CR or LF in `text`, or 0.
+size_t AfterLastLineEnd(std::string_view text) {
+  const void* cr = ::memrchr(text.data(), '\r', text.size());
+  const void* lf = ::memrchr(text.data(), '\n', text.size());
+  const char* last =
+      std::max(static_cast<const char*>(cr), static_cast<const char*>(lf));
+  return last == nullptr ? 0 : static_cast<size_t>(last - text.data()) + 1;
+}
+
+// The place of the first CR, LF or byte 26 in `text`, or text.size().
+size_t FirstLineEnd(std::string_view text) {
+  const char* p = text.data();
+  const size_t n = text.size();
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i mark = _mm_set1_epi8(26);
+  for (; i + 16 <= n; i += 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)),
+                     _mm_cmpeq_epi8(x, mark));
+    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (bits != 0) return i + static_cast<size_t>(__builtin_ctz(bits));
+  }
+#endif
+  for (; i < n; ++i) {
+    if (p[i] == '\r' || p[i] == '\n' || p[i] == 26) return i;
+  }
+  return n;
+}
+
+bool Holds(std::string_view line, std::string_view a, std::string_view b) {
+  return line.find(a) != std::string_view::npos ||
+         line.find(b) != std::string_view::npos;
+}
+
+}  // namespace
+
 void TxtHistory::OpenRead(std::string_view path) {
   skip_lf_ = false;
   ended_ = false;
@@ -244,6 +332,28 @@ void TxtHistory::OpenRead(std::string_view path) {
 bool TxtHistory::ReadLine(std::string& line) {
   line.clear();
   if (ended_) return false;
+  // Most lines end inside the read buffer: found by a scan over it.
+  std::string_view view = in_.Buffered();
+  if (skip_lf_ && !view.empty()) {
+    skip_lf_ = false;
+    if (view[0] == '\n') {
+      in_.Consume(1);
+      view.remove_prefix(1);
+    }
+  }
+  const size_t end = FirstLineEnd(view);
+  if (end < view.size()) {
+    const char mark = view[end];
+    if (mark == 26 && end == 0) {
+      ended_ = true;
+      return false;
+    }
+    line.assign(view.data(), std::min(end, WordList::kMaxLine));
+    in_.Consume(end + 1);
+    if (mark == '\r') skip_lf_ = true;
+    if (mark == 26) ended_ = true;
+    return true;
+  }
   int c = in_.Get();
   if (skip_lf_) {
     skip_lf_ = false;
@@ -276,6 +386,77 @@ bool TxtHistory::ReadWords() {
   bool got = ReadLine(read_line_);
   words_.Split(read_line_);
   return got;
+}
+
+bool TxtHistory::ReadWordsOfLineWith(std::string_view a, std::string_view b) {
+  // The scan keeps a line's length of read-ahead in hand (the margin), so
+  // that a line it passes over ends inside the buffer; the lines near the
+  // buffer's end, and a line found to hold a text, are read by ReadWords.
+  constexpr size_t kMargin = WordList::kMaxLine + 1;
+  for (;;) {
+    if (ended_) return ReadWords();
+    std::string_view view = in_.Buffered();
+    if (skip_lf_ && !view.empty()) {
+      skip_lf_ = false;
+      if (view[0] == '\n') {
+        in_.Consume(1);
+        view.remove_prefix(1);
+      }
+    }
+    if (view.size() <= 2 * kMargin) {
+      if (!ReadWords()) return false;
+      if (Holds(words_.Line(), a, b)) return true;
+      continue;
+    }
+    // The view starts a line; lines are passed over up to the margin.
+    const std::string_view region = view.substr(0, view.size() - kMargin);
+    size_t from = 0;               // where the scan goes on
+    size_t line_from = 0;          // a line start at or before `from`
+    size_t found = region.size();  // the start of the line found
+    while (from < region.size()) {
+      const size_t at = from + ScanFor(region.substr(from), a, b);
+      if (at == region.size()) break;
+      if (region[at] == 26) {
+        // The text ends here, in a line that holds neither text.
+        in_.Consume(at);
+        ended_ = true;
+        return ReadWords();
+      }
+      const size_t line_start = line_from + AfterLastLineEnd(region.substr(
+                                                line_from, at - line_from));
+      const size_t width = view.substr(at).starts_with(a) ? a.size() : b.size();
+      // Within the characters that ReadLine keeps of its line?
+      if (at - line_start + width <= WordList::kMaxLine) {
+        found = line_start;
+        break;
+      }
+      // Not in this line: go on after its end.
+      const size_t line_end = at + FirstLineEnd(region.substr(at));
+      if (line_end == region.size()) break;
+      if (region[line_end] == 26) {
+        in_.Consume(line_end);
+        ended_ = true;
+        return ReadWords();
+      }
+      from = line_from = line_end + 1;
+    }
+    if (found < region.size()) {
+      in_.Consume(found);
+      if (!ReadWords()) return false;
+      if (Holds(words_.Line(), a, b)) return true;
+      continue;
+    }
+    // Pass over the region's whole lines, up to its last line end; the
+    // line that reaches into the margin is read next time round.
+    const size_t line_start = AfterLastLineEnd(region);
+    if (line_start == 0) {
+      if (!ReadWords()) return false;
+      if (Holds(words_.Line(), a, b)) return true;
+      continue;
+    }
+    skip_lf_ = region[line_start - 1] == '\r';
+    in_.Consume(line_start);
+  }
 }
 
 void TxtHistory::ReadRace(const WordList& words, RaceRecord& race) {

@@ -98,6 +98,12 @@ class TxtHistory {
   bool ReadLine(std::string& line);
   // Reads the next line into Words(); false at the end of the text.
   bool ReadWords();
+  // Passes over the lines whose kept text (the 255 characters ReadLine
+  // keeps) holds neither `a` nor `b`, and reads the next line that holds
+  // one into Words(); false at the end of the text. The same as calling
+  // ReadWords until such a line comes, but the lines passed over are found
+  // by scanning the read buffer for the two texts, not read one by one.
+  bool ReadWordsOfLineWith(std::string_view a, std::string_view b);
   // The words of the line last read by ReadWords.
   const WordList& Words() const { return words_; }
   // Fills `race` from the words of `words`: word 1 the name, 2 to 7 the six

@@ -22,7 +22,8 @@ void ReadTxtHistory(TxtHistory& text, HistorySink& sink) {
   bool in_turn = false;
   RaceRecord race;
   std::string skipped;
-  while (text.ReadWords()) {
+  // Only a line holding one of these can be a title or a heading.
+  while (text.ReadWordsOfLineWith("Report", "Status")) {
     const WordList& words = text.Words();
     if (IsTitle(words)) {
       sink.Names(words.WordAt(6), words.WordAt(1));
@@ -37,6 +38,7 @@ void ReadTxtHistory(TxtHistory& text, HistorySink& sink) {
       column_line = !skipped.empty();
     }
     if (!column_line) break;
+    sink.BeginRaces();
     while (text.ReadWords() && !text.Words().Line().empty()) {
       text.ReadRace(race);
       sink.Race(race);

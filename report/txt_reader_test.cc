@@ -73,6 +73,91 @@ TEST(TxtReaderTest, LongLinesKeep255Characters) {
   EXPECT_EQ(lines[3], "next");
 }
 
+// Texts made of the pieces that matter to the line reader and to the scan
+// for lines holding a text: the texts themselves and their beginnings, the
+// three line ends, a byte 26 now and then, and lines near and far beyond
+// 255 characters and the 64 KiB of the read buffer, so that line ends, the
+// texts and the cut fall on every side of a buffer's end.
+std::string MakeText(uint32_t seed) {
+  static const char* const kPieces[] = {"Report", "Status", "Rep",  "St", "R",
+                                        "\r",     "\n",     "\r\n", " ",  "x"};
+  uint32_t state = seed * 2654435761u + 1;
+  auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  };
+  std::string text;
+  size_t length = 1000 + next() % 200000;
+  while (text.size() < length) {
+    uint32_t r = next() % 1000;
+    if (r < 2) {
+      text += '\x1A';
+    } else if (r < 20) {
+      text += std::string(240 + next() % 30, 'y');  // about the cut
+    } else if (r < 22) {
+      text += std::string(70000, 'z');  // longer than the buffer
+    } else {
+      text += kPieces[next() % 10];
+    }
+  }
+  return text;
+}
+
+TEST(TxtReaderTest, ScanForLinesHoldingATextFindsWhatReadingEveryLineFinds) {
+  ScratchDir dir;
+  std::string path = dir.File("in.txt");
+  for (uint32_t seed = 0; seed < 40; ++seed) {
+    WriteFile(path, MakeText(seed));
+    std::vector<std::string> expected, scanned;
+    TxtHistory every;
+    every.OpenRead(path);
+    while (every.ReadWords()) {
+      std::string_view line = every.Words().Line();
+      if (line.find("Report") != line.npos ||
+          line.find("Status") != line.npos) {
+        expected.emplace_back(line);
+      }
+    }
+    every.Close();
+    TxtHistory scan;
+    scan.OpenRead(path);
+    while (scan.ReadWordsOfLineWith("Report", "Status")) {
+      scanned.emplace_back(scan.Words().Line());
+    }
+    EXPECT_FALSE(scan.ReadWordsOfLineWith("Report", "Status"));
+    scan.Close();
+    EXPECT_EQ(scanned, expected) << "seed " << seed;
+  }
+}
+
+// The lines a scan finds are read as ReadLine would: after one, every line
+// reads on as before.
+TEST(TxtReaderTest, LinesAfterAScanReadOn) {
+  std::string filler;
+  for (int i = 0; i < 2000; ++i)
+    filler += "planet line " + std::to_string(i) + "\r\n";
+  ScratchDir dir;
+  std::string path = dir.File("in.txt");
+  WriteFile(path, filler + "Status of Players\r\n\r\nN D\r\n" + filler +
+                      "Earth Report for Galaxy PLUS x Turn 3\n" + "last");
+  TxtHistory text;
+  text.OpenRead(path);
+  std::string line;
+  ASSERT_TRUE(text.ReadWordsOfLineWith("Report", "Status"));
+  EXPECT_EQ(text.Words().Line(), "Status of Players");
+  ASSERT_TRUE(text.ReadLine(line));
+  EXPECT_EQ(line, "");
+  ASSERT_TRUE(text.ReadLine(line));
+  EXPECT_EQ(line, "N D");
+  ASSERT_TRUE(text.ReadLine(line));
+  EXPECT_EQ(line, "planet line 0");
+  ASSERT_TRUE(text.ReadWordsOfLineWith("Report", "Status"));
+  EXPECT_EQ(text.Words().WordAt(2), "Report");
+  ASSERT_TRUE(text.ReadLine(line));
+  EXPECT_EQ(line, "last");
+  EXPECT_FALSE(text.ReadLine(line));
+}
+
 TEST(TxtReaderTest, MissingFileIsRunError2) {
   ScratchDir dir;
   TxtHistory text;

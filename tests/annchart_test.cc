@@ -191,7 +191,8 @@ TEST(AnnchartTest, NamesAreShownAsTyped) {
       {"  two  blanks ", "  two  blanks "},
       {"]]> &amp; <!--", "]]> &amp; <!--"},
       {"\xD0\x9A\xD0\xBE\xD1\x82", "\xD0\x9A\xD0\xBE\xD1\x82"},
-      {"Caf\xE9", "Caf\xC3\xA9"},    // an 8-bit byte: ISO 8859-1
+      {"Caf\x82", "Caf\xC3\xA9"},    // not UTF-8: CP437 by default
+      {"Caf\xE9", "Caf\xCE\x98"},    // (so 0xE9 is a theta)
       {"a\x01z", "a\xE2\x90\x81z"},  // a control picture
   };
   ScratchDir dir;
@@ -286,10 +287,12 @@ TEST(AnnchartTest, UsageForHelpAndBadOptions) {
     EXPECT_EQ(result.exit_code, 1) << args[0];
     EXPECT_EQ(result.out.rfind("Annals chart  Version 1.00", 0), 0u)
         << result.out;
-    EXPECT_NE(result.out.find(
-                  "\r\nUsage: annchart [-o <file>] [-t <title>] [<listing "
-                  "file> ...]\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        result.out.find(
+            "\r\nUsage: annchart [-o <file>] [-t <title>] [--codepage "
+            "<name>] [--verbose]\r\n                [--quiet] [<listing file> "
+            "...]\r\n"),
+        std::string::npos);
   }
 }
 

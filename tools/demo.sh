@@ -1,10 +1,11 @@
 #!/bin/sh
 # The suite on a bundled sample game: generates the game, moves it through
-# all six converters, lists one race from all five forms and checks that the
-# five listings agree.
+# all six converters, lists one race from all five forms, checks that the
+# five listings agree and writes the game's atlas page.
 #
 # usage: tools/demo.sh BIN_DIR OUT_DIR
-#   BIN_DIR  the built programs (annals, the six converters, gengame)
+#   BIN_DIR  the built programs (annals, the six converters, annatlas,
+#            gengame)
 #   OUT_DIR  emptied and filled with the results
 set -eu
 bin=$(cd "$1" && pwd)
@@ -58,7 +59,15 @@ for form in bin dbf gvh txt; do
   fi
 done
 echo "All five listings agree."
+echo "The game as one page:"
+printf '  %-8s  %-18s -> %s\n' annatlas game/gcomm.his atlas.html
+if ! "$bin/annatlas" -o atlas.html game/gcomm.his 2> annatlas.log; then
+  cat annatlas.log >&2
+  echo "demo: annatlas failed" >&2
+  exit 1
+fi
 echo
 echo "Results are in $out"
+echo "Open $out/atlas.html in a browser to replay the game."
 echo
 tr -d '\r' < "listings/$race.gch.txt"

@@ -12,6 +12,7 @@
 #include "common/coding.h"
 #include "common/host_file.h"
 #include "common/numbers.h"
+#include "common/progress.h"
 #include "records/records.h"
 
 namespace annals {
@@ -478,7 +479,9 @@ void Usage(OutStream& out) {
   out.Line("gengame: writes a sample Galaxy PLUS game");
   out.Line(
       "Usage: gengame [--turns N] [--races N] [--planets N] [--ship-types N]");
-  out.Line("               [--first-turn N] [--seed N] [--game NAME] [DIR]");
+  out.Line(
+      "               [--first-turn N] [--seed N] [--game NAME] [--quiet] "
+      "[DIR]");
   out.Line("Writes DIR/gcomm.his and the binary history DIR/names.txt,");
   out.Line("races.bin, planets.bin and shiptype.bin (DIR: the current one).");
 }
@@ -549,7 +552,9 @@ int GenGameMain(std::span<const std::string> args, OutStream& out) {
     if (arg == "--ship-types") number = &size.ship_types;
     if (arg == "--first-turn") number = &size.first_turn;
     bool valued = number != nullptr || arg == "--seed" || arg == "--game";
-    if (valued) {
+    if (arg == "--quiet") {
+      QuietProgress();
+    } else if (valued) {
       if (i + 1 == args.size()) {
         Usage(out);
         return 1;

@@ -41,6 +41,15 @@ void EncodeName(uint8_t* p, std::string_view name) {
   std::memcpy(p + 1, name.data(), n);
 }
 
+uint64_t FoundHash(const uint32_t bits[4]) {
+  uint64_t h =
+      (bits[0] * 0x9E3779B97F4A7C15ull) ^ (bits[1] * 0xC2B2AE3D27D4EB4Full) ^
+      (bits[2] * 0x165667B19E3779F9ull) ^ (bits[3] * 0x27D4EB2F165667C5ull);
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93ull;
+  return h ^ (h >> 29);
+}
+
 }  // namespace
 
 size_t GvhHistory::CellHash::operator()(const Cell& c) const {
@@ -66,6 +75,8 @@ void GvhHistory::Reset() {
   name_index_ = {};
   planet_index_ = {};
   found_planets_ = {};
+  found_at_ = {};
+  last_found_ = -1;
 }
 
 std::string GvhHistory::FileNameFor(std::string_view path) {
@@ -299,15 +310,25 @@ int16_t GvhHistory::FindPlanet(const PlanetRecord& planet) const {
       static_cast<float>(planet.Size), static_cast<float>(planet.Resources)};
   uint32_t bits[4];
   std::memcpy(bits, single, sizeof bits);
-  uint64_t h =
-      (bits[0] * 0x9E3779B97F4A7C15ull) ^ (bits[1] * 0xC2B2AE3D27D4EB4Full) ^
-      (bits[2] * 0x165667B19E3779F9ull) ^ (bits[3] * 0x27D4EB2F165667C5ull);
-  if (found_planets_.empty()) {
-    found_planets_.assign(kFoundSlots, FoundPlanet{{0, 0, 0, 0}, -1});
+  for (int guess = last_found_; guess <= last_found_ + 1; ++guess) {
+    if (guess >= 0 && static_cast<size_t>(guess) < found_at_.size() &&
+        found_at_[guess].set &&
+        std::memcmp(found_at_[guess].bits, bits, sizeof bits) == 0) {
+      last_found_ = guess;
+      return static_cast<int16_t>(guess);
+    }
   }
-  FoundPlanet& slot = found_planets_[(h ^ (h >> 29)) % kFoundSlots];
-  if (slot.position >= 0 && std::memcmp(slot.bits, bits, sizeof bits) == 0) {
-    return slot.position;
+  const uint64_t h = FoundHash(bits);
+  const size_t mask = found_planets_.size() - 1;
+  if (!found_planets_.empty()) {
+    for (size_t i = 0; i < kFoundProbes; ++i) {
+      const FoundPlanet& slot = found_planets_[(h + i) & mask];
+      if (slot.position < 0) break;
+      if (std::memcmp(slot.bits, bits, sizeof bits) == 0) {
+        NoteFound(bits, slot.position);
+        return slot.position;
+      }
+    }
   }
   const ExtendedReal r[4] = {single[0], single[1], single[2], single[3]};
   int64_t low[4];
@@ -345,10 +366,38 @@ int16_t GvhHistory::FindPlanet(const PlanetRecord& planet) const {
     ++cell.at[k];
   }
   if (best >= 0) {
-    std::memcpy(slot.bits, bits, sizeof bits);
-    slot.position = static_cast<int16_t>(best);
+    RememberFound(bits, h, static_cast<int16_t>(best));
+    NoteFound(bits, static_cast<int16_t>(best));
   }
   return static_cast<int16_t>(best);
+}
+
+void GvhHistory::NoteFound(const uint32_t bits[4], int16_t position) const {
+  if (found_at_.size() < static_cast<size_t>(planet_count_)) {
+    found_at_.resize(static_cast<size_t>(planet_count_), FoundBits{{}, false});
+  }
+  FoundBits& f = found_at_[static_cast<size_t>(position)];
+  std::memcpy(f.bits, bits, sizeof f.bits);
+  f.set = true;
+  last_found_ = position;
+}
+
+void GvhHistory::RememberFound(const uint32_t bits[4], uint64_t hash,
+                               int16_t position) const {
+  if (found_planets_.empty()) {
+    found_planets_.assign(kFoundSlots, FoundPlanet{{0, 0, 0, 0}, -1});
+  }
+  const size_t mask = found_planets_.size() - 1;
+  FoundPlanet* target = &found_planets_[hash & mask];
+  for (size_t i = 0; i < kFoundProbes; ++i) {
+    FoundPlanet& slot = found_planets_[(hash + i) & mask];
+    if (slot.position < 0) {
+      target = &slot;
+      break;
+    }
+  }
+  std::memcpy(target->bits, bits, sizeof target->bits);
+  target->position = position;
 }
 
 int GvhHistory::RaceNameCount() const { return name_count_; }

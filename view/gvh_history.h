@@ -160,14 +160,30 @@ class GvhHistory {
   // a value that is not finite can match nothing and are left out.
   std::unordered_map<Cell, std::vector<int16_t>, CellHash> planet_index_;
   // Planets found before, by the single-precision bits of their X, Y, Size
-  // and Resources (all FindPlanet looks at), direct-mapped. A position once
-  // found stays the answer: entries are only appended, after it.
+  // and Resources (all FindPlanet looks at), in an open-addressed table
+  // probed a few slots far; when those are taken the first is replaced. A
+  // position once found stays the answer: entries are only appended, after
+  // it.
   struct FoundPlanet {
     uint32_t bits[4];
     int16_t position;  // -1: empty slot
   };
   static constexpr size_t kFoundSlots = 4096;
+  static constexpr size_t kFoundProbes = 8;
+  void NoteFound(const uint32_t bits[4], int16_t position) const;
+  void RememberFound(const uint32_t bits[4], uint64_t hash,
+                     int16_t position) const;
   mutable std::vector<FoundPlanet> found_planets_;
+  // The bits last found at each position, and the position found last:
+  // planets come in the same order turn after turn, so the one sought next
+  // is most often the entry after the last one, and this table is read in
+  // order. Bits that were once found at a position are found there again.
+  struct FoundBits {
+    uint32_t bits[4];
+    bool set;
+  };
+  mutable std::vector<FoundBits> found_at_;
+  mutable int last_found_ = -1;
   uint8_t race_buffer_[kGvhRaceRecordSize];
   uint8_t planet_buffer_[kGvhPlanetRecordSize];
 };

@@ -9,6 +9,7 @@ void ReadGvhHistory(GvhHistory& history, HistorySink& sink) {
   const int16_t turns = history.ReadInt16();
   for (int16_t block = 0; block < turns; ++block) {
     sink.Turn(history.ReadInt16());
+    sink.BeginRaces();
     const int16_t races = history.ReadInt16();
     for (int16_t i = 0; i < races; ++i) {
       history.ReadRace(race);

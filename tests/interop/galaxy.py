@@ -33,11 +33,15 @@ def need_command(name, package):
     skip("%s is not installed (Debian package %s)" % (name, package))
 
 
-def run(bin_dir, program, args, cwd, expect=0):
-    """Runs a built program; fails the test unless it ends with `expect`."""
+def run(bin_dir, program, args, cwd, expect=0, env=None):
+    """Runs a built program; fails the test unless it ends with `expect`.
+    `env` adds variables to the environment."""
+    environment = dict(os.environ)
+    environment.update(env or {})
     done = subprocess.run([os.path.join(bin_dir, program)] + list(args),
                           cwd=cwd, stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, timeout=60)
+                          stderr=subprocess.STDOUT, timeout=60,
+                          env=environment)
     if done.returncode != expect:
         raise AssertionError("%s %s ended with %d (wanted %d): %r" %
                              (program, " ".join(args), done.returncode,
@@ -103,7 +107,8 @@ class GchWriter:
         return self
 
     def str(self, text):
-        raw = text.encode("latin-1")
+        """A text of code points below 256, or the bytes given."""
+        raw = text if isinstance(text, bytes) else text.encode("latin-1")
         self.data += bytes([6, len(raw)]) + raw
         return self
 
@@ -270,7 +275,8 @@ def expected_cells(schema, record, turn=None):
 # the program shows: a number, a text, or for "Full" whatever it makes of the
 # cell.
 
-def read_with_dbfread(path):
+def read_with_dbfread(path, encoding="latin-1"):
+    """`encoding` None: dbfread's own choice, from the language byte."""
     dbfread = need_module("dbfread", "python3-dbfread")
 
     class Parser(dbfread.FieldParser):
@@ -279,7 +285,7 @@ def read_with_dbfread(path):
         def parseL(self, field, data):
             return data.decode("latin-1")
 
-    table = dbfread.DBF(path, parserclass=Parser, encoding="latin-1")
+    table = dbfread.DBF(path, parserclass=Parser, encoding=encoding)
     fields = [(f.name, f.type, f.length, f.decimal_count)
               for f in table.fields]
     return fields, [dict(row) for row in table]
@@ -304,7 +310,9 @@ def read_with_pydbf(path):
         table.close()
 
 
-def read_with_gdal(path):
+def read_with_gdal(path, encoding="latin-1"):
+    """`encoding` is that of GDAL's output: the bytes of the table when it
+    knows no code page for it, UTF-8 when it does."""
     import csv
     import io
     ogr2ogr = need_command("ogr2ogr", "gdal-bin")
@@ -313,7 +321,7 @@ def read_with_gdal(path):
                           timeout=60)
     if done.returncode != 0:
         raise AssertionError("ogr2ogr failed on %s: %r" % (path, done.stderr))
-    rows = list(csv.DictReader(io.StringIO(done.stdout.decode("latin-1"))))
+    rows = list(csv.DictReader(io.StringIO(done.stdout.decode(encoding))))
     # The CSV driver writes no types; the numbers are texts here.
     return None, [{k.upper(): v for k, v in row.items()} for row in rows]
 

@@ -1,0 +1,223 @@
+#include "atlas/annatlas.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "atlas/atlas_data.h"
+#include "atlas/page.h"
+#include "atlas/source.h"
+#include "common/fatal.h"
+#include "common/host_file.h"
+#include "common/progress.h"
+
+namespace annals {
+namespace {
+
+constexpr std::string_view kVersion =
+    "annatlas 1.00 (Galaxy PLUS history tools)";
+
+constexpr std::string_view kHelp[] = {
+    "Usage: annatlas [--form F] [--codepage NAME] [--title TEXT] [-o FILE]",
+    "                [--quiet] SOURCE",
+    "Writes the history at SOURCE as one self-contained HTML page: the map",
+    "of the galaxy turn by turn, the races' standings and charts, the",
+    "planets, the events and the ship types.",
+    "",
+    "  SOURCE             a Communicator file, a GalaxyView file or a folder",
+    "                     of history tables (the form is told from the "
+    "content)",
+    "  --form F           read SOURCE as gch, gvh or dbf",
+    "  --codepage NAME    the code page of the names (default: the tables'",
+    "                     language byte, else UTF-8 where valid, else CP437;",
+    "                     or ANNALS_CODEPAGE)",
+    "  --title TEXT       the page's title (default: the game's name)",
+    "  -o FILE            write the page to FILE (default, or \"-\": standard",
+    "                     output)",
+    "  --quiet            no progress line on a terminal",
+    "  --help, --version  print this text or the version and exit",
+};
+
+struct Options {
+  AtlasRequest request;
+  std::string codepage;
+  bool has_codepage = false;
+  std::string title;
+  std::string output;
+};
+
+// The bytes of the page into an OutFile.
+class FileSink : public OutStream {
+ public:
+  explicit FileSink(OutFile& file) : file_(file) {}
+
+ protected:
+  void Sink(const char* data, size_t size) override { file_.Write(data, size); }
+
+ private:
+  OutFile& file_;
+};
+
+int UsageError(std::string_view what, OutStream& err) {
+  std::string line = "annatlas: ";
+  line += what;
+  err.Write(line);
+  err.Write("\nTry 'annatlas --help'.\n");
+  return 2;
+}
+
+// Reads the options; returns -1 to go on, else the exit code.
+int ParseOptions(std::span<const std::string> args, Options& options,
+                 OutStream& out, OutStream& err) {
+  std::vector<std::string> operands;
+  bool more = true;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (!more || arg == "-" || arg.empty() || arg[0] != '-') {
+      operands.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      more = false;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      for (std::string_view line : kHelp) {
+        out.Write(line);
+        out.Write("\n");
+      }
+      return 0;
+    }
+    if (arg == "--quiet") {
+      QuietProgress();
+      continue;
+    }
+    if (arg == "--version") {
+      out.Write(kVersion);
+      out.Write("\n");
+      return 0;
+    }
+    std::string* value = nullptr;
+    std::string_view name = arg;
+    std::string_view inline_value;
+    bool has_inline = false;
+    if (arg.starts_with("--")) {
+      size_t eq = arg.find('=');
+      if (eq != std::string_view::npos) {
+        name = arg.substr(0, eq);
+        inline_value = arg.substr(eq + 1);
+        has_inline = true;
+      }
+      if (name == "--form") value = &options.request.form;
+      if (name == "--codepage" || name == "--encoding") {
+        value = &options.codepage;
+        options.has_codepage = true;
+      }
+      if (name == "--title") value = &options.title;
+      if (name == "--output") value = &options.output;
+    } else if (arg[1] == 'o') {
+      value = &options.output;
+      name = "-o";
+      if (arg.size() > 2) {
+        inline_value = arg.substr(2);
+        has_inline = true;
+      }
+    }
+    if (value == nullptr) {
+      std::string what = "unknown option ";
+      what += arg;
+      return UsageError(what, err);
+    }
+    if (has_inline) {
+      *value = inline_value;
+    } else if (i + 1 < args.size()) {
+      *value = args[++i];
+    } else {
+      std::string what = "option ";
+      what += name;
+      what += " needs a value";
+      return UsageError(what, err);
+    }
+  }
+  if (operands.size() != 1) {
+    return UsageError(
+        operands.empty() ? "no SOURCE given" : "more than one SOURCE given",
+        err);
+  }
+  options.request.source = operands[0];
+  if (options.has_codepage) options.request.codepage = options.codepage;
+  return -1;
+}
+
+[[noreturn]] void Fail(std::string_view what) {
+  std::string line = "annatlas: ";
+  line += what;
+  FailWith(1, line);
+}
+
+void WritePage(const Options& options, AtlasSource& source, OutStream& page) {
+  WritePageHead(options.title.empty() ? "Galaxy atlas" : options.title, page);
+  AtlasData data(page, options.title, HistoryFormWord(source.form),
+                 source.names);
+  ReadAtlasSource(source, data);
+  WritePageTail(page);
+}
+
+// The code page hint, once, after the names were read.
+void Hint(AtlasSource& source, OutStream& err) {
+  if (std::optional<std::string> hint = source.names.TakeHint()) {
+    err.Write("annatlas: ");
+    err.Write(*hint);
+    err.Write("\n");
+  }
+}
+
+}  // namespace
+
+int AnnatlasMain(std::span<const std::string> args, OutStream& out,
+                 OutStream& err) {
+  Options options;
+  if (int code = ParseOptions(args, options, out, err); code >= 0) return code;
+  try {
+    AtlasSource source;
+    std::string why;
+    switch (OpenAtlasSource(options.request, source, why)) {
+      case AtlasRefusal::kUsage:
+        return UsageError(why, err);
+      case AtlasRefusal::kInput:
+        Fail(why);
+      case AtlasRefusal::kNone:
+        break;
+    }
+    if (options.output.empty() || options.output == "-") {
+      WritePage(options, source, out);
+      out.Flush();
+      Hint(source, err);
+      return 0;
+    }
+    OutFile file;
+    if (int code = file.TryCreate(options.output); code != 0) {
+      std::string what = "cannot write ";
+      what += options.output;
+      Fail(what);
+    }
+    FileSink sink(file);
+    WritePage(options, source, sink);
+    sink.Flush();
+    file.Commit();
+    Hint(source, err);
+    return 0;
+  } catch (const FatalError& error) {
+    out.Discard();
+    std::string line = error.Line();
+    if (!line.starts_with("annatlas: ")) {
+      line = "annatlas: " + options.request.source + ": " + line;
+    }
+    err.Write(line);
+    err.Write("\n");
+    err.Flush();
+    return 1;
+  }
+}
+
+}  // namespace annals

@@ -1,0 +1,124 @@
+#ifndef ATLAS_ATLAS_DATA_H_
+#define ATLAS_ATLAS_DATA_H_
+
+// The data of an atlas page: a whole history written as one JSON document
+// while it is read, for the page's script to decode. The writer is a
+// HistorySink and holds only one turn block's races and, per planet and
+// per name, what the next record is told apart from; everything else goes
+// out as it comes.
+//
+//   {"format":1,"title":T,"game":G,"player":R,"form":F,
+//    "blocks":[[turn,[planet row...],[race row...]],...],
+//    "ships":[[race,name,drive,attacks,weapons,shields,cargo],...],
+//    "names":[text,...],            every text, referred to by number
+//    "races":[[name,colour],...],   every race in colour order
+//    "places":[[id,x,y],...],       every planet's number and position
+//    "counts":[blocks,planet rows,race rows,ship types]}
+//
+// Blocks come in the order of the source (a turn may come twice or out of
+// order; the page sorts and merges them). A planet row is its place's
+// number, a mask of the fields that differ from that planet's previous
+// row (in the order of the source; all fields in its first row), then the
+// values of those fields, in the order of the bits:
+//   1 name, 2 size, 4 population, 8 industry, 16 resources, 32 producing,
+//   64 capital, 128 materials, 256 colonists, 512 owner
+// A race row is 11 values: race, drive, weapons, shields, cargo,
+// population, industry, planets, relation code (0 P, 1 W, 2 -, 255 ?),
+// votes, full (0 or 1).
+// Texts are numbers into "names", owners numbers into "races" (-1 for an
+// uninhabited planet); the player's race is race 0 where the source names
+// it, the others follow in the order they first appear.
+// Reals are the two-decimal texts of the tables as whole hundredths
+// ("12.50" is 1250), or where that is no exact JSON number (beyond 15
+// digits, infinite, not a number, "-0.00") the text itself as a string.
+// Every "<" in a string is written \u003c, so the document can stand in a
+// <script> element.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "common/codepage.h"
+#include "common/out_stream.h"
+#include "records/history_sink.h"
+
+namespace annals {
+
+class AtlasData : public HistorySink {
+ public:
+  // Writes to `out`; the title and the form word go into the document,
+  // every name as `names` decodes it.
+  AtlasData(OutStream& out, std::string_view title, std::string_view form,
+            NameDecoder& names);
+
+  void Names(std::string_view game_name, std::string_view race_name) override;
+  void Turn(int16_t turn) override;
+  void Planet(const PlanetRecord& planet) override;
+  void Race(const RaceRecord& race) override;
+  void ShipType(const ShipTypeRecord& ship_type) override;
+  // Writes the tables and ends the document.
+  void End() override;
+
+  static constexpr int kPlanetFields = 10;
+
+ private:
+  // A planet's place and its previous row: the values as read (a value
+  // read again bit for bit is not formatted again) and as written.
+  struct PlanetState {
+    int16_t id = 0;
+    ExtendedReal x = 0;
+    ExtendedReal y = 0;
+    ExtendedReal reals[kPlanetFields] = {};
+    std::string texts[kPlanetFields];
+    std::string fields[kPlanetFields];
+  };
+  int PlaceNumber(const PlanetRecord& planet, bool& added);
+  void Begin();
+  void CloseBlock();
+  void OpenShips();
+  int NameNumber(std::string_view bytes);
+  int RaceNumber(std::string_view bytes);
+
+  OutStream& out_;
+  NameDecoder& decoder_;
+  std::string title_;
+  std::string form_;
+  std::string game_;
+  std::string player_;
+  bool begun_ = false;
+  bool block_open_ = false;
+  bool ships_open_ = false;
+  uint64_t blocks_ = 0;
+  uint64_t planet_rows_ = 0;
+  uint64_t race_rows_ = 0;
+  uint64_t ship_types_ = 0;
+  bool first_planet_in_block_ = true;
+  std::string block_races_;  // the races of the open block
+  std::string row_;
+  std::string field_;
+  std::string values_;
+  std::unordered_map<std::string, int> name_numbers_;
+  std::vector<std::string> names_;             // UTF-8, in number order
+  std::unordered_map<int, int> race_numbers_;  // name number -> race
+  std::vector<int> races_;                     // race -> name number
+  std::unordered_map<std::string, int> place_numbers_;
+  std::vector<std::string> places_;  // "[id,x,y]"
+  std::vector<PlanetState> planets_;
+  // The places of the previous block and of this one in their order: a
+  // block mostly lists the planets as the one before did.
+  std::vector<int> previous_order_;
+  std::vector<int> block_order_;
+};
+
+// Appends `text` as a JSON string: quotes, `"` `\` and control characters
+// escaped, "<" as \u003c.
+void AppendJsonString(std::string& out, std::string_view text);
+
+// Appends a real as the document writes it (see above).
+void AppendJsonReal(std::string& out, const ExtendedReal& x);
+
+}  // namespace annals
+
+#endif  // ATLAS_ATLAS_DATA_H_

@@ -1,0 +1,64 @@
+#include "atlas/source.h"
+
+#include "common/host_file.h"
+#include "history/detect_form.h"
+
+namespace annals {
+namespace {
+
+// Byte 29 of the folder's race table, or 0.
+uint8_t LanguageByte(const std::string& folder) {
+  InFile in;
+  if (in.TryOpen(folder + "races.dbf") != 0) return 0;
+  unsigned char header[30];
+  if (in.ReadSome(header, sizeof header) < sizeof header) return 0;
+  return header[29];
+}
+
+}  // namespace
+
+AtlasRefusal OpenAtlasSource(const AtlasRequest& request, AtlasSource& found,
+                             std::string& why) {
+  HistorySourcePath source;
+  if (!request.form.empty()) {
+    HistoryForm form;
+    if (!ParseHistoryForm(request.form, &form)) {
+      why = "unknown form \"" + request.form + "\" (gch, gvh or dbf)";
+      return AtlasRefusal::kUsage;
+    }
+    source = SourceOfForm(form, request.source);
+  } else if (!DetectHistoryForm(request.source, &source, &why)) {
+    why = request.source + ": " + why;
+    return AtlasRefusal::kInput;
+  }
+  found.form = source.form;
+  found.path = source.path;
+  // Text reports hold no planets; the planet records of a binary history
+  // follow no layout the game's clients agree on.
+  if (found.form == HistoryForm::kBin || found.form == HistoryForm::kTxt) {
+    why = request.source + ": " +
+          (found.form == HistoryForm::kBin
+               ? "a binary history, whose planets are not taken"
+               : "text turn reports, which hold no planets") +
+          "; give a Communicator file, a GalaxyView file or a folder of "
+          "tables";
+    return AtlasRefusal::kInput;
+  }
+  CodePageRequest names;
+  names.option = request.codepage;
+  names.variable = CodePageVariable();
+  if (found.form == HistoryForm::kDbf) {
+    names.language_byte = LanguageByte(found.path);
+    names.language_file = "races.dbf";
+  }
+  std::optional<NameDecoder> decoder = NameDecoder::Choose(names, why);
+  if (!decoder) return AtlasRefusal::kUsage;
+  found.names = *decoder;
+  return AtlasRefusal::kNone;
+}
+
+void ReadAtlasSource(AtlasSource& source, HistorySink& sink) {
+  ReadHistory(source.form, source.path, sink);
+}
+
+}  // namespace annals

@@ -1,0 +1,1358 @@
+// The atlas page: decodes the history embedded as JSON and shows it turn
+// by turn. Every text from the history is put in with textContent (or drawn
+// on the canvas), never parsed as markup; nothing is fetched.
+"use strict";
+(function () {
+  var errors = 0;
+  window.addEventListener("error", function () {
+    errors += 1;
+    document.body.dataset.errors = String(errors);
+  });
+
+  // ---- numbers -------------------------------------------------------
+
+  // A value of the data: whole hundredths, or the text itself.
+  function fmt2(v) {
+    if (typeof v === "string") return v;
+    if (v === undefined || v === null || v !== v) return "";
+    var neg = v < 0;
+    var a = neg ? -v : v;
+    var whole = Math.floor(a / 100);
+    var frac = a - whole * 100;
+    return (neg ? "-" : "") + whole + "." + (frac < 10 ? "0" : "") + frac;
+  }
+  // The value as a real, for drawing and sorting.
+  function real(v) {
+    if (typeof v === "string") {
+      var x = parseFloat(v);
+      return x === x ? x : v.charAt(0) === "-" ? -Infinity : Infinity;
+    }
+    return v / 100;
+  }
+  function signed2(v) {
+    var text = fmt2(v);
+    return v > 0 ? "+" + text : text;
+  }
+  var RELATIONS = ["P", "W", "-"];
+  function relation(code) {
+    return RELATIONS[code] || "?";
+  }
+
+  // ---- the data ------------------------------------------------------
+
+  var D = JSON.parse(document.getElementById("atlas-data").textContent);
+  var names = D.names;
+  var colourRe = /^#[0-9a-f]{6}$/;
+  var races = D.races.map(function (r, i) {
+    return {
+      index: i,
+      name: names[r[0]],
+      colour: colourRe.test(r[1]) ? r[1] : "#777777",
+    };
+  });
+  var nR = races.length;
+  var places = D.places.map(function (p) {
+    return { id: p[0], x: p[1], y: p[2], rx: real(p[1]), ry: real(p[2]) };
+  });
+  var nP = places.length;
+  var player = D.player && nR > 0 && races[0].name === D.player ? 0 : -1;
+
+  // Planet fields in the order of the mask bits; race fields after the
+  // race number.
+  var PF = 10;
+  var P_NAME = 0, P_SIZE = 1, P_POP = 2, P_IND = 3, P_RES = 4, P_PROD = 5,
+    P_CAP = 6, P_MAT = 7, P_COL = 8, P_OWNER = 9;
+  var RF = 10;
+  var R_PLANETS = 6, R_REL = 7, R_FULL = 9;
+  var RACE_FIELDS = ["Drive", "Weapons", "Shields", "Cargo", "Population",
+    "Industry", "Planets", "Relation", "Votes", "Full"];
+
+  // The turns present, ascending.
+  var turnSet = {};
+  D.blocks.forEach(function (b) { turnSet[b[0]] = true; });
+  var turns = Object.keys(turnSet).map(Number).sort(function (a, b) {
+    return a - b;
+  });
+  var nT = turns.length;
+  var turnIndex = {};
+  turns.forEach(function (t, k) { turnIndex[t] = k; });
+
+  // Per turn: planet values (NaN where absent), race values, and the texts
+  // that are no whole hundredths.
+  var T = turns.map(function () {
+    var pv = new Float64Array(nP * PF);
+    pv.fill(NaN);
+    var rv = new Float64Array(nR * RF);
+    rv.fill(NaN);
+    return {
+      pv: pv, rv: rv, pstr: null, rstr: null,
+      present: new Uint8Array(nP), race: new Uint8Array(nR),
+      held: new Int32Array(nR), changed: new Uint8Array(nP), events: [],
+    };
+  });
+
+  (function decode() {
+    var cur = new Float64Array(nP * PF);
+    var curStr = {};
+    var strings = 0;  // texts in curStr
+    D.blocks.forEach(function (b) {
+      var t = T[turnIndex[b[0]]];
+      var rows = b[1];
+      var i = 0;
+      while (i < rows.length) {
+        var p = rows[i], mask = rows[i + 1];
+        i += 2;
+        var base = p * PF;
+        for (var f = 0; f < PF; f++) {
+          if (mask & (1 << f)) {
+            var v = rows[i++];
+            if (typeof v === "string") {
+              cur[base + f] = NaN;
+              curStr[base + f] = v;
+              strings += 1;
+            } else {
+              cur[base + f] = v;
+            }
+          }
+        }
+        var pv = t.pv;
+        for (f = 0; f < PF; f++) pv[base + f] = cur[base + f];
+        if (strings > 0) {
+          for (f = 0; f < PF; f++) {
+            if (cur[base + f] !== cur[base + f]) {
+              t.pstr = t.pstr || {};
+              t.pstr[base + f] = curStr[base + f];
+            }
+          }
+        }
+        t.present[p] = 1;
+      }
+      var rr = b[2];
+      for (i = 0; i + 11 <= rr.length; i += 11) {
+        var r = rr[i];
+        t.race[r] = 1;
+        for (f = 0; f < RF; f++) {
+          var x = rr[i + 1 + f];
+          if (typeof x === "string") {
+            t.rv[r * RF + f] = NaN;
+            t.rstr = t.rstr || {};
+            t.rstr[r * RF + f] = x;
+          } else {
+            t.rv[r * RF + f] = x;
+          }
+        }
+      }
+    });
+    T.forEach(function (t) {
+      for (var p = 0; p < nP; p++) {
+        if (!t.present[p]) continue;
+        var o = t.pv[p * PF + P_OWNER];
+        if (o >= 0) t.held[o] += 1;
+      }
+    });
+  })();
+
+  // A planet's value in turn k: a number of hundredths, a text, or
+  // undefined where the planet is not in that turn.
+  function pval(k, p, f) {
+    var t = T[k];
+    if (!t.present[p]) return undefined;
+    var v = t.pv[p * PF + f];
+    return v === v ? v : t.pstr[p * PF + f];
+  }
+  function rval(k, r, f) {
+    var t = T[k];
+    if (!t.race[r]) return undefined;
+    var v = t.rv[r * RF + f];
+    return v === v ? v : t.rstr[r * RF + f];
+  }
+  function text(n) {
+    return n >= 0 && n < names.length ? names[n] : "";
+  }
+  function planetName(k, p) {
+    var n = pval(k, p, P_NAME);
+    return n === undefined ? lastName(p) : text(n);
+  }
+  function lastName(p) {
+    for (var k = nT - 1; k >= 0; k--) {
+      if (T[k].present[p]) return text(T[k].pv[p * PF + P_NAME]);
+    }
+    return "";
+  }
+  function planetLabel(k, p) {
+    var name = planetName(k, p);
+    var id = places[p].id;
+    return (name || "(no name)") + (id >= 0 ? " #" + id : "");
+  }
+
+  // ---- events --------------------------------------------------------
+
+  var EVENT_KINDS = [
+    { key: "owner", label: "owner changes" },
+    { key: "appear", label: "races appearing" },
+    { key: "vanish", label: "races vanishing" },
+    { key: "tech", label: "tech levels" },
+  ];
+  var events = [];
+  (function derive() {
+    var lastOwner = new Float64Array(nP).fill(NaN);
+    var lastTech = new Float64Array(nR * 4).fill(NaN);
+    for (var k = 0; k < nT; k++) {
+      var t = T[k];
+      for (var p = 0; p < nP; p++) {
+        if (!t.present[p]) continue;
+        var o = t.pv[p * PF + P_OWNER];
+        var before = lastOwner[p];
+        if (before === before && before !== o) {
+          t.changed[p] = 1;
+          t.events.push({ kind: "owner", k: k, planet: p, from: before, to: o });
+        }
+        lastOwner[p] = o;
+      }
+      if (k > 0) {
+        var prev = T[k - 1];
+        for (var r = 0; r < nR; r++) {
+          if (t.race[r] && !prev.race[r]) {
+            t.events.push({ kind: "appear", k: k, race: r });
+          } else if (!t.race[r] && prev.race[r]) {
+            t.events.push({ kind: "vanish", k: k, race: r });
+          }
+        }
+      }
+      for (r = 0; r < nR; r++) {
+        if (!t.race[r]) continue;
+        for (var f = 0; f < 4; f++) {
+          var v = real(rval(k, r, f));
+          var was = lastTech[r * 4 + f];
+          if (was === was && isFinite(v) && isFinite(was) &&
+              Math.floor(v) > Math.floor(was)) {
+            t.events.push({ kind: "tech", k: k, race: r, field: f,
+              level: Math.floor(v) });
+          }
+          lastTech[r * 4 + f] = v;
+        }
+      }
+      Array.prototype.push.apply(events, t.events);
+    }
+  })();
+
+  // ---- elements ------------------------------------------------------
+
+  function $(id) { return document.getElementById(id); }
+  function el(tag, cls, content) {
+    var e = document.createElement(tag);
+    if (cls) e.className = cls;
+    if (content !== undefined) e.textContent = content;
+    return e;
+  }
+  var SVG = "http://www.w3.org/2000/svg";
+  function svg(tag, attrs) {
+    var e = document.createElementNS(SVG, tag);
+    for (var a in attrs) e.setAttribute(a, attrs[a]);
+    return e;
+  }
+  function swatch(r) {
+    var s = el("span", "swatch");
+    if (r >= 0) s.style.background = races[r].colour;
+    else s.classList.add("none");
+    return s;
+  }
+  function raceLabel(r) {
+    var span = el("span", "race");
+    span.appendChild(swatch(r));
+    span.appendChild(document.createTextNode(r >= 0 ? races[r].name :
+      "uninhabited"));
+    if (r === player) span.classList.add("player");
+    return span;
+  }
+
+  // ---- state and the fragment ----------------------------------------
+
+  var VIEWS = ["map", "races", "planets", "events", "ships"];
+  var state = {
+    k: nT - 1, view: "map", pin: -1, hidden: {}, scale: "linear",
+    compare: null,
+  };
+
+  function readHash() {
+    var h = location.hash.replace(/^#/, "");
+    var s = {};
+    h.split("&").forEach(function (part) {
+      var eq = part.indexOf("=");
+      if (eq > 0) s[part.slice(0, eq)] = decodeURIComponent(part.slice(eq + 1));
+    });
+    if (s.turn !== undefined && nT > 0) state.k = nearestTurn(Number(s.turn));
+    if (VIEWS.indexOf(s.view) >= 0) state.view = s.view;
+    if (s.pin !== undefined) {
+      var p = Number(s.pin);
+      state.pin = p >= 0 && p < nP && p === Math.floor(p) ? p : -1;
+    }
+    if (s.hide !== undefined) {
+      state.hidden = {};
+      s.hide.split(",").forEach(function (x) {
+        var r = Number(x);
+        if (x !== "" && r >= 0 && r < nR) state.hidden[r] = true;
+      });
+    }
+    if (s.scale === "log" || s.scale === "share" || s.scale === "linear") {
+      state.scale = s.scale;
+    }
+    if (s.cmp !== undefined) {
+      state.compare = turnIndex[Number(s.cmp)] !== undefined ? Number(s.cmp) :
+        null;
+    }
+  }
+  function nearestTurn(t) {
+    if (!(t === t)) return nT - 1;
+    var best = 0;
+    for (var k = 0; k < nT; k++) {
+      if (Math.abs(turns[k] - t) < Math.abs(turns[best] - t)) best = k;
+    }
+    return best;
+  }
+  var lastHash = "";
+  function writeHash() {
+    var parts = [];
+    if (nT > 0) parts.push("turn=" + turns[state.k]);
+    parts.push("view=" + state.view);
+    if (state.pin >= 0) parts.push("pin=" + state.pin);
+    var hidden = Object.keys(state.hidden).filter(function (r) {
+      return state.hidden[r];
+    });
+    if (hidden.length) parts.push("hide=" + hidden.join(","));
+    if (state.scale !== "linear") parts.push("scale=" + state.scale);
+    if (state.compare !== null) parts.push("cmp=" + state.compare);
+    var h = "#" + parts.join("&");
+    if (h === lastHash) return;
+    lastHash = h;
+    try {
+      history.replaceState(null, "", h);
+    } catch (e) {
+      location.hash = h;
+    }
+  }
+
+  // ---- header --------------------------------------------------------
+
+  function missingTurns() {
+    var out = [];
+    for (var k = 1; k < nT; k++) {
+      for (var t = turns[k - 1] + 1; t < turns[k]; t++) out.push(t);
+    }
+    return out;
+  }
+  function ranges(list) {
+    var out = [];
+    for (var i = 0; i < list.length; i++) {
+      var j = i;
+      while (j + 1 < list.length && list[j + 1] === list[j] + 1) j++;
+      out.push(i === j ? String(list[i]) : list[i] + "\u2013" + list[j]);
+      i = j;
+    }
+    return out.join(", ");
+  }
+  var missing = missingTurns();
+  function header() {
+    var title = D.title || D.game || "Galaxy atlas";
+    $("title").textContent = title;
+    document.title = title;
+    var dl = $("facts");
+    function fact(term, value, id) {
+      var dt = el("dt", null, term);
+      var dd = el("dd", null);
+      if (typeof value === "string") dd.textContent = value;
+      else dd.appendChild(value);
+      if (id) dd.id = id;
+      dl.appendChild(dt);
+      dl.appendChild(dd);
+    }
+    fact("Game", D.game || "(not named in this form)", "fact-game");
+    fact("Player's race", player >= 0 ? raceLabel(player) :
+      D.player || "(not named in this form)", "fact-player");
+    fact("Turns", nT === 0 ? "none" : nT + " (" + turns[0] + " to " +
+      turns[nT - 1] + ")", "fact-turns");
+    fact("Missing turns", missing.length ? ranges(missing) : "none",
+      "fact-missing");
+    fact("Races", String(nR), "fact-races");
+    fact("Planets", String(nP), "fact-planets");
+    fact("Ship types", String(D.ships.length), "fact-ships");
+    fact("Form", D.form, "fact-form");
+  }
+
+  // ---- the turn control ----------------------------------------------
+
+  var slider = $("slider");
+  function ticks() {
+    var box = $("ticks");
+    if (nT === 0) return;
+    var first = turns[0], last = turns[nT - 1];
+    var span = Math.max(1, last - first);
+    missing.forEach(function (t) {
+      var m = el("span", "missing-turn");
+      m.style.left = ((t - first) / span * 100) + "%";
+      m.title = "turn " + t + " is missing";
+      box.appendChild(m);
+    });
+    slider.max = String(Math.max(0, nT - 1));
+  }
+  function setTurn(k) {
+    if (nT === 0) return;
+    k = Math.max(0, Math.min(nT - 1, k));
+    if (k === state.k && shown) return;
+    state.k = k;
+    update();
+  }
+  var playTimer = null;
+  function play(on) {
+    if (on === undefined) on = playTimer === null;
+    if (playTimer !== null) clearInterval(playTimer);
+    playTimer = null;
+    if (on) {
+      if (state.k >= nT - 1) setTurn(0);
+      playTimer = setInterval(function () {
+        if (state.k >= nT - 1) play(false);
+        else setTurn(state.k + 1);
+      }, Number($("speed").value) || 500);
+    }
+    $("play").textContent = playTimer !== null ? "Pause" : "Play";
+    $("play").setAttribute("aria-pressed", playTimer !== null ? "true" :
+      "false");
+  }
+  function controls() {
+    $("first").onclick = function () { setTurn(0); };
+    $("last").onclick = function () { setTurn(nT - 1); };
+    $("prev").onclick = function () { setTurn(state.k - 1); };
+    $("next").onclick = function () { setTurn(state.k + 1); };
+    $("back10").onclick = function () { setTurn(state.k - 10); };
+    $("fwd10").onclick = function () { setTurn(state.k + 10); };
+    $("play").onclick = function () { play(); };
+    $("speed").onchange = function () {
+      if (playTimer !== null) play(true);
+    };
+    slider.oninput = function () { setTurn(Number(slider.value)); };
+    document.addEventListener("keydown", function (e) {
+      var tag = e.target && e.target.tagName;
+      if (tag === "SELECT" || tag === "TEXTAREA" ||
+          (tag === "INPUT" && e.target.type !== "range")) return;
+      if (e.altKey || e.ctrlKey || e.metaKey) return;
+      var step = { ArrowLeft: -1, ArrowRight: 1, ArrowDown: -10, ArrowUp: 10 };
+      if (step[e.key] !== undefined) setTurn(state.k + step[e.key]);
+      else if (e.key === "Home") setTurn(0);
+      else if (e.key === "End") setTurn(nT - 1);
+      else if (e.key === " ") play();
+      else return;
+      e.preventDefault();
+    }, true);
+    document.querySelectorAll("#tabs button").forEach(function (b) {
+      b.onclick = function () { showView(b.dataset.view); };
+    });
+    window.addEventListener("hashchange", function () {
+      if (location.hash === lastHash) return;
+      readHash();
+      refreshAll();
+    });
+  }
+  function showView(v) {
+    state.view = v;
+    update();
+  }
+
+  // ---- the map -------------------------------------------------------
+
+  var canvas = $("map");
+  var ctx = canvas.getContext("2d");
+  var view = { cx: 0, cy: 0, scale: 1 };  // world centre, pixels per unit
+  var bounds = (function () {
+    var b = { x0: Infinity, y0: Infinity, x1: -Infinity, y1: -Infinity };
+    places.forEach(function (p) {
+      if (!isFinite(p.rx) || !isFinite(p.ry)) return;
+      b.x0 = Math.min(b.x0, p.rx); b.x1 = Math.max(b.x1, p.rx);
+      b.y0 = Math.min(b.y0, p.ry); b.y1 = Math.max(b.y1, p.ry);
+    });
+    if (b.x0 > b.x1) b = { x0: 0, y0: 0, x1: 1, y1: 1 };
+    return b;
+  })();
+  var maxSize = 1;
+  T.forEach(function (t) {
+    for (var p = 0; p < nP; p++) {
+      var s = t.pv[p * PF + P_SIZE];
+      if (t.present[p] && s > maxSize) maxSize = s;
+    }
+  });
+  var spanWorld = Math.max(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0, 1);
+  var cssW = 800, cssH = 600;
+  function sizeCanvas() {
+    var box = $("mapbox");
+    cssW = Math.max(200, box.clientWidth || 800);
+    cssH = Math.max(200, Math.min(Math.round(cssW * 0.75),
+      Math.round(window.innerHeight * 0.72)));
+    var dpr = window.devicePixelRatio || 1;
+    canvas.width = Math.round(cssW * dpr);
+    canvas.height = Math.round(cssH * dpr);
+    canvas.style.width = cssW + "px";
+    canvas.style.height = cssH + "px";
+    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+  }
+  function fit() {
+    view.cx = (bounds.x0 + bounds.x1) / 2;
+    view.cy = (bounds.y0 + bounds.y1) / 2;
+    var w = Math.max(bounds.x1 - bounds.x0, spanWorld / 50);
+    var h = Math.max(bounds.y1 - bounds.y0, spanWorld / 50);
+    view.scale = Math.min((cssW - 40) / w, (cssH - 40) / h);
+  }
+  function sx(x) { return (x - view.cx) * view.scale + cssW / 2; }
+  function sy(y) { return (y - view.cy) * view.scale + cssH / 2; }
+  function radius(k, p) {
+    var s = T[k].pv[p * PF + P_SIZE];
+    if (!(s > 0)) s = 0;
+    var world = Math.sqrt(s / maxSize) * spanWorld / 60;
+    return Math.max(1.5, world * view.scale);
+  }
+  // Planets of one look are drawn as one path: one fill or stroke per
+  // race, not per planet.
+  var buckets = [];
+  for (var bi = 0; bi <= nR; bi++) buckets.push([]);
+  function discs(list, k, extra) {
+    ctx.beginPath();
+    for (var i = 0; i < list.length; i++) {
+      var p = list[i];
+      var x = sx(places[p].rx), y = sy(places[p].ry);
+      var r = radius(k, p) + extra;
+      ctx.moveTo(x + r, y);
+      ctx.arc(x, y, r, 0, 2 * Math.PI);
+    }
+  }
+  function drawMap() {
+    var k = state.k;
+    ctx.fillStyle = "#0d1321";
+    ctx.fillRect(0, 0, cssW, cssH);
+    if (nT === 0) return;
+    var t = T[k];
+    var b, p;
+    for (b = 0; b <= nR; b++) buckets[b].length = 0;
+    var changed = [];
+    for (p = 0; p < nP; p++) {
+      if (!t.present[p]) continue;
+      var x = sx(places[p].rx), y = sy(places[p].ry);
+      var r = radius(k, p) + 8;
+      if (x < -r || y < -r || x > cssW + r || y > cssH + r) continue;
+      var o = t.pv[p * PF + P_OWNER];
+      buckets[o >= 0 && o < nR ? o : nR].push(p);
+      if (t.changed[p]) changed.push(p);
+    }
+    if (buckets[nR].length) {
+      discs(buckets[nR], k, 0);
+      ctx.lineWidth = 1;
+      ctx.strokeStyle = "#8a93a6";
+      ctx.stroke();
+    }
+    var faded = [];
+    for (b = 0; b < nR; b++) {
+      if (b === player || !buckets[b].length) continue;
+      if (state.hidden[b]) {
+        Array.prototype.push.apply(faded, buckets[b]);
+        continue;
+      }
+      discs(buckets[b], k, 0);
+      ctx.fillStyle = races[b].colour;
+      ctx.fill();
+    }
+    if (faded.length) {
+      discs(faded, k, 0);
+      ctx.fillStyle = "#3a4050";
+      ctx.fill();
+    }
+    if (player >= 0 && buckets[player].length) {
+      discs(buckets[player], k, 0);
+      ctx.fillStyle = state.hidden[player] ? "#3a4050" : races[player].colour;
+      ctx.fill();
+      ctx.lineWidth = 2.5;
+      ctx.strokeStyle = "#ffffff";
+      ctx.stroke();
+    }
+    if (changed.length) {
+      discs(changed, k, 4);
+      ctx.lineWidth = 2;
+      ctx.strokeStyle = "#ffd23f";
+      ctx.setLineDash([3, 2]);
+      ctx.stroke();
+      ctx.setLineDash([]);
+    }
+    if (state.pin >= 0 && state.pin < nP) {
+      var q = places[state.pin];
+      var px = sx(q.rx), py = sy(q.ry);
+      var pr = t.present[state.pin] ? radius(k, state.pin) : 3;
+      ctx.beginPath();
+      ctx.arc(px, py, pr + 8, 0, 2 * Math.PI);
+      ctx.lineWidth = 2;
+      ctx.strokeStyle = "#ff4f79";
+      ctx.stroke();
+    }
+  }
+  function planetAt(mx, my) {
+    var k = state.k, t = T[k];
+    var best = -1, bestD = Infinity;
+    if (nT === 0) return -1;
+    for (var p = 0; p < nP; p++) {
+      if (!t.present[p]) continue;
+      var dx = sx(places[p].rx) - mx, dy = sy(places[p].ry) - my;
+      var d = Math.sqrt(dx * dx + dy * dy);
+      var r = radius(k, p) + 4;
+      if (d <= r && d < bestD) { best = p; bestD = d; }
+    }
+    return best;
+  }
+  function planetFacts(k, p) {
+    var owner = pval(k, p, P_OWNER);
+    return [
+      ["Planet", planetLabel(k, p)],
+      ["Position", fmt2(places[p].x) + ", " + fmt2(places[p].y)],
+      ["Owner", owner >= 0 ? races[owner].name : "uninhabited"],
+      ["Size", fmt2(pval(k, p, P_SIZE))],
+      ["Population", fmt2(pval(k, p, P_POP))],
+      ["Industry", fmt2(pval(k, p, P_IND))],
+      ["Resources", fmt2(pval(k, p, P_RES))],
+      ["Producing", text(pval(k, p, P_PROD))],
+      ["Capital", fmt2(pval(k, p, P_CAP))],
+      ["Materials", fmt2(pval(k, p, P_MAT))],
+      ["Colonists", fmt2(pval(k, p, P_COL))],
+    ];
+  }
+  function showHover(p) {
+    var box = $("hover");
+    box.textContent = "";
+    if (p < 0) {
+      box.appendChild(el("p", "hint",
+        "Point at a planet for its values; click it to pin it."));
+      return;
+    }
+    var dl = el("dl", "planet-facts");
+    planetFacts(state.k, p).forEach(function (f) {
+      dl.appendChild(el("dt", null, f[0]));
+      dl.appendChild(el("dd", null, f[1]));
+    });
+    box.appendChild(dl);
+  }
+  function mapEvents() {
+    var drag = null;
+    canvas.addEventListener("mousedown", function (e) {
+      drag = { x: e.clientX, y: e.clientY, cx: view.cx, cy: view.cy,
+        moved: false };
+    });
+    window.addEventListener("mousemove", function (e) {
+      if (drag) {
+        var dx = e.clientX - drag.x, dy = e.clientY - drag.y;
+        if (Math.abs(dx) + Math.abs(dy) > 3) drag.moved = true;
+        if (drag.moved) {
+          view.cx = drag.cx - dx / view.scale;
+          view.cy = drag.cy - dy / view.scale;
+          drawMap();
+        }
+      }
+    });
+    window.addEventListener("mouseup", function (e) {
+      if (!drag) return;
+      var moved = drag.moved;
+      drag = null;
+      if (moved || e.target !== canvas) return;
+      var rect = canvas.getBoundingClientRect();
+      var p = planetAt(e.clientX - rect.left, e.clientY - rect.top);
+      if (p >= 0) pin(p);
+    });
+    canvas.addEventListener("mousemove", function (e) {
+      if (drag && drag.moved) return;
+      var rect = canvas.getBoundingClientRect();
+      var p = planetAt(e.clientX - rect.left, e.clientY - rect.top);
+      canvas.style.cursor = p >= 0 ? "pointer" : "grab";
+      showHover(p);
+      var tip = $("tip");
+      if (p >= 0) {
+        tip.textContent = planetLabel(state.k, p);
+        tip.style.left = (e.clientX - rect.left + 14) + "px";
+        tip.style.top = (e.clientY - rect.top + 10) + "px";
+        tip.hidden = false;
+      } else {
+        tip.hidden = true;
+      }
+    });
+    canvas.addEventListener("mouseleave", function () { $("tip").hidden = true; });
+    canvas.addEventListener("wheel", function (e) {
+      e.preventDefault();
+      var rect = canvas.getBoundingClientRect();
+      var mx = e.clientX - rect.left, my = e.clientY - rect.top;
+      var wx = (mx - cssW / 2) / view.scale + view.cx;
+      var wy = (my - cssH / 2) / view.scale + view.cy;
+      var factor = Math.exp(-e.deltaY * 0.0015);
+      view.scale = Math.max(0.01, Math.min(1e6, view.scale * factor));
+      view.cx = wx - (mx - cssW / 2) / view.scale;
+      view.cy = wy - (my - cssH / 2) / view.scale;
+      drawMap();
+    }, { passive: false });
+    $("fit").onclick = function () { fit(); drawMap(); };
+    $("unpin").onclick = function () { pin(-1); };
+    window.addEventListener("resize", function () {
+      sizeCanvas();
+      fit();
+      drawMap();
+    });
+  }
+  function mapLegend() {
+    var box = $("maplegend");
+    var items = [["filled", "inhabited (owner's colour)"],
+      ["hollow", "uninhabited"], ["changed", "changed owner this turn"],
+      ["pinned", "pinned"]];
+    if (player >= 0) items.unshift(["mine", "the player's race"]);
+    items.forEach(function (it) {
+      var s = el("span", "key " + it[0]);
+      box.appendChild(s);
+      box.appendChild(document.createTextNode(it[1] + " "));
+    });
+  }
+
+  // ---- the pinned planet ---------------------------------------------
+
+  function pin(p) {
+    state.pin = p;
+    if (p >= 0) state.view = "map";
+    update();
+  }
+  function drawPinned() {
+    var box = $("pinned");
+    var p = state.pin;
+    if (p < 0 || p >= nP) {
+      box.hidden = true;
+      return;
+    }
+    box.hidden = false;
+    $("pin-title").textContent = lastName(p) +
+      (places[p].id >= 0 ? " #" + places[p].id : "") + " at " +
+      fmt2(places[p].x) + ", " + fmt2(places[p].y);
+    var table = $("pin-table");
+    var head = table.tHead;
+    head.textContent = "";
+    var hr = el("tr");
+    ["Turn", "Owner", "Population", "Industry"].forEach(function (h) {
+      hr.appendChild(el("th", null, h));
+    });
+    head.appendChild(hr);
+    var body = table.tBodies[0];
+    body.textContent = "";
+    var frag = document.createDocumentFragment();
+    var pops = [], inds = [];
+    for (var k = 0; k < nT; k++) {
+      if (!T[k].present[p]) continue;
+      var tr = el("tr");
+      if (k === state.k) tr.className = "current";
+      tr.dataset.turn = String(turns[k]);
+      tr.appendChild(el("td", "num", String(turns[k])));
+      var td = el("td");
+      td.appendChild(raceLabel(pval(k, p, P_OWNER)));
+      if (T[k].changed[p]) td.classList.add("changed");
+      tr.appendChild(td);
+      tr.appendChild(el("td", "num", fmt2(pval(k, p, P_POP))));
+      tr.appendChild(el("td", "num", fmt2(pval(k, p, P_IND))));
+      (function (kk) { tr.onclick = function () { setTurn(kk); }; })(k);
+      frag.appendChild(tr);
+      pops.push([turns[k], real(pval(k, p, P_POP))]);
+      inds.push([turns[k], real(pval(k, p, P_IND))]);
+    }
+    body.appendChild(frag);
+    var chart = $("pin-chart");
+    chart.textContent = "";
+    chart.appendChild(smallChart([["Population", "#4cc9f0", pops],
+      ["Industry", "#f72585", inds]]));
+  }
+  function smallChart(series) {
+    var W = 300, H = 110, L = 8, R = 8, TOP = 16, B = 16;
+    var s = svg("svg", { viewBox: "0 0 " + W + " " + H, class: "pin-chart",
+      role: "img" });
+    var max = 0;
+    series.forEach(function (se) {
+      se[2].forEach(function (pt) { if (isFinite(pt[1])) max = Math.max(max, pt[1]); });
+    });
+    if (nT === 0) return s;
+    var t0 = turns[0], t1 = Math.max(turns[nT - 1], t0 + 1);
+    series.forEach(function (se, i) {
+      var d = pathOf(se[2], function (t) {
+        return L + (t - t0) / (t1 - t0) * (W - L - R);
+      }, function (v) {
+        return H - B - (max > 0 ? v / max : 0) * (H - TOP - B);
+      });
+      s.appendChild(svg("path", { d: d, stroke: se[1], fill: "none",
+        "stroke-width": 2 }));
+      var label = svg("text", { x: L + i * 110, y: 11, fill: se[1],
+        class: "label" });
+      label.textContent = se[0];
+      s.appendChild(label);
+    });
+    var cur = svg("line", { x1: 0, x2: 0, y1: TOP, y2: H - B,
+      class: "cursor" });
+    var cx = L + (turns[state.k] - t0) / (t1 - t0) * (W - L - R);
+    cur.setAttribute("x1", cx);
+    cur.setAttribute("x2", cx);
+    s.appendChild(cur);
+    return s;
+  }
+  // An SVG path through the points, broken where a turn is missing or a
+  // value is not drawable.
+  function pathOf(points, X, Y) {
+    var d = "";
+    var prevT = null;
+    points.forEach(function (pt) {
+      var y = Y(pt[1]);
+      if (!isFinite(y)) { prevT = null; return; }
+      var joined = prevT !== null && turnIndex[pt[0]] === turnIndex[prevT] + 1;
+      d += (joined ? "L" : "M") + X(pt[0]).toFixed(1) + " " + y.toFixed(1);
+      prevT = pt[0];
+    });
+    return d || "M0 0";
+  }
+
+  // ---- sortable tables -----------------------------------------------
+
+  // columns: {label, num, sort(row) -> value, cell(row) -> text or node}
+  function SortTable(table, columns, onRow) {
+    this.table = table;
+    this.columns = columns;
+    this.sortCol = -1;
+    this.desc = false;
+    this.onRow = onRow;
+    var self = this;
+    var tr = el("tr");
+    columns.forEach(function (c, i) {
+      var th = el("th", c.num ? "num" : null, c.label);
+      th.tabIndex = 0;
+      th.setAttribute("aria-sort", "none");
+      th.onclick = function () { self.sortBy(i); };
+      th.onkeydown = function (e) {
+        if (e.key === "Enter") self.sortBy(i);
+      };
+      tr.appendChild(th);
+    });
+    table.tHead.textContent = "";
+    table.tHead.appendChild(tr);
+  }
+  SortTable.prototype.sortBy = function (i) {
+    if (this.sortCol === i) this.desc = !this.desc;
+    else { this.sortCol = i; this.desc = !!this.columns[i].num; }
+    var ths = this.table.tHead.rows[0].cells;
+    for (var j = 0; j < ths.length; j++) {
+      ths[j].setAttribute("aria-sort", j !== i ? "none" :
+        this.desc ? "descending" : "ascending");
+    }
+    this.render(this.rows);
+  };
+  SortTable.prototype.render = function (rows) {
+    this.rows = rows;
+    var list = rows.slice();
+    var c = this.columns[this.sortCol];
+    if (c) {
+      var keys = new Map();
+      list.forEach(function (r) { keys.set(r, c.sort(r)); });
+      var dir = this.desc ? -1 : 1;
+      list.sort(function (a, b) {
+        var x = keys.get(a), y = keys.get(b);
+        var ax = x === undefined || x !== x, by = y === undefined || y !== y;
+        if (ax || by) return ax === by ? 0 : ax ? 1 : -1;
+        if (typeof x === "string" || typeof y === "string") {
+          return dir * String(x).localeCompare(String(y));
+        }
+        return dir * (x < y ? -1 : x > y ? 1 : 0);
+      });
+    }
+    var body = this.table.tBodies[0];
+    var frag = document.createDocumentFragment();
+    var cols = this.columns, onRow = this.onRow;
+    list.forEach(function (r) {
+      var tr = el("tr");
+      cols.forEach(function (col) {
+        var v = col.cell(r);
+        var td = el("td", col.num ? "num" : null);
+        if (v !== null && typeof v === "object") td.appendChild(v);
+        else td.textContent = v === undefined ? "" : String(v);
+        tr.appendChild(td);
+      });
+      if (onRow) onRow(tr, r);
+      frag.appendChild(tr);
+    });
+    body.textContent = "";
+    body.appendChild(frag);
+  };
+
+  // ---- races: standings and charts -----------------------------------
+
+  function compareIndex() {
+    if (state.compare !== null && turnIndex[state.compare] !== undefined) {
+      return turnIndex[state.compare];
+    }
+    return state.k - 1;
+  }
+  function valueAndChange(f, money) {
+    return function (r) {
+      var k = state.k, c = compareIndex();
+      var v = rval(k, r, f);
+      var span = el("span", null);
+      span.appendChild(el("span", "value", money ? fmt2(v) : String(v)));
+      var w = c >= 0 ? rval(c, r, f) : undefined;
+      if (typeof v === "number" && typeof w === "number") {
+        var d = v - w;
+        var dt = el("span", "delta" + (d > 0 ? " up" : d < 0 ? " down" : ""),
+          money ? signed2(d) : (d > 0 ? "+" : "") + d);
+        span.appendChild(dt);
+      }
+      return span;
+    };
+  }
+  var standings = null;
+  function buildStandings() {
+    var cols = [{
+      label: "Race", sort: function (r) { return races[r].name; },
+      cell: function (r) { return raceLabel(r); },
+    }];
+    [0, 1, 2, 3, 4, 5].forEach(function (f) {
+      cols.push({ label: RACE_FIELDS[f], num: true,
+        sort: function (r) { return real(rval(state.k, r, f)); },
+        cell: valueAndChange(f, true) });
+    });
+    cols.push({ label: "Planets", num: true,
+      sort: function (r) { return rval(state.k, r, R_PLANETS); },
+      cell: valueAndChange(R_PLANETS, false) });
+    cols.push({ label: "Rel", sort: function (r) {
+      return relation(rval(state.k, r, R_REL));
+    }, cell: function (r) { return relation(rval(state.k, r, R_REL)); } });
+    cols.push({ label: "Votes", num: true,
+      sort: function (r) { return real(rval(state.k, r, 8)); },
+      cell: valueAndChange(8, true) });
+    cols.push({ label: "Full", sort: function (r) {
+      return rval(state.k, r, R_FULL);
+    }, cell: function (r) { return rval(state.k, r, R_FULL) ? "yes" : "no"; } });
+    cols.push({ label: "Held", num: true,
+      sort: function (r) { return T[state.k].held[r]; },
+      cell: function (r) { return String(T[state.k].held[r]); } });
+    standings = new SortTable($("standings"), cols, function (tr, r) {
+      tr.dataset.race = String(r);
+      if (state.hidden[r]) tr.classList.add("hidden-race");
+      if (r === player) tr.classList.add("player");
+    });
+    var sel = $("compare");
+    turns.forEach(function (t) {
+      var o = el("option", null, "turn " + t);
+      o.value = String(t);
+      sel.appendChild(o);
+    });
+    sel.onchange = function () {
+      state.compare = sel.value === "" ? null : Number(sel.value);
+      update();
+    };
+    $("scale").onchange = function () {
+      state.scale = $("scale").value;
+      chartsBuilt = "";
+      update();
+    };
+  }
+  function drawStandings() {
+    var rows = [];
+    for (var r = 0; r < nR; r++) if (T[state.k] && T[state.k].race[r]) rows.push(r);
+    standings.render(rows);
+    $("compare").value = state.compare === null ? "" : String(state.compare);
+    $("scale").value = state.scale;
+  }
+
+  function buildLegend() {
+    var box = $("legend");
+    box.textContent = "";
+    var all = el("button", "legend-all", "Show all");
+    all.type = "button";
+    all.onclick = function () { state.hidden = {}; update(); };
+    var none = el("button", "legend-none", "Hide all");
+    none.type = "button";
+    none.onclick = function () {
+      for (var r = 0; r < nR; r++) state.hidden[r] = true;
+      update();
+    };
+    box.appendChild(all);
+    box.appendChild(none);
+    races.forEach(function (race, r) {
+      var b = el("button", "legend-entry");
+      b.type = "button";
+      b.dataset.race = String(r);
+      b.appendChild(raceLabel(r));
+      b.onclick = function () {
+        if (state.hidden[r]) delete state.hidden[r];
+        else state.hidden[r] = true;
+        update();
+      };
+      box.appendChild(b);
+    });
+  }
+  function drawLegend() {
+    document.querySelectorAll("#legend .legend-entry").forEach(function (b) {
+      var hidden = !!state.hidden[Number(b.dataset.race)];
+      b.setAttribute("aria-pressed", hidden ? "false" : "true");
+      b.classList.toggle("off", hidden);
+    });
+  }
+
+  var CHARTS = [0, 1, 2, 3, 4, 5, 6, 8];
+  var chartsBuilt = "";
+  var cursors = [];
+  var chartGeom = null;
+  function buildCharts() {
+    var box = $("charts");
+    box.textContent = "";
+    cursors = [];
+    if (nT === 0) return;
+    var W = 420, H = 200, L = 62, R = 10, TOP = 22, B = 22;
+    var t0 = turns[0], t1 = Math.max(turns[nT - 1], t0 + 1);
+    chartGeom = { L: L, R: R, W: W, t0: t0, t1: t1 };
+    function X(t) { return L + (t - t0) / (t1 - t0) * (W - L - R); }
+    CHARTS.forEach(function (f) {
+      var series = [];
+      var totals = new Float64Array(nT);
+      for (var r = 0; r < nR; r++) {
+        var pts = [];
+        for (var k = 0; k < nT; k++) {
+          var v = rval(k, r, f);
+          if (v === undefined) continue;
+          var x = f === R_PLANETS ? v : real(v);
+          pts.push([turns[k], x]);
+          if (isFinite(x) && x > 0) totals[k] += x;
+        }
+        series.push(pts);
+      }
+      if (state.scale === "share") {
+        series = series.map(function (pts) {
+          return pts.map(function (pt) {
+            var tot = totals[turnIndex[pt[0]]];
+            return [pt[0], tot > 0 && pt[1] > 0 ? pt[1] / tot * 100 : 0];
+          });
+        });
+      }
+      var lo = Infinity, hi = -Infinity;
+      series.forEach(function (pts) {
+        pts.forEach(function (pt) {
+          var v = pt[1];
+          if (!isFinite(v) || (state.scale === "log" && v <= 0)) return;
+          lo = Math.min(lo, v);
+          hi = Math.max(hi, v);
+        });
+      });
+      if (!(lo <= hi)) { lo = 0; hi = 1; }
+      var log = state.scale === "log";
+      if (!log) lo = Math.min(0, lo);
+      if (log) { lo = Math.log10(lo); hi = Math.log10(hi); }
+      if (hi - lo < 1e-9) hi = lo + 1;
+      function Y(v) {
+        if (log) {
+          if (!(v > 0)) return NaN;
+          v = Math.log10(v);
+        }
+        return TOP + (1 - (v - lo) / (hi - lo)) * (H - TOP - B);
+      }
+      var fig = el("figure", "chart");
+      fig.dataset.field = RACE_FIELDS[f];
+      var s = svg("svg", { viewBox: "0 0 " + W + " " + H, role: "img" });
+      var title = svg("text", { x: L, y: 15, class: "title" });
+      title.textContent = RACE_FIELDS[f] + (state.scale === "share" ?
+        " (% of all races)" : log ? " (log scale)" : "");
+      s.appendChild(title);
+      s.appendChild(svg("rect", { x: L, y: TOP, width: W - L - R,
+        height: H - TOP - B, class: "frame" }));
+      function yLabel(v, y) {
+        var t = svg("text", { x: L - 4, y: y + 4, class: "axis",
+          "text-anchor": "end" });
+        t.textContent = v;
+        s.appendChild(t);
+      }
+      var top = log ? Math.pow(10, hi) : hi, bottom = log ? Math.pow(10, lo) : lo;
+      var unit = state.scale === "share" ? "%" : "";
+      yLabel((f === R_PLANETS && !log && state.scale !== "share" ?
+        String(Math.round(top)) : top.toFixed(2)) + unit, TOP);
+      yLabel((f === R_PLANETS && !log && state.scale !== "share" ?
+        String(Math.round(bottom)) : bottom.toFixed(2)) + unit, H - B);
+      [[t0, "start"], [turns[nT - 1], "end"]].forEach(function (a) {
+        var t = svg("text", { x: X(a[0]), y: H - 6, class: "axis",
+          "text-anchor": a[1] });
+        t.textContent = "turn " + a[0];
+        s.appendChild(t);
+      });
+      var order = [];
+      for (r = 0; r < nR; r++) if (r !== player) order.push(r);
+      if (player >= 0) order.push(player);
+      order.forEach(function (r2) {
+        var path = svg("path", { d: pathOf(series[r2], X, Y),
+          stroke: races[r2].colour, class: "line" + (r2 === player ?
+            " player" : "") });
+        path.dataset.race = String(r2);
+        var tip = svg("title", {});
+        tip.textContent = races[r2].name;
+        path.appendChild(tip);
+        s.appendChild(path);
+      });
+      var cur = svg("line", { y1: TOP, y2: H - B, class: "cursor" });
+      s.appendChild(cur);
+      cursors.push(cur);
+      fig.appendChild(s);
+      box.appendChild(fig);
+    });
+  }
+  function drawCharts() {
+    var key = state.scale;
+    if (chartsBuilt !== key) {
+      buildCharts();
+      chartsBuilt = key;
+    }
+    document.querySelectorAll("#charts path.line").forEach(function (p) {
+      p.style.display = state.hidden[Number(p.dataset.race)] ? "none" : "";
+    });
+    if (!chartGeom) return;
+    var g = chartGeom;
+    var x = g.L + (turns[state.k] - g.t0) / (g.t1 - g.t0) * (g.W - g.L - g.R);
+    cursors.forEach(function (c) {
+      c.setAttribute("x1", x.toFixed(1));
+      c.setAttribute("x2", x.toFixed(1));
+    });
+  }
+
+  // ---- planets table -------------------------------------------------
+
+  var planetTable = null;
+  function buildPlanets() {
+    function num(f) {
+      return { label: ["", "Size", "Population", "Industry", "Resources", "",
+        "Capital", "Materials", "Colonists"][f], num: true,
+      sort: function (p) { return real(pval(state.k, p, f)); },
+      cell: function (p) { return fmt2(pval(state.k, p, f)); } };
+    }
+    var cols = [
+      { label: "Name", sort: function (p) { return planetName(state.k, p); },
+        cell: function (p) { return planetName(state.k, p); } },
+      { label: "Number", num: true, sort: function (p) { return places[p].id; },
+        cell: function (p) { return places[p].id >= 0 ? String(places[p].id) : ""; } },
+      { label: "X", num: true, sort: function (p) { return places[p].rx; },
+        cell: function (p) { return fmt2(places[p].x); } },
+      { label: "Y", num: true, sort: function (p) { return places[p].ry; },
+        cell: function (p) { return fmt2(places[p].y); } },
+      { label: "Owner", sort: function (p) {
+        var o = pval(state.k, p, P_OWNER);
+        return o >= 0 ? races[o].name : "";
+      }, cell: function (p) { return raceLabel(pval(state.k, p, P_OWNER)); } },
+      num(P_SIZE), num(P_POP), num(P_IND), num(P_RES),
+      { label: "Producing", sort: function (p) {
+        return text(pval(state.k, p, P_PROD));
+      }, cell: function (p) { return text(pval(state.k, p, P_PROD)); } },
+      num(P_CAP), num(P_MAT), num(P_COL),
+    ];
+    planetTable = new SortTable($("planets"), cols, function (tr, p) {
+      tr.dataset.planet = String(p);
+      if (p === state.pin) tr.classList.add("current");
+      tr.onclick = function () { pin(p); };
+    });
+    var sel = $("owner-filter");
+    races.forEach(function (race, r) {
+      var o = el("option", null, race.name);
+      o.value = String(r);
+      sel.appendChild(o);
+    });
+    sel.onchange = function () { update(); };
+  }
+  function drawPlanets() {
+    var f = $("owner-filter").value;
+    var want = f === "" ? null : Number(f);
+    var rows = [];
+    var t = T[state.k];
+    for (var p = 0; p < nP; p++) {
+      if (!t || !t.present[p]) continue;
+      if (want !== null && t.pv[p * PF + P_OWNER] !== want) continue;
+      rows.push(p);
+    }
+    planetTable.render(rows);
+    $("planet-count").textContent = rows.length + " planets in turn " +
+      turns[state.k];
+  }
+
+  // ---- events --------------------------------------------------------
+
+  var eventFilter = { owner: true, appear: true, vanish: true, tech: true };
+  function eventText(e) {
+    var li = el("li", "event " + e.kind);
+    li.dataset.turn = String(turns[e.k]);
+    li.dataset.kind = e.kind;
+    var b = el("button", "go");
+    b.type = "button";
+    b.appendChild(el("span", "when", "turn " + turns[e.k]));
+    b.appendChild(document.createTextNode(" "));
+    if (e.kind === "owner") {
+      li.dataset.planet = String(e.planet);
+      b.appendChild(el("span", "what", planetLabel(e.k, e.planet) + ": "));
+      b.appendChild(raceLabel(e.from));
+      b.appendChild(document.createTextNode(" \u2192 "));
+      b.appendChild(raceLabel(e.to));
+    } else if (e.kind === "tech") {
+      b.appendChild(raceLabel(e.race));
+      b.appendChild(el("span", "what", " " + RACE_FIELDS[e.field] +
+        " reached " + e.level));
+    } else {
+      b.appendChild(raceLabel(e.race));
+      b.appendChild(el("span", "what", e.kind === "appear" ? " appears" :
+        " vanishes"));
+    }
+    b.onclick = function () {
+      state.k = e.k;
+      if (e.kind === "owner") state.pin = e.planet;
+      state.view = "map";
+      update();
+    };
+    li.appendChild(b);
+    return li;
+  }
+  var eventsBuilt = "";
+  function buildEventKinds() {
+    var box = $("event-kinds");
+    EVENT_KINDS.forEach(function (kind) {
+      var label = el("label");
+      var box2 = el("input");
+      box2.type = "checkbox";
+      box2.checked = true;
+      box2.value = kind.key;
+      box2.onchange = function () {
+        eventFilter[kind.key] = box2.checked;
+        update();
+      };
+      label.appendChild(box2);
+      var count = events.filter(function (e) { return e.kind === kind.key; })
+        .length;
+      label.appendChild(document.createTextNode(" " + kind.label + " (" +
+        count + ")"));
+      box.appendChild(label);
+    });
+  }
+  function drawEvents() {
+    var key = JSON.stringify(eventFilter) + state.pin;
+    if (eventsBuilt !== key) {
+      var list = $("events");
+      list.textContent = "";
+      var frag = document.createDocumentFragment();
+      events.forEach(function (e) {
+        if (eventFilter[e.kind]) frag.appendChild(eventText(e));
+      });
+      list.appendChild(frag);
+      eventsBuilt = key;
+    }
+    var t = String(turns[state.k]);
+    document.querySelectorAll("#events li.current").forEach(function (li) {
+      li.classList.remove("current");
+    });
+    document.querySelectorAll('#events li[data-turn="' + t + '"]')
+      .forEach(function (li) { li.classList.add("current"); });
+  }
+  function drawTurnEvents() {
+    var list = $("turn-events");
+    list.textContent = "";
+    if (nT === 0) return;
+    var evs = T[state.k].events;
+    var frag = document.createDocumentFragment();
+    evs.slice(0, 60).forEach(function (e) { frag.appendChild(eventText(e)); });
+    if (evs.length > 60) {
+      frag.appendChild(el("li", "more", "and " + (evs.length - 60) +
+        " more in Events"));
+    }
+    if (evs.length === 0) frag.appendChild(el("li", "none", "nothing changed"));
+    list.appendChild(frag);
+  }
+
+  // ---- ship types ----------------------------------------------------
+
+  function buildShips() {
+    var cols = [
+      { label: "Owner", sort: function (s) { return races[s[0]] ? races[s[0]].name : ""; },
+        cell: function (s) { return raceLabel(s[0]); } },
+      { label: "Name", sort: function (s) { return text(s[1]); },
+        cell: function (s) { return text(s[1]); } },
+      { label: "Drive", num: true, sort: function (s) { return real(s[2]); },
+        cell: function (s) { return fmt2(s[2]); } },
+      { label: "Attacks", num: true, sort: function (s) { return s[3]; },
+        cell: function (s) { return String(s[3]); } },
+      { label: "Weapons", num: true, sort: function (s) { return real(s[4]); },
+        cell: function (s) { return fmt2(s[4]); } },
+      { label: "Shields", num: true, sort: function (s) { return real(s[5]); },
+        cell: function (s) { return fmt2(s[5]); } },
+      { label: "Cargo", num: true, sort: function (s) { return real(s[6]); },
+        cell: function (s) { return fmt2(s[6]); } },
+    ];
+    var t = new SortTable($("ships"), cols, null);
+    t.render(D.ships);
+  }
+
+  // ---- one update for every change -----------------------------------
+
+  var shown = false;
+  function update() {
+    if (nT > 0) {
+      slider.value = String(state.k);
+      var out = $("turn");
+      out.textContent = String(turns[state.k]);
+      var gap = state.k > 0 && turns[state.k] - turns[state.k - 1] > 1;
+      out.classList.toggle("after-gap", gap);
+      out.title = gap ? "turns " + ranges(rangeOf(turns[state.k - 1] + 1,
+        turns[state.k] - 1)) + " are missing" : "";
+    }
+    document.querySelectorAll("#tabs button").forEach(function (b) {
+      var on = b.dataset.view === state.view;
+      b.setAttribute("aria-selected", on ? "true" : "false");
+    });
+    VIEWS.forEach(function (v) {
+      $("view-" + v).hidden = v !== state.view;
+    });
+    if (state.view === "map") {
+      drawMap();
+      drawTurnEvents();
+      drawPinned();
+    } else if (state.view === "races") {
+      drawStandings();
+      drawLegend();
+      drawCharts();
+    } else if (state.view === "planets") {
+      drawPlanets();
+    } else if (state.view === "events") {
+      drawEvents();
+    }
+    writeHash();
+    shown = true;
+  }
+  function rangeOf(a, b) {
+    var out = [];
+    for (var t = a; t <= b; t++) out.push(t);
+    return out;
+  }
+  function refreshAll() {
+    eventsBuilt = "";
+    chartsBuilt = "";
+    update();
+  }
+
+  header();
+  ticks();
+  controls();
+  buildStandings();
+  buildLegend();
+  buildPlanets();
+  buildEventKinds();
+  buildShips();
+  mapLegend();
+  readHash();
+  $("view-map").hidden = false;
+  sizeCanvas();
+  fit();
+  mapEvents();
+  update();
+  // Where the pinned planet is on the canvas (for the browser tests).
+  window.__atlasPlanetPoint = function () {
+    if (state.pin < 0) return null;
+    return { x: sx(places[state.pin].rx), y: sy(places[state.pin].ry) };
+  };
+  document.body.dataset.readyMs = String(Math.round(performance.now()));
+  document.body.dataset.ready = "1";
+  $("status").textContent = nT + " turns, " + nR + " races, " + nP +
+    " planets, " + events.length + " events";
+})();

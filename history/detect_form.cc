@@ -1,0 +1,235 @@
+#include "history/detect_form.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "common/path.h"
+
+namespace annals {
+namespace {
+
+// The files each folder form holds; the first is the one that tells it.
+constexpr std::string_view kTableFiles[] = {"races.dbf", "planets.dbf",
+                                            "shiptypes.dbf"};
+constexpr std::string_view kBinFiles[] = {"races.bin", "names.txt",
+                                          "planets.bin", "shiptype.bin"};
+constexpr std::string_view kGchFile = "gcomm.his";
+constexpr std::string_view kGvhFile = "gv.his";
+
+constexpr unsigned char kGchMagic[] = {0xDE, 0xDA, 0xAD, 0x1B};
+constexpr std::string_view kGvhMagic = "\x12[GV+ History file]";
+constexpr size_t kTextProbe = 64 * 1024;
+
+enum class Kind { kMissing, kFile, kFolder, kOther };
+
+Kind KindOf(const std::string& host_path) {
+  struct stat st;
+  if (::stat(host_path.c_str(), &st) != 0) return Kind::kMissing;
+  if (S_ISDIR(st.st_mode)) return Kind::kFolder;
+  if (S_ISREG(st.st_mode)) return Kind::kFile;
+  return Kind::kOther;
+}
+
+bool IsSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
+
+// `source` as a folder path, ending with a separator.
+std::string AsFolder(std::string_view source) {
+  std::string folder(source);
+  if (!folder.empty() && !IsSeparator(folder.back())) folder += '/';
+  return folder;
+}
+
+bool HasFile(const std::string& folder, std::string_view name) {
+  return KindOf(HostPathForReading(folder + std::string(name))) == Kind::kFile;
+}
+
+std::string FileList(const std::string& folder,
+                     std::initializer_list<std::string_view> names) {
+  std::string text = folder;
+  bool first = true;
+  for (std::string_view name : names) {
+    if (!first) text += ", ";
+    text += name;
+    first = false;
+  }
+  return text;
+}
+
+HistorySourcePath TablesIn(const std::string& folder) {
+  return {HistoryForm::kDbf, folder,
+          FileList(folder, {kTableFiles[0], kTableFiles[1], kTableFiles[2]})};
+}
+
+HistorySourcePath BinIn(const std::string& folder) {
+  return {HistoryForm::kBin, folder,
+          FileList(folder,
+                   {kBinFiles[0], kBinFiles[1], kBinFiles[2], kBinFiles[3]})};
+}
+
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Up to `size` bytes from the start of the file; empty when it cannot be
+// read.
+std::string Head(const std::string& host_path, size_t size) {
+  std::string bytes;
+  int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  bytes.resize(size);
+  size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::read(fd, bytes.data() + got, size - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(got);
+  return bytes;
+}
+
+bool LooksLikeReports(std::string_view text) {
+  return text.find(" Report for Galaxy PLUS ") != std::string_view::npos ||
+         text.find("Status of Players") != std::string_view::npos;
+}
+
+bool DetectFolder(const std::string& folder, HistorySourcePath* found,
+                  std::string* why) {
+  bool tables = HasFile(folder, kTableFiles[0]);
+  bool bin = HasFile(folder, kBinFiles[0]);
+  if (tables && bin) {
+    *why =
+        "a folder holding both history tables and a binary history; "
+        "say which with --form dbf or --form bin";
+    return false;
+  }
+  if (tables) {
+    *found = TablesIn(folder);
+    return true;
+  }
+  if (bin) {
+    *found = BinIn(folder);
+    return true;
+  }
+  for (std::string_view name : {kGchFile, kGvhFile}) {
+    if (HasFile(folder, name)) {
+      return DetectHistoryForm(folder + std::string(name), found, why);
+    }
+  }
+  *why = "a folder holding no history (no races.dbf, races.bin, " +
+         std::string(kGchFile) + " or " + std::string(kGvhFile) + ")";
+  return false;
+}
+
+bool DetectFile(std::string_view source, const std::string& host_path,
+                HistorySourcePath* found, std::string* why) {
+  std::string head = Head(host_path, kTextProbe);
+  if (head.size() >= sizeof kGchMagic &&
+      std::memcmp(head.data(), kGchMagic, sizeof kGchMagic) == 0) {
+    *found = {HistoryForm::kGch, std::string(source), std::string(source)};
+    return true;
+  }
+  if (std::string_view(head).substr(0, kGvhMagic.size()) == kGvhMagic) {
+    *found = {HistoryForm::kGvh, std::string(source), std::string(source)};
+    return true;
+  }
+  PathParts parts = SplitPath(source);
+  std::string file_name = parts.name + parts.extension;
+  for (std::string_view name : kTableFiles) {
+    if (SameIgnoringCase(file_name, name)) {
+      *found = TablesIn(parts.directory);
+      return true;
+    }
+  }
+  for (std::string_view name : kBinFiles) {
+    if (SameIgnoringCase(file_name, name)) {
+      *found = BinIn(parts.directory);
+      return true;
+    }
+  }
+  if (LooksLikeReports(head)) {
+    *found = {HistoryForm::kTxt, std::string(source), std::string(source)};
+    return true;
+  }
+  *why = head.empty() ? "an empty file, not a history"
+                      : "not a history of any form (no Communicator or "
+                        "GalaxyView header, no report title line); say "
+                        "which with --form";
+  return false;
+}
+
+}  // namespace
+
+bool ParseHistoryForm(std::string_view word, HistoryForm* form) {
+  for (HistoryForm f : {HistoryForm::kGch, HistoryForm::kGvh, HistoryForm::kDbf,
+                        HistoryForm::kBin, HistoryForm::kTxt}) {
+    if (SameIgnoringCase(word, HistoryFormWord(f))) {
+      *form = f;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool DetectHistoryForm(std::string_view source, HistorySourcePath* found,
+                       std::string* why) {
+  std::string host_path = HostPathForReading(source);
+  switch (KindOf(host_path)) {
+    case Kind::kFolder:
+      return DetectFolder(AsFolder(source), found, why);
+    case Kind::kFile:
+      return DetectFile(source, host_path, found, why);
+    case Kind::kOther:
+      *why = "not a file or folder";
+      return false;
+    case Kind::kMissing:
+      break;
+  }
+  // A history file named without its extension, as the old programs take
+  // it.
+  if (SplitPath(source).extension.empty() && !source.empty() &&
+      !IsSeparator(source.back())) {
+    std::string with_extension = std::string(source) + ".his";
+    if (KindOf(HostPathForReading(with_extension)) == Kind::kFile) {
+      return DetectFile(with_extension, HostPathForReading(with_extension),
+                        found, why);
+    }
+  }
+  *why = "no such file or folder";
+  return false;
+}
+
+HistorySourcePath SourceOfForm(HistoryForm form, std::string_view source) {
+  bool folder = KindOf(HostPathForReading(source)) == Kind::kFolder;
+  switch (form) {
+    case HistoryForm::kDbf:
+      return TablesIn(folder ? AsFolder(source) : SplitPath(source).directory);
+    case HistoryForm::kBin:
+      return BinIn(folder ? AsFolder(source) : SplitPath(source).directory);
+    case HistoryForm::kGch:
+    case HistoryForm::kGvh:
+      if (folder) {
+        std::string file =
+            AsFolder(source) +
+            std::string(form == HistoryForm::kGch ? kGchFile : kGvhFile);
+        return {form, file, file};
+      }
+      break;
+    case HistoryForm::kTxt:
+      break;
+  }
+  return {form, std::string(source), std::string(source)};
+}
+
+}  // namespace annals

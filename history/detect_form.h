@@ -1,0 +1,53 @@
+#ifndef HISTORY_DETECT_FORM_H_
+#define HISTORY_DETECT_FORM_H_
+
+// Which of the five forms a history source is, told from its content, for
+// the programs that take any form (the summary, the exporter, the atlas).
+//
+// A folder (a path naming a directory, with or without its last
+// separator) holds the three tables ("races.dbf") or a binary history
+// ("races.bin"); a folder holding both is ambiguous. A folder holding
+// neither, but a Communicator file ("gcomm.his") or a GalaxyView file
+// ("gv.his"), stands for that file. A file is told by its first bytes: the
+// Communicator file's header (DE DA AD 1B), the GalaxyView file's header
+// ("[GV+ History file]" after its length byte), a dBase table (its
+// folder's tables, when the file is one of the three), a file of the binary
+// history (its folder), or text holding a report title line ("... Report
+// for Galaxy PLUS ...") or a "Status of Players" table in its first 64 KiB.
+// DOS-style paths and the case-blind lookup work as everywhere.
+
+#include <string>
+#include <string_view>
+
+#include "history/history_source.h"
+
+namespace annals {
+
+struct HistorySourcePath {
+  HistoryForm form = HistoryForm::kGch;
+  // The path to hand to ReadHistory: a folder ends with its separator.
+  std::string path;
+  // What is read, for people: "game/gcomm.his", or "tables/races.dbf,
+  // planets.dbf, shiptypes.dbf".
+  std::string files;
+};
+
+// The form of a form word ("gch", "gvh", "dbf", "bin", "txt", any case);
+// false for any other word.
+bool ParseHistoryForm(std::string_view word, HistoryForm* form);
+
+// Finds the form of `source` from its content. False, with `*why` set to
+// a reason for people ("no such file or folder", "a folder holding neither
+// history tables nor a binary history", "not a history of any form"), when
+// it cannot be told.
+bool DetectHistoryForm(std::string_view source, HistorySourcePath* found,
+                       std::string* why);
+
+// The path and files of `source` read as the form given (--form): a
+// folder gets its separator for the tables and the binary history, and
+// stands for its "gcomm.his" or "gv.his" for the two history files.
+HistorySourcePath SourceOfForm(HistoryForm form, std::string_view source);
+
+}  // namespace annals
+
+#endif  // HISTORY_DETECT_FORM_H_

@@ -1,0 +1,177 @@
+// End-to-end tests of annatlas: the built program's options, refusals and
+// targets. What the page shows is tested in a browser (tests/browser).
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "testing/test_util.h"
+
+namespace annals {
+namespace {
+
+using testing::FileExists;
+using testing::Gch;
+using testing::ReadFile;
+using testing::ScratchDir;
+using testing::WriteFile;
+
+struct AtlasRun {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+std::string Quote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text)
+    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Runs annatlas with `args` in `dir`, standard output and error apart.
+AtlasRun Atlas(const ScratchDir& dir, const std::vector<std::string>& args) {
+  std::string command = "cd " + Quote(dir.Path()) + " && " +
+                        Quote(testing::ProgramPath("annatlas"));
+  for (const std::string& arg : args) command += " " + Quote(arg);
+  command += " > " + Quote(dir.File(".out")) + " 2> " + Quote(dir.File(".err"));
+  int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+          ReadFile(dir.File(".out")), ReadFile(dir.File(".err"))};
+}
+
+// A game of one turn: one planet of the player's race.
+std::string SmallGame() {
+  Gch g;
+  g.Str("Game").Str("Terrans").Int(1).Int(7).Int(1);
+  g.Int(1)
+      .Real(1)
+      .Real(2)
+      .Str("Home")
+      .Real(100)
+      .Real(50)
+      .Real(25)
+      .Real(1)
+      .Str("Drive")
+      .Real(0)
+      .Real(0)
+      .Real(0)
+      .Str("Terrans");
+  g.Int(1)
+      .Str("Terrans")
+      .Real(1)
+      .Real(1)
+      .Real(1)
+      .Real(1)
+      .Real(50)
+      .Real(25)
+      .Int(1)
+      .Int(0)
+      .Real(5)
+      .Bool(false);
+  g.Int(0);
+  return g.Data();
+}
+
+TEST(Annatlas, HelpVersionAndUsageErrors) {
+  ScratchDir dir;
+  AtlasRun help = Atlas(dir, {"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("Usage: annatlas"), std::string::npos);
+  AtlasRun version = Atlas(dir, {"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out.rfind("annatlas ", 0), 0u);
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{}, "no SOURCE given"},
+      {{"a", "b"}, "more than one SOURCE given"},
+      {{"--frobnicate", "a"}, "unknown option --frobnicate"},
+      {{"a", "-o"}, "option -o needs a value"},
+      {{"--form", "xyz", "a"}, "unknown form \"xyz\""},
+      {{"--codepage", "cp999", "game.his"}, "cp999"},
+  };
+  WriteFile(dir.File("game.his"), SmallGame());
+  for (const Case& c : cases) {
+    AtlasRun r = Atlas(dir, c.args);
+    EXPECT_EQ(r.code, 2) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(Annatlas, RefusesWhatHoldsNoPlanetsOrCannotBeRead) {
+  ScratchDir dir;
+  WriteFile(dir.File("report.txt"),
+            "\r\nTerrans Report for Galaxy PLUS Andromeda Turn 3\r\n");
+  WriteFile(dir.File("cut.his"), SmallGame().substr(0, 40));
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"missing.his"}, "missing.his: no such file or folder"},
+      {{"report.txt"}, "report.txt: text turn reports, which hold no planets"},
+      {{"--form", "txt", "report.txt"}, "hold no planets"},
+      {{"--form", "bin", "."}, "a binary history"},
+      {{"cut.his"}, "cut.his"},
+  };
+  for (const Case& c : cases) {
+    AtlasRun r = Atlas(dir, c.args);
+    EXPECT_EQ(r.code, 1) << c.message;
+    EXPECT_EQ(r.err.rfind("annatlas: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+TEST(Annatlas, OneFileOfTheSameBytesEveryTime) {
+  ScratchDir dir;
+  WriteFile(dir.File("game.his"), SmallGame());
+  AtlasRun to_stdout = Atlas(dir, {"--title", "My <title>", "game.his"});
+  ASSERT_EQ(to_stdout.code, 0) << to_stdout.err;
+  EXPECT_EQ(to_stdout.err, "");
+  AtlasRun to_file =
+      Atlas(dir, {"-o", "atlas.html", "--title=My <title>", "game.his"});
+  ASSERT_EQ(to_file.code, 0) << to_file.err;
+  EXPECT_EQ(to_file.out, "");
+  std::string page = ReadFile(dir.File("atlas.html"));
+  EXPECT_EQ(page, to_stdout.out);
+  EXPECT_EQ(Atlas(dir, {"--output=-", "--title", "My <title>", "game.his"}).out,
+            page);
+  // No address of anything outside the page, the data once, no time.
+  // No address but the SVG name space, the data once, no time.
+  std::string rest = page;
+  for (size_t at;
+       (at = rest.find("http://www.w3.org/2000/svg")) != std::string::npos;) {
+    rest.erase(at, 26);
+  }
+  EXPECT_EQ(rest.find("http://"), std::string::npos);
+  EXPECT_EQ(rest.find("https://"), std::string::npos);
+  EXPECT_EQ(rest.find("src="), std::string::npos);
+  size_t data = page.find("type=\"application/json\"");
+  ASSERT_NE(data, std::string::npos);
+  EXPECT_EQ(page.find("type=\"application/json\"", data + 1),
+            std::string::npos);
+  EXPECT_NE(page.find("\"title\":\"My \\u003ctitle>\""), std::string::npos)
+      << "the title is not the one given";
+}
+
+TEST(Annatlas, AFailedRunLeavesTheOldPage) {
+  ScratchDir dir;
+  WriteFile(dir.File("cut.his"), SmallGame().substr(0, 60));
+  WriteFile(dir.File("atlas.html"), "old");
+  AtlasRun r = Atlas(dir, {"-o", "atlas.html", "cut.his"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(ReadFile(dir.File("atlas.html")), "old");
+  EXPECT_FALSE(FileExists(dir.File("missing/atlas.html")));
+  AtlasRun no_dir = Atlas(dir, {"-o", "missing/atlas.html", "cut.his"});
+  EXPECT_EQ(no_dir.code, 1);
+  EXPECT_NE(no_dir.err.find("missing/atlas.html"), std::string::npos)
+      << no_dir.err;
+}
+
+}  // namespace
+}  // namespace annals
