@@ -1,5 +1,9 @@
 #include "annals/annals.h"
 
+#include <unistd.h>
+
+#include <vector>
+
 #include "annals/sources.h"
 #include "common/codepage.h"
 #include "common/numbers.h"
@@ -23,13 +27,71 @@ char Upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
 }
 
+// The source as anninfo takes it: the path typed after /I, or the file or
+// folder an empty one stands for.
+std::string AnninfoSource(const ListOptions& options) {
+  const std::string& path = options.request.history_path;
+  if (!path.empty()) return path;
+  if (options.format == "GCH") return "gcomm.his";
+  if (options.format == "GVH") return "gv.his";
+  if (options.format == "TXT") return "REPORTS";
+  return ".";
+}
+
+void WriteError(std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(2, text.data(), text.size());
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
 // A message line of the code-page layer, begun with a capital.
 std::string MessageLine(std::string text) {
   if (!text.empty()) text[0] = Upper(text[0]);
   return text;
 }
 
+// A stored name as the terminal shows it: in the page ANNALS_CODEPAGE
+// names, else by the default rule.
+std::string ShownName(std::string_view name) {
+  std::string error;
+  if (const CodePage* page = CodePageFromVariable(error)) {
+    return page->Decode(name);
+  }
+  return NameDecoder().Decode(name);
+}
+
 }  // namespace
+
+void SayNoRaceFound(const ListOptions& options, std::string_view typed,
+                    const RaceHints& hints) {
+  const ListRequest& request = options.request;
+  std::string text = "annals: no race named \"" + std::string(typed) +
+                     "\" was found in turns ";
+  AppendInteger(text, request.first_turn);
+  text += " to ";
+  AppendInteger(text, request.last_turn);
+  text += '\n';
+  std::vector<std::string> closest =
+      hints.Closest(request.race_name, kHintedRaces);
+  if (closest.empty()) {
+    text += "annals: the history holds no race in those turns\n";
+  } else {
+    text += closest.size() == 1 ? "annals: the closest name is "
+                                : "annals: the closest names are ";
+    for (size_t i = 0; i < closest.size(); ++i) {
+      if (i > 0) text += i + 1 == closest.size() ? " and " : ", ";
+      text += '"' + ShownName(closest[i]) + '"';
+    }
+    text += '\n';
+  }
+  std::string form = options.format;
+  for (char& c : form) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  text += "annals: \"anninfo --form " + form + " " + AnninfoSource(options) +
+          "\" lists every race of the history with its turns\n";
+  WriteError(text);
+}
 
 bool ParseListOptions(std::span<const std::string> args, ListOptions& options) {
   if (args.empty()) return false;
@@ -121,8 +183,14 @@ int AnnalsMain(std::span<const std::string> args, OutStream& out) {
     out.Line("Unknown format: " + options.format);
     return 0;
   }
+  RaceHints hints;
+  options.request.hints = &hints;
   scan(options.request, out);
   out.Line("");
+  if (!options.request.listed) {
+    out.Flush();
+    SayNoRaceFound(options, typed, hints);
+  }
   return 0;
 }
 

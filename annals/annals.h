@@ -48,6 +48,17 @@ void WriteUsage(OutStream& out);
 // The scan routine of a format word, or nullptr when no source has it.
 ScanRoutine FindSource(std::string_view format);
 
+// How many of the closest names the hint after an empty listing gives.
+inline constexpr size_t kHintedRaces = 3;
+
+// After a listing of no line: on standard error, that no race of the name
+// was found in those turns, the closest names met (RaceHints), and the
+// anninfo command that lists every race. Standard output and the exit code
+// stay as they are. `typed` is the name as typed; the names met are shown
+// in the code page of ANNALS_CODEPAGE, or by the default rule.
+void SayNoRaceFound(const ListOptions& options, std::string_view typed,
+                    const RaceHints& hints);
+
 int AnnalsMain(std::span<const std::string> args, OutStream& out);
 
 }  // namespace annals

@@ -14,7 +14,7 @@ void ListGvh(const ListRequest& request, OutStream& out) {
     if (request.InRange(history.Turn)) {
       for (int i = 0; i < races; ++i) {
         history.ReadRace(race);
-        if (race.Name.View() == request.race_name) {
+        if (request.Matches(history.Turn, race.Name)) {
           WriteRaceLine(out, history.Turn, race);
         }
       }

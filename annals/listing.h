@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "annals/race_hints.h"
 #include "common/out_stream.h"
 #include "records/history_sink.h"
 #include "records/records.h"
@@ -22,10 +23,23 @@ struct ListRequest {
   int16_t first_turn = 0;
   int16_t last_turn = 9999;
 
+  // The races of the range met until one matched, for the hint after an
+  // empty listing (see race_hints.h); null for none.
+  RaceHints* hints = nullptr;
+  // Whether a record matched.
+  mutable bool listed = false;
+
   // The matching rule of every source: the turn within the range, both ends
-  // included, and the name equal byte for byte.
+  // included, and the name equal byte for byte. Every source asks it of
+  // every race record it reads.
   bool Matches(int16_t turn, std::string_view name) const {
-    return first_turn <= turn && turn <= last_turn && name == race_name;
+    if (!InRange(turn)) return false;
+    if (name == race_name) {
+      listed = true;
+      return true;
+    }
+    if (!listed && hints != nullptr) hints->Learn(name);
+    return false;
   }
   bool InRange(int16_t turn) const {
     return first_turn <= turn && turn <= last_turn;

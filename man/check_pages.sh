@@ -3,6 +3,9 @@
 # has the sections a player looks for, and every line that the program
 # prints for /? stands in its page as printed.
 # Usage: check_pages.sh BIN_DIR PAGE_DIR PROGRAM...
+# With OWN_PROGRAMS=1 the programs are of today's conventions: --help exits
+# with 0, and its lines need not stand in the page; PAGE_DIR/PROGRAM.1 may
+# then be PAGE_DIR/*/PROGRAM.1.
 bin_dir=$1
 page_dir=$2
 shift 2
@@ -21,6 +24,9 @@ fail() {
 }
 for program in "$@"; do
   page=$page_dir/$program.1
+  if [ "${OWN_PROGRAMS:-0}" = 1 ]; then
+    for found in "$page_dir"/*/"$program.1"; do page=$found; done
+  fi
   if [ ! -f "$page" ]; then
     fail "no page"
     continue
@@ -36,6 +42,13 @@ for program in "$@"; do
     grep -qx "$section" "$work/page.txt" || fail "no section $section"
   done
   grep -q "^ *$program - " "$work/page.txt" || fail "NAME does not name $program"
+  if [ "${OWN_PROGRAMS:-0}" = 1 ]; then
+    "$bin_dir/$program" --help >"$work/usage.out"
+    code=$?
+    [ $code -eq 0 ] || fail "$program --help ended with $code"
+    [ -s "$work/usage.out" ] || fail "$program --help printed nothing"
+    continue
+  fi
   "$bin_dir/$program" /? >"$work/usage.out"
   code=$?
   [ $code -eq 1 ] || fail "$program /? ended with $code"

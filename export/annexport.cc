@@ -1,0 +1,392 @@
+#include "export/annexport.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "common/fatal.h"
+#include "common/host_file.h"
+#include "common/new_file.h"
+#include "common/path.h"
+#include "common/progress.h"
+#include "export/export_tables.h"
+#include "export/sqlite_writer.h"
+#include "export/text_writers.h"
+#include "info/history_summary.h"
+#include "info/tool_frame.h"
+
+namespace annals {
+namespace {
+
+constexpr std::string_view kProgram = "annexport";
+
+constexpr std::string_view kHelp =
+    "Usage: annexport [-t csv|tsv|jsonl|sqlite] [-o TARGET] [--table T]\n"
+    "                 [--bom] [--form F] [--codepage NAME] SOURCE\n"
+    "Writes a whole Galaxy PLUS history as tables, one row per record:\n"
+    "races, planets and shiptypes.\n"
+    "\n"
+    "  -t csv     (default) races.csv, planets.csv and shiptypes.csv in the\n"
+    "             folder -o DIR names, or the --table one to -o FILE or\n"
+    "             standard output\n"
+    "  -t tsv     the same, tab-separated (.tsv)\n"
+    "  -t jsonl   one JSON object a row, every table (or the --table one)\n"
+    "             in one stream, to -o FILE or standard output\n"
+    "  -t sqlite  one SQLite database -o FILE, with a table game of the\n"
+    "             facts anninfo shows\n"
+    "  -o TARGET  the folder, file or database written (- for standard\n"
+    "             output); a file is replaced only after a complete run\n"
+    "  --table T  only the table T: races, planets or shiptypes\n"
+    "  --bom      begin each csv or tsv file with a UTF-8 byte-order mark\n"
+    "  --form F   read SOURCE as form F: gch, gvh, dbf, bin or txt\n"
+    "  --codepage NAME   the code page of the names (also --encoding)\n"
+    "  -q, --quiet       no progress line on a terminal\n"
+    "  --help, --version\n"
+    "\n"
+    "SOURCE is any form anninfo reads; its form is found from its content.\n";
+
+enum class Format { kCsv, kTsv, kJsonl, kSqlite };
+
+int UsageError(std::string_view text) {
+  ToolMessage(kProgram, text);
+  ToolMessage(kProgram,
+              "usage: annexport [-t csv|tsv|jsonl|sqlite] [-o TARGET] "
+              "[--table T] SOURCE (see --help)");
+  return kToolUsage;
+}
+
+std::string OpenReason(int code) {
+  switch (code) {
+    case kErrFileNotFound:
+    case kErrPathNotFound:
+      return "no such folder";
+    case kErrAccessDenied:
+      return "access denied";
+    default:
+      return "cannot be created (run-time error " + std::to_string(code) + ")";
+  }
+}
+
+// A file target: OutFile, replaced at Commit.
+class FileTarget : public ByteTarget {
+ public:
+  explicit FileTarget(std::string name) : name_(std::move(name)) {
+    if (int code = file_.TryCreate(name_); code != 0) {
+      throw TargetError{"Cannot write " + name_ + ": " + OpenReason(code)};
+    }
+  }
+  void Write(std::string_view bytes) override {
+    try {
+      file_.Write(bytes.data(), bytes.size());
+    } catch (const FatalError&) {
+      throw TargetError{"Cannot write " + name_ + ": a write failed"};
+    }
+  }
+  OutFile& File() { return file_; }
+
+ private:
+  std::string name_;
+  OutFile file_;
+};
+
+// Standard output, written as it goes.
+class StreamTarget : public ByteTarget {
+ public:
+  explicit StreamTarget(OutStream& out) : out_(out) {}
+  void Write(std::string_view bytes) override {
+    try {
+      out_.Write(bytes);
+      out_.Flush();
+    } catch (const FatalError&) {
+      out_.Discard();
+      throw TargetError{"Cannot write standard output"};
+    }
+  }
+
+ private:
+  OutStream& out_;
+};
+
+// Both sinks of one reading: the rows and the summary.
+class TeeSink : public HistorySink {
+ public:
+  TeeSink(HistorySink& a, HistorySink& b) : a_(a), b_(b) {}
+  void Names(std::string_view game, std::string_view race) override {
+    a_.Names(game, race);
+    b_.Names(game, race);
+  }
+  void Turn(int16_t turn) override {
+    a_.Turn(turn);
+    b_.Turn(turn);
+  }
+  bool WantsPlanets() const override {
+    return a_.WantsPlanets() || b_.WantsPlanets();
+  }
+  void Planet(const PlanetRecord& planet) override {
+    a_.Planet(planet);
+    b_.Planet(planet);
+  }
+  void Race(const RaceRecord& race) override {
+    a_.Race(race);
+    b_.Race(race);
+  }
+  void ShipType(const ShipTypeRecord& ship_type) override {
+    a_.ShipType(ship_type);
+    b_.ShipType(ship_type);
+  }
+  void End() override {
+    a_.End();
+    b_.End();
+  }
+
+ private:
+  HistorySink& a_;
+  HistorySink& b_;
+};
+
+bool IsFolder(std::string_view path) {
+  struct stat st;
+  return ::stat(HostPathForReading(path).c_str(), &st) == 0 &&
+         S_ISDIR(st.st_mode);
+}
+
+std::string InFolder(std::string_view folder, std::string_view file) {
+  std::string path(folder);
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  return path + std::string(file);
+}
+
+struct Request {
+  Format format = Format::kCsv;
+  std::optional<std::string> target;
+  std::optional<ExportTable> table;
+  bool bom = false;
+  std::string form;
+  std::optional<std::string> codepage;
+  std::optional<std::string> source;
+};
+
+// Reads the command line; nullopt when it ended in an answer (help,
+// version) or a usage error, with `code` set.
+std::optional<Request> ParseRequest(std::span<const std::string> args,
+                                    OutStream& out, int* code) {
+  Request request;
+  ToolArgs arg(args);
+  *code = kToolUsage;
+  while (arg.Next()) {
+    std::string value;
+    if (arg.IsOperand()) {
+      if (request.source) {
+        UsageError("more than one source given");
+        return std::nullopt;
+      }
+      request.source = arg.Arg();
+    } else if (arg.Is('h', "help") || arg.Arg() == "-?") {
+      out.Write(kHelp);
+      *code = kToolDone;
+      return std::nullopt;
+    } else if (arg.Is(0, "version")) {
+      out.Write("annexport (Galaxy PLUS history tools) ");
+      out.Write(kToolVersion);
+      out.Write("\n");
+      *code = kToolDone;
+      return std::nullopt;
+    } else if (arg.Is('t', "type")) {
+      if (!arg.Value(&value)) {
+        UsageError("-t needs a format");
+        return std::nullopt;
+      }
+      if (value == "csv") {
+        request.format = Format::kCsv;
+      } else if (value == "tsv") {
+        request.format = Format::kTsv;
+      } else if (value == "jsonl") {
+        request.format = Format::kJsonl;
+      } else if (value == "sqlite") {
+        request.format = Format::kSqlite;
+      } else {
+        UsageError("unknown format \"" + value +
+                   "\" (csv, tsv, jsonl or sqlite)");
+        return std::nullopt;
+      }
+    } else if (arg.Is('o', "output")) {
+      if (!arg.Value(&value) || value.empty()) {
+        UsageError("-o needs a target");
+        return std::nullopt;
+      }
+      request.target = value;
+    } else if (arg.Is(0, "table")) {
+      ExportTable table;
+      if (!arg.Value(&value) || !ParseExportTable(value, &table)) {
+        UsageError("--table needs races, planets or shiptypes");
+        return std::nullopt;
+      }
+      request.table = table;
+    } else if (arg.Is('q', "quiet")) {
+      QuietProgress();
+    } else if (arg.Is(0, "bom")) {
+      request.bom = true;
+    } else if (arg.Is(0, "form")) {
+      if (!arg.Value(&request.form)) {
+        UsageError("--form needs a form");
+        return std::nullopt;
+      }
+    } else if (arg.Is(0, "codepage") || arg.Is(0, "encoding")) {
+      if (!arg.Value(&value)) {
+        UsageError("--codepage needs a name");
+        return std::nullopt;
+      }
+      request.codepage = value;
+    } else {
+      UsageError("unknown option " + arg.Arg());
+      return std::nullopt;
+    }
+  }
+  if (!request.source) {
+    UsageError("no source given");
+    return std::nullopt;
+  }
+  bool to_stdout = !request.target || *request.target == "-";
+  switch (request.format) {
+    case Format::kCsv:
+    case Format::kTsv:
+      if (!request.table && to_stdout) {
+        UsageError(
+            "csv and tsv write a file for each table: name a folder with "
+            "-o DIR, or one table with --table");
+        return std::nullopt;
+      }
+      break;
+    case Format::kSqlite:
+      if (to_stdout) {
+        UsageError("a database is written to a file: name it with -o FILE");
+        return std::nullopt;
+      }
+      break;
+    case Format::kJsonl:
+      break;
+  }
+  if (request.bom && request.format != Format::kCsv &&
+      request.format != Format::kTsv) {
+    UsageError("--bom is for csv and tsv");
+    return std::nullopt;
+  }
+  return request;
+}
+
+unsigned WantedTables(const Request& request) {
+  if (request.table) return 1u << static_cast<unsigned>(*request.table);
+  return 7u;
+}
+
+// Everything after the command line; throws TargetError for a target.
+int Export(const Request& request, OutStream& out) {
+  bool usage = false;
+  std::optional<HistorySourcePath> source =
+      FindSource(kProgram, *request.source, request.form, &usage);
+  if (!source) return usage ? kToolUsage : kToolFailed;
+  std::optional<NameDecoder> names =
+      ChooseNames(kProgram, *source, request.codepage);
+  if (!names) return kToolUsage;
+
+  RealPrecision precision = PrecisionOf(source->form);
+  unsigned wanted = WantedTables(request);
+  HistorySummary summary;
+  bool to_stdout = !request.target || *request.target == "-";
+
+  if (request.format == Format::kSqlite) {
+    SqliteWriter database(*request.target, precision);
+    ExportSink rows(source->form, *names, database, wanted);
+    TeeSink both(rows, summary);
+    if (!ReadSource(kProgram, *source, both, summary)) return kToolFailed;
+    database.Commit(summary, *source, *names);
+    GiveNameHint(kProgram, *names);
+    return kToolDone;
+  }
+
+  // The text formats: the targets first, so that one that cannot be made
+  // stops the run before the source is read.
+  std::vector<std::unique_ptr<FileTarget>> files;
+  std::array<ByteTarget*, 3> targets = {};
+  StreamTarget stream(out);
+  bool delimited = request.format != Format::kJsonl;
+  if (to_stdout) {
+    for (ExportTable table : kExportTables) {
+      if (wanted & (1u << static_cast<unsigned>(table))) {
+        targets[static_cast<size_t>(table)] = &stream;
+      }
+    }
+  } else if (delimited && !request.table) {
+    if (!IsFolder(*request.target)) {
+      throw TargetError{"Cannot write into " + *request.target +
+                        ": no such folder (-o names the folder of the "
+                        "three tables)"};
+    }
+    std::string_view extension =
+        request.format == Format::kCsv ? ".csv" : ".tsv";
+    for (ExportTable table : kExportTables) {
+      files.push_back(std::make_unique<FileTarget>(
+          InFolder(*request.target,
+                   std::string(TableName(table)) + std::string(extension))));
+      targets[static_cast<size_t>(table)] = files.back().get();
+    }
+  } else {
+    files.push_back(std::make_unique<FileTarget>(*request.target));
+    for (ExportTable table : kExportTables) {
+      if (wanted & (1u << static_cast<unsigned>(table))) {
+        targets[static_cast<size_t>(table)] = files.back().get();
+      }
+    }
+  }
+
+  bool ok;
+  if (delimited) {
+    DelimitedWriter writer(request.format == Format::kCsv
+                               ? DelimitedWriter::Style::kCsv
+                               : DelimitedWriter::Style::kTsv,
+                           request.bom, precision, targets);
+    ExportSink rows(source->form, *names, writer, wanted);
+    TeeSink both(rows, summary);
+    ok = ReadSource(kProgram, *source, both, summary);
+    if (ok) writer.Finish();
+  } else {
+    ByteTarget* target =
+        to_stdout ? static_cast<ByteTarget*>(&stream) : files.front().get();
+    JsonLinesWriter writer(precision, *target, !request.table);
+    ExportSink rows(source->form, *names, writer, wanted);
+    TeeSink both(rows, summary);
+    ok = ReadSource(kProgram, *source, both, summary);
+    if (ok) writer.Finish();
+  }
+  if (!ok) return kToolFailed;
+  // The tables are put in place together, or none of them.
+  FileSet set;
+  for (std::unique_ptr<FileTarget>& file : files) set.Add(file->File());
+  std::string failed;
+  if (int code = set.TryCommit(&failed); code != 0) {
+    throw TargetError{
+        "Cannot write " + failed + ": " +
+        (code == kErrAccessDenied ? "access denied" : "a write failed")};
+  }
+  GiveNameHint(kProgram, *names);
+  return kToolDone;
+}
+
+}  // namespace
+
+int AnnexportMain(std::span<const std::string> args, OutStream& out) {
+  int code = kToolUsage;
+  std::optional<Request> request = ParseRequest(args, out, &code);
+  if (!request) return code;
+  try {
+    return Export(*request, out);
+  } catch (const TargetError& error) {
+    ToolMessage(kProgram, error.line);
+    return kToolFailed;
+  }
+}
+
+}  // namespace annals

@@ -1,0 +1,28 @@
+#ifndef EXPORT_ANNEXPORT_H_
+#define EXPORT_ANNEXPORT_H_
+
+// The main routine of annexport:
+//
+//   annexport [-t csv|tsv|jsonl|sqlite] [-o TARGET] [--table T] [--bom]
+//             [--form F] [--codepage NAME] SOURCE
+//
+// writes the whole history SOURCE (any form) as the tables of
+// export_tables.h: csv and tsv one file per table (races.csv, planets.csv,
+// shiptypes.csv in the folder -o names), or the one table --table names to
+// -o FILE or standard output; jsonl every table (or the one named) as one
+// stream; sqlite one database file. Every file target is replaced only
+// after a complete run (see OutFile); standard output is written as the
+// history is read.
+
+#include <span>
+#include <string>
+
+#include "common/out_stream.h"
+
+namespace annals {
+
+int AnnexportMain(std::span<const std::string> args, OutStream& out);
+
+}  // namespace annals
+
+#endif  // EXPORT_ANNEXPORT_H_

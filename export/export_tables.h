@@ -1,0 +1,107 @@
+#ifndef EXPORT_EXPORT_TABLES_H_
+#define EXPORT_EXPORT_TABLES_H_
+
+// The three tidy tables of an export, one row per record, and the one place
+// that says which columns they have, of what kind, in what order, and which
+// forms lack a column:
+//
+//   races      turn, name, drive, weapons, shields, cargo, population,
+//              industry, planets, relation, votes, full
+//   planets    turn, id, x, y, name, size, population, industry, resources,
+//              producing, capital, materials, colonists, owner
+//   shiptypes  owner, name, drive, attacks, weapons, shields, cargo
+//
+// A column a form lacks (see history/history_source.h) is written empty:
+// NULL, null, or an empty field; it never shows the record's default.
+// The relation is its letter ("P", "W", "-", "?"); full is a boolean; an
+// uninhabited planet has the empty owner.
+//
+// ExportSink takes a history from any reader, decodes every name with the
+// run's NameDecoder, and hands each record to a RowWriter field by field in
+// the column order above.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/codepage.h"
+#include "common/real_text.h"
+#include "history/history_source.h"
+#include "records/history_sink.h"
+
+namespace annals {
+
+enum class ExportTable { kRaces, kPlanets, kShipTypes };
+inline constexpr ExportTable kExportTables[] = {
+    ExportTable::kRaces, ExportTable::kPlanets, ExportTable::kShipTypes};
+
+enum class ColumnKind { kInteger, kReal, kText, kBoolean };
+
+struct ExportColumn {
+  std::string_view name;
+  ColumnKind kind;
+  unsigned lacking;  // FormBit of every form that does not hold it
+};
+
+constexpr unsigned FormBit(HistoryForm form) {
+  return 1u << static_cast<unsigned>(form);
+}
+
+// "races", "planets", "shiptypes".
+std::string_view TableName(ExportTable table);
+bool ParseExportTable(std::string_view word, ExportTable* table);
+std::span<const ExportColumn> ColumnsOf(ExportTable table);
+// Whether `form` holds the table's records at all.
+bool FormHoldsTable(HistoryForm form, ExportTable table);
+// The precision at which the form stores its reals.
+RealPrecision PrecisionOf(HistoryForm form);
+
+// Receives the rows: BeginRow, one call per column in order, EndRow.
+class RowWriter {
+ public:
+  virtual void BeginRow(ExportTable table) = 0;
+  virtual void Integer(int64_t value) = 0;
+  virtual void Real(const ExtendedReal& value) = 0;
+  virtual void Text(std::string_view utf8) = 0;
+  virtual void Boolean(bool value) = 0;
+  // A column the form lacks.
+  virtual void Null() = 0;
+  virtual void EndRow() = 0;
+
+ protected:
+  ~RowWriter() = default;
+};
+
+class ExportSink : public HistorySink {
+ public:
+  // `wanted`: a bit (1 << table) for every table to be written.
+  ExportSink(HistoryForm form, NameDecoder& names, RowWriter& writer,
+             unsigned wanted);
+
+  void Turn(int16_t turn) override { turn_ = turn; }
+  bool WantsPlanets() const override;
+  void Planet(const PlanetRecord& planet) override;
+  void Race(const RaceRecord& race) override;
+  void ShipType(const ShipTypeRecord& ship_type) override;
+
+  int64_t Rows() const { return rows_; }
+
+ private:
+  void Name(std::string_view bytes);
+  // The next column: its value, or Null where the form lacks it.
+  bool Held(ExportTable table, size_t column) const;
+  void RealOrNull(ExportTable table, size_t column, const ExtendedReal& value);
+
+  HistoryForm form_;
+  NameDecoder& names_;
+  RowWriter& writer_;
+  unsigned wanted_;
+  int16_t turn_ = 0;
+  int64_t rows_ = 0;
+  std::string name_;  // scratch for decoded names
+};
+
+}  // namespace annals
+
+#endif  // EXPORT_EXPORT_TABLES_H_

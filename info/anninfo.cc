@@ -1,0 +1,102 @@
+#include "info/anninfo.h"
+
+#include <optional>
+
+#include "common/fatal.h"
+#include "common/progress.h"
+#include "info/history_summary.h"
+#include "info/summary_text.h"
+#include "info/tool_frame.h"
+
+namespace annals {
+namespace {
+
+constexpr std::string_view kProgram = "anninfo";
+
+constexpr std::string_view kHelp =
+    "Usage: anninfo [--form F] [--json] [--codepage NAME] SOURCE\n"
+    "Shows what a Galaxy PLUS history holds: its form and files, the game's\n"
+    "and the player's names, the turns, races and planets a turn, the ship\n"
+    "types, and every race with its first and last turn, named as annals\n"
+    "takes it.\n"
+    "\n"
+    "SOURCE is a Communicator file (gcomm.his), a GalaxyView file (gv.his),\n"
+    "a folder of the dBase tables or of a binary history, or a file of text\n"
+    "turn reports; its form is found from its content.\n"
+    "\n"
+    "  --form F          read SOURCE as form F: gch, gvh, dbf, bin or txt\n"
+    "  --json            print the facts as one JSON object\n"
+    "  -q, --quiet       no progress line on a terminal\n"
+    "  --codepage NAME   the code page of the names (also --encoding; by\n"
+    "                    default $ANNALS_CODEPAGE, a table's language byte,\n"
+    "                    else UTF-8 where valid and CP437 otherwise)\n"
+    "  --help, --version\n";
+
+int UsageError(std::string_view text) {
+  ToolMessage(kProgram, text);
+  ToolMessage(kProgram,
+              "usage: anninfo [--form F] [--json] "
+              "[--codepage NAME] SOURCE (see --help)");
+  return kToolUsage;
+}
+
+}  // namespace
+
+int AnninfoMain(std::span<const std::string> args, OutStream& out) {
+  std::string form;
+  std::optional<std::string> codepage;
+  std::optional<std::string> source;
+  bool json = false;
+  ToolArgs arg(args);
+  while (arg.Next()) {
+    std::string value;
+    if (arg.IsOperand()) {
+      if (source) return UsageError("more than one source given");
+      source = arg.Arg();
+    } else if (arg.Is('h', "help") || arg.Arg() == "-?") {
+      out.Write(kHelp);
+      return kToolDone;
+    } else if (arg.Is(0, "version")) {
+      out.Write("anninfo (Galaxy PLUS history tools) ");
+      out.Write(kToolVersion);
+      out.Write("\n");
+      return kToolDone;
+    } else if (arg.Is('q', "quiet")) {
+      QuietProgress();
+    } else if (arg.Is(0, "json")) {
+      if (arg.FlagHasValue()) return UsageError("--json takes no value");
+      json = true;
+    } else if (arg.Is(0, "form")) {
+      if (!arg.Value(&form)) return UsageError("--form needs a form");
+    } else if (arg.Is(0, "codepage") || arg.Is(0, "encoding")) {
+      if (!arg.Value(&value)) return UsageError("--codepage needs a name");
+      codepage = value;
+    } else {
+      return UsageError("unknown option " + arg.Arg());
+    }
+  }
+  if (!source) return UsageError("no source given");
+
+  bool usage = false;
+  std::optional<HistorySourcePath> found =
+      FindSource(kProgram, *source, form, &usage);
+  if (!found) return usage ? kToolUsage : kToolFailed;
+  std::optional<NameDecoder> names = ChooseNames(kProgram, *found, codepage);
+  if (!names) return kToolUsage;
+
+  HistorySummary summary;
+  if (!ReadSource(kProgram, *found, summary, summary)) return kToolFailed;
+  try {
+    out.Write(json ? SummaryJson(summary, *found, *names)
+                   : SummaryText(summary, *found, *names));
+    out.Flush();
+  } catch (const FatalError&) {
+    out.Discard();
+    ToolMessage(kProgram, "cannot write standard output");
+    return kToolFailed;
+  }
+  GiveNameHint(kProgram, *names);
+  return kToolDone;
+}
+
+}  // namespace annals

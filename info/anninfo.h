@@ -1,0 +1,24 @@
+#ifndef INFO_ANNINFO_H_
+#define INFO_ANNINFO_H_
+
+// The main routine of anninfo:
+//
+//   anninfo [--form F] [--json] [--codepage NAME] SOURCE
+//
+// prints what the history SOURCE holds (history_summary.h): as lines for
+// people, or with --json as one JSON object. The whole source is read
+// before anything is printed, so a damaged source prints no facts, only
+// its message on standard error (exit code 1).
+
+#include <span>
+#include <string>
+
+#include "common/out_stream.h"
+
+namespace annals {
+
+int AnninfoMain(std::span<const std::string> args, OutStream& out);
+
+}  // namespace annals
+
+#endif  // INFO_ANNINFO_H_

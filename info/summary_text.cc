@@ -1,0 +1,319 @@
+#include "info/summary_text.h"
+
+#include <algorithm>
+
+#include "common/json_text.h"
+
+namespace annals {
+namespace {
+
+constexpr size_t kLineWidth = 80;
+constexpr size_t kLabelWidth = 13;
+constexpr size_t kMaxNameColumn = 40;
+
+// Characters of UTF-8 text (code points), as a terminal shows most.
+size_t Width(std::string_view text) {
+  size_t width = 0;
+  for (char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++width;
+  }
+  return width;
+}
+
+void Pad(std::string& out, size_t width, size_t to) {
+  if (width < to) out.append(to - width, ' ');
+}
+
+void Label(std::string& out, std::string_view label) {
+  out += label;
+  Pad(out, label.size(), kLabelWidth);
+}
+
+void Number(std::string& out, int64_t value) { out += std::to_string(value); }
+
+void RightNumber(std::string& out, int64_t value, size_t width) {
+  std::string digits = std::to_string(value);
+  Pad(out, digits.size(), width);
+  out += digits;
+}
+
+std::string CountRange(int64_t low, int64_t high) {
+  if (low == high) return std::to_string(low);
+  return std::to_string(low) + " to " + std::to_string(high);
+}
+
+bool SafeInShell(unsigned char c) {
+  if (c >= 0x80) return true;
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+      (c >= '0' && c <= '9')) {
+    return true;
+  }
+  switch (c) {
+    case '_':
+    case '-':
+    case '.':
+    case ',':
+    case '/':
+    case '+':
+    case '=':
+    case ':':
+    case '@':
+    case '%':
+      return true;
+    default:
+      return false;
+  }
+}
+
+void JsonNumberOrNull(std::string& out, bool held, int64_t value) {
+  if (held) {
+    Number(out, value);
+  } else {
+    out += "null";
+  }
+}
+
+void JsonNameOrNull(std::string& out, const std::optional<std::string>& name,
+                    NameDecoder& names) {
+  if (name) {
+    AppendJsonString(out, names.Decode(*name));
+  } else {
+    out += "null";
+  }
+}
+
+}  // namespace
+
+std::string TurnRangesText(const std::vector<TurnRange>& ranges) {
+  if (ranges.empty()) return "none";
+  std::string text;
+  for (const TurnRange& range : ranges) {
+    if (!text.empty()) text += ", ";
+    Number(text, range.first);
+    if (range.last != range.first) {
+      text += range.first < 0 || range.last < 0 ? " to " : "-";
+      Number(text, range.last);
+    }
+  }
+  return text;
+}
+
+std::string ShellWord(std::string_view text) {
+  if (text.empty()) return "''";
+  bool safe = true;
+  bool control = false;
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (!SafeInShell(u)) safe = false;
+    if (u < 0x20 || u == 0x7F) control = true;
+  }
+  // A leading "-" would read as an option, but annals takes none that way
+  // after the race name; it stays.
+  if (safe) return std::string(text);
+  std::string word;
+  if (!control) {
+    word += '\'';
+    for (char c : text) {
+      if (c == '\'') {
+        word += "'\\''";
+      } else {
+        word += c;
+      }
+    }
+    word += '\'';
+    return word;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  word += "$'";
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\'' || c == '\\') {
+      word += '\\';
+      word += c;
+    } else if (u < 0x20 || u == 0x7F) {
+      word += "\\x";
+      word += kHex[u >> 4];
+      word += kHex[u & 15];
+    } else {
+      word += c;
+    }
+  }
+  word += '\'';
+  return word;
+}
+
+std::string SummaryText(const HistorySummary& summary,
+                        const HistorySourcePath& source, NameDecoder& names) {
+  FormContents contents = ContentsOf(source.form);
+  std::string out;
+  Label(out, "Source:");
+  out += source.files;
+  out += " (";
+  out += HistoryFormWord(source.form);
+  out += ", ";
+  out += FormDescription(source.form);
+  out += ")\n";
+  if (summary.GameName()) {
+    Label(out, "Game:");
+    out += names.Decode(*summary.GameName());
+    out += '\n';
+  }
+  if (summary.RaceName()) {
+    Label(out, "Player:");
+    out += ShellWord(names.Decode(*summary.RaceName()));
+    out += '\n';
+  }
+  Label(out, "Turns:");
+  if (summary.TurnCount() == 0) {
+    out += "none\n";
+  } else {
+    Number(out, summary.TurnCount());
+    out += ", from ";
+    Number(out, summary.FirstTurn());
+    out += " to ";
+    Number(out, summary.LastTurn());
+    if (summary.MissingCount() == 0) {
+      out += ", none missing\n";
+    } else {
+      out += ", ";
+      Number(out, summary.MissingCount());
+      out += " missing:\n";
+      // The missing turns, wrapped within the line width.
+      std::string ranges = TurnRangesText(summary.MissingTurns());
+      size_t start = 0;
+      while (start < ranges.size()) {
+        size_t room = kLineWidth - kLabelWidth;
+        size_t end = ranges.size();
+        if (end - start > room) {
+          end = ranges.rfind(", ", start + room - 1);
+          end =
+              end == std::string::npos || end <= start ? start + room : end + 1;
+        }
+        out.append(kLabelWidth, ' ');
+        size_t from = start;
+        while (from < end && ranges[from] == ' ') ++from;
+        out.append(ranges, from, end - from);
+        out += '\n';
+        start = end;
+      }
+    }
+    Label(out, "Races:");
+    out += CountRange(summary.MinRaces(), summary.MaxRaces());
+    out += " a turn, ";
+    Number(out, static_cast<int64_t>(summary.Races().size()));
+    out += " in all\n";
+    if (contents.planets) {
+      Label(out, "Planets:");
+      out += CountRange(summary.MinPlanets(), summary.MaxPlanets());
+      out += " a turn\n";
+    }
+  }
+  if (contents.ship_types) {
+    Label(out, "Ship types:");
+    Number(out, summary.ShipTypes());
+    out += '\n';
+  }
+  Label(out, "Names:");
+  std::string choice = names.Choice();
+  constexpr std::string_view kNames = "names ";
+  if (choice.starts_with(kNames)) choice.erase(0, kNames.size());
+  out += choice;
+  out += '\n';
+  if (summary.Races().empty()) return out;
+
+  std::vector<std::string> shown;
+  shown.reserve(summary.Races().size());
+  size_t name_width = 4;
+  for (const RaceSpan& race : summary.Races()) {
+    shown.push_back(ShellWord(names.Decode(race.name)));
+    name_width = std::max(name_width, Width(shown.back()));
+  }
+  name_width = std::min(name_width, kMaxNameColumn);
+  out += '\n';
+  out += "Race";
+  Pad(out, 4, name_width);
+  out += "  First   Last  Turns\n";
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const RaceSpan& race = summary.Races()[i];
+    out += shown[i];
+    Pad(out, Width(shown[i]), name_width);
+    out += ' ';
+    RightNumber(out, race.first, 6);
+    out += ' ';
+    RightNumber(out, race.last, 6);
+    out += ' ';
+    RightNumber(out, race.turns, 6);
+    out += '\n';
+  }
+  return out;
+}
+
+std::string SummaryJson(const HistorySummary& summary,
+                        const HistorySourcePath& source, NameDecoder& names) {
+  FormContents contents = ContentsOf(source.form);
+  bool turns = summary.TurnCount() > 0;
+  std::string out = "{\"form\":";
+  AppendJsonString(out, HistoryFormWord(source.form));
+  out += ",\"description\":";
+  AppendJsonString(out, FormDescription(source.form));
+  out += ",\"files\":";
+  AppendJsonString(out, source.files);
+  out += ",\"game\":";
+  JsonNameOrNull(out, summary.GameName(), names);
+  out += ",\"race\":";
+  JsonNameOrNull(out, summary.RaceName(), names);
+  out += ",\"names_read_as\":";
+  AppendJsonString(out, names.Choice());
+  out += ",\"turns\":{\"count\":";
+  Number(out, summary.TurnCount());
+  out += ",\"first\":";
+  JsonNumberOrNull(out, turns, summary.FirstTurn());
+  out += ",\"last\":";
+  JsonNumberOrNull(out, turns, summary.LastTurn());
+  out += ",\"missing\":[";
+  bool first = true;
+  for (const TurnRange& range : summary.MissingTurns()) {
+    if (!first) out += ',';
+    first = false;
+    out += '[';
+    Number(out, range.first);
+    out += ',';
+    Number(out, range.last);
+    out += ']';
+  }
+  out += "]},\"races_per_turn\":{\"min\":";
+  Number(out, summary.MinRaces());
+  out += ",\"max\":";
+  Number(out, summary.MaxRaces());
+  out += "},\"planets_per_turn\":";
+  if (contents.planets) {
+    out += "{\"min\":";
+    Number(out, summary.MinPlanets());
+    out += ",\"max\":";
+    Number(out, summary.MaxPlanets());
+    out += '}';
+  } else {
+    out += "null";
+  }
+  out += ",\"ship_types\":";
+  JsonNumberOrNull(out, contents.ship_types, summary.ShipTypes());
+  out += ",\"races\":[";
+  first = true;
+  for (const RaceSpan& race : summary.Races()) {
+    if (!first) out += ',';
+    first = false;
+    out += "{\"name\":";
+    AppendJsonString(out, names.Decode(race.name));
+    out += ",\"first\":";
+    Number(out, race.first);
+    out += ",\"last\":";
+    Number(out, race.last);
+    out += ",\"turns\":";
+    Number(out, race.turns);
+    out += '}';
+  }
+  out += "]}\n";
+  return out;
+}
+
+}  // namespace annals
