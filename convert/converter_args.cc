@@ -1,5 +1,6 @@
 #include "convert/converter_args.h"
 
+#include "common/codepage.h"
 #include "common/fatal.h"
 #include "common/new_file.h"
 
@@ -51,6 +52,16 @@ void RefuseSourceAsTarget(std::string_view target, std::string_view target_kind,
     line += " being read";
     FailWith(kTargetIsSourceExitCode, line);
   }
+}
+
+const CodePage* TargetCodePage() {
+  std::string error;
+  const CodePage* page = CodePageFromVariable(error);
+  if (!error.empty()) {
+    error[0] = 'U';  // "unknown code page ..."
+    FailWith(1, error);
+  }
+  return page;
 }
 
 }  // namespace annals

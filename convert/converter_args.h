@@ -26,6 +26,8 @@
 
 namespace annals {
 
+class CodePage;
+
 struct ConverterArguments {
   std::string source;
   std::string target;
@@ -41,6 +43,11 @@ std::string ConverterBanner(std::string_view program_name);
 std::optional<ConverterArguments> ReadConverterArguments(
     std::span<const std::string> args, std::string_view program_name,
     std::string_view usage, OutStream& out);
+
+// The code page that created tables are marked with: the one the
+// environment variable ANNALS_CODEPAGE names, or nullptr when it is not
+// set. A name that no page has ends the run with its message, exit code 1.
+const CodePage* TargetCodePage();
 
 // The exit code after a help switch.
 inline constexpr int kHelpExitCode = 1;

@@ -434,6 +434,7 @@ TEST(HistoryTablesCreate, TableThatCannotBeCreated) {
   HistoryTables tables;
   tables.Create(dir.Path() + "/none/");
   EXPECT_EQ(tables.Close(), 3);
+  EXPECT_EQ(tables.FailedTable(), dir.Path() + "/none/planets.dbf");
 }
 
 TEST(HistoryTablesCreate, FailedRunKeepsOldTables) {
@@ -454,15 +455,27 @@ TEST(HistoryTablesCreate, FailedRunKeepsOldTables) {
   EXPECT_EQ(testing::ListDir(dir.Path()),
             (std::vector<std::string>{"planets.dbf", "races.dbf"}));
 
-  // One table that cannot be created: none of the three is replaced.
-  ASSERT_EQ(::mkdir(dir.File("shiptypes.dbf").c_str(), 0755), 0);
-  HistoryTables tables;
-  tables.Create(dir.Path() + "/");
-  tables.WriteRace(race);
-  tables.WritePlanet(planet);
-  EXPECT_EQ(tables.Close(), 5);
-  EXPECT_EQ(ReadFile(dir.File("races.dbf")), "old races.dbf");
-  EXPECT_EQ(ReadFile(dir.File("planets.dbf")), "old planets.dbf");
+  // One table that cannot be created: none of the three is replaced, and
+  // the one that failed is named, whichever it is.
+  for (const char* name : {"shiptypes.dbf", "races.dbf", "planets.dbf"}) {
+    SCOPED_TRACE(name);
+    ScratchDir other;
+    for (const char* old_name : {"races.dbf", "planets.dbf"}) {
+      WriteFile(other.File(old_name), std::string("old ") + old_name);
+    }
+    ::unlink(other.File(name).c_str());
+    ASSERT_EQ(::mkdir(other.File(name).c_str(), 0755), 0);
+    HistoryTables tables;
+    tables.Create(other.Path() + "/");
+    if (tables.RaceTable.IsOpen()) tables.WriteRace(race);
+    if (tables.PlanetTable.IsOpen()) tables.WritePlanet(planet);
+    EXPECT_EQ(tables.Close(), 5);
+    EXPECT_EQ(tables.FailedTable(), other.File(name));
+    for (const char* old_name : {"races.dbf", "planets.dbf"}) {
+      if (old_name == std::string(name)) continue;
+      EXPECT_EQ(ReadFile(other.File(old_name)), std::string("old ") + old_name);
+    }
+  }
 }
 
 // The replacement of the three tables stopped between two of them: by a
@@ -510,9 +523,7 @@ TEST(HistoryTablesCreate, ASetIsReplacedWholeOrNotAtAll) {
     EXPECT_EQ(failing.Close(), 5) << step;
     SetReplaceStepHookForTesting(nullptr);
     // Planets, races, ship types, in that order.
-    EXPECT_EQ(failing.PlanetTable.Error(), step == 1 ? 5 : 0);
-    EXPECT_EQ(failing.RaceTable.Error(), step == 2 ? 5 : 0);
-    EXPECT_EQ(failing.ShipTypeTable.Error(), step == 3 ? 5 : 0);
+    EXPECT_EQ(failing.FailedTable(), dir.File(tables[step - 1])) << step;
     EXPECT_EQ(set(), old_set) << step;
     EXPECT_EQ(testing::ListDir(dir.Path()), tables) << step;
   }
