@@ -14,13 +14,13 @@
 namespace annals {
 namespace {
 
-using testing::Column;
-using testing::ExpectRunError;
-using testing::ReadFile;
-using testing::ScratchDir;
-using testing::TableBytes;
-using testing::TableImage;
-using testing::WriteFile;
+using test::Column;
+using test::ExpectRunError;
+using test::ReadFile;
+using test::ScratchDir;
+using test::TableBytes;
+using test::TableImage;
+using test::WriteFile;
 
 const std::vector<Column> kRaceColumns = {
     {"TURN", 'N', 3},           {"NAME", 'C', 20},        {"DRIVE", 'N', 6, 2},
@@ -76,7 +76,7 @@ TEST(HistoryTablesCreate, EmptyTablesAreExact) {
     EXPECT_EQ(f, TableBytes(image));
   }
   EXPECT_EQ(
-      testing::ListDir(dir.Path()),
+      test::ListDir(dir.Path()),
       (std::vector<std::string>{"planets.dbf", "races.dbf", "shiptypes.dbf"}));
 }
 
@@ -448,7 +448,7 @@ TEST(HistoryTablesCreate, FailedRunKeepsOldTables) {
   }  // ended without Close
   EXPECT_EQ(ReadFile(dir.File("races.dbf")), "old races.dbf");
   EXPECT_EQ(ReadFile(dir.File("planets.dbf")), "old planets.dbf");
-  EXPECT_EQ(testing::ListDir(dir.Path()),
+  EXPECT_EQ(test::ListDir(dir.Path()),
             (std::vector<std::string>{"planets.dbf", "races.dbf"}));
 
   // One table that cannot be created: none of the three is replaced, and
