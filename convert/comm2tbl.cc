@@ -19,6 +19,13 @@ int Comm2TblMain(std::span<const std::string> args, OutStream& out) {
 
   GchHistory history;
   history.OpenRead(arguments->source);
+  const std::string sources[] = {history.FileName()};
+  for (std::string_view table :
+       {HistoryTables::kRaceTableName, HistoryTables::kPlanetTableName,
+        HistoryTables::kShipTypeTableName}) {
+    RefuseSourceAsTarget(HistoryTables::TablePath(arguments->target, table),
+                         "Table", sources, "history file");
+  }
   HistoryTables tables;
   CreateTargetTables(tables, arguments->target, page);
 

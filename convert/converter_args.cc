@@ -2,6 +2,7 @@
 
 #include "common/codepage.h"
 #include "common/fatal.h"
+#include "common/new_file.h"
 
 namespace annals {
 namespace {
@@ -34,6 +35,23 @@ std::optional<ConverterArguments> ReadConverterArguments(
     }
   }
   return ConverterArguments{Positional(args, 0), Positional(args, 1)};
+}
+
+void RefuseSourceAsTarget(std::string_view target, std::string_view target_kind,
+                          std::span<const std::string> sources,
+                          std::string_view source_kind) {
+  for (const std::string& source : sources) {
+    if (!IsSameFile(source, target)) continue;
+    std::string line(target_kind);
+    line += ' ';
+    line += target;
+    line += " is the ";
+    line += source_kind;
+    line += ' ';
+    line += source;
+    line += " being read";
+    FailWith(kTargetIsSourceExitCode, line);
+  }
 }
 
 const CodePage* TargetCodePage() {

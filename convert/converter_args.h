@@ -52,6 +52,17 @@ const CodePage* TargetCodePage();
 // The exit code after a help switch.
 inline constexpr int kHelpExitCode = 1;
 
+// Ends the run before anything is written when the target file `target`
+// (a user's name, `target_kind` "History file" or "Table") is one of the
+// files `sources` being read (`source_kind` "table" or "history file"),
+// compared as files: through links, letter case and spelling.
+//   "History file t/races.dbf is the table t/races.dbf being read"
+// Exit code 1.
+void RefuseSourceAsTarget(std::string_view target, std::string_view target_kind,
+                          std::span<const std::string> sources,
+                          std::string_view source_kind);
+inline constexpr int kTargetIsSourceExitCode = 1;
+
 }  // namespace annals
 
 #endif  // CONVERT_CONVERTER_ARGS_H_

@@ -67,6 +67,11 @@ int Tbl2CommMain(std::span<const std::string> args, OutStream& out) {
 
   HistoryTables tables;
   OpenHistoryTables(tables, arguments->source);
+  const std::string sources[] = {tables.RaceTable.Name(),
+                                 tables.PlanetTable.Name(),
+                                 tables.ShipTypeTable.Name()};
+  RefuseSourceAsTarget(GchHistory::FileNameFor(arguments->target),
+                       "History file", sources, "table");
   GchHistory history;
   history.Create(arguments->target);
 

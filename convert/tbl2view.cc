@@ -85,6 +85,11 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
 
   HistoryTables tables;
   OpenSourceTables(tables, arguments->source);
+  const std::string sources[] = {tables.RaceTable.Name(),
+                                 tables.PlanetTable.Name(),
+                                 tables.ShipTypeTable.Name()};
+  RefuseSourceAsTarget(GvhHistory::FileNameFor(arguments->target),
+                       "History file", sources, "table");
   GvhHistory history;
   history.Create(arguments->target);
 

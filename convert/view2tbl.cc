@@ -18,6 +18,13 @@ int View2TblMain(std::span<const std::string> args, OutStream& out) {
 
   GvhHistory history;
   history.OpenRead(arguments->source);
+  const std::string sources[] = {history.FileName()};
+  for (std::string_view table :
+       {HistoryTables::kRaceTableName, HistoryTables::kPlanetTableName,
+        HistoryTables::kShipTypeTableName}) {
+    RefuseSourceAsTarget(HistoryTables::TablePath(arguments->target, table),
+                         "Table", sources, "history file");
+  }
   HistoryTables tables;
   CreateTargetTables(tables, arguments->target, page);
 

@@ -144,10 +144,6 @@ void SetRelation(DbfField& field, uint8_t code) {
   field.SetString(std::string_view(&letter, 1));
 }
 
-std::string TablePath(std::string_view path, std::string_view name) {
-  return SplitPath(path).directory + std::string(name);
-}
-
 // The name of the file beside a table that names its code page.
 std::string CodePageFileName(const std::string& table_name) {
   PathParts parts = SplitPath(table_name);
@@ -157,6 +153,11 @@ std::string CodePageFileName(const std::string& table_name) {
 }  // namespace
 
 HistoryTables::HistoryTables() = default;
+
+std::string HistoryTables::TablePath(std::string_view path,
+                                     std::string_view name) {
+  return SplitPath(path).directory + std::string(name);
+}
 
 HistoryTables::~HistoryTables() = default;
 

@@ -61,6 +61,9 @@ class HistoryTables {
   static constexpr std::string_view kRaceTableName = "races.dbf";
   static constexpr std::string_view kPlanetTableName = "planets.dbf";
   static constexpr std::string_view kShipTypeTableName = "shiptypes.dbf";
+  // The file of the table `name` (one of the three) in the directory of
+  // `path`, as OpenRead and Create name it.
+  static std::string TablePath(std::string_view path, std::string_view name);
 
   int16_t Turn = 0;  // the turn of the row last read, or of the next written
   DbfTable RaceTable;

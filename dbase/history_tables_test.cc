@@ -1,12 +1,16 @@
 #include "dbase/history_tables.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "common/new_file.h"
 #include "dbase/test_fixtures.h"
 #include "gtest/gtest.h"
 #include "testing/test_util.h"
@@ -471,6 +475,74 @@ TEST(HistoryTablesCreate, FailedRunKeepsOldTables) {
       if (old_name == std::string(name)) continue;
       EXPECT_EQ(ReadFile(other.File(old_name)), std::string("old ") + old_name);
     }
+  }
+}
+
+// The replacement of the three tables stopped between two of them: by a
+// rename that fails (the old set comes back whole, and the table that failed
+// is named), or by a signal (held until the new set is whole).
+int g_fail_step = 0;
+int FailStep(int step) { return step == g_fail_step ? EACCES : 0; }
+int SignalAtSecondStep(int step) {
+  if (step == 2) ::raise(SIGINT);
+  return 0;
+}
+
+// Writes a set of tables with one race of `name` into `dir`; returns what
+// Close returns.
+int WriteSet(const std::string& dir, std::string_view name) {
+  HistoryTables tables;
+  tables.Create(dir + "/");
+  RaceRecord race;
+  race.Name.Assign(name);
+  tables.WriteRace(race);
+  PlanetRecord planet;
+  tables.WritePlanet(planet);
+  return tables.Close();
+}
+
+TEST(HistoryTablesCreate, ASetIsReplacedWholeOrNotAtAll) {
+  ScratchDir dir;
+  ASSERT_EQ(WriteSet(dir.Path(), "Old"), 0);
+  const std::vector<std::string> tables = {"planets.dbf", "races.dbf",
+                                           "shiptypes.dbf"};
+  auto set = [&] {
+    std::vector<std::string> bytes;
+    for (const std::string& t : tables) bytes.push_back(ReadFile(dir.File(t)));
+    return bytes;
+  };
+  const std::vector<std::string> old_set = set();
+  for (int step : {1, 2, 3}) {
+    g_fail_step = step;
+    SetReplaceStepHookForTesting(FailStep);
+    HistoryTables failing;
+    failing.Create(dir.Path() + "/");
+    RaceRecord race;
+    race.Name.Assign("New");
+    failing.WriteRace(race);
+    EXPECT_EQ(failing.Close(), 5) << step;
+    SetReplaceStepHookForTesting(nullptr);
+    // Planets, races, ship types, in that order.
+    EXPECT_EQ(failing.FailedTable(), dir.File(tables[step - 1])) << step;
+    EXPECT_EQ(set(), old_set) << step;
+    EXPECT_EQ(testing::ListDir(dir.Path()), tables) << step;
+  }
+
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    InstallCleanupHandlers();
+    SetReplaceStepHookForTesting(SignalAtSecondStep);
+    WriteSet(dir.Path(), "New");
+    ::_exit(0);  // not reached: the signal ends the run after the set
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_EQ(testing::ListDir(dir.Path()), tables);
+  ScratchDir expected;
+  ASSERT_EQ(WriteSet(expected.Path(), "New"), 0);
+  for (const std::string& t : tables) {
+    EXPECT_EQ(ReadFile(dir.File(t)), ReadFile(expected.File(t))) << t;
   }
 }
 
