@@ -525,7 +525,7 @@ TEST(HistoryTablesCreate, ASetIsReplacedWholeOrNotAtAll) {
     // Planets, races, ship types, in that order.
     EXPECT_EQ(failing.FailedTable(), dir.File(tables[step - 1])) << step;
     EXPECT_EQ(set(), old_set) << step;
-    EXPECT_EQ(testing::ListDir(dir.Path()), tables) << step;
+    EXPECT_EQ(test::ListDir(dir.Path()), tables) << step;
   }
 
   pid_t pid = ::fork();
@@ -538,7 +538,7 @@ TEST(HistoryTablesCreate, ASetIsReplacedWholeOrNotAtAll) {
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-  EXPECT_EQ(testing::ListDir(dir.Path()), tables);
+  EXPECT_EQ(test::ListDir(dir.Path()), tables);
   ScratchDir expected;
   ASSERT_EQ(WriteSet(expected.Path(), "New"), 0);
   for (const std::string& t : tables) {

@@ -139,7 +139,7 @@ TEST(KilledConversionTest, TheNextRunRemovesItsLeftovers) {
   const std::string fifo = dir.File("feed.his");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   WriteFile(dir.File("whole.his"),
-            testing::Gch().Str("G").Str("R").Int(0).Int(0).Data());
+            test::Gch().Str("G").Str("R").Int(0).Int(0).Data());
   RunOptions options;
   options.cwd = dir.Path();
   ASSERT_EQ(RunBinary("comm2tbl", {"whole.his"}, options).exit_code, 0);
