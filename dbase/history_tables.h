@@ -85,6 +85,8 @@ class HistoryTables {
   // created table that could not be created counts as one). When a created
   // table fails, none of the three replaces its old file.
   int Close();
+  // DbfTable::RequireWholeRecords of the three tables.
+  void RequireWholeRecords() const;
 
   void ReadRace(RaceRecord& race);
   void ReadPlanet(PlanetRecord& planet);

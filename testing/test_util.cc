@@ -188,6 +188,11 @@ RunResult RunBinary(std::string_view name, const std::vector<std::string>& args,
     } else {
       ::dup2(out_pipe[1], 1);
     }
+    if (!options.stderr_path.empty()) {
+      int err = ::open(options.stderr_path.c_str(),
+                       O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      ::dup2(err, 2);
+    }
     ::close(out_pipe[0]);
     ::close(out_pipe[1]);
     if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) _exit(120);

@@ -115,6 +115,7 @@ struct RunOptions {
   bool unprivileged = false;  // run as user and group 65534 (nobody)
   long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
   std::string stdout_path;    // write standard output to this file instead
+  std::string stderr_path;    // standard error to this file (empty: the test's)
   // Called in the test with the program's process id while it runs, before
   // its output is collected (to feed it through a pipe, or signal it).
   std::function<void(int pid)> while_running;
