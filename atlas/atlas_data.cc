@@ -8,8 +8,6 @@
 namespace annals {
 namespace {
 
-constexpr int kName = 0;
-constexpr int kProducing = 5;
 constexpr int kOwner = 9;
 
 // Safe JSON integers: at most 15 digits.

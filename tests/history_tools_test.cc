@@ -62,11 +62,8 @@ class HistoryToolsTest : public ::testing::Test {
   ToolRun Tool(std::string_view program, const std::vector<std::string>& args,
                RunOptions options = {}) {
     options.cwd = dir_.Path();
-    options.stderr_path = dir_.File(".err");
     testing::RunResult r = RunBinary(program, args, options);
-    std::string err = ReadFile(dir_.File(".err"));
-    std::filesystem::remove(dir_.File(".err"));
-    return {r.exit_code, r.out, err};
+    return {r.exit_code, r.out, r.err};
   }
 
   // A copy of `from` (a file or a folder) at `to`, with `file` of it (the

@@ -578,6 +578,19 @@
       ctx.stroke();
       ctx.setLineDash([]);
     }
+    var onScreen = 0;
+    for (b = 0; b <= nR; b++) onScreen += buckets[b].length;
+    if (onScreen <= 120) {
+      ctx.font = "11px system-ui, sans-serif";
+      ctx.fillStyle = "#c9d1e0";
+      for (b = 0; b <= nR; b++) {
+        for (var li = 0; li < buckets[b].length; li++) {
+          p = buckets[b][li];
+          ctx.fillText(planetName(k, p), sx(places[p].rx) + radius(k, p) + 3,
+            sy(places[p].ry) + 4);
+        }
+      }
+    }
     if (state.pin >= 0 && state.pin < nP) {
       var q = places[state.pin];
       var px = sx(q.rx), py = sy(q.ry);
@@ -635,11 +648,11 @@
   }
   function mapEvents() {
     var drag = null;
-    canvas.addEventListener("mousedown", function (e) {
+    canvas.addEventListener("pointerdown", function (e) {
       drag = { x: e.clientX, y: e.clientY, cx: view.cx, cy: view.cy,
         moved: false };
     });
-    window.addEventListener("mousemove", function (e) {
+    window.addEventListener("pointermove", function (e) {
       if (drag) {
         var dx = e.clientX - drag.x, dy = e.clientY - drag.y;
         if (Math.abs(dx) + Math.abs(dy) > 3) drag.moved = true;
@@ -650,7 +663,7 @@
         }
       }
     });
-    window.addEventListener("mouseup", function (e) {
+    window.addEventListener("pointerup", function (e) {
       if (!drag) return;
       var moved = drag.moved;
       drag = null;
@@ -716,14 +729,33 @@
     if (p >= 0) state.view = "map";
     update();
   }
+  // The pinned planet's panel is made when the pin changes; a step only
+  // moves its marks.
+  var pinnedBuilt = -1, pinRows = {}, pinCursor = null, pinCurrent = null;
   function drawPinned() {
     var box = $("pinned");
     var p = state.pin;
     if (p < 0 || p >= nP) {
       box.hidden = true;
+      pinnedBuilt = -1;
       return;
     }
     box.hidden = false;
+    if (pinnedBuilt !== p) buildPinned(p);
+    if (pinCurrent) pinCurrent.classList.remove("current");
+    pinCurrent = pinRows[state.k] || null;
+    if (pinCurrent) pinCurrent.classList.add("current");
+    if (pinCursor && nT > 0) {
+      var g = pinCursor.geom;
+      var cx = g.L + (turns[state.k] - g.t0) / (g.t1 - g.t0) * (g.W - g.L - g.R);
+      pinCursor.setAttribute("x1", cx.toFixed(1));
+      pinCursor.setAttribute("x2", cx.toFixed(1));
+    }
+  }
+  function buildPinned(p) {
+    pinnedBuilt = p;
+    pinRows = {};
+    pinCurrent = null;
     $("pin-title").textContent = lastName(p) +
       (places[p].id >= 0 ? " #" + places[p].id : "") + " at " +
       fmt2(places[p].x) + ", " + fmt2(places[p].y);
@@ -742,7 +774,7 @@
     for (var k = 0; k < nT; k++) {
       if (!T[k].present[p]) continue;
       var tr = el("tr");
-      if (k === state.k) tr.className = "current";
+      pinRows[k] = tr;
       tr.dataset.turn = String(turns[k]);
       tr.appendChild(el("td", "num", String(turns[k])));
       var td = el("td");
@@ -787,9 +819,8 @@
     });
     var cur = svg("line", { x1: 0, x2: 0, y1: TOP, y2: H - B,
       class: "cursor" });
-    var cx = L + (turns[state.k] - t0) / (t1 - t0) * (W - L - R);
-    cur.setAttribute("x1", cx);
-    cur.setAttribute("x2", cx);
+    cur.geom = { L: L, R: R, W: W, t0: t0, t1: t1 };
+    pinCursor = cur;
     s.appendChild(cur);
     return s;
   }
@@ -1287,23 +1318,29 @@
   // ---- one update for every change -----------------------------------
 
   var shown = false;
+  var shownView = "";
   function update() {
     if (nT > 0) {
       slider.value = String(state.k);
       var out = $("turn");
       out.textContent = String(turns[state.k]);
       var gap = state.k > 0 && turns[state.k] - turns[state.k - 1] > 1;
-      out.classList.toggle("after-gap", gap);
-      out.title = gap ? "turns " + ranges(rangeOf(turns[state.k - 1] + 1,
-        turns[state.k] - 1)) + " are missing" : "";
+      if (gap || out.title) {
+        out.classList.toggle("after-gap", gap);
+        out.title = gap ? "turns " + ranges(rangeOf(turns[state.k - 1] + 1,
+          turns[state.k] - 1)) + " are missing" : "";
+      }
     }
-    document.querySelectorAll("#tabs button").forEach(function (b) {
-      var on = b.dataset.view === state.view;
-      b.setAttribute("aria-selected", on ? "true" : "false");
-    });
-    VIEWS.forEach(function (v) {
-      $("view-" + v).hidden = v !== state.view;
-    });
+    if (state.view !== shownView) {
+      shownView = state.view;
+      document.querySelectorAll("#tabs button").forEach(function (b) {
+        var on = b.dataset.view === state.view;
+        b.setAttribute("aria-selected", on ? "true" : "false");
+      });
+      VIEWS.forEach(function (v) {
+        $("view-" + v).hidden = v !== state.view;
+      });
+    }
     if (state.view === "map") {
       drawMap();
       drawTurnEvents();
@@ -1326,6 +1363,7 @@
     return out;
   }
   function refreshAll() {
+    pinnedBuilt = -1;
     eventsBuilt = "";
     chartsBuilt = "";
     update();
