@@ -586,10 +586,10 @@ void DbfTable::Sort(DbfField* field, bool ascending) {
   } else {
     bool in_memory = sort_method_ == SortMethod::kInMemory;
     if (sort_method_ == SortMethod::kAuto) {
-      // The records, their order, and the ranks and search tree of the
-      // order (at most six more numbers a record).
+      // The records, and while their order is found three numbers a
+      // record (and the search tree, under a byte a record).
       uint64_t need = static_cast<uint64_t>(record_count_) *
-                      (record_length_ + 7 * sizeof(uint32_t));
+                      (record_length_ + 4 * sizeof(uint32_t));
       in_memory = need <= sort_memory_ && need <= AvailableMemory() / 2;
     }
     ProgressDoing("sorting " + name_);
@@ -633,16 +633,20 @@ bool DbfTable::SortRecords(const DbfField& field, bool ascending,
       order = SelectionExchangeOrder(records.data() + key_from, length,
                                      key_width, count, ascending);
     } else {
-      std::vector<char> keys(static_cast<size_t>(count) * key_width);
-      for (uint32_t i = 0; i < count; ++i) {
-        if (!file_.ReadAt(RecordOffset(static_cast<int32_t>(i + 1)) + key_from,
-                          keys.data() + i * key_width, key_width)) {
-          error_ = file_.Error();
-          return false;
+      std::vector<uint32_t> ranks;
+      {
+        std::vector<char> keys(static_cast<size_t>(count) * key_width);
+        for (uint32_t i = 0; i < count; ++i) {
+          if (!file_.ReadAt(
+                  RecordOffset(static_cast<int32_t>(i + 1)) + key_from,
+                  keys.data() + i * key_width, key_width)) {
+            error_ = file_.Error();
+            return false;
+          }
         }
+        ranks = KeyRanks(keys.data(), key_width, key_width, count, ascending);
       }
-      order = SelectionExchangeOrder(keys.data(), key_width, key_width, count,
-                                     ascending);
+      order = SelectionExchangeOrder(std::move(ranks));
     }
   } catch (const std::bad_alloc&) {
     status_ = kStatusMemory;

@@ -38,8 +38,9 @@ std::vector<uint32_t> ReferenceOrder(const std::vector<std::string>& keys,
 
 TEST(SelectionExchangeOrder, AgreesWithTheSelectionSort) {
   std::minstd_rand random(7);
-  for (int round = 0; round < 300; ++round) {
-    uint32_t n = static_cast<uint32_t>(random() % 40);
+  // Short tables, and some of several levels of the search tree.
+  for (int round = 0; round < 330; ++round) {
+    uint32_t n = static_cast<uint32_t>(random() % (round < 300 ? 40 : 700));
     int alphabet = 1 + static_cast<int>(random() % 5);
     std::vector<std::string> keys;
     std::string flat;
@@ -233,7 +234,7 @@ TEST(DbfTableSort, InMemoryAndOnDiskAgree) {
         EXPECT_EQ(Tags(t), expected);
         ASSERT_TRUE(t.Close());
         EXPECT_EQ(ReadFile(memory), ReadFile(disk));
-        EXPECT_EQ(testing::ListDir(dir.Path()),
+        EXPECT_EQ(test::ListDir(dir.Path()),
                   (std::vector<std::string>{"d.dbf", "m.dbf"}));
       }
     }
