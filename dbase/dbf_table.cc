@@ -789,7 +789,6 @@ bool DbfTable::MergeSortedRuns(std::vector<uint32_t> order, TableFile& out) {
     };
     std::vector<char> records(static_cast<size_t>(run_records) * length);
     std::vector<std::pair<uint32_t, uint32_t>> by_place(run_records);
-    std::vector<char> sorted(static_cast<size_t>(run_records) * entry);
     uint64_t offset = 0;
     for (uint32_t first = 0; first < count; first += run_records) {
       const uint32_t n = std::min(run_records, count - first);
@@ -799,21 +798,17 @@ bool DbfTable::MergeSortedRuns(std::vector<uint32_t> order, TableFile& out) {
       }
       for (uint32_t i = 0; i < n; ++i) by_place[i] = {place[first + i], i};
       std::sort(by_place.begin(), by_place.begin() + n);
-      char* p = sorted.data();
+      const uint64_t start = offset;
       for (uint32_t i = 0; i < n; ++i) {
-        std::memcpy(p, &by_place[i].first, sizeof(uint32_t));
-        std::memcpy(
-            p + sizeof(uint32_t),
-            records.data() + static_cast<size_t>(by_place[i].second) * length,
-            length);
-        p += entry;
+        const char* record =
+            records.data() + static_cast<size_t>(by_place[i].second) * length;
+        if (!writer.WriteAt(offset, &by_place[i].first, sizeof(uint32_t)) ||
+            !writer.WriteAt(offset + sizeof(uint32_t), record, length)) {
+          return fail(kErrWrite);
+        }
+        offset += entry;
       }
-      const size_t bytes = static_cast<size_t>(n) * entry;
-      if (!writer.WriteAt(offset, sorted.data(), bytes)) {
-        return fail(kErrWrite);
-      }
-      runs.push_back(Run{offset, offset + bytes, {}});
-      offset += bytes;
+      runs.push_back(Run{start, offset, {}});
     }
     if (!writer.Flush()) return fail(kErrWrite);
     fd = writer.Detach();
