@@ -238,7 +238,7 @@ RunResult RunBinary(std::string_view name, const std::vector<std::string>& args,
     ::close(err_pipe[1]);
     if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) _exit(120);
     if (options.file_size_limit >= 0) {
-      ::signal(SIGXFSZ, SIG_IGN);
+      if (!options.keep_sigxfsz) ::signal(SIGXFSZ, SIG_IGN);
       struct rlimit lim;
       lim.rlim_cur = lim.rlim_max =
           static_cast<rlim_t>(options.file_size_limit);

@@ -115,6 +115,7 @@ struct RunOptions {
   std::string input;          // standard input (empty: /dev/null)
   bool unprivileged = false;  // run as user and group 65534 (nobody)
   long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  bool keep_sigxfsz = false;  // with the limit, leave SIGXFSZ as it was
   std::string stdout_path;    // write standard output to this file instead
   // Called in the test with the program's process id while it runs, before
   // its output is collected (to feed it through a pipe, or signal it).
