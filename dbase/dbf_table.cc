@@ -353,6 +353,13 @@ bool DbfTable::Open(std::string_view name) {
   return true;
 }
 
+void DbfTable::RequireWholeRecords() const {
+  if (mode_ != Mode::kOpened) return;
+  if (DecodeU32(header_ + 4) > static_cast<uint32_t>(record_count_)) {
+    RunError(kErrRead, name_ + ", offset " + std::to_string(file_.Size()));
+  }
+}
+
 void DbfTable::SetLanguageByte(uint8_t byte) {
   if (mode_ != Mode::kCreated) return;
   header_[kLanguageByteOffset] = byte;

@@ -157,6 +157,11 @@ class DbfTable {
   bool AtEnd() const {
     return current_record_ > record_count_ || record_count_ == 0;
   }
+  // Ends the program with run-time error 100 at the file's size when the
+  // header of an opened table counts more records than the file holds
+  // whole (RecCount counts only those): for readers that take a table cut
+  // short as damaged rather than as the records it holds.
+  void RequireWholeRecords() const;
   void Append();
 
   // The first field whose name equals `name` ignoring the case of a to z.

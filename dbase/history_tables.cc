@@ -189,6 +189,12 @@ void HistoryTables::Create(std::string_view path, const CodePage& page) {
   }
 }
 
+void HistoryTables::RequireWholeRecords() const {
+  RaceTable.RequireWholeRecords();
+  PlanetTable.RequireWholeRecords();
+  ShipTypeTable.RequireWholeRecords();
+}
+
 int HistoryTables::Close() {
   DbfTable* tables[] = {&PlanetTable, &RaceTable, &ShipTypeTable};
   failed_table_.clear();

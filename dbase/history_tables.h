@@ -98,6 +98,8 @@ class HistoryTables {
   // The name of the table (as in its messages: the directory as given and
   // the file name) that the last Close failed on; empty when none did.
   const std::string& FailedTable() const { return failed_table_; }
+  // DbfTable::RequireWholeRecords of the three tables.
+  void RequireWholeRecords() const;
 
   void ReadRace(RaceRecord& race);
   void ReadPlanet(PlanetRecord& planet);
