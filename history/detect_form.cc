@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/path.h"
+#include "dbase/dbf_table.h"
 
 namespace annals {
 namespace {
@@ -230,6 +231,22 @@ HistorySourcePath SourceOfForm(HistoryForm form, std::string_view source) {
       break;
   }
   return {form, std::string(source), std::string(source)};
+}
+
+CodePageRequest NameRequest(const HistorySourcePath& source,
+                            const std::optional<std::string>& option) {
+  CodePageRequest request;
+  request.option = option;
+  request.variable = CodePageVariable();
+  if (source.form == HistoryForm::kDbf) {
+    // The race table holds the names that matter most; the tables are
+    // written together, so they are marked alike.
+    const std::string_view races = kTableFiles[0];
+    request.language_byte =
+        ReadLanguageByte(AsFolder(source.path) + std::string(races));
+    request.language_file = races;
+  }
+  return request;
 }
 
 }  // namespace annals
