@@ -1,10 +1,18 @@
+#include <unistd.h>
+
 #include "annals/sources.h"
+#include "common/program.h"
 #include "report/txt_history.h"
 
 namespace annals {
 
 void ListTxt(const ListRequest& request, OutStream& out) {
   TxtHistory text;
+  if (request.history_path.empty() && ::isatty(0) == 1) {
+    // Nothing else tells a user at a terminal that annals waits for input.
+    out.Flush();
+    SayOnStandardError(kTerminalNotice);
+  }
   text.OpenRead(request.history_path);
   text.Turn = -1;
   RaceRecord race;

@@ -36,8 +36,11 @@ void ListGvh(const ListRequest& request, OutStream& out);
 // Text turn reports (format word TXT), from a file or, for an empty path,
 // standard input: a title line sets the turn, and the race lines of every
 // "Status of Players" table within the range are listed; all other text
-// is passed over.
+// is passed over. When standard input is a terminal, the listing's header
+// is written at once and kTerminalNotice is said on standard error.
 void ListTxt(const ListRequest& request, OutStream& out);
+inline constexpr std::string_view kTerminalNotice =
+    "Reading turn reports from standard input until end of file (Ctrl-D).";
 
 }  // namespace annals
 

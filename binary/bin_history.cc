@@ -87,6 +87,23 @@ std::string_view BinHistory::NameOf(const InFile& file, uint64_t offset,
   return names_.NameAt(number);
 }
 
+void BinHistory::RequireWholeRecords() const {
+  struct RecordFile {
+    const InFile& file;
+    uint64_t size;
+    uint64_t length;
+  };
+  for (const RecordFile& f :
+       {RecordFile{races_, races_size_, BinRaceRecord::kEncodedLength},
+        RecordFile{planets_, planets_size_, BinPlanetRecord::kEncodedLength},
+        RecordFile{ship_types_, ship_types_size_,
+                   BinShipTypeRecord::kEncodedLength}}) {
+    if (f.size % f.length != 0) {
+      RunError(kErrRead, f.file.Name() + ", offset " + std::to_string(f.size));
+    }
+  }
+}
+
 namespace {
 
 // The turn byte of the record at the current position of `file`, which

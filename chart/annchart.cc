@@ -1,6 +1,7 @@
 #include "chart/annchart.h"
 
-#include <cstdio>
+#include <sys/stat.h>
+
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "common/codepage.h"
 #include "common/fatal.h"
 #include "common/host_file.h"
-#include "common/numbers.h"
+#include "common/message_text.h"
+#include "common/path.h"
+#include "common/program.h"
 #include "common/progress.h"
 
 namespace annals {
@@ -22,55 +25,61 @@ constexpr std::string_view kUsage[] = {
     "                [--quiet] [<listing file> ...]",
     "Draws race listings of annals (read from the files, or from standard",
     "input) as one SVG chart.",
-    "   -o <file>   write the chart to this file (default: standard output)",
-    "   -t <title>  title of the chart (default: the race names)",
+    "   -o, --output <file>  write the chart to this file (default and \"-\":",
+    "                        standard output)",
+    "   -t, --title <title>  title of the chart (default: the race names)",
     "   --codepage <name>, --encoding <name>",
-    "               code page of the race names (default: $ANNALS_CODEPAGE,",
-    "               else UTF-8 where valid and CP437 otherwise)",
-    "   --verbose   say on standard error how the names were read",
-    "   --quiet     no progress line on standard error",
+    "                        code page of the race names (default:",
+    "                        $ANNALS_CODEPAGE, else UTF-8 where valid and",
+    "                        CP437 otherwise)",
+    "   --verbose            say on standard error how the names were read",
+    "   --quiet              no progress line on standard error",
+    "   -h, --help, /?       print this text",
+    "   --version            print the version",
 };
 
+constexpr std::string_view kVersion = "annchart 1.00";
+
 int Usage(OutStream& out) {
-  for (std::string_view line : kUsage) out.Line(line);
-  return 1;
-}
-
-std::string Reason(int code) {
-  switch (code) {
-    case kErrFileNotFound:
-      return "no such file";
-    case kErrPathNotFound:
-      return "no such directory";
-    case kErrTooManyFiles:
-      return "too many open files";
-    case kErrAccessDenied:
-      return "access denied";
-    default: {
-      std::string text = "run-time error ";
-      AppendInteger(text, code);
-      return text;
-    }
+  for (std::string_view line : kUsage) {
+    out.Write(line);
+    out.Write("\n");
   }
+  return 0;
 }
 
-[[noreturn]] void FailOnFile(std::string_view action, std::string_view name,
-                             int code) {
-  std::string line(action);
-  line += ' ';
+// What keeps `name` from being opened: a directory is named as one.
+std::string Reason(std::string_view name, bool writing, int code) {
+  struct stat st;
+  std::string host =
+      writing ? HostPathForWriting(name) : HostPathForReading(name);
+  if (code == kErrAccessDenied && ::stat(host.c_str(), &st) == 0 &&
+      S_ISDIR(st.st_mode)) {
+    return "is a directory";
+  }
+  return RunErrorReason(code);
+}
+
+[[noreturn]] void FailOnFile(std::string_view name, bool writing, int code) {
+  std::string line = writing ? "Cannot write " : "Cannot read ";
   line += name;
   line += ": ";
-  line += Reason(code);
+  line += Reason(name, writing, code);
   FailWith(1, line);
 }
 
+[[noreturn]] void BadOption(std::string_view what) {
+  std::string line(what);
+  line += " (annchart --help shows the usage)";
+  UsageError(line);
+}
+
 // A line on standard error.
-void Note(std::string_view line) {
-  std::string text = "annchart: ";
-  text += line;
-  text += '\n';
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
+void Note(OutStream& err, std::string_view line) {
+  err.Write("annchart: ");
+  err.Write(line);
+  err.Write("\n");
+  err.Flush();
 }
 
 // The race names of the listings as UTF-8 text. A listing's header holds
@@ -104,7 +113,8 @@ class FileSink : public OutStream {
 
 }  // namespace
 
-int AnnchartMain(std::span<const std::string> args, OutStream& out) {
+int AnnchartMain(std::span<const std::string> args, OutStream& out,
+                 OutStream& err) {
   std::string output;
   std::string title;
   std::optional<std::string> codepage;
@@ -113,41 +123,74 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out) {
   bool options = true;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (options && arg == "/?") return Usage(out);
     if (!options || arg == "-" || arg.empty() || arg[0] != '-') {
       inputs.push_back(arg);
       continue;
     }
     if (arg == "--") {
       options = false;
-    } else if (arg == "--verbose") {
-      verbose = true;
-    } else if (arg == "--codepage" || arg == "--encoding") {
-      if (i + 1 == args.size()) return Usage(out);
-      codepage = args[++i];
-    } else if (arg.starts_with("--codepage=") ||
-               arg.starts_with("--encoding=")) {
-      codepage = arg.substr(arg.find('=') + 1);
-    } else if (arg == "--quiet") {
+      continue;
+    }
+    if (arg == "-h" || arg == "-?" || arg == "--help") return Usage(out);
+    if (arg == "--version") {
+      out.Write(kVersion);
+      out.Write("\n");
+      return 0;
+    }
+    if (arg == "--quiet") {
       QuietProgress();
-    } else if (arg[1] == 'o' || arg[1] == 't') {
-      std::string value;
-      if (arg.size() > 2) {
-        value = arg.substr(2);
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      } else {
-        return Usage(out);
+      continue;
+    }
+    if (arg == "--verbose") {
+      verbose = true;
+      continue;
+    }
+    // -oFILE, -o FILE, --output=FILE, --output FILE; the same for the title
+    // and the code page.
+    std::string_view option = arg;
+    std::string value;
+    bool inline_value = false;
+    if (arg.starts_with("--")) {
+      size_t equals = arg.find('=');
+      if (equals != std::string::npos) {
+        option = std::string_view(arg).substr(0, equals);
+        value = arg.substr(equals + 1);
+        inline_value = true;
       }
-      (arg[1] == 'o' ? output : title) = value;
+      if (option == "--output") option = "-o";
+      if (option == "--title") option = "-t";
+      if (option == "--encoding") option = "--codepage";
+    } else if (arg.size() > 2) {
+      option = std::string_view(arg).substr(0, 2);
+      value = arg.substr(2);
+      inline_value = true;
+    }
+    if (option != "-o" && option != "-t" && option != "--codepage") {
+      BadOption("unknown option " + QuotedInput(arg));
+    }
+    if (!inline_value) {
+      if (i + 1 == args.size()) {
+        BadOption("option " + arg +
+                  (option == "-o"   ? " needs a file name"
+                   : option == "-t" ? " needs a title"
+                                    : " needs the name of a code page"));
+      }
+      value = args[++i];
+    }
+    if (option == "-o") {
+      output = value;
+    } else if (option == "-t") {
+      title = value;
     } else {
-      return Usage(out);  // -h, -?, --help and every unknown option
+      codepage = value;
     }
   }
 
   std::string error;
   std::optional<NameDecoder> names = NameDecoder::Choose(
       {.option = codepage, .variable = CodePageVariable()}, error);
-  if (!names) FailWith(2, error);
+  if (!names) UsageError(error);
 
   std::vector<RaceSeries> races;
   InFile in;
@@ -156,30 +199,28 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out) {
     if (name == "-") {
       in.Attach(0, "standard input");
     } else if (int code = in.TryOpen(name); code != 0) {
-      FailOnFile("Cannot read", name, code);
+      FailOnFile(name, false, code);
     }
     ReadListings(in, races);
     in.Close();
   }
   if (races.empty()) FailWith(1, "No race listing in the input");
   DecodeNames(races, *names);
-  if (verbose) Note(names->Choice());
-  if (std::optional<std::string> hint = names->TakeHint()) Note(*hint);
+  if (verbose) Note(err, names->Choice());
+  if (std::optional<std::string> hint = names->TakeHint()) Note(err, *hint);
 
-  if (output.empty()) {
+  if (output.empty() || output == "-") {
     WriteSvgChart(races, title, out);
     return 0;
   }
   OutFile file;
   if (int code = file.TryCreate(output); code != 0) {
-    FailOnFile("Cannot write", output, code);
+    FailOnFile(output, true, code);
   }
   FileSink sink(file);
   WriteSvgChart(races, title, sink);
   sink.Flush();
-  if (int code = file.TryCommit(); code != 0) {
-    FailOnFile("Cannot write", output, code);
-  }
+  if (int code = file.TryCommit(); code != 0) FailOnFile(output, true, code);
   return 0;
 }
 

@@ -7,13 +7,15 @@
 //
 // reads the race listings of annals from the files named (standard input
 // when none is named, or for "-"), and writes their chart as one SVG
-// document on standard output, or to FILE with -o. All input is read and
-// checked before anything is written, so a failed run writes nothing: a bad
-// input ends with its message and exit code 1 (see ListingParser), and an
-// -o target is replaced only when the whole chart has been written.
+// document on standard output (also for -o -), or to FILE with -o. All
+// input is read and checked before anything is written, so a failed run
+// writes nothing: a bad input ends with its message on standard error and
+// exit code 1 (see ListingParser), and an -o target is replaced only when
+// the whole chart has been written.
 //
-// -h, -? and --help, an unknown option or an option without its value
-// print the usage text and give exit code 1. "--" ends the options.
+// -h, -?, --help and /? print the usage text on standard output (exit 0),
+// --version the version; an unknown option or an option without its value
+// is a usage error (its message, exit code 2). "--" ends the options.
 
 #include <span>
 #include <string>
@@ -22,7 +24,8 @@
 
 namespace annals {
 
-int AnnchartMain(std::span<const std::string> args, OutStream& out);
+int AnnchartMain(std::span<const std::string> args, OutStream& out,
+                 OutStream& err);
 
 }  // namespace annals
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/fatal.h"
+#include "common/message_text.h"
 #include "common/numbers.h"
 
 namespace annals {
@@ -46,12 +47,8 @@ bool ParseListingInteger(std::string_view text, int32_t* value) {
   return *value != 0 || !nonzero;
 }
 
-std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  out += text;
-  out += '"';
-  return out;
-}
+// Input quoted in a message: cut short, control characters escaped.
+std::string Quoted(std::string_view text) { return QuotedInput(text); }
 
 }  // namespace
 
@@ -144,7 +141,7 @@ void ListingParser::Line(std::string_view raw) {
       if (race.points.empty() &&
           (line.empty() || line.starts_with(kUnknownFormat))) {
         std::string what = "no turns listed for race " + Quoted(race.name);
-        if (!line.empty()) what += " (" + std::string(line) + ")";
+        if (!line.empty()) what += " (" + EscapedInput(line) + ")";
         Fail(what);
       }
       if (line.empty()) {

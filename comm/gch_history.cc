@@ -16,15 +16,19 @@ GchHistory::GchHistory() = default;
 
 GchHistory::~GchHistory() = default;
 
+std::string GchHistory::FileNameFor(std::string_view name) {
+  return ComposeFileName(name, "gcomm", ".his");
+}
+
 void GchHistory::OpenRead(std::string_view name) {
-  file_name_ = ComposeFileName(name, "gcomm", ".his");
+  file_name_ = FileNameFor(name);
   in_.Open(file_name_);
   uint8_t header[kHeaderSize];
   in_.Read(header, kHeaderSize);
 }
 
 void GchHistory::Create(std::string_view name) {
-  file_name_ = ComposeFileName(name, "gcomm", ".his");
+  file_name_ = FileNameFor(name);
   out_.Create(file_name_, OutFile::Mode::kReplaceAtCommit);
   out_.Write(kHeader, kHeaderSize);
 }

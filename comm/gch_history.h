@@ -71,6 +71,8 @@ class GchHistory {
   void Close();
   // The composed file name, as shown in error lines.
   const std::string& FileName() const { return file_name_; }
+  // The file name that OpenRead and Create compose from `name`.
+  static std::string FileNameFor(std::string_view name);
 
   // Tag 2 gives the byte 0..255, tag 3 the signed 16-bit value.
   int16_t ReadInteger();

@@ -13,7 +13,31 @@ void RunError(int code, std::string_view location) {
   line += " at ";
   line += location;
   line += '.';
-  throw FatalError(code, std::move(line));
+  throw FatalError(code, std::move(line), std::string(location));
+}
+
+std::string RunErrorReason(int code) {
+  switch (code) {
+    case kErrFileNotFound:
+      return "no such file";
+    case kErrPathNotFound:
+      return "no such directory";
+    case kErrTooManyFiles:
+      return "too many open files";
+    case kErrAccessDenied:
+      return "access denied";
+    case kErrRead:
+      return "read failed or the file ends too early";
+    case kErrWrite:
+      return "write failed";
+    case kErrHeap:
+      return "out of memory";
+    default: {
+      char text[32];
+      std::snprintf(text, sizeof text, "run-time error %d", code);
+      return text;
+    }
+  }
 }
 
 void InputError() { throw FatalError(1, "Error in input file"); }

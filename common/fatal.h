@@ -30,15 +30,18 @@ inline constexpr int kErrNoField = 255;
 class FatalError : public std::exception {
  public:
   // `line` is the whole message line, without its line end.
-  FatalError(int code, std::string line)
-      : code_(code), line_(std::move(line)) {}
+  FatalError(int code, std::string line, std::string location = "")
+      : code_(code), line_(std::move(line)), location_(std::move(location)) {}
   int Code() const { return code_; }
   const std::string& Line() const { return line_; }
+  // The location of a run-time error (RunError), empty for other errors.
+  const std::string& Location() const { return location_; }
   const char* what() const noexcept override { return line_.c_str(); }
 
  private:
   int code_;
   std::string line_;
+  std::string location_;
 };
 
 // "Runtime error NNN at LOCATION." with exit code NNN.
@@ -51,6 +54,11 @@ class FatalError : public std::exception {
 // Ends the program with a message line of our own and the given exit code
 // (the checks of this host that the old program did not have).
 [[noreturn]] void FailWith(int code, std::string_view line);
+
+// What a run-time error number means, in a few words ("no such file",
+// "access denied", "write failed", ...), for the messages of programs of
+// our own.
+std::string RunErrorReason(int code);
 
 // The run-time error number for an operating-system error met while opening
 // a file (2 missing file, 3 missing directory, 4 too many files, 5 denied).

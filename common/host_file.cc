@@ -78,6 +78,7 @@ int InFile::TryOpen(std::string_view path) {
   if (!buffer_) buffer_.reset(new char[kBufferSize]);
   base_ = 0;
   pos_ = end_ = 0;
+  at_end_ = false;
   size_known_ = false;
   return 0;
 }
@@ -90,6 +91,7 @@ void InFile::Attach(int fd, std::string name) {
   if (!buffer_) buffer_.reset(new char[kBufferSize]);
   base_ = 0;
   pos_ = end_ = 0;
+  at_end_ = false;
   size_known_ = false;
 }
 
@@ -105,6 +107,7 @@ void InFile::ReadFailed() const {
 bool InFile::Fill() {
   base_ += end_;
   pos_ = end_ = 0;
+  if (at_end_) return false;
   for (;;) {
     ssize_t n =
         ::pread(fd_, buffer_.get(), kBufferSize, static_cast<off_t>(base_));
@@ -112,6 +115,7 @@ bool InFile::Fill() {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ReadFailed();
     end_ = static_cast<size_t>(n);
+    if (n == 0) at_end_ = true;
     if (n > 0 && progress_internal::active) {
       if (!size_known_) {
         size_ = Size();
@@ -159,6 +163,7 @@ void InFile::Skip(uint64_t size) {
 }
 
 void InFile::Seek(uint64_t offset) {
+  at_end_ = false;
   if (offset >= base_ && offset <= base_ + end_) {
     pos_ = static_cast<size_t>(offset - base_);
     return;

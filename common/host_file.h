@@ -111,6 +111,9 @@ class InFile {
   uint64_t base_ = 0;  // file offset of buffer_[0]
   size_t pos_ = 0;
   size_t end_ = 0;
+  // A read found the end: later ones are not made until a Seek. A terminal
+  // gives the end once per Ctrl-D, and a second read would wait for more.
+  bool at_end_ = false;
   // The size for the progress line, asked once.
   bool size_known_ = false;
   uint64_t size_ = 0;

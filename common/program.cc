@@ -1,5 +1,10 @@
 #include "common/program.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -10,47 +15,219 @@
 namespace annals {
 namespace {
 
+constexpr std::string_view kHeapLine = "Runtime error 203 at heap.";
+
+// Writes all of `text` to `fd` unbuffered; false when it cannot.
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// A message line that standard output did not take goes to standard error
+// as well, with the same line end.
+void SayAside(int fd, std::string_view line) {
+  if (fd < 0) return;
+  ClearProgress();
+  char text[512];
+  size_t n = line.size() < sizeof text - 2 ? line.size() : sizeof text - 2;
+  line.copy(text, n);
+  text[n++] = '\r';
+  text[n++] = '\n';
+  WriteAll(fd, std::string_view(text, n));
+}
+
 // Writes the line of a fatal error after the output so far. When the output
-// itself is what failed, its unwritable bytes are dropped first.
-int Report(const FatalError& error, OutStream& out) {
+// itself is what failed, its unwritable bytes are dropped first, and a line
+// that cannot be written either is said on `aside_fd`. Allocates nothing, so
+// that it also serves when memory has run out.
+int Report(int code, std::string_view line, OutStream& out, int aside_fd) {
   try {
     out.Flush();
   } catch (const FatalError&) {
     out.Discard();
-  }
-  try {
-    out.Line(error.Line());
-    out.Flush();
-  } catch (const FatalError&) {
+  } catch (const std::bad_alloc&) {
     out.Discard();
   }
-  return error.Code();
+  bool said = false;
+  try {
+    out.Line(line);
+    out.Flush();
+    said = true;
+  } catch (const FatalError&) {
+    out.Discard();
+  } catch (const std::bad_alloc&) {
+    out.Discard();
+  }
+  if (!said) SayAside(aside_fd, line);
+  return code;
+}
+
+// Descriptors 0, 1 and 2 that were handed over closed are opened on
+// /dev/null before anything else is, so that no file a program opens takes
+// their place (a table opened as descriptor 1 would take the listing). Each
+// is opened for the other direction: reading a closed standard input and
+// writing a closed standard output still fail as they would have.
+void OpenStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int opened = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (opened < 0) opened = ::open("/", O_RDONLY | O_DIRECTORY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
+// A message of a program of our own: "NAME: text" and LF, written on `err`
+// as far as it goes.
+void SayOnTool(OutStream& err, std::string_view name, std::string_view text) {
+  try {
+    err.Write(name);
+    err.Write(": ");
+    err.Write(text);
+    err.Write("\n");
+    err.Flush();
+  } catch (const FatalError&) {
+    err.Discard();
+  } catch (const std::bad_alloc&) {
+    err.Discard();
+  }
+}
+
+// The output of a program of our own written out; false (with its message
+// on `err`) when it cannot be.
+bool FlushTool(OutStream& out, OutStream& err, std::string_view name) {
+  try {
+    out.Flush();
+    return true;
+  } catch (const FatalError&) {
+    out.Discard();
+    SayOnTool(err, name, "standard output: write failed");
+    return false;
+  }
+}
+
+// Memory held back from the start of a run for the exception that reports
+// that memory ran out: the run time allocates every exception it throws,
+// and when the address space is used up even that would fail and end the
+// program with an abort. The first failing request for memory gives the
+// reserve back and then fails.
+void* g_reserve = nullptr;
+constexpr size_t kReserveSize = 32 * 1024;
+
+void ReleaseReserve() {
+  std::free(g_reserve);
+  g_reserve = nullptr;
+  std::set_new_handler(nullptr);
+  throw std::bad_alloc();
+}
+
+bool HoldReserve() {
+  g_reserve = std::malloc(kReserveSize);
+  if (g_reserve == nullptr) return false;
+  std::set_new_handler(ReleaseReserve);
+  return true;
 }
 
 }  // namespace
 
+void SayOnStandardError(std::string_view line) { SayAside(2, line); }
+
+void UsageError(std::string_view text) { FailWith(2, text); }
+
+int RunTool(std::string_view name, ToolRoutine routine,
+            std::span<const std::string> args, OutStream& out, OutStream& err) {
+  int code;
+  try {
+    code = routine(args, out, err);
+    err.Flush();
+  } catch (const FatalError& error) {
+    FlushTool(out, err, name);
+    if (!error.Location().empty()) {
+      std::string text = error.Location();
+      text += ": ";
+      text += RunErrorReason(error.Code());
+      SayOnTool(err, name, text);
+    } else {
+      SayOnTool(err, name, error.Line());
+    }
+    return error.Code() == 2 ? 2 : 1;
+  } catch (const std::bad_alloc&) {
+    out.Discard();
+    SayOnTool(err, name, "out of memory");
+    return 1;
+  }
+  if (!FlushTool(out, err, name)) return 1;
+  return code;
+}
+
+int ToolMain(std::string_view name, ToolRoutine routine, int argc,
+             char** argv) {
+  OpenStandardDescriptors();
+  InstallCleanupHandlers();
+  if (!HoldReserve()) {
+    WriteAll(2, name);
+    WriteAll(2, ": out of memory\n");
+    return 1;
+  }
+  try {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    FdOutStream out(1);
+    FdOutStream err(2, "standard error");
+    BeginProgress(name);
+    int code = RunTool(name, routine, args, out, err);
+    EndProgress();
+    return code;
+  } catch (const std::bad_alloc&) {
+    EndProgress();
+    WriteAll(2, name);
+    WriteAll(2, ": out of memory\n");
+    return 1;
+  }
+}
+
 int RunProgram(MainRoutine routine, std::span<const std::string> args,
-               OutStream& out) {
+               OutStream& out, int aside_fd) {
   try {
     int code = routine(args, out);
     out.Flush();
     return code;
   } catch (const FatalError& error) {
-    return Report(error, out);
+    return Report(error.Code(), error.Line(), out, aside_fd);
   } catch (const std::bad_alloc&) {
-    return Report(FatalError(kErrHeap, "Runtime error 203 at heap."), out);
+    return Report(kErrHeap, kHeapLine, out, aside_fd);
   }
 }
 
 int ProgramMain(MainRoutine routine, int argc, char** argv) {
+  OpenStandardDescriptors();
   InstallCleanupHandlers();
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  FdOutStream out(1);
-  BeginProgress(argc > 0 ? argv[0] : "");
-  int code = RunProgram(routine, args, out);
-  EndProgress();
-  return code;
+  if (!HoldReserve()) {
+    if (!WriteAll(1, kHeapLine) || !WriteAll(1, "\r\n")) SayAside(2, kHeapLine);
+    return kErrHeap;
+  }
+  try {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    FdOutStream out(1);
+    BeginProgress(argc > 0 ? argv[0] : "");
+    int code = RunProgram(routine, args, out, 2);
+    EndProgress();
+    return code;
+  } catch (const std::bad_alloc&) {
+    // Not even the arguments or the output buffer fit: the line is written
+    // unbuffered.
+    EndProgress();
+    if (!WriteAll(1, kHeapLine) || !WriteAll(1, "\r\n")) SayAside(2, kHeapLine);
+    return kErrHeap;
+  }
 }
 
 }  // namespace annals

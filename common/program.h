@@ -6,9 +6,15 @@
 // returns the exit code; fatal errors unwind to RunProgram, which writes
 // their line after whatever was written before and returns their code. Tests
 // and fuzzers call RunProgram in-process with a StringOutStream.
+//
+// ProgramMain first opens descriptors 0, 1 and 2 that were handed over
+// closed (on /dev/null, each for the direction it is not used in, so that
+// using it still fails), and allocates nothing outside the frame: a program
+// started with too little memory ends with run-time error 203.
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "common/out_stream.h"
 
@@ -16,12 +22,37 @@ namespace annals {
 
 using MainRoutine = int (*)(std::span<const std::string> args, OutStream& out);
 
+// `aside_fd`, when not -1, takes the error line as well when `out` cannot
+// (standard error beside standard output).
 int RunProgram(MainRoutine routine, std::span<const std::string> args,
-               OutStream& out);
+               OutStream& out, int aside_fd = -1);
 
 // main(): installs the signal cleanup, runs `routine` on the command line
 // with standard output as its sink.
 int ProgramMain(MainRoutine routine, int argc, char** argv);
+
+// Writes `line` and CR LF on standard error, unbuffered, ignoring failures
+// (a notice of an old program that its standard output must not carry).
+void SayOnStandardError(std::string_view line);
+
+// The frame of the programs of our own (annchart, gengame): the result goes
+// to `out` (standard output) or a file, every message to `err` (standard
+// error) as a line "NAME: text" ending in LF. A fatal error unwinds to
+// RunTool, which writes it so (a run-time error as "NAME: LOCATION:
+// reason") and returns 2 for an error raised with code 2 (a usage error),
+// 1 for every other. Tests call RunTool with StringOutStreams.
+using ToolRoutine = int (*)(std::span<const std::string> args, OutStream& out,
+                            OutStream& err);
+
+int RunTool(std::string_view name, ToolRoutine routine,
+            std::span<const std::string> args, OutStream& out, OutStream& err);
+
+// main() of a program of our own: as ProgramMain, with standard error as
+// the sink of messages.
+int ToolMain(std::string_view name, ToolRoutine routine, int argc, char** argv);
+
+// A usage error of a program of our own: "NAME: text" and exit code 2.
+[[noreturn]] void UsageError(std::string_view text);
 
 }  // namespace annals
 

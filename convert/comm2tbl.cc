@@ -14,18 +14,24 @@ int Comm2TblMain(std::span<const std::string> args, OutStream& out) {
   auto arguments =
       ReadConverterArguments(args, "COMM2TBL", kComm2TblUsage, out);
   if (!arguments) return kHelpExitCode;
-  const TableNames names(arguments->target);
 
   const CodePage* page = TargetCodePage();
 
   GchHistory history;
   history.OpenRead(arguments->source);
+  const std::string sources[] = {history.FileName()};
+  for (std::string_view table :
+       {HistoryTables::kRaceTableName, HistoryTables::kPlanetTableName,
+        HistoryTables::kShipTypeTableName}) {
+    RefuseSourceAsTarget(HistoryTables::TablePath(arguments->target, table),
+                         "Table", sources, "history file");
+  }
   HistoryTables tables;
-  CreateTargetTables(tables, arguments->target, names, page);
+  CreateTargetTables(tables, arguments->target, page);
 
   TableWriter writer(tables);
   ReadGchHistory(history, writer);
-  CloseTargetTables(tables, names);
+  CloseTables(tables);
   history.Close();
   return 0;
 }

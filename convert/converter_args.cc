@@ -1,5 +1,9 @@
 #include "convert/converter_args.h"
 
+#include "common/codepage.h"
+#include "common/fatal.h"
+#include "common/new_file.h"
+
 namespace annals {
 namespace {
 
@@ -31,6 +35,33 @@ std::optional<ConverterArguments> ReadConverterArguments(
     }
   }
   return ConverterArguments{Positional(args, 0), Positional(args, 1)};
+}
+
+void RefuseSourceAsTarget(std::string_view target, std::string_view target_kind,
+                          std::span<const std::string> sources,
+                          std::string_view source_kind) {
+  for (const std::string& source : sources) {
+    if (!IsSameFile(source, target)) continue;
+    std::string line(target_kind);
+    line += ' ';
+    line += target;
+    line += " is the ";
+    line += source_kind;
+    line += ' ';
+    line += source;
+    line += " being read";
+    FailWith(kTargetIsSourceExitCode, line);
+  }
+}
+
+const CodePage* TargetCodePage() {
+  std::string error;
+  const CodePage* page = CodePageFromVariable(error);
+  if (!error.empty()) {
+    error[0] = 'U';  // "unknown code page ..."
+    FailWith(1, error);
+  }
+  return page;
 }
 
 }  // namespace annals

@@ -26,6 +26,8 @@
 
 namespace annals {
 
+class CodePage;
+
 struct ConverterArguments {
   std::string source;
   std::string target;
@@ -42,8 +44,24 @@ std::optional<ConverterArguments> ReadConverterArguments(
     std::span<const std::string> args, std::string_view program_name,
     std::string_view usage, OutStream& out);
 
+// The code page that created tables are marked with: the one the
+// environment variable ANNALS_CODEPAGE names, or nullptr when it is not
+// set. A name that no page has ends the run with its message, exit code 1.
+const CodePage* TargetCodePage();
+
 // The exit code after a help switch.
 inline constexpr int kHelpExitCode = 1;
+
+// Ends the run before anything is written when the target file `target`
+// (a user's name, `target_kind` "History file" or "Table") is one of the
+// files `sources` being read (`source_kind` "table" or "history file"),
+// compared as files: through links, letter case and spelling.
+//   "History file t/races.dbf is the table t/races.dbf being read"
+// Exit code 1.
+void RefuseSourceAsTarget(std::string_view target, std::string_view target_kind,
+                          std::span<const std::string> sources,
+                          std::string_view source_kind);
+inline constexpr int kTargetIsSourceExitCode = 1;
 
 }  // namespace annals
 

@@ -1,8 +1,8 @@
 #include "convert/table_order.h"
 
-#include "common/codepage.h"
+#include "common/fatal.h"
 #include "common/numbers.h"
-#include "common/path.h"
+#include "records/records.h"
 
 namespace annals {
 namespace {
@@ -29,69 +29,9 @@ void CheckTurnOrder(DbfTable& table, DbfField* turn_field,
   table.First();
 }
 
-}  // namespace
-
-std::string TableFileName(std::string_view directory_path,
-                          std::string_view file_name) {
-  std::string name = SplitPath(directory_path).directory;
-  name += file_name;
-  return name;
-}
-
-void RequireOpenTable(const DbfTable& table, const std::string& name) {
-  if (table.IsOpen()) return;
-  int code = table.Error();
-  RunError(code != 0 ? code : kErrRead, name);
-}
-
-TableNames::TableNames(std::string_view directory_path)
-    : races(TableFileName(directory_path, "races.dbf")),
-      planets(TableFileName(directory_path, "planets.dbf")),
-      ship_types(TableFileName(directory_path, "shiptypes.dbf")) {}
-
-void OpenSourceTables(HistoryTables& tables, std::string_view directory_path,
-                      const TableNames& names) {
-  tables.OpenRead(directory_path);
-  RequireOpenTable(tables.RaceTable, names.races);
-  RequireOpenTable(tables.PlanetTable, names.planets);
-}
-
-const CodePage* TargetCodePage() {
-  std::string error;
-  const CodePage* page = CodePageFromVariable(error);
-  if (!error.empty()) {
-    error[0] = 'U';  // "unknown code page ..."
-    FailWith(1, error);
-  }
-  return page;
-}
-
-void CreateTargetTables(HistoryTables& tables, std::string_view directory_path,
-                        const TableNames& names, const CodePage* page) {
-  if (page != nullptr) {
-    tables.Create(directory_path, *page);
-  } else {
-    tables.Create(directory_path);
-  }
-  RequireOpenTable(tables.RaceTable, names.races);
-  RequireOpenTable(tables.PlanetTable, names.planets);
-  RequireOpenTable(tables.ShipTypeTable, names.ship_types);
-}
-
-void CloseTargetTables(HistoryTables& tables, const TableNames& names) {
-  int code = tables.Close();
-  if (code == 0) return;
-  // Planets are closed first, then races, then ship types.
-  const std::string* failed = &names.races;
-  if (tables.PlanetTable.Error() != 0) {
-    failed = &names.planets;
-  } else if (tables.RaceTable.Error() == 0 &&
-             tables.ShipTypeTable.Error() != 0) {
-    failed = &names.ship_types;
-  }
-  RunError(code, *failed);
-}
-
+// Ends the run with the table's run-time error (5) when its rows are not in
+// turn order and it may only be read, so that it cannot be sorted; called
+// for both tables before either is sorted.
 void RequireSortable(const DbfTable& table, const TurnCounts& counts,
                      const std::string& name) {
   if (counts.InOrder() || !table.IsReadOnly()) return;
@@ -99,6 +39,8 @@ void RequireSortable(const DbfTable& table, const TurnCounts& counts,
   RunError(code != 0 ? code : kErrAccessDenied, name);
 }
 
+// Writes the line for rows left out, and sorts the table when its rows are
+// not in turn order.
 void PutInTurnOrder(DbfTable& table, const TurnCounts& counts,
                     const std::string& name, OutStream& out) {
   if (counts.LeftOut() > 0) {
@@ -119,22 +61,116 @@ void PutInTurnOrder(DbfTable& table, const TurnCounts& counts,
   CheckTurnOrder(table, turn_field, name);
 }
 
+TurnCounts CountTableTurns(DbfTable& table, const ReadRowTurn& read_row) {
+  TurnCounts counts;
+  for (table.First(); !table.AtEnd();) counts.Count(read_row());
+  return counts;
+}
+
+// Delivers the `expected` rows of `turn` from the current row on with
+// `deliver`, which reads the current row, hands it to the sink, moves to the
+// next and returns its turn; `peek` gives the current row's turn. Rows with
+// a negative turn are passed over; the first row of a later turn is left
+// current. Ends the run when the rows found are not the rows counted.
+template <typename Peek, typename Deliver>
+void DeliverTurnRows(DbfTable& table, int16_t turn, int16_t expected, Peek peek,
+                     Deliver deliver) {
+  int32_t delivered = 0;
+  while (!table.AtEnd()) {
+    const int16_t row_turn = peek();
+    if (row_turn == turn) {
+      deliver();
+      ++delivered;
+    } else if (row_turn >= 0) {
+      break;
+    } else {
+      table.Next();
+    }
+  }
+  if (delivered != expected) {
+    FailWith(kTableOrderExitCode,
+             "The rows of " + table.Name() + " changed order");
+  }
+}
+
+}  // namespace
+
 std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables,
-                                       const TableNames& names,
+                                       const ReadRowTurn& read_race,
+                                       const ReadRowTurn& read_planet,
                                        OutStream& out) {
-  TurnCounts race_counts = CountTableTurns(tables.RaceTable, tables.Turn,
-                                           [&] { tables.ReadRaceTurn(); });
-  TurnCounts planet_counts = CountTableTurns(tables.PlanetTable, tables.Turn,
-                                             [&] { tables.ReadPlanetTurn(); });
-  // As above: the counts and the sorts are checked before a table is
-  // sorted.
+  DbfTable& races = tables.RaceTable;
+  DbfTable& planets = tables.PlanetTable;
+  TurnCounts race_counts = CountTableTurns(races, read_race);
+  TurnCounts planet_counts = CountTableTurns(planets, read_planet);
+  // Counts that a history file cannot hold, and a table that needs a sort
+  // but may only be read, end the run before a table is sorted, so that
+  // the failed run leaves the tables as they were.
   std::vector<TurnBlock> blocks =
-      TurnBlocks(race_counts, names.races, planet_counts, names.planets);
-  RequireSortable(tables.RaceTable, race_counts, names.races);
-  RequireSortable(tables.PlanetTable, planet_counts, names.planets);
-  PutInTurnOrder(tables.RaceTable, race_counts, names.races, out);
-  PutInTurnOrder(tables.PlanetTable, planet_counts, names.planets, out);
+      TurnBlocks(race_counts, races.Name(), planet_counts, planets.Name());
+  RequireSortable(races, race_counts, races.Name());
+  RequireSortable(planets, planet_counts, planets.Name());
+  PutInTurnOrder(races, race_counts, races.Name(), out);
+  PutInTurnOrder(planets, planet_counts, planets.Name(), out);
   return blocks;
+}
+
+std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables, OutStream& out) {
+  return CountTurnBlocks(
+      tables, [&] { return tables.ReadRaceTurn(); },
+      [&] { return tables.ReadPlanetTurn(); }, out);
+}
+
+void ReadTurnBlocks(HistoryTables& tables, std::span<const TurnBlock> blocks,
+                    BlockOrder order, int32_t ship_types, HistorySink& sink) {
+  RaceRecord race;
+  PlanetRecord planet;
+  auto races = [&](const TurnBlock& block) {
+    DeliverTurnRows(
+        tables.RaceTable, block.turn, block.races,
+        [&] { return tables.PeekRaceTurn(); },
+        [&] {
+          tables.ReadRace(race);
+          sink.Race(race);
+        });
+  };
+  auto planets = [&](const TurnBlock& block) {
+    DeliverTurnRows(
+        tables.PlanetTable, block.turn, block.planets,
+        [&] { return tables.PeekPlanetTurn(); },
+        [&] {
+          tables.ReadPlanet(planet);
+          sink.Planet(planet);
+        });
+  };
+  tables.RaceTable.First();
+  tables.PlanetTable.First();
+  for (const TurnBlock& block : blocks) {
+    sink.Turn(block.turn);
+    if (order == BlockOrder::kPlanetsFirst) {
+      planets(block);
+      sink.BeginRaces();
+      races(block);
+    } else {
+      sink.BeginRaces();
+      races(block);
+      planets(block);
+    }
+  }
+  if (sink.WantsShipTypes()) {
+    DbfTable& table = tables.ShipTypeTable;
+    ShipTypeRecord ship_type;
+    int32_t delivered = 0;
+    for (table.First(); !table.AtEnd(); ++delivered) {
+      tables.ReadShipType(ship_type);
+      sink.ShipType(ship_type);
+    }
+    if (delivered != ship_types) {
+      FailWith(kTableOrderExitCode,
+               "The rows of " + table.Name() + " changed in number");
+    }
+  }
+  sink.End();
 }
 
 }  // namespace annals

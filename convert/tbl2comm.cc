@@ -1,5 +1,6 @@
 #include "convert/tbl2comm.h"
 
+#include <span>
 #include <vector>
 
 #include "comm/gch_history.h"
@@ -8,65 +9,81 @@
 #include "convert/table_order.h"
 #include "convert/turn_counts.h"
 #include "dbase/history_tables.h"
+#include "dbase/table_reader.h"
+#include "report/report_writer.h"
 
 namespace annals {
+namespace {
+
+// The Communicator file as the target of the tables' turn blocks: the
+// counts of each block, known from the first pass, go ahead of its records.
+class GchWriter final : public HistorySink {
+ public:
+  GchWriter(GchHistory& history, std::span<const TurnBlock> blocks,
+            int32_t ship_types)
+      : history_(history), blocks_(blocks), ship_types_(ship_types) {
+    history_.WriteString(kUnknownName);  // the game's name
+    history_.WriteString(kUnknownName);  // the player's race name
+    history_.WriteInteger(static_cast<int16_t>(blocks_.size()));
+  }
+
+  void Turn(int16_t turn) override {
+    block_ = &blocks_[next_block_++];
+    history_.WriteInteger(turn);
+    history_.WriteInteger(block_->planets);
+  }
+  void Planet(const PlanetRecord& planet) override {
+    history_.WritePlanet(planet);
+  }
+  void BeginRaces() override { history_.WriteInteger(block_->races); }
+  void Race(const RaceRecord& race) override { history_.WriteRace(race); }
+  void ShipType(const ShipTypeRecord& ship_type) override {
+    WriteShipTypeCount();
+    history_.WriteShipType(ship_type);
+  }
+  void End() override { WriteShipTypeCount(); }
+
+ private:
+  void WriteShipTypeCount() {
+    if (ship_type_count_written_) return;
+    history_.WriteInteger(static_cast<int16_t>(ship_types_));
+    ship_type_count_written_ = true;
+  }
+
+  GchHistory& history_;
+  std::span<const TurnBlock> blocks_;
+  size_t next_block_ = 0;
+  const TurnBlock* block_ = nullptr;
+  int32_t ship_types_;
+  bool ship_type_count_written_ = false;
+};
+
+}  // namespace
 
 int Tbl2CommMain(std::span<const std::string> args, OutStream& out) {
   auto arguments =
       ReadConverterArguments(args, "TBL2COMM", kTbl2CommUsage, out);
   if (!arguments) return kHelpExitCode;
-  const TableNames names(arguments->source);
 
   HistoryTables tables;
-  OpenSourceTables(tables, arguments->source, names);
-  // Older table sets have no ship type table.
-  if (tables.ShipTypeTable.Error() != kErrFileNotFound) {
-    RequireOpenTable(tables.ShipTypeTable, names.ship_types);
-  }
-
+  OpenHistoryTables(tables, arguments->source);
+  const std::string sources[] = {tables.RaceTable.Name(),
+                                 tables.PlanetTable.Name(),
+                                 tables.ShipTypeTable.Name()};
+  RefuseSourceAsTarget(GchHistory::FileNameFor(arguments->target),
+                       "History file", sources, "table");
   GchHistory history;
   history.Create(arguments->target);
-  history.WriteString("Unknown");  // the game's name
-  history.WriteString("Unknown");  // the player's race name
 
-  RaceRecord race;
-  PlanetRecord planet;
-  ShipTypeRecord ship_type;
-  auto read_race = [&] { tables.ReadRace(race); };
-  auto read_planet = [&] { tables.ReadPlanet(planet); };
   // Checked before CountTurnBlocks may sort a table.
-  int32_t ship_type_count = tables.ShipTypeTable.RecCount();
-  CheckHistoryCount(ship_type_count, "rows in " + names.ship_types);
-  std::vector<TurnBlock> blocks = CountTurnBlocks(tables, names, out);
-
-  history.WriteInteger(static_cast<int16_t>(blocks.size()));
-  tables.RaceTable.First();
-  tables.PlanetTable.First();
-  for (const TurnBlock& block : blocks) {
-    history.WriteInteger(block.turn);
-    history.WriteInteger(block.planets);
-    CopyTurnRows(tables.PlanetTable, tables.Turn, block.turn, block.planets,
-                 names.planets, read_planet,
-                 [&] { history.WritePlanet(planet); });
-    history.WriteInteger(block.races);
-    CopyTurnRows(tables.RaceTable, tables.Turn, block.turn, block.races,
-                 names.races, read_race, [&] { history.WriteRace(race); });
-  }
-
-  history.WriteInteger(static_cast<int16_t>(ship_type_count));
-  int32_t ship_types_written = 0;
-  for (tables.ShipTypeTable.First(); !tables.ShipTypeTable.AtEnd();) {
-    tables.ReadShipType(ship_type);
-    history.WriteShipType(ship_type);
-    ++ship_types_written;
-  }
-  if (ship_types_written != ship_type_count) {
-    FailWith(kTableOrderExitCode,
-             "The rows of " + names.ship_types + " changed in number");
-  }
+  const int32_t ship_types = tables.ShipTypeTable.RecCount();
+  CheckHistoryCount(ship_types, "rows in " + tables.ShipTypeTable.Name());
+  std::vector<TurnBlock> blocks = CountTurnBlocks(tables, out);
+  GchWriter writer(history, blocks, ship_types);
+  ReadTurnBlocks(tables, blocks, BlockOrder::kPlanetsFirst, ship_types, writer);
 
   history.Close();
-  if (int code = tables.Close()) RunError(code, names.races);
+  CloseTables(tables);
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "convert/tbl2view.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "convert/table_order.h"
 #include "convert/turn_counts.h"
 #include "dbase/history_tables.h"
+#include "records/records.h"
 #include "view/gvh_history.h"
 
 namespace annals {
@@ -22,64 +24,109 @@ void CutToStoredName(ShortString& name) {
   if (name.size() > kGvhNameArea) name.SetLength(kGvhNameArea);
 }
 
+// The GalaxyView file as the target of the tables' turn blocks, its tables
+// written already: the counts of each block, known from the first pass, go
+// ahead of its records.
+class GvhWriter final : public HistorySink {
+ public:
+  GvhWriter(GvhHistory& history, std::span<const TurnBlock> blocks)
+      : history_(history), blocks_(blocks) {
+    history_.WriteInt16(static_cast<int16_t>(blocks_.size()));
+  }
+
+  bool WantsShipTypes() const override { return false; }
+  void Turn(int16_t turn) override {
+    WritePlanetCount();  // of a block before that held no planets
+    block_ = &blocks_[next_block_++];
+    history_.WriteInt16(turn);
+    history_.WriteInt16(block_->races);
+    planet_count_due_ = true;
+  }
+  void Race(const RaceRecord& race) override {
+    if (race.Name.size() <= kGvhNameArea) return history_.WriteRace(race);
+    race_ = race;  // rare: a copy under the cut name
+    CutToStoredName(race_.Name);
+    history_.WriteRace(race_);
+  }
+  void Planet(const PlanetRecord& planet) override {
+    WritePlanetCount();
+    if (planet.Owner.size() <= kGvhNameArea) {
+      return history_.WritePlanet(planet);
+    }
+    planet_ = planet;
+    CutToStoredName(planet_.Owner);
+    history_.WritePlanet(planet_);
+  }
+  void End() override { WritePlanetCount(); }
+
+ private:
+  // The planet count of the open block, once, after its races.
+  void WritePlanetCount() {
+    if (!planet_count_due_) return;
+    history_.WriteInt16(block_->planets);
+    planet_count_due_ = false;
+  }
+
+  GvhHistory& history_;
+  std::span<const TurnBlock> blocks_;
+  size_t next_block_ = 0;
+  const TurnBlock* block_ = nullptr;
+  bool planet_count_due_ = false;
+  RaceRecord race_;
+  PlanetRecord planet_;
+};
+
 }  // namespace
 
 int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
   auto arguments =
       ReadConverterArguments(args, "TBL2VIEW", kTbl2ViewUsage, out);
   if (!arguments) return kHelpExitCode;
-  const TableNames names(arguments->source);
 
   HistoryTables tables;
-  OpenSourceTables(tables, arguments->source, names);
+  OpenSourceTables(tables, arguments->source);
+  const std::string sources[] = {tables.RaceTable.Name(),
+                                 tables.PlanetTable.Name(),
+                                 tables.ShipTypeTable.Name()};
+  RefuseSourceAsTarget(GvhHistory::FileNameFor(arguments->target),
+                       "History file", sources, "table");
   GvhHistory history;
   history.Create(arguments->target);
 
+  // The first pass enters every race name and planet in the file's tables.
   RaceRecord race;
   PlanetRecord planet;
-  auto add_planet = [&] {
+  auto read_race = [&] {
+    const int16_t turn = tables.ReadRaceName(race);
+    if (turn >= 0) {
+      CutToStoredName(race.Name);
+      history.AddRaceName(race.Name);
+    }
+    return turn;
+  };
+  auto read_planet = [&] {
+    const int16_t turn = tables.ReadPlanetPlace(planet);
+    if (turn < 0) return turn;
     history.AddPlanet(planet);
     // A value beyond single precision matches no entry, not even its own:
     // the record would refer to no planet.
     if (history.FindPlanet(planet) < 0) {
-      std::string line = "A planet of " + names.planets + " in turn ";
-      AppendInteger(line, tables.Turn);
+      std::string line =
+          "A planet of " + tables.PlanetTable.Name() + " in turn ";
+      AppendInteger(line, turn);
       line += " has a value that a GalaxyView file cannot hold";
       FailWith(kTableOrderExitCode, line);
     }
+    return turn;
   };
-  std::vector<TurnBlock> blocks = CountTurnBlocks(
-      tables, names, race, planet, out,
-      [&] {
-        CutToStoredName(race.Name);
-        history.AddRaceName(race.Name);
-      },
-      add_planet);
+  std::vector<TurnBlock> blocks =
+      CountTurnBlocks(tables, read_race, read_planet, out);
   history.WriteTables();
-
-  auto read_race = [&] { tables.ReadRace(race); };
-  auto read_planet = [&] { tables.ReadPlanet(planet); };
-  history.WriteInt16(static_cast<int16_t>(blocks.size()));
-  tables.RaceTable.First();
-  tables.PlanetTable.First();
-  for (const TurnBlock& block : blocks) {
-    history.WriteInt16(block.turn);
-    history.WriteInt16(block.races);
-    CopyTurnRows(tables.RaceTable, tables.Turn, block.turn, block.races,
-                 names.races, read_race, [&] {
-                   CutToStoredName(race.Name);
-                   history.WriteRace(race);
-                 });
-    history.WriteInt16(block.planets);
-    CopyTurnRows(tables.PlanetTable, tables.Turn, block.turn, block.planets,
-                 names.planets, read_planet, [&] {
-                   CutToStoredName(planet.Owner);
-                   history.WritePlanet(planet);
-                 });
-  }
+  GvhWriter writer(history, blocks);
+  ReadTurnBlocks(tables, blocks, BlockOrder::kRacesFirst, 0, writer);
 
   history.Close();
-  if (int code = tables.Close()) RunError(code, names.races);
+  CloseTables(tables);
   return 0;
 }
 

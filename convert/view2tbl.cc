@@ -13,18 +13,24 @@ int View2TblMain(std::span<const std::string> args, OutStream& out) {
   auto arguments =
       ReadConverterArguments(args, "VIEW2TBL", kView2TblUsage, out);
   if (!arguments) return kHelpExitCode;
-  const TableNames names(arguments->target);
 
   const CodePage* page = TargetCodePage();
 
   GvhHistory history;
   history.OpenRead(arguments->source);
+  const std::string sources[] = {history.FileName()};
+  for (std::string_view table :
+       {HistoryTables::kRaceTableName, HistoryTables::kPlanetTableName,
+        HistoryTables::kShipTypeTableName}) {
+    RefuseSourceAsTarget(HistoryTables::TablePath(arguments->target, table),
+                         "Table", sources, "history file");
+  }
   HistoryTables tables;
-  CreateTargetTables(tables, arguments->target, names, page);
+  CreateTargetTables(tables, arguments->target, page);
 
   TableWriter writer(tables);
   ReadGvhHistory(history, writer);
-  CloseTargetTables(tables, names);
+  CloseTables(tables);
   history.Close();
   return 0;
 }

@@ -188,6 +188,7 @@ void DbfTable::Discard() {
 void DbfTable::Reset() {
   Discard();
   read_only_ = false;
+  writable_ = false;
   std::fill(std::begin(header_), std::end(header_), uint8_t{0});
   record_count_ = 0;
   header_length_ = 0;
@@ -290,18 +291,17 @@ bool DbfTable::Open(std::string_view name) {
   Reset();
   name_ = std::string(name);
   target_ = HostPathForReading(name);
+  // A table is read through a descriptor opened for reading alone; the
+  // first write in place opens it again for writing (WritableFile). Whether
+  // the user may write it is known from the start.
   int code = 0;
-  int fd = OpenHostFile(target_, O_RDWR, &code);
-  if (fd < 0 && code == kErrAccessDenied) {
-    int read_code = 0;
-    fd = OpenHostFile(target_, O_RDONLY, &read_code);
-    if (fd >= 0) read_only_ = true;
-  }
+  int fd = OpenHostFile(target_, O_RDONLY, &code);
   if (fd < 0) {
     status_ = kStatusOpen;
     error_ = code;
     return false;
   }
+  read_only_ = ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0;
   file_.Attach(fd);
   file_.SetProgressName(name_);
   mode_ = Mode::kOpened;
@@ -365,6 +365,13 @@ uint8_t ReadLanguageByte(std::string_view path) {
                                                   : 0;
 }
 
+void DbfTable::RequireWholeRecords() const {
+  if (mode_ != Mode::kOpened) return;
+  if (DecodeU32(header_ + 4) > static_cast<uint32_t>(record_count_)) {
+    RunError(kErrRead, name_ + ", offset " + std::to_string(file_.Size()));
+  }
+}
+
 void DbfTable::SetLanguageByte(uint8_t byte) {
   if (mode_ != Mode::kCreated) return;
   header_[kLanguageByteOffset] = byte;
@@ -375,7 +382,7 @@ bool DbfTable::Finish() {
   if (mode_ == Mode::kClosed) return true;
   if (!FlushRecord()) return false;
   if (header_changed_) {
-    if (read_only_) return RefuseWrite();
+    if (!WritableFile()) return false;
     EncodeHeader();
     if (!file_.WriteAt(RecordOffset(record_count_ + 1), &kEndMark, 1) ||
         !file_.WriteAt(0, header_, kHeaderSize) || !file_.Sync()) {
@@ -433,6 +440,21 @@ bool DbfTable::RefuseWrite() {
   return false;
 }
 
+bool DbfTable::WritableFile() {
+  if (read_only_) return RefuseWrite();
+  if (mode_ != Mode::kOpened || writable_) return true;
+  int code = 0;
+  int fd = OpenHostFile(target_, O_RDWR, &code);
+  if (fd < 0) {
+    status_ = kStatusWrite;
+    error_ = code;
+    return false;
+  }
+  file_.Attach(fd);  // nothing was written through the old descriptor
+  writable_ = true;
+  return true;
+}
+
 bool DbfTable::SeekRecord(int32_t n) {
   if (n < 1) {
     status_ = kStatusSeek;
@@ -446,7 +468,7 @@ bool DbfTable::SeekRecord(int32_t n) {
 bool DbfTable::FlushRecord() {
   if (buffer_changed_) {
     if (!SeekRecord(buffered_record_)) return false;
-    if (read_only_) return RefuseWrite();
+    if (!WritableFile()) return false;
     if (!file_.WriteAt(RecordOffset(buffered_record_), record_buffer_.data(),
                        record_buffer_.size())) {
       status_ = kStatusWrite;
@@ -701,6 +723,7 @@ bool DbfTable::SortRecords(const DbfField& field, bool ascending,
     return false;
   }
   file_.Attach(out.Detach());
+  writable_ = true;
   return true;
 }
 

@@ -38,8 +38,9 @@
 // (table below) and keeps the run-time error number of the operating-system
 // failure in Error(); failed reads give empty text and zeros, failed writes
 // store nothing. A table that cannot be opened or created has no fields and
-// no records. A table that may only be read is opened for reading alone:
-// it reads normally and every write fails with Status 5 (Error 5).
+// no records. An existing table is opened for reading alone, and opened
+// again for writing only at its first write in place. A table that may only
+// be read reads normally and every write fails with Status 5 (Error 5).
 // Create writes a temporary file beside the target; the existing table is
 // replaced only by a successful Close, and a table destroyed without Close
 // leaves the old file as it was. Sort writes the sorted table to a
@@ -161,6 +162,11 @@ class DbfTable {
   bool AtEnd() const {
     return current_record_ > record_count_ || record_count_ == 0;
   }
+  // Ends the program with run-time error 100 at the file's size when the
+  // header of an opened table counts more records than the file holds
+  // whole (RecCount counts only those): for readers that take a table cut
+  // short as damaged rather than as the records it holds.
+  void RequireWholeRecords() const;
   void Append();
 
   // The first field whose name equals `name` ignoring the case of a to z.
@@ -224,6 +230,10 @@ class DbfTable {
     return LoadRecord();
   }
   bool RefuseWrite();
+  // Makes the descriptor of an opened table one that may be written,
+  // opening the file again for writing at its first write; false (Status 5)
+  // for a table that may only be read or cannot be opened so.
+  bool WritableFile();
   // The whole cell of `field` in the current record, marked as changed, for
   // writing in place; null where StoreText would not store a whole cell (a
   // table read only, a record that cannot be had, a cell past the record),
@@ -238,10 +248,11 @@ class DbfTable {
 
   TableFile file_;
   Mode mode_ = Mode::kClosed;
-  bool read_only_ = false;
-  std::string name_;    // as the user wrote it
-  std::string target_;  // host path of the table
-  NewFile version_;     // a created table's new version
+  bool read_only_ = false;  // the user may not write the table
+  bool writable_ = false;   // an opened table's descriptor may be written
+  std::string name_;        // as the user wrote it
+  std::string target_;      // host path of the table
+  NewFile version_;         // a created table's new version
   uint8_t header_[kHeaderSize] = {};
   int32_t record_count_ = 0;
   uint16_t header_length_ = 0;

@@ -1,7 +1,9 @@
 #include "dbase/dbf_table.h"
 
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <ctime>
@@ -484,6 +486,57 @@ TEST(DbfTableAppend, AppendToAnOpenedTable) {
   }
   image.rows.push_back(" cd");
   EXPECT_EQ(ReadFile(path), TableBytes(image));
+}
+
+// How the files of a directory were closed since the watch began: "w" for
+// a descriptor that could write, "r" for one that could only read.
+class CloseWatch {
+ public:
+  explicit CloseWatch(const std::string& dir)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    ::inotify_add_watch(fd_, dir.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE);
+  }
+  ~CloseWatch() { ::close(fd_); }
+  std::string Closes() {
+    std::string seen;
+    alignas(inotify_event) char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd_, buffer, sizeof buffer)) > 0) {
+      for (char* at = buffer; at < buffer + n;) {
+        auto* event = reinterpret_cast<inotify_event*>(at);
+        seen += (event->mask & IN_CLOSE_WRITE) != 0 ? 'w' : 'r';
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return seen;
+  }
+
+ private:
+  int fd_;
+};
+
+TEST(DbfTableAccess, OpenedForWritingOnlyAtTheFirstWrite) {
+  ScratchDir dir;
+  std::string path = dir.File("t.dbf");
+  WriteFile(path, TableBytes({.columns = {{"A", 'C', 2}}, .rows = {" ab"}}));
+  CloseWatch watch(dir.Path());
+  {
+    DbfTable t;
+    ASSERT_TRUE(t.Open(path));
+    EXPECT_FALSE(t.IsReadOnly());
+    EXPECT_EQ(t.FieldByName("A")->GetString(), "ab");
+    ASSERT_TRUE(t.Close());
+  }
+  EXPECT_EQ(watch.Closes(), "r");
+  {
+    DbfTable t;
+    ASSERT_TRUE(t.Open(path));
+    t.FieldByName("A")->SetString("cd");
+    ASSERT_TRUE(t.Close());
+  }
+  EXPECT_EQ(watch.Closes(), "rw");  // read, then opened again and written
+  EXPECT_EQ(ReadFile(path),
+            TableBytes({.columns = {{"A", 'C', 2}}, .rows = {" cd"}}));
 }
 
 TEST(DbfTableAccess, ReadOnlyTableReadsAndRefusesWrites) {

@@ -144,10 +144,6 @@ void SetRelation(DbfField& field, uint8_t code) {
   field.SetString(std::string_view(&letter, 1));
 }
 
-std::string TablePath(std::string_view path, std::string_view name) {
-  return SplitPath(path).directory + std::string(name);
-}
-
 // The name of the file beside a table that names its code page.
 std::string CodePageFileName(const std::string& table_name) {
   PathParts parts = SplitPath(table_name);
@@ -158,20 +154,25 @@ std::string CodePageFileName(const std::string& table_name) {
 
 HistoryTables::HistoryTables() = default;
 
+std::string HistoryTables::TablePath(std::string_view path,
+                                     std::string_view name) {
+  return SplitPath(path).directory + std::string(name);
+}
+
 HistoryTables::~HistoryTables() = default;
 
 void HistoryTables::OpenRead(std::string_view path) {
   created_ = false;
-  RaceTable.Open(TablePath(path, "races.dbf"));
-  PlanetTable.Open(TablePath(path, "planets.dbf"));
-  ShipTypeTable.Open(TablePath(path, "shiptypes.dbf"));
+  RaceTable.Open(TablePath(path, kRaceTableName));
+  PlanetTable.Open(TablePath(path, kPlanetTableName));
+  ShipTypeTable.Open(TablePath(path, kShipTypeTableName));
 }
 
 void HistoryTables::Create(std::string_view path) {
   created_ = true;
-  RaceTable.Create(TablePath(path, "races.dbf"), RaceSchema());
-  PlanetTable.Create(TablePath(path, "planets.dbf"), PlanetSchema());
-  ShipTypeTable.Create(TablePath(path, "shiptypes.dbf"), ShipTypeSchema());
+  RaceTable.Create(TablePath(path, kRaceTableName), RaceSchema());
+  PlanetTable.Create(TablePath(path, kPlanetTableName), PlanetSchema());
+  ShipTypeTable.Create(TablePath(path, kShipTypeTableName), ShipTypeSchema());
 }
 
 void HistoryTables::Create(std::string_view path, const CodePage& page) {
@@ -188,16 +189,31 @@ void HistoryTables::Create(std::string_view path, const CodePage& page) {
   }
 }
 
+void HistoryTables::RequireWholeRecords() const {
+  RaceTable.RequireWholeRecords();
+  PlanetTable.RequireWholeRecords();
+  ShipTypeTable.RequireWholeRecords();
+}
+
 int HistoryTables::Close() {
   DbfTable* tables[] = {&PlanetTable, &RaceTable, &ShipTypeTable};
+  failed_table_.clear();
   if (!created_) {
     for (DbfTable* table : tables) table->Close();
     return 0;
   }
   // Every table is written out before any replaces its old file.
   for (DbfTable* table : tables) {
-    if (!table->IsOpen()) return table->Error() != 0 ? table->Error() : 5;
-    if (!table->Finish()) return table->Error() != 0 ? table->Error() : 101;
+    int code = 0;
+    if (!table->IsOpen()) {
+      code = table->Error() != 0 ? table->Error() : kErrAccessDenied;
+    } else if (!table->Finish()) {
+      code = table->Error() != 0 ? table->Error() : kErrWrite;
+    }
+    if (code != 0) {
+      failed_table_ = table->Name();
+      return code;
+    }
   }
   // All three replace their old files, or none does.
   FileSet set;
@@ -218,7 +234,35 @@ int HistoryTables::Close() {
       tables[1]->Name() != failed && tables[2]->Name() != failed) {
     RunError(code, failed);  // a .cpg file
   }
+  if (code != 0) failed_table_ = failed;
   return code;
+}
+
+void RequireOpenTable(const DbfTable& table) {
+  if (table.IsOpen()) return;
+  RunError(table.Error() != 0 ? table.Error() : kErrRead, table.Name());
+}
+
+void OpenSourceTables(HistoryTables& tables, std::string_view path) {
+  tables.OpenRead(path);
+  RequireOpenTable(tables.RaceTable);
+  RequireOpenTable(tables.PlanetTable);
+}
+
+void CreateTargetTables(HistoryTables& tables, std::string_view path,
+                        const CodePage* page) {
+  if (page != nullptr) {
+    tables.Create(path, *page);
+  } else {
+    tables.Create(path);
+  }
+  RequireOpenTable(tables.RaceTable);
+  RequireOpenTable(tables.PlanetTable);
+  RequireOpenTable(tables.ShipTypeTable);
+}
+
+void CloseTables(HistoryTables& tables) {
+  if (int code = tables.Close()) RunError(code, tables.FailedTable());
 }
 
 void HistoryTables::ReadRace(RaceRecord& race) {
@@ -259,16 +303,16 @@ void HistoryTables::ReadPlanet(PlanetRecord& planet) {
   PlanetTable.Next();
 }
 
-void HistoryTables::ReadRaceTurn() {
-  FindFields(RaceTable, race_fields_, kRaceNames, kRaceKinds);
-  Turn = Low16(race_fields_[0]->GetInteger());
+int16_t HistoryTables::ReadRaceTurn() {
+  Turn = PeekRaceTurn();
   RaceTable.Next();
+  return Turn;
 }
 
-void HistoryTables::ReadPlanetTurn() {
-  FindFields(PlanetTable, planet_fields_, kPlanetNames, kPlanetKinds);
-  Turn = Low16(planet_fields_[0]->GetInteger());
+int16_t HistoryTables::ReadPlanetTurn() {
+  Turn = PeekPlanetTurn();
   PlanetTable.Next();
+  return Turn;
 }
 
 int16_t HistoryTables::PeekRaceTurn() {
@@ -281,14 +325,15 @@ int16_t HistoryTables::PeekPlanetTurn() {
   return Low16(planet_fields_[0]->GetInteger());
 }
 
-void HistoryTables::ReadRaceName(RaceRecord& race) {
+int16_t HistoryTables::ReadRaceName(RaceRecord& race) {
   FindFields(RaceTable, race_fields_, kRaceNames, kRaceKinds);
   Turn = Low16(race_fields_[0]->GetInteger());
   race.Name.Assign(race_fields_[1]->GetText());
   RaceTable.Next();
+  return Turn;
 }
 
-void HistoryTables::ReadPlanetPlace(PlanetRecord& planet) {
+int16_t HistoryTables::ReadPlanetPlace(PlanetRecord& planet) {
   FindFields(PlanetTable, planet_fields_, kPlanetNames, kPlanetKinds);
   DbfField** f = planet_fields_;
   Turn = Low16(f[0]->GetInteger());
@@ -297,6 +342,7 @@ void HistoryTables::ReadPlanetPlace(PlanetRecord& planet) {
   planet.Size = f[5]->GetReal();
   planet.Resources = f[8]->GetReal();
   PlanetTable.Next();
+  return Turn;
 }
 
 void HistoryTables::ReadShipType(ShipTypeRecord& ship_type) {

@@ -44,6 +44,7 @@
 //   bool IsOpen() const; // opened or created successfully and not closed
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/host_file.h"
@@ -56,6 +57,14 @@ class CodePage;
 
 class HistoryTables {
  public:
+  // The tables' file names in their directory.
+  static constexpr std::string_view kRaceTableName = "races.dbf";
+  static constexpr std::string_view kPlanetTableName = "planets.dbf";
+  static constexpr std::string_view kShipTypeTableName = "shiptypes.dbf";
+  // The file of the table `name` (one of the three) in the directory of
+  // `path`, as OpenRead and Create name it.
+  static std::string TablePath(std::string_view path, std::string_view name);
+
   int16_t Turn = 0;  // the turn of the row last read, or of the next written
   DbfTable RaceTable;
   DbfTable PlanetTable;
@@ -82,18 +91,24 @@ class HistoryTables {
   // Closes planets, races, ship types. For created tables this writes the
   // final headers and puts the new files in place. Returns 0, or the
   // run-time error number of the first table that could not be closed (a
-  // created table that could not be created counts as one). When a created
-  // table fails, none of the three replaces its old file.
+  // created table that could not be created counts as one), whose name
+  // FailedTable then gives. When a created table fails, none of the three
+  // replaces its old file.
   int Close();
+  // The name of the table (as in its messages: the directory as given and
+  // the file name) that the last Close failed on; empty when none did.
+  const std::string& FailedTable() const { return failed_table_; }
+  // DbfTable::RequireWholeRecords of the three tables.
+  void RequireWholeRecords() const;
 
   void ReadRace(RaceRecord& race);
   void ReadPlanet(PlanetRecord& planet);
   void ReadShipType(ShipTypeRecord& ship_type);
-  // Only the "Turn" of the current row into `Turn`, then the next row: a
-  // pass that counts rows by turn. The table's fields are checked as
-  // ReadRace and ReadPlanet check them, with the same errors.
-  void ReadRaceTurn();
-  void ReadPlanetTurn();
+  // Only the "Turn" of the current row, into `Turn` and returned, then the
+  // next row: a pass that counts rows by turn. The table's fields are
+  // checked as ReadRace and ReadPlanet check them, with the same errors.
+  int16_t ReadRaceTurn();
+  int16_t ReadPlanetTurn();
   // The "Turn" of the current row, which is not read further and stays
   // current; the fields are checked as by ReadRace and ReadPlanet.
   int16_t PeekRaceTurn();
@@ -101,8 +116,8 @@ class HistoryTables {
   // The same with the race's Name, or the planet's X, Y, Size and Resources
   // (what places it), into the record; its other fields are left as they
   // were.
-  void ReadRaceName(RaceRecord& race);
-  void ReadPlanetPlace(PlanetRecord& planet);
+  int16_t ReadRaceName(RaceRecord& race);
+  int16_t ReadPlanetPlace(PlanetRecord& planet);
   void WriteRace(const RaceRecord& race);
   void WritePlanet(const PlanetRecord& planet);
   void WriteShipType(const ShipTypeRecord& ship_type);
@@ -113,6 +128,7 @@ class HistoryTables {
   static constexpr int kShipTypeFields = 7;
 
   bool created_ = false;
+  std::string failed_table_;
   // The .cpg files of created tables marked with a code page, in the
   // order of the tables in Close: planets, races, ship types.
   OutFile code_page_files_[3];
@@ -121,6 +137,28 @@ class HistoryTables {
   DbfField* planet_fields_[kPlanetFields] = {};
   DbfField* ship_type_fields_[kShipTypeFields] = {};
 };
+
+// Ends the run with the run-time error of a table that could not be opened
+// or created (2 missing, 3 no such directory, 5 denied, 100 unreadable),
+// naming it.
+void RequireOpenTable(const DbfTable& table);
+
+// Opens the tables that a history is read from. "races.dbf" and
+// "planets.dbf" must open: either failing ends the run with its run-time
+// error (before a converter creates its target). "shiptypes.dbf" is opened
+// too and left to the caller (older table sets have none).
+void OpenSourceTables(HistoryTables& tables, std::string_view path);
+
+// Creates the tables that a history is converted into, ending the run with
+// the run-time error of a table that cannot be created (a missing directory
+// 3, no permission 5) before anything is read; with a `page`, marked as
+// holding names in it (see Create).
+void CreateTargetTables(HistoryTables& tables, std::string_view path,
+                        const CodePage* page = nullptr);
+
+// Closes the tables (see Close): tables read always close; a created table
+// that fails ends the run with its run-time error, naming it.
+void CloseTables(HistoryTables& tables);
 
 }  // namespace annals
 

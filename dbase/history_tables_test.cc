@@ -1,11 +1,16 @@
 #include "dbase/history_tables.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "common/new_file.h"
 #include "dbase/test_fixtures.h"
 #include "gtest/gtest.h"
 #include "testing/test_util.h"
@@ -429,6 +434,7 @@ TEST(HistoryTablesCreate, TableThatCannotBeCreated) {
   HistoryTables tables;
   tables.Create(dir.Path() + "/none/");
   EXPECT_EQ(tables.Close(), 3);
+  EXPECT_EQ(tables.FailedTable(), dir.Path() + "/none/planets.dbf");
 }
 
 TEST(HistoryTablesCreate, FailedRunKeepsOldTables) {
@@ -449,15 +455,95 @@ TEST(HistoryTablesCreate, FailedRunKeepsOldTables) {
   EXPECT_EQ(testing::ListDir(dir.Path()),
             (std::vector<std::string>{"planets.dbf", "races.dbf"}));
 
-  // One table that cannot be created: none of the three is replaced.
-  ASSERT_EQ(::mkdir(dir.File("shiptypes.dbf").c_str(), 0755), 0);
+  // One table that cannot be created: none of the three is replaced, and
+  // the one that failed is named, whichever it is.
+  for (const char* name : {"shiptypes.dbf", "races.dbf", "planets.dbf"}) {
+    SCOPED_TRACE(name);
+    ScratchDir other;
+    for (const char* old_name : {"races.dbf", "planets.dbf"}) {
+      WriteFile(other.File(old_name), std::string("old ") + old_name);
+    }
+    ::unlink(other.File(name).c_str());
+    ASSERT_EQ(::mkdir(other.File(name).c_str(), 0755), 0);
+    HistoryTables tables;
+    tables.Create(other.Path() + "/");
+    if (tables.RaceTable.IsOpen()) tables.WriteRace(race);
+    if (tables.PlanetTable.IsOpen()) tables.WritePlanet(planet);
+    EXPECT_EQ(tables.Close(), 5);
+    EXPECT_EQ(tables.FailedTable(), other.File(name));
+    for (const char* old_name : {"races.dbf", "planets.dbf"}) {
+      if (old_name == std::string(name)) continue;
+      EXPECT_EQ(ReadFile(other.File(old_name)), std::string("old ") + old_name);
+    }
+  }
+}
+
+// The replacement of the three tables stopped between two of them: by a
+// rename that fails (the old set comes back whole, and the table that failed
+// is named), or by a signal (held until the new set is whole).
+int g_fail_step = 0;
+int FailStep(int step) { return step == g_fail_step ? EACCES : 0; }
+int SignalAtSecondStep(int step) {
+  if (step == 2) ::raise(SIGINT);
+  return 0;
+}
+
+// Writes a set of tables with one race of `name` into `dir`; returns what
+// Close returns.
+int WriteSet(const std::string& dir, std::string_view name) {
   HistoryTables tables;
-  tables.Create(dir.Path() + "/");
+  tables.Create(dir + "/");
+  RaceRecord race;
+  race.Name.Assign(name);
   tables.WriteRace(race);
+  PlanetRecord planet;
   tables.WritePlanet(planet);
-  EXPECT_EQ(tables.Close(), 5);
-  EXPECT_EQ(ReadFile(dir.File("races.dbf")), "old races.dbf");
-  EXPECT_EQ(ReadFile(dir.File("planets.dbf")), "old planets.dbf");
+  return tables.Close();
+}
+
+TEST(HistoryTablesCreate, ASetIsReplacedWholeOrNotAtAll) {
+  ScratchDir dir;
+  ASSERT_EQ(WriteSet(dir.Path(), "Old"), 0);
+  const std::vector<std::string> tables = {"planets.dbf", "races.dbf",
+                                           "shiptypes.dbf"};
+  auto set = [&] {
+    std::vector<std::string> bytes;
+    for (const std::string& t : tables) bytes.push_back(ReadFile(dir.File(t)));
+    return bytes;
+  };
+  const std::vector<std::string> old_set = set();
+  for (int step : {1, 2, 3}) {
+    g_fail_step = step;
+    SetReplaceStepHookForTesting(FailStep);
+    HistoryTables failing;
+    failing.Create(dir.Path() + "/");
+    RaceRecord race;
+    race.Name.Assign("New");
+    failing.WriteRace(race);
+    EXPECT_EQ(failing.Close(), 5) << step;
+    SetReplaceStepHookForTesting(nullptr);
+    // Planets, races, ship types, in that order.
+    EXPECT_EQ(failing.FailedTable(), dir.File(tables[step - 1])) << step;
+    EXPECT_EQ(set(), old_set) << step;
+    EXPECT_EQ(testing::ListDir(dir.Path()), tables) << step;
+  }
+
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    InstallCleanupHandlers();
+    SetReplaceStepHookForTesting(SignalAtSecondStep);
+    WriteSet(dir.Path(), "New");
+    ::_exit(0);  // not reached: the signal ends the run after the set
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_EQ(testing::ListDir(dir.Path()), tables);
+  ScratchDir expected;
+  ASSERT_EQ(WriteSet(expected.Path(), "New"), 0);
+  for (const std::string& t : tables) {
+    EXPECT_EQ(ReadFile(dir.File(t)), ReadFile(expected.File(t))) << t;
+  }
 }
 
 }  // namespace

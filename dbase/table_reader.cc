@@ -6,11 +6,6 @@
 namespace annals {
 namespace {
 
-void RequireOpen(const DbfTable& table) {
-  if (table.IsOpen()) return;
-  RunError(table.Error() != 0 ? table.Error() : kErrRead, table.Name());
-}
-
 class RaceRows {
  public:
   explicit RaceRows(HistoryTables& tables) : tables_(tables) {
@@ -77,11 +72,9 @@ class PlanetRows {
 }  // namespace
 
 void OpenHistoryTables(HistoryTables& tables, std::string_view path) {
-  tables.OpenRead(path);
-  RequireOpen(tables.RaceTable);
-  RequireOpen(tables.PlanetTable);
+  OpenSourceTables(tables, path);
   if (tables.ShipTypeTable.Error() != kErrFileNotFound) {
-    RequireOpen(tables.ShipTypeTable);
+    RequireOpenTable(tables.ShipTypeTable);
   }
 }
 

@@ -74,7 +74,7 @@ std::string OpenReason(int code) {
 }
 
 // A file target: OutFile, replaced at Commit.
-class FileTarget : public ByteTarget {
+class FileTarget final : public ByteTarget {
  public:
   explicit FileTarget(std::string name) : name_(std::move(name)) {
     if (int code = file_.TryCreate(name_); code != 0) {
@@ -96,7 +96,7 @@ class FileTarget : public ByteTarget {
 };
 
 // Standard output, written as it goes.
-class StreamTarget : public ByteTarget {
+class StreamTarget final : public ByteTarget {
  public:
   explicit StreamTarget(OutStream& out) : out_(out) {}
   void Write(std::string_view bytes) override {

@@ -8,6 +8,7 @@
 
 #include "common/path.h"
 #include "dbase/dbf_table.h"
+#include "dbase/history_tables.h"
 
 namespace annals {
 namespace {
@@ -241,10 +242,9 @@ CodePageRequest NameRequest(const HistorySourcePath& source,
   if (source.form == HistoryForm::kDbf) {
     // The race table holds the names that matter most; the tables are
     // written together, so they are marked alike.
-    const std::string_view races = kTableFiles[0];
-    request.language_byte =
-        ReadLanguageByte(AsFolder(source.path) + std::string(races));
-    request.language_file = races;
+    request.language_byte = ReadLanguageByte(
+        HistoryTables::TablePath(source.path, HistoryTables::kRaceTableName));
+    request.language_file = HistoryTables::kRaceTableName;
   }
   return request;
 }

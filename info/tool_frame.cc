@@ -110,7 +110,7 @@ bool ReadSource(std::string_view program, const HistorySourcePath& source,
                 HistorySink& sink, const HistorySummary& progress) {
   std::string line;
   try {
-    ReadHistory(source.form, source.path, sink);
+    ReadHistory(source.form, source.path, sink, CutRecords::kRefused);
     return true;
   } catch (const FatalError& error) {
     line = error.Line();

@@ -82,7 +82,8 @@ std::optional<NameDecoder> ChooseNames(
     const std::optional<std::string>& codepage, bool verbose);
 
 // Reads the whole history into `sink`; false after the message when it
-// cannot be read to its end ("anninfo: game/gcomm.his: Runtime error 100
+// cannot be read to its end (a table or binary history file cut inside a
+// record counts as damaged) ("anninfo: game/gcomm.his: Runtime error 100
 // at gcomm.his, offset 812. (read as far as turn 17, 2301 records)").
 // `progress`, a summary fed by the same reading, says how far it got.
 bool ReadSource(std::string_view program, const HistorySourcePath& source,

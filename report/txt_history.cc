@@ -1,12 +1,19 @@
 #include "report/txt_history.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "common/fatal.h"
+#include "common/path.h"
 
 namespace annals {
 
@@ -84,7 +91,21 @@ TxtHistory::TxtHistory() = default;
 TxtHistory::~TxtHistory() {
   // A report is written as it goes: what was handed over before a failure
   // stays in the file.
-  if (file_.IsOpen()) file_.TryCommit();
+  if (file_) {
+    try {
+      file_->Flush();
+    } catch (const FatalError&) {
+    }
+  }
+  CloseFile();
+}
+
+bool TxtHistory::CloseFile() {
+  file_.reset();
+  if (file_fd_ < 0) return true;
+  int fd = file_fd_;
+  file_fd_ = -1;
+  return ::close(fd) == 0 || errno == EINTR;
 }
 
 // ---- Writing
@@ -94,20 +115,22 @@ void TxtHistory::Create(std::string_view path, OutStream& console) {
   line_.clear();
   line_.reserve(2 * ShortString::kMaxLength + 256);
   if (path.empty()) {
-    console_ = &console;
-  } else {
-    console_ = nullptr;
-    file_.Create(path, OutFile::Mode::kDirect);
+    out_ = &console;
+    return;
   }
+  // The file is written front to back and never positioned, so a pipe, a
+  // FIFO or a terminal named as the report takes it as well as a file.
+  file_name_ = std::string(path);
+  int code = 0;
+  int fd = OpenHostFile(HostPathForWriting(path), O_WRONLY | O_CREAT | O_TRUNC,
+                        &code);
+  if (fd < 0) RunError(code, file_name_);
+  file_fd_ = fd;
+  file_ = std::make_unique<FdOutStream>(fd, file_name_);
+  out_ = file_.get();
 }
 
-void TxtHistory::EmitText(std::string_view text) {
-  if (console_ != nullptr) {
-    console_->Write(text);
-  } else {
-    file_.Write(text.data(), text.size());
-  }
-}
+void TxtHistory::EmitText(std::string_view text) { out_->Write(text); }
 
 void TxtHistory::EmitLine() {
   line_ += "\r\n";
@@ -226,11 +249,12 @@ void TxtHistory::WriteShipType(const ShipTypeRecord& ship_type) {
 }
 
 void TxtHistory::Close() {
-  if (console_ != nullptr) {
-    console_->Flush();
-    console_ = nullptr;
+  if (out_ != nullptr) {
+    OutStream* out = out_;
+    out_ = nullptr;
+    out->Flush();
+    if (!CloseFile()) RunError(kErrWrite, file_name_);
   }
-  if (file_.IsOpen()) file_.Commit();
   in_.Close();
 }
 

@@ -28,14 +28,15 @@
 // the rest of a longer line is passed over.
 //
 // Contract. Create on a path creates (or empties) that file at once and
-// writes it as it goes through a 64 KiB buffer, so a run that fails later
-// leaves the report written so far; an empty path writes to the console
-// stream given. A path that cannot be created, and every failing write, end
-// the program with the run-time error (101 for a write). OpenRead on a
-// missing or unreadable file ends the program with its run-time error (2,
-// 3, 5); an empty path reads standard input. Close flushes and closes; the
-// destructor also flushes what a report file has buffered, ignoring
-// failures.
+// writes it as it goes through a 64 KiB buffer, front to back without ever
+// positioning it (a pipe, FIFO or terminal named as the report works as a
+// file does), so a run that fails later leaves the report written so far; an
+// empty path writes to the console stream given. A path that cannot be created,
+// and every failing write, end the program with the run-time error (101 for a
+// write). OpenRead on a missing or unreadable file ends the program with its
+// run-time error (2, 3, 5); an empty path reads standard input. Close flushes
+// and closes; the destructor also flushes what a report file has buffered,
+// ignoring failures.
 
 #include <cstdint>
 #include <memory>
@@ -122,9 +123,14 @@ class TxtHistory {
   void WriteHeading(std::string_view name, std::string_view suffix,
                     std::string_view columns);
 
-  // Writing side.
-  OutFile file_;
-  OutStream* console_ = nullptr;  // set when writing to the console
+  // Closes the report file's descriptor, if any; false when close fails.
+  bool CloseFile();
+
+  // Writing side: `out_` is the console stream given, or `file_`.
+  OutStream* out_ = nullptr;
+  std::unique_ptr<FdOutStream> file_;
+  int file_fd_ = -1;
+  std::string file_name_;
   ShortString section_;
   std::string line_;  // the line being built
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -157,6 +158,46 @@ class StagedPrograms {
 
 }  // namespace
 
+namespace {
+
+// Reads both pipes to their ends, each into its text, and closes them.
+void CollectOutput(int out_fd, int err_fd, RunResult& result) {
+  struct pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* texts[2] = {&result.out, &result.err};
+  int open = 2;
+  char buf[65536];
+  while (open > 0) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      } else {
+        texts[i]->append(buf, static_cast<size_t>(n));
+      }
+    }
+  }
+}
+
+// The exit code of the child, or minus the signal that ended it.
+int WaitFor(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return -WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace
+
 RunResult RunBinary(std::string_view name, const std::vector<std::string>& args,
                     const RunOptions& options) {
   std::string program = ProgramPath(name);
@@ -165,7 +206,9 @@ RunResult RunBinary(std::string_view name, const std::vector<std::string>& args,
     program = staged.PathFor(program);
   }
   int out_pipe[2];
+  int err_pipe[2];
   if (::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
+  if (::pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
   std::string input_file;
   if (!options.input.empty()) {
     char tmpl[] = "/tmp/annals-input-XXXXXX";
@@ -188,11 +231,14 @@ RunResult RunBinary(std::string_view name, const std::vector<std::string>& args,
     } else {
       ::dup2(out_pipe[1], 1);
     }
+    ::dup2(err_pipe[1], 2);
     ::close(out_pipe[0]);
     ::close(out_pipe[1]);
+    ::close(err_pipe[0]);
+    ::close(err_pipe[1]);
     if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) _exit(120);
     if (options.file_size_limit >= 0) {
-      ::signal(SIGXFSZ, SIG_IGN);
+      if (!options.keep_sigxfsz) ::signal(SIGXFSZ, SIG_IGN);
       struct rlimit lim;
       lim.rlim_cur = lim.rlim_max =
           static_cast<rlim_t>(options.file_size_limit);
@@ -213,25 +259,43 @@ RunResult RunBinary(std::string_view name, const std::vector<std::string>& args,
     _exit(127);
   }
   ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
   if (options.while_running) options.while_running(static_cast<int>(pid));
   RunResult result;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(out_pipe[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    result.out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(out_pipe[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  CollectOutput(out_pipe[0], err_pipe[0], result);
+  result.exit_code = WaitFor(pid);
   if (!input_file.empty()) ::unlink(input_file.c_str());
-  if (WIFEXITED(status)) {
-    result.exit_code = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    result.exit_code = -WTERMSIG(status);
+  return result;
+}
+
+RunResult RunShell(const std::string& script, const std::string& cwd) {
+  std::string bin = ProgramPath("");
+  bin.pop_back();
+  int out_pipe[2];
+  int err_pipe[2];
+  if (::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
+  if (::pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    int in = ::open("/dev/null", O_RDONLY);
+    ::dup2(in, 0);
+    ::dup2(out_pipe[1], 1);
+    ::dup2(err_pipe[1], 2);
+    for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], in}) {
+      if (fd > 2) ::close(fd);
+    }
+    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) _exit(120);
+    ::setenv("B", bin.c_str(), 1);
+    ::execl("/bin/bash", "bash", "-c", script.c_str(),
+            static_cast<char*>(nullptr));
+    _exit(127);
   }
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  RunResult result;
+  CollectOutput(out_pipe[0], err_pipe[0], result);
+  result.exit_code = WaitFor(pid);
   return result;
 }
 
@@ -247,6 +311,24 @@ RunResult RunInProcess(MainRoutine routine,
   RunResult result;
   result.exit_code = RunProgram(routine, args, out);
   result.out = out.Text();
+  if (!cwd.empty()) std::filesystem::current_path(old);
+  return result;
+}
+
+RunResult RunToolInProcess(std::string_view name, ToolRoutine routine,
+                           const std::vector<std::string>& args,
+                           const std::string& cwd) {
+  std::string old;
+  if (!cwd.empty()) {
+    old = std::filesystem::current_path().string();
+    std::filesystem::current_path(cwd);
+  }
+  StringOutStream out;
+  StringOutStream err;
+  RunResult result;
+  result.exit_code = RunTool(name, routine, args, out, err);
+  result.out = out.Text();
+  result.err = err.Text();
   if (!cwd.empty()) std::filesystem::current_path(old);
   return result;
 }

@@ -107,6 +107,7 @@ class Gch : public GchValues<Gch> {};
 struct RunResult {
   int exit_code = -1;  // -signal when killed by one
   std::string out;     // standard output
+  std::string err;     // standard error
 };
 
 struct RunOptions {
@@ -114,6 +115,7 @@ struct RunOptions {
   std::string input;          // standard input (empty: /dev/null)
   bool unprivileged = false;  // run as user and group 65534 (nobody)
   long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  bool keep_sigxfsz = false;  // with the limit, leave SIGXFSZ as it was
   std::string stdout_path;    // write standard output to this file instead
   // Called in the test with the program's process id while it runs, before
   // its output is collected (to feed it through a pipe, or signal it).
@@ -123,14 +125,27 @@ struct RunOptions {
 // The path of a built program: $ANNALS_BIN/name.
 std::string ProgramPath(std::string_view name);
 
-// Runs a built program with `args` and captures its standard output.
+// Runs a built program with `args` and captures its standard output and
+// standard error.
 RunResult RunBinary(std::string_view name, const std::vector<std::string>& args,
                     const RunOptions& options = {});
+
+// Runs `script` with bash in the directory `cwd`, standard input on
+// /dev/null, $B naming the directory of the built programs; captures its
+// standard output and standard error apart. For the shell's own means:
+// closed descriptors, limits, pipes and process substitution.
+RunResult RunShell(const std::string& script, const std::string& cwd);
 
 // Runs a main routine in-process (in the given directory, restored after).
 RunResult RunInProcess(MainRoutine routine,
                        const std::vector<std::string>& args,
                        const std::string& cwd = "");
+
+// Runs the main routine of a program of our own in-process, with its
+// standard output and standard error captured apart.
+RunResult RunToolInProcess(std::string_view name, ToolRoutine routine,
+                           const std::vector<std::string>& args,
+                           const std::string& cwd = "");
 
 // The text with every line ended by CR LF: "a\nb\n" gives "a\r\nb\r\n".
 std::string Crlf(std::string_view text);

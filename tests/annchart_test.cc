@@ -257,7 +257,19 @@ TEST(AnnchartTest, BadInputGivesItsMessageAndWritesNothing) {
       {"a directory as input",
        {dir.Path()},
        "",
-       "Cannot read " + dir.Path() + ": access denied"},
+       "Cannot read " + dir.Path() + ": is a directory"},
+      {"input quoted cut short, control characters escaped",
+       {},
+       "Race A\x1b[2J History\r\n\r\nT D W S C P I # R V\r\n" +
+           std::string(500, 'x') + " 2 3 4 5 6 7 8 9 10 11\r\n",
+       "Line 4 of standard input: a listing line has 10 fields, found more: "
+       "\"" +
+           std::string(60, 'x') + "...\""},
+      {"a race name with control characters",
+       {},
+       "Race A\x1b[2J\x07 History\r\n\r\nT D W S C P I # R V\r\n\r\n",
+       "Line 4 of standard input: no turns listed for race "
+       "\"A\\x1B[2J\\x07\""},
   };
   const std::string target = dir.File("kept.svg");
   for (const Case& c : cases) {
@@ -269,7 +281,8 @@ TEST(AnnchartTest, BadInputGivesItsMessageAndWritesNothing) {
       options.input = c.input;
       RunResult result = RunBinary("annchart", args, options);
       EXPECT_EQ(result.exit_code, 1) << c.what;
-      EXPECT_EQ(result.out, c.message + "\r\n") << c.what;
+      EXPECT_EQ(result.err, "annchart: " + c.message + "\n") << c.what;
+      EXPECT_EQ(result.out, "") << c.what;
       EXPECT_EQ(ReadFile(target), "old chart") << c.what;
       EXPECT_EQ(ListDir(dir.Path()),
                 (std::vector<std::string>{"bad.txt", "good.txt", "kept.svg"}))
@@ -279,21 +292,65 @@ TEST(AnnchartTest, BadInputGivesItsMessageAndWritesNothing) {
 }
 
 TEST(AnnchartTest, UsageForHelpAndBadOptions) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"-h"}, {"-?"}, {"--help"}, {"-x", "a.txt"}, {"-o"}, {"a.txt", "-t"},
-  };
-  for (const auto& args : cases) {
-    RunResult result = RunBinary("annchart", args);
-    EXPECT_EQ(result.exit_code, 1) << args[0];
+  for (std::string help : {"-h", "-?", "--help", "/?"}) {
+    RunResult result = RunBinary("annchart", {help, "a.txt"});
+    EXPECT_EQ(result.exit_code, 0) << help;
+    EXPECT_EQ(result.err, "") << help;
     EXPECT_EQ(result.out.rfind("Annals chart  Version 1.00", 0), 0u)
         << result.out;
-    EXPECT_NE(
-        result.out.find(
-            "\r\nUsage: annchart [-o <file>] [-t <title>] [--codepage "
-            "<name>] [--verbose]\r\n                [--quiet] [<listing file> "
-            "...]\r\n"),
-        std::string::npos);
+    EXPECT_NE(result.out.find(
+                  "\nUsage: annchart [-o <file>] [-t <title>] [--codepage "
+                  "<name>] [--verbose]\n                [--quiet] [<listing "
+                  "file> ...]\n"),
+              std::string::npos);
   }
+  RunResult version = RunBinary("annchart", {"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "annchart 1.00\n");
+  const struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"-x", "a.txt"}, "unknown option \"-x\""},
+      {{"--colour=red"}, "unknown option \"--colour=red\""},
+      {{"-o"}, "option -o needs a file name"},
+      {{"a.txt", "--title"}, "option --title needs a title"},
+      {{"--codepage"}, "option --codepage needs the name of a code page"},
+  };
+  for (const Case& c : cases) {
+    RunResult result = RunBinary("annchart", c.args);
+    EXPECT_EQ(result.exit_code, 2) << c.args[0];
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "annchart: " + c.message +
+                              " (annchart --help shows the usage)\n");
+  }
+}
+
+// The chart goes to standard output without -o and with "-o -"; the
+// messages never do, so a refused input leaves a redirected chart empty.
+TEST(AnnchartTest, StandardOutputCarriesOnlyTheChart) {
+  ScratchDir dir;
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{}, {"-o", "-"}, {"--output=-"}, {"-o-"}}) {
+    RunOptions options;
+    options.input = Listing("Alpha", kFive);
+    RunResult result = RunBinary("annchart", args, options);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.err, "");
+    WriteFile(dir.File("chart.svg"), result.out);
+    ExpectChart(dir.File("chart.svg"), {8, 8, 0, 1}, "standard output");
+    EXPECT_FALSE(FileExists(dir.File("-")));
+  }
+  int status = 0;
+  std::string said = Shell("{ printf 'Race A History\\r\\n' | " +
+                               Quote(testing::ProgramPath("annchart")) + " > " +
+                               Quote(dir.File("chart.svg")) + "; }",
+                           &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(said,
+            "annchart: Line 2 of standard input: the input ends inside the "
+            "header of race \"A\"\n");
+  EXPECT_EQ(ReadFile(dir.File("chart.svg")), "");
 }
 
 TEST(AnnchartTest, TargetThatCannotBeWrittenIsReported) {
@@ -307,16 +364,21 @@ TEST(AnnchartTest, TargetThatCannotBeWrittenIsReported) {
   RunResult result =
       RunBinary("annchart", {"-o", locked + "/out.svg"}, options);
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.out,
-            "Cannot write " + locked + "/out.svg: access denied\r\n");
+  EXPECT_EQ(result.err,
+            "annchart: Cannot write " + locked + "/out.svg: access denied\n");
   EXPECT_TRUE(ListDir(locked).empty());
 
   RunOptions privileged;
   privileged.input = options.input;
   result = RunBinary("annchart", {"-o", dir.File("none/out.svg")}, privileged);
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.out, "Cannot write " + dir.File("none/out.svg") +
-                            ": no such directory\r\n");
+  EXPECT_EQ(result.err, "annchart: Cannot write " + dir.File("none/out.svg") +
+                            ": no such directory\n");
+  result = RunBinary("annchart", {"-o", locked}, privileged);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err,
+            "annchart: Cannot write " + locked + ": is a directory\n");
+  EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"locked"});
 }
 
 // PNG: signature, then the IHDR chunk with width and height (big-endian).

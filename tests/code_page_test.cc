@@ -376,8 +376,7 @@ TEST(CodePageNamesTest, EveryProgramOfOurOwnChoosesAndSaysThePageAlike) {
       EXPECT_EQ(run.err, err) << what;
     }
     // A page not known, by the option or by the variable the option does
-    // not override: a usage error naming it, and nothing written. annchart
-    // prints its messages on standard output, where the chart would go.
+    // not override: a usage error naming it, and nothing written.
     struct Unknown {
       std::string args;
       std::optional<std::string> page;
@@ -395,12 +394,9 @@ TEST(CodePageNamesTest, EveryProgramOfOurOwnChoosesAndSaysThePageAlike) {
                          (chart ? "stored.txt" : "gcomm.his");
       Outcome run = RunShell(dir, name, args, u.page);
       EXPECT_EQ(run.code, 2) << name << " " << args;
-      const std::string& said = chart ? run.out : run.err;
-      EXPECT_TRUE(said.starts_with(chart ? u.message : name + ": " + u.message))
-          << name << " " << args << ": " << said;
-      if (!chart) {
-        EXPECT_EQ(run.out, "") << name << " " << args;
-      }
+      EXPECT_TRUE(run.err.starts_with(name + ": " + u.message))
+          << name << " " << args << ": " << run.err;
+      EXPECT_EQ(run.out, "") << name << " " << args;
     }
   }
 }

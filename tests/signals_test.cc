@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <string>
@@ -130,6 +131,103 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param_info.param.program) + "_signal" +
              std::to_string(param_info.param.signal);
     });
+
+// A run killed by SIGKILL leaves its temporary tables; the next run into the
+// same folder removes them.
+TEST(KilledConversionTest, TheNextRunRemovesItsLeftovers) {
+  ScratchDir dir;
+  const std::string fifo = dir.File("feed.his");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  WriteFile(dir.File("whole.his"),
+            testing::Gch().Str("G").Str("R").Int(0).Int(0).Data());
+  RunOptions options;
+  options.cwd = dir.Path();
+  ASSERT_EQ(RunBinary("comm2tbl", {"whole.his"}, options).exit_code, 0);
+  const std::vector<std::string> before = ListDir(dir.Path());
+  bool temps_seen = false;
+  options.while_running = [&](int pid) {
+    int fd = OpenFeed(fifo);
+    if (fd >= 0) {
+      std::string start = CommunicatorStart();
+      EXPECT_EQ(::write(fd, start.data(), start.size()),
+                static_cast<ssize_t>(start.size()));
+      temps_seen = WaitForNames(dir.Path(), before.size() + 3);
+    }
+    ::kill(pid, SIGKILL);
+    siginfo_t info;
+    ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+    if (fd >= 0) ::close(fd);
+  };
+  RunResult r = RunBinary("comm2tbl", {"feed.his"}, options);
+  ASSERT_EQ(r.exit_code, -SIGKILL);
+  ASSERT_TRUE(temps_seen);
+  EXPECT_EQ(ListDir(dir.Path()).size(), before.size() + 3);
+
+  options.while_running = nullptr;
+  r = RunBinary("comm2tbl", {"whole.his"}, options);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(ListDir(dir.Path()), before);
+}
+
+// Two conversions into one folder at once: the second waits for the first
+// (held up reading its history from a pipe) and then replaces the whole
+// set; the tables of the two never mix.
+TEST(ConcurrentConversionTest, TheSecondWaitsAndNeverMixes) {
+  ScratchDir dir;
+  ::mkdir(dir.File("t").c_str(), 0777);
+  ::mkdir(dir.File("a").c_str(), 0777);
+  ::mkdir(dir.File("b").c_str(), 0777);
+  RunOptions options;
+  options.cwd = dir.Path();
+  ASSERT_EQ(RunBinary("gengame", {"--seed", "1", "a"}, options).exit_code, 0);
+  ASSERT_EQ(RunBinary("gengame", {"--seed", "2", "--turns", "5", "b"}, options)
+                .exit_code,
+            0);
+  // The tables each game alone gives.
+  ::mkdir(dir.File("ta").c_str(), 0777);
+  ::mkdir(dir.File("tb").c_str(), 0777);
+  ASSERT_EQ(RunBinary("comm2tbl", {"a/gcomm.his", "ta/"}, options).exit_code,
+            0);
+  ASSERT_EQ(RunBinary("comm2tbl", {"b/gcomm.his", "tb/"}, options).exit_code,
+            0);
+  const std::string history = ReadFile(dir.File("a/gcomm.his"));
+  const std::string fifo = dir.File("feed.his");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  std::atomic<bool> second_done{false};
+  RunResult second;
+  bool waited = false;
+  options.while_running = [&](int) {
+    int fd = OpenFeed(fifo);
+    ASSERT_GE(fd, 0);
+    size_t half = history.size() / 2;
+    EXPECT_EQ(::write(fd, history.data(), half), static_cast<ssize_t>(half));
+    // The first run holds the folder: its three temporary tables are there.
+    EXPECT_TRUE(WaitForNames(dir.File("t"), 3));
+    std::thread other([&] {
+      RunOptions plain;
+      plain.cwd = dir.Path();
+      second = RunBinary("comm2tbl", {"b/gcomm.his", "t/"}, plain);
+      second_done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    waited = !second_done && ListDir(dir.File("t")).size() == 3;
+    EXPECT_EQ(::write(fd, history.data() + half, history.size() - half),
+              static_cast<ssize_t>(history.size() - half));
+    ::close(fd);
+    other.join();
+  };
+  RunResult first = RunBinary("comm2tbl", {"feed.his", "t/"}, options);
+  EXPECT_EQ(first.exit_code, 0) << first.out;
+  EXPECT_EQ(second.exit_code, 0) << second.out;
+  EXPECT_TRUE(waited) << "the second run did not wait";
+  const std::vector<std::string> tables = {"planets.dbf", "races.dbf",
+                                           "shiptypes.dbf"};
+  EXPECT_EQ(ListDir(dir.File("t")), tables);
+  for (const std::string& t : tables) {
+    EXPECT_EQ(ReadFile(dir.File("t/" + t)), ReadFile(dir.File("tb/" + t))) << t;
+  }
+}
 
 }  // namespace
 }  // namespace annals

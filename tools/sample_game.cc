@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "comm/gch_history.h"
 #include "common/coding.h"
 #include "common/host_file.h"
+#include "common/message_text.h"
 #include "common/numbers.h"
+#include "common/program.h"
 #include "common/progress.h"
 #include "records/records.h"
 
@@ -476,14 +479,49 @@ std::string InDir(std::string_view dir, std::string_view name) {
 }
 
 void Usage(OutStream& out) {
-  out.Line("gengame: writes a sample Galaxy PLUS game");
-  out.Line(
-      "Usage: gengame [--turns N] [--races N] [--planets N] [--ship-types N]");
-  out.Line(
-      "               [--first-turn N] [--seed N] [--game NAME] [--quiet] "
-      "[DIR]");
-  out.Line("Writes DIR/gcomm.his and the binary history DIR/names.txt,");
-  out.Line("races.bin, planets.bin and shiptype.bin (DIR: the current one).");
+  const GameSize defaults;
+  auto line = [&](std::string_view text) {
+    out.Write(text);
+    out.Write("\n");
+  };
+  auto option = [&](std::string_view name, std::string_view what, auto value) {
+    std::string text = "  ";
+    text += name;
+    text.resize(18, ' ');
+    text += what;
+    text += " (default ";
+    if constexpr (std::is_same_v<decltype(value), std::string>) {
+      text += value;
+    } else {
+      AppendInteger(text, static_cast<int64_t>(value));
+    }
+    text += ")";
+    line(text);
+  };
+  line("gengame: writes a sample Galaxy PLUS game");
+  line("Usage: gengame [OPTION...] [DIR]");
+  line("Writes DIR/gcomm.his and the binary history DIR/names.txt, races.bin,");
+  line("planets.bin and shiptype.bin (DIR: the current directory). The same");
+  line("options always give the same files.");
+  option("--turns N", "number of turns (the last one 255 at most)",
+         defaults.turns);
+  option("--first-turn N", "number of the first turn", defaults.first_turn);
+  option("--races N", "races, 2 to 1000", defaults.races);
+  option("--planets N", "planets, one per race or more, to 9999",
+         defaults.planets);
+  option("--ship-types N", "ship types, 0 to 1000", defaults.ship_types);
+  option("--seed N", "seed of the game's random course", defaults.seed);
+  option("--game NAME", "the game's name, 1 to 20 characters",
+         defaults.game_name);
+  line("  --quiet         no progress line on standard error");
+  line("  --help          print this text");
+  line("  --version       print the version");
+}
+
+[[noreturn]] void BadArguments(std::string_view what) {
+  std::string text(what);
+  text += " (gengame --help shows the usage)";
+  UsageError(text);
 }
 
 }  // namespace
@@ -539,12 +577,20 @@ void WriteSampleGame(const GameSize& size, std::string_view dir) {
   names.Commit();
 }
 
-int GenGameMain(std::span<const std::string> args, OutStream& out) {
+int GenGameMain(std::span<const std::string> args, OutStream& out, OutStream&) {
   GameSize size;
   std::string dir;
   bool have_dir = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      Usage(out);
+      return 0;
+    }
+    if (arg == "--version") {
+      out.Write("gengame 1.00\n");
+      return 0;
+    }
     int* number = nullptr;
     if (arg == "--turns") number = &size.turns;
     if (arg == "--races") number = &size.races;
@@ -555,16 +601,14 @@ int GenGameMain(std::span<const std::string> args, OutStream& out) {
     if (arg == "--quiet") {
       QuietProgress();
     } else if (valued) {
-      if (i + 1 == args.size()) {
-        Usage(out);
-        return 1;
-      }
+      if (i + 1 == args.size())
+        BadArguments("option " + arg + " needs a value");
       const std::string& value = args[++i];
       bool digits = !value.empty() && value.size() <= 9 &&
                     value.find_first_not_of("0123456789") == std::string::npos;
       if (arg != "--game" && !digits) {
-        Usage(out);
-        return 1;
+        BadArguments("option " + arg + " needs a number of at most 9 digits, " +
+                     "not " + QuotedInput(value));
       }
       if (number != nullptr) {
         *number = ParseInteger(value);
@@ -573,20 +617,18 @@ int GenGameMain(std::span<const std::string> args, OutStream& out) {
       } else {
         size.game_name = value;
       }
-    } else if (arg.starts_with("-") || have_dir) {
-      Usage(out);
-      return 1;
+    } else if (arg.starts_with("-")) {
+      BadArguments("unknown option " + QuotedInput(arg));
+    } else if (have_dir) {
+      BadArguments("one directory only, not " + QuotedInput(dir) + " and " +
+                   QuotedInput(arg));
     } else {
       dir = arg;
       have_dir = true;
     }
   }
   std::string problem = CheckGameSize(size);
-  if (!problem.empty()) {
-    Usage(out);
-    out.Line("gengame: " + problem);
-    return 1;
-  }
+  if (!problem.empty()) BadArguments(problem);
   WriteSampleGame(size, dir);
   return 0;
 }

@@ -64,8 +64,12 @@ std::string CheckGameSize(const GameSize& size);
 
 // gengame [--turns N] [--races N] [--planets N] [--ship-types N]
 //         [--first-turn N] [--seed N] [--game NAME] [DIR]
-// Prints the usage and exits 1 on a bad argument or size.
-int GenGameMain(std::span<const std::string> args, OutStream& out);
+// --help prints the usage with the defaults and --version the version
+// (exit 0); a bad argument or a size the forms cannot hold is a usage error
+// (its message on standard error, exit 2); a file that cannot be written
+// ends with its message and exit 1.
+int GenGameMain(std::span<const std::string> args, OutStream& out,
+                OutStream& err);
 
 }  // namespace annals
 

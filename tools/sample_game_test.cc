@@ -20,7 +20,11 @@ namespace {
 using testing::ListDir;
 using testing::ReadFile;
 using testing::RunBinary;
-using testing::RunInProcess;
+using testing::RunToolInProcess;
+
+constexpr char kGameNameRule[] =
+    "a game name of 1 to 20 characters, without blanks at either end, "
+    "quotation marks or control characters";
 using testing::ScratchDir;
 
 const std::vector<std::string> kFiles = {
@@ -236,40 +240,83 @@ TEST(SampleGame, GameNameWithBlanksKeepsTheReportsTurns) {
 }
 
 TEST(SampleGame, RejectsSizesTheFormsCannotHold) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"--turns", "256", "--first-turn", "1"},
-      {"--turns", "60", "--first-turn", "200"},
-      {"--turns", "0"},
-      {"--first-turn", "0"},
-      {"--races", "1"},
-      {"--races", "5", "--planets", "4"},
-      {"--planets", "10000"},
-      {"--game", " Lead"},
-      {"--game", "Trail "},
-      {"--game", "Say \"hi\""},
-      {"--game", "Tab\tName"},
-      {"--game", "Twenty-one characters"},
-      {"--turns", "ten"},
-      {"--turns"},
-      {"--colour", "red"},
-      {"one", "two"},
+  const struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--turns", "256", "--first-turn", "1"},
+       "the last turn must not pass 255"},
+      {{"--turns", "60", "--first-turn", "200"},
+       "the last turn must not pass 255"},
+      {{"--turns", "0"}, "at least one turn"},
+      {{"--first-turn", "0"}, "the first turn must be 1 or more"},
+      {{"--races", "1"}, "2 to 1000 races"},
+      {{"--races", "5", "--planets", "4"},
+       "a planet for every race, at most 9999 planets"},
+      {{"--planets", "10000"}, "a planet for every race, at most 9999 planets"},
+      {{"--game", " Lead"}, kGameNameRule},
+      {{"--game", "Trail "}, kGameNameRule},
+      {{"--game", "Say \"hi\""}, kGameNameRule},
+      {{"--game", "Tab\tName"}, kGameNameRule},
+      {{"--game", "Twenty-one characters"}, kGameNameRule},
+      {{"--turns", "ten"},
+       "option --turns needs a number of at most 9 digits, not \"ten\""},
+      {{"--seed", "-1"},
+       "option --seed needs a number of at most 9 digits, not \"-1\""},
+      {{"--turns"}, "option --turns needs a value"},
+      {{"--colour", "red"}, "unknown option \"--colour\""},
+      {{"one", "two"}, "one directory only, not \"one\" and \"two\""},
   };
-  for (const auto& args : cases) {
+  for (const Case& c : cases) {
     ScratchDir dir;
-    testing::RunResult result = RunInProcess(GenGameMain, args, dir.Path());
-    EXPECT_EQ(result.exit_code, 1) << args[0];
-    EXPECT_NE(result.out.find("Usage: gengame"), std::string::npos);
-    EXPECT_TRUE(ListDir(dir.Path()).empty()) << args[0];
+    testing::RunResult result =
+        RunToolInProcess("gengame", GenGameMain, c.args, dir.Path());
+    EXPECT_EQ(result.exit_code, 2) << c.args[0];
+    EXPECT_EQ(result.err,
+              "gengame: " + c.message + " (gengame --help shows the usage)\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(ListDir(dir.Path()).empty()) << c.args[0];
   }
   ScratchDir dir;
-  testing::RunResult result = RunInProcess(
-      GenGameMain, {"--turns", "5", "--first-turn", "251", "out"}, dir.Path());
-  EXPECT_NE(result.exit_code, 0) << result.out;  // "out" does not exist
+  testing::RunResult result = RunToolInProcess(
+      "gengame", GenGameMain, {"--turns", "5", "--first-turn", "251", "out"},
+      dir.Path());
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, "gengame: out/gcomm.his: no such directory\n");
   std::filesystem::create_directory(dir.File("out"));
-  result = RunInProcess(
-      GenGameMain, {"--turns", "5", "--first-turn", "251", "out"}, dir.Path());
-  EXPECT_EQ(result.exit_code, 0) << result.out;
+  result = RunToolInProcess("gengame", GenGameMain,
+                            {"--turns", "5", "--first-turn", "251", "out"},
+                            dir.Path());
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err, "");
   EXPECT_EQ(ListDir(dir.File("out")), kFiles);
+}
+
+// --help shows every option with its default, as GameSize has it.
+TEST(SampleGame, HelpShowsTheDefaults) {
+  testing::RunResult result =
+      RunToolInProcess("gengame", GenGameMain, {"--help"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "");
+  const GameSize defaults;
+  for (const std::string& expected :
+       {"--turns N       number of turns (the last one 255 at most) (default " +
+            std::to_string(defaults.turns) + ")",
+        "--first-turn N  number of the first turn (default " +
+            std::to_string(defaults.first_turn) + ")",
+        "--races N       races, 2 to 1000 (default " +
+            std::to_string(defaults.races) + ")",
+        "--seed N        seed of the game's random course (default " +
+            std::to_string(defaults.seed) + ")",
+        "--game NAME     the game's name, 1 to 20 characters (default " +
+            defaults.game_name + ")"}) {
+    EXPECT_NE(result.out.find("\n  " + expected + "\n"), std::string::npos)
+        << expected << "\n"
+        << result.out;
+  }
+  result = RunToolInProcess("gengame", GenGameMain, {"--version"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, "gengame 1.00\n");
 }
 
 }  // namespace

@@ -79,9 +79,13 @@ void GvhHistory::Reset() {
   last_found_ = -1;
 }
 
+std::string GvhHistory::FileNameFor(std::string_view path) {
+  return ComposeFileName(path, "gv", ".his");
+}
+
 void GvhHistory::OpenRead(std::string_view path) {
   Reset();
-  file_name_ = ComposeFileName(path, "gv", ".his");
+  file_name_ = FileNameFor(path);
   in_.Open(file_name_);
   uint8_t header[kGvhHeaderSize];
   in_.Read(header, sizeof header);
@@ -113,7 +117,7 @@ void GvhHistory::ReadTables() {
 
 void GvhHistory::Create(std::string_view path) {
   Reset();
-  file_name_ = ComposeFileName(path, "gv", ".his");
+  file_name_ = FileNameFor(path);
   out_.Create(file_name_);
   uint8_t header[kGvhHeaderSize] = {};
   header[0] = static_cast<uint8_t>(kGvhHeaderText.size());

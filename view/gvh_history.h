@@ -83,6 +83,8 @@ class GvhHistory {
   void Create(std::string_view path);    // writes the header
   void Close();  // a writer's file replaces the old one only here
   const std::string& FileName() const { return file_name_; }
+  // The file name that OpenRead and Create compose from `path`.
+  static std::string FileNameFor(std::string_view path);
 
   // Reading, in file order.
   int16_t ReadInt16();

@@ -1,0 +1,49 @@
+#include "common/message_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace annals {
+namespace {
+
+TEST(MessageText, EscapesWhatATerminalWouldActOn) {
+  struct Case {
+    std::string input;
+    std::string quoted;
+  } cases[] = {
+      {"", "\"\""},
+      {"Red Giants", "\"Red Giants\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"\t\r\n", "\"\\t\\r\\n\""},
+      {"\x1b[2Jgone", "\"\\x1B[2Jgone\""},  // a terminal's clear screen
+      {std::string("\0\x7f", 2), "\"\\x00\\x7F\""},
+      {"Gr\xc3\xbc\xc3\x9f"
+       "e",
+       "\"Gr\xc3\xbc\xc3\x9f"
+       "e\""},                                  // UTF-8 kept
+      {"\xfc\xe9", "\"\\xFC\\xE9\""},           // Latin-1 bytes are not UTF-8
+      {"\xc3", "\"\\xC3\""},                    // cut short
+      {"\xed\xa0\x80", "\"\\xED\\xA0\\x80\""},  // a surrogate
+      {"\xe0\x80\xaf", "\"\\xE0\\x80\\xAF\""},  // overlong
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(QuotedInput(c.input), c.quoted) << c.input;
+  }
+}
+
+TEST(MessageText, LongInputIsCutShort) {
+  std::string line(kMaxQuotedCharacters, 'x');
+  EXPECT_EQ(EscapedInput(line), line);
+  EXPECT_EQ(EscapedInput(line + "y"), line + "...");
+  // Characters are counted, not bytes: a character is never split.
+  std::string wide;
+  for (size_t i = 0; i < kMaxQuotedCharacters + 5; ++i) wide += "\xc3\xa9";
+  EXPECT_EQ(EscapedInput(wide),
+            wide.substr(0, 2 * kMaxQuotedCharacters) + "...");
+  EXPECT_EQ(EscapedInput(std::string(1000000, '\x01')).size(),
+            4 * kMaxQuotedCharacters + 3);
+}
+
+}  // namespace
+}  // namespace annals
