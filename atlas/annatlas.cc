@@ -163,8 +163,8 @@ int ParseOptions(std::span<const std::string> args, Options& options,
 
 void WritePage(const Options& options, AtlasSource& source, OutStream& page) {
   WritePageHead(options.title.empty() ? "Galaxy atlas" : options.title, page);
-  AtlasData data(page, options.title, HistoryFormWord(source.form),
-                 source.names);
+  HistorySourcePath read{source.form, source.path, source.files};
+  AtlasData data(page, options.title, read, source.names);
   ReadAtlasSource(source, data);
   WritePageTail(page);
 }

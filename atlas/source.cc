@@ -1,8 +1,22 @@
 #include "atlas/source.h"
 
+#include <string_view>
+
 #include "history/detect_form.h"
 
 namespace annals {
+namespace {
+
+// "races.dbf, planets.dbf" for "tables/races.dbf, planets.dbf": the folder
+// is named once, before the first file.
+std::string FilesWithoutFolder(std::string_view files) {
+  size_t list = files.find(", ");
+  size_t slash = files.substr(0, list).find_last_of("/\\:");
+  return std::string(slash == std::string_view::npos ? files
+                                                     : files.substr(slash + 1));
+}
+
+}  // namespace
 
 AtlasRefusal OpenAtlasSource(const AtlasRequest& request, AtlasSource& found,
                              std::string& why) {
@@ -20,6 +34,7 @@ AtlasRefusal OpenAtlasSource(const AtlasRequest& request, AtlasSource& found,
   }
   found.form = source.form;
   found.path = source.path;
+  found.files = FilesWithoutFolder(source.files);
   // Text reports hold no planets; the planet records of a binary history
   // follow no layout the game's clients agree on.
   if (found.form == HistoryForm::kBin || found.form == HistoryForm::kTxt) {

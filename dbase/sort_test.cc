@@ -11,11 +11,11 @@
 namespace annals {
 namespace {
 
-using testing::ReadFile;
-using testing::ScratchDir;
-using testing::TableBytes;
-using testing::TableImage;
-using testing::WriteFile;
+using test::ReadFile;
+using test::ScratchDir;
+using test::TableBytes;
+using test::TableImage;
+using test::WriteFile;
 
 // The selection sort with exchange itself, step by step, as the reference.
 std::vector<uint32_t> ReferenceOrder(const std::vector<std::string>& keys,
@@ -50,7 +50,7 @@ TEST(SelectionExchangeOrder, AgreesWithTheSelectionSort) {
       flat += key;
     }
     for (bool ascending : {true, false}) {
-      SCOPED_TRACE(::testing::Message()
+      SCOPED_TRACE(testing::Message()
                    << "round " << round << " ascending " << ascending);
       EXPECT_EQ(SelectionExchangeOrder(flat.data(), 2, 2, n, ascending),
                 ReferenceOrder(keys, ascending));
@@ -94,7 +94,7 @@ TEST(DbfTableSort, Orders) {
   for (const auto& c : cases) {
     for (auto method :
          {DbfTable::SortMethod::kInMemory, DbfTable::SortMethod::kOnDisk}) {
-      SCOPED_TRACE(::testing::Message()
+      SCOPED_TRACE(testing::Message()
                    << c.what
                    << (method == DbfTable::SortMethod::kOnDisk ? " on disk"
                                                                : " in memory"));
@@ -138,7 +138,7 @@ TEST(DbfTableSort, OnlyRecordsMove) {
   expected.replace(97 + 8 + 4, 4, "2   ");
   expected.replace(97 + 16 + 4, 4, "0   ");
   EXPECT_EQ(ReadFile(path), expected + "tail");
-  EXPECT_EQ(testing::ListDir(dir.Path()), std::vector<std::string>{"t.dbf"});
+  EXPECT_EQ(test::ListDir(dir.Path()), std::vector<std::string>{"t.dbf"});
 }
 
 TEST(DbfTableSort, UnchangedRecordsAndChangedBuffer) {
@@ -183,7 +183,7 @@ TEST(DbfTableSort, CreatedTableSortedBeforeClose) {
   std::string f = ReadFile(path);
   ASSERT_EQ(f.size(), 32u + 64 + 1 + 4 * 8 + 1);
   EXPECT_EQ(f.substr(97, 32), "   73      82      91     100   ");
-  EXPECT_EQ(testing::ListDir(dir.Path()), std::vector<std::string>{"t.dbf"});
+  EXPECT_EQ(test::ListDir(dir.Path()), std::vector<std::string>{"t.dbf"});
 }
 
 TEST(DbfTableSort, InMemoryAndOnDiskAgree) {

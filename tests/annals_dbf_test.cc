@@ -16,20 +16,20 @@
 namespace annals {
 namespace {
 
-using testing::Column;
-using testing::DbfBytes;
-using testing::kPlanetColumns;
-using testing::kRaceColumns;
-using testing::kShipTypeColumns;
-using testing::ListingHeader;
-using testing::ListingOf;
-using testing::ReadFile;
-using testing::Row;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::RunResult;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Column;
+using test::DbfBytes;
+using test::kPlanetColumns;
+using test::kRaceColumns;
+using test::kShipTypeColumns;
+using test::ListingHeader;
+using test::ListingOf;
+using test::ReadFile;
+using test::Row;
+using test::RunBinary;
+using test::RunOptions;
+using test::RunResult;
+using test::ScratchDir;
+using test::WriteFile;
 
 // A race row: turn, name, relation cell and planets as given, the other
 // cells fixed.
@@ -45,7 +45,7 @@ std::string Line(std::string_view turn, std::string_view relation = "P",
          std::string(planets) + " " + std::string(relation) + " 0.50";
 }
 
-class AnnalsDbfTest : public ::testing::Test {
+class AnnalsDbfTest : public testing::Test {
  protected:
   RunResult List(const std::vector<std::string>& args,
                  const RunOptions& base = {}) {

@@ -18,7 +18,7 @@
 #include "testing/test_util.h"
 #include "tests/report_fixtures.h"
 
-namespace annals::testing {
+namespace annals::test {
 namespace {
 
 // Терране, Земля and Разведчик in CP866; Müller in CP437; Ätna in UTF-8.
@@ -524,4 +524,4 @@ TEST(CodePageNamesTest, EveryOtherFileKeepsItsBytesWithTheVariableSet) {
 }
 
 }  // namespace
-}  // namespace annals::testing
+}  // namespace annals::test

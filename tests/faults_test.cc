@@ -17,16 +17,16 @@
 namespace annals {
 namespace {
 
-using testing::Bytes;
-using testing::Crlf;
-using testing::FileExists;
-using testing::ListDir;
-using testing::ReadFile;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::RunResult;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Bytes;
+using test::Crlf;
+using test::FileExists;
+using test::ListDir;
+using test::ReadFile;
+using test::RunBinary;
+using test::RunOptions;
+using test::RunResult;
+using test::ScratchDir;
+using test::WriteFile;
 
 // The last line of a program's output, without its line end.
 std::string LastLine(const std::string& out) {
@@ -55,7 +55,7 @@ void ExpectShortRead(const RunResult& r, std::string_view name, size_t cut,
 
 // A Communicator history of two turns with planets, races of every kind of
 // value, and ship types, written value by value.
-class GchBytes : public testing::GchValues<GchBytes> {
+class GchBytes : public test::GchValues<GchBytes> {
  public:
   using GchValues::Str;
   GchBytes& Planet(int id, std::string_view owner) {
@@ -91,7 +91,7 @@ GchFixture SmallHistory() {
   return {g.Str(), ship_types_at};
 }
 
-class FaultsTest : public ::testing::Test {
+class FaultsTest : public testing::Test {
  protected:
   RunResult Run(std::string_view program, const std::vector<std::string>& args,
                 RunOptions options = {}) {
@@ -142,7 +142,7 @@ TEST_F(FaultsTest, CommunicatorFileCutAtEveryByteForTheLister) {
       EXPECT_EQ(r.exit_code, 0) << "cut at " << cut;
       EXPECT_EQ(r.out, whole.out) << "cut at " << cut;
     }
-    if (::testing::Test::HasFailure()) break;
+    if (testing::Test::HasFailure()) break;
   }
 }
 
@@ -195,7 +195,7 @@ TEST_F(BinaryHistoryFaultsTest, RaceFileCutAtEveryByte) {
                          "\r\n")
         << "cut at " << cut;
     EXPECT_EQ(ReadFile(dir_.File("h/names.txt")), "Bar\r\nFoo\r\n");
-    if (::testing::Test::HasFailure()) break;
+    if (testing::Test::HasFailure()) break;
   }
 }
 
@@ -221,7 +221,7 @@ TEST_F(BinaryHistoryFaultsTest, NameListCutAtEveryByte) {
           << "cut at " << cut << ":\n"
           << r.out;
     }
-    if (::testing::Test::HasFailure()) break;
+    if (testing::Test::HasFailure()) break;
   }
 }
 
@@ -303,7 +303,7 @@ TEST_F(ConverterFaultsTest, HistoryFilesCutAtEveryByte) {
       ExpectShortRead(r, "cut.his", cut);
       EXPECT_EQ(Snapshot(dir_.File("old")), old_tables)
           << c.program << " cut at " << cut;
-      if (::testing::Test::HasFailure()) return;
+      if (testing::Test::HasFailure()) return;
     }
     // The report converters print what they read before the cut.
     std::string report =
@@ -315,7 +315,7 @@ TEST_F(ConverterFaultsTest, HistoryFilesCutAtEveryByte) {
       ExpectShortRead(r, "cut.his", cut);
       std::string printed = r.out.substr(0, r.out.rfind("Runtime error"));
       EXPECT_EQ(report.substr(0, printed.size()), printed) << "cut at " << cut;
-      if (::testing::Test::HasFailure()) return;
+      if (testing::Test::HasFailure()) return;
     }
   }
 }
@@ -338,7 +338,7 @@ TEST_F(ConverterFaultsTest, GalaxyViewFileCutAtEveryByteForTheLister) {
   for (size_t cut = 0; cut < whole.size(); ++cut) {
     WriteFile(dir_.File("cut.his"), whole.substr(0, cut));
     ExpectShortRead(Run("annals", args), "cut.his", cut, /*after_skip=*/true);
-    if (::testing::Test::HasFailure()) break;
+    if (testing::Test::HasFailure()) break;
   }
 }
 
@@ -376,7 +376,7 @@ TEST_F(ConverterFaultsTest, RaceTableCutAtEveryByte) {
                 lines)
           << "cut at " << cut;
     }
-    if (::testing::Test::HasFailure()) break;
+    if (testing::Test::HasFailure()) break;
   }
   // The whole table lists every line.
   EXPECT_EQ(ListedLines(Run("annals", list).out), all_lines);

@@ -18,13 +18,13 @@
 namespace annals {
 namespace {
 
-using testing::FileExists;
-using testing::ListDir;
-using testing::ReadFile;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::FileExists;
+using test::ListDir;
+using test::ReadFile;
+using test::RunBinary;
+using test::RunOptions;
+using test::ScratchDir;
+using test::WriteFile;
 
 struct ToolRun {
   int code;
@@ -62,7 +62,7 @@ class HistoryToolsTest : public ::testing::Test {
   ToolRun Tool(std::string_view program, const std::vector<std::string>& args,
                RunOptions options = {}) {
     options.cwd = dir_.Path();
-    testing::RunResult r = RunBinary(program, args, options);
+    test::RunResult r = RunBinary(program, args, options);
     return {r.exit_code, r.out, r.err};
   }
 

@@ -13,13 +13,13 @@
 namespace annals {
 namespace {
 
-using testing::GchBytes;
-using testing::ListDir;
-using testing::ReadFile;
-using testing::RunResult;
-using testing::RunShell;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::GchBytes;
+using test::ListDir;
+using test::ReadFile;
+using test::RunResult;
+using test::RunShell;
+using test::ScratchDir;
+using test::WriteFile;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -33,7 +33,7 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-class StreamsTest : public ::testing::Test {
+class StreamsTest : public testing::Test {
  protected:
   // The sample game in game/ and its tables in t/.
   void SetUp() override {
