@@ -11,12 +11,12 @@
 #
 # The games (SIZES, a list of TURNS:RACES:PLANETS[:COPIES]) come from
 # gengame and comm2tbl; COPIES repeats every race row that many times (the
-# default's last game has a million race rows). Each table is reversed and
+# default's last game has over a million race rows). Each table is reversed and
 # shuffled by reorder_table.py; every run starts from a fresh copy.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "${1:-$here/../build}" && pwd)/bin
-sizes=${SIZES:-250:60:1500 250:1000:9999 250:1000:100:4}
+sizes=${SIZES:-250:60:1500 250:1000:9999 250:1000:1000:13}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 limit=$((64 * 1024))
