@@ -323,7 +323,8 @@ bool DbfTable::Open(std::string_view name) {
   uint64_t at = kHeaderSize;
   while (at + kDescriptorSize <= header_length_) {
     uint8_t d[kDescriptorSize];
-    if (!file_.ReadAt(at, d, kDescriptorSize)) break;
+    // A file that ends among its descriptors is a table cut short.
+    if (!file_.ReadAt(at, d, kDescriptorSize)) return fail(kStatusHeader);
     // A zero byte where a name should start is padding, not a field.
     if (d[0] == kHeaderEnd || d[0] == 0) break;
     size_t length = 0;

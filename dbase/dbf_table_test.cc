@@ -344,6 +344,10 @@ TEST(DbfTableOpen, DamagedHeaders) {
       {"record length 0",
        TableBytes({.columns = {{"A", 'C', 2}}, .rows = {}, .record_length = 0}),
        kStatusMemory},
+      {"cut inside the second descriptor",
+       TableBytes({.columns = {{"A", 'C', 2}, {"B", 'C', 2}}, .rows = {}})
+           .substr(0, 32 + 32 + 20),
+       kStatusHeader},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

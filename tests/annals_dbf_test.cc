@@ -173,6 +173,10 @@ TEST_F(AnnalsDbfTest, Failures) {
   ::mkdir(dir_.File("dir/races.dbf").c_str(), 0777);
   ::mkdir(dir_.File("short").c_str(), 0777);
   WriteFile(dir_.File("short/races.dbf"), std::string("\x03\x7c\x05\x11", 4));
+  ::mkdir(dir_.File("cutfields").c_str(), 0777);
+  WriteFile(
+      dir_.File("cutfields/races.dbf"),
+      DbfBytes(kRaceColumns, {RaceRow("1", "Foo")}).substr(0, 32 * 5 + 7));
   ::mkdir(dir_.File("novotes").c_str(), 0777);
   std::vector<Column> no_votes = kRaceColumns;
   no_votes.erase(no_votes.begin() + 10);
@@ -196,6 +200,7 @@ TEST_F(AnnalsDbfTest, Failures) {
       {"none\\", 3, "Runtime error 003 at none\\races.dbf."},
       {"dir\\", 5, "Runtime error 005 at dir\\races.dbf."},
       {"short\\", 100, "Runtime error 100 at short\\races.dbf."},
+      {"cutfields\\", 100, "Runtime error 100 at cutfields\\races.dbf."},
       {"novotes\\", 255, "Runtime error 255 at novotes\\races.dbf"},
       {"textturn\\", 252, "Runtime error 252 at textturn\\races.dbf"},
   };

@@ -344,9 +344,14 @@ TEST_F(ConverterFaultsTest, GalaxyViewFileCutAtEveryByteForTheLister) {
 
 TEST_F(ConverterFaultsTest, RaceTableCutAtEveryByte) {
   // A table cut short holds its whole rows only: the lister lists them, and
-  // TBL2COMM writes a history that lists the same. A header cut short is a
-  // short read, and then the old history stays as it was.
+  // TBL2COMM writes a history that lists the same. A header cut short, in
+  // its first 32 bytes or among its field descriptors, is a short read, and
+  // then the old history stays as it was.
   std::string whole = ReadFile(dir_.File("races.dbf"));
+  // The descriptors end where the header's end mark stands.
+  const size_t descriptors_end = static_cast<unsigned char>(whole[8]) +
+                                 256 * static_cast<unsigned char>(whole[9]) - 1;
+  ASSERT_EQ(whole[descriptors_end], '\r');
   const std::vector<std::string> list = {"/Fdbf", "/Icut/", "Foo"};
   ::mkdir(dir_.File("cut").c_str(), 0777);
   WriteFile(dir_.File("cut/planets.dbf"), ReadFile(dir_.File("planets.dbf")));
@@ -359,8 +364,10 @@ TEST_F(ConverterFaultsTest, RaceTableCutAtEveryByte) {
     WriteFile(dir_.File("old.his"), "old history");
     RunResult listed = Run("annals", list);
     RunResult converted = Run("tbl2comm", {"cut/", "old.his"});
-    if (cut < 32) {
+    if (cut < descriptors_end) {
       EXPECT_EQ(listed.exit_code, 100) << "cut at " << cut << listed.out;
+      EXPECT_EQ(LastLine(listed.out), "Runtime error 100 at cut/races.dbf.")
+          << "cut at " << cut;
       EXPECT_NE(converted.exit_code, 0) << "cut at " << cut;
       EXPECT_EQ(LastLine(converted.out).substr(0, 14), "Runtime error ");
       EXPECT_EQ(ReadFile(dir_.File("old.his")), "old history");
