@@ -354,6 +354,18 @@ bool DbfTable::Open(std::string_view name) {
   return true;
 }
 
+uint8_t ReadLanguageByte(std::string_view path) {
+  // Not blocking on a pipe of that name: reading it then fails at once.
+  int fd = ::open(HostPathForReading(path).c_str(),
+                  O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return 0;
+  uint8_t header[kHeaderSize];
+  ssize_t n = ::pread(fd, header, sizeof header, 0);
+  ::close(fd);
+  return n == static_cast<ssize_t>(sizeof header) ? header[kLanguageByteOffset]
+                                                  : 0;
+}
+
 void DbfTable::RequireWholeRecords() const {
   if (mode_ != Mode::kOpened) return;
   if (DecodeU32(header_ + 4) > static_cast<uint32_t>(record_count_)) {

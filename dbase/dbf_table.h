@@ -124,6 +124,11 @@ FieldList NumField(std::string_view name, uint8_t width, uint8_t decimals,
                    FieldList rest = nullptr);
 FieldList LogicalField(std::string_view name, FieldList rest = nullptr);
 
+// The language byte of the table at `path` (byte 29 of its header) read
+// alone, without opening the table as a table; 0 when the file cannot be
+// read or is shorter than a header.
+uint8_t ReadLanguageByte(std::string_view path);
+
 class DbfTable {
  public:
   // How Sort works: in memory when memory allows (kAuto), or forced.
