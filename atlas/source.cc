@@ -2,20 +2,10 @@
 
 #include <string_view>
 
-#include "common/host_file.h"
 #include "history/detect_form.h"
 
 namespace annals {
 namespace {
-
-// Byte 29 of the folder's race table, or 0.
-uint8_t LanguageByte(const std::string& folder) {
-  InFile in;
-  if (in.TryOpen(folder + "races.dbf") != 0) return 0;
-  unsigned char header[30];
-  if (in.ReadSome(header, sizeof header) < sizeof header) return 0;
-  return header[29];
-}
 
 // "races.dbf, planets.dbf" for "tables/races.dbf, planets.dbf": the folder
 // is named once, before the first file.
@@ -56,14 +46,8 @@ AtlasRefusal OpenAtlasSource(const AtlasRequest& request, AtlasSource& found,
           "tables";
     return AtlasRefusal::kInput;
   }
-  CodePageRequest names;
-  names.option = request.codepage;
-  names.variable = CodePageVariable();
-  if (found.form == HistoryForm::kDbf) {
-    names.language_byte = LanguageByte(found.path);
-    names.language_file = "races.dbf";
-  }
-  std::optional<NameDecoder> decoder = NameDecoder::Choose(names, why);
+  std::optional<NameDecoder> decoder =
+      NameDecoder::Choose(NameRequest(source, request.codepage), why);
   if (!decoder) return AtlasRefusal::kUsage;
   found.names = *decoder;
   return AtlasRefusal::kNone;

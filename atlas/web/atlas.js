@@ -864,7 +864,16 @@
     if (pinnedBuilt !== p) buildPinned(p);
     if (pinCurrent) pinCurrent.classList.remove("current");
     pinCurrent = pinRows[state.k] || null;
-    if (pinCurrent) pinCurrent.classList.add("current");
+    if (pinCurrent) {
+      pinCurrent.classList.add("current");
+      // keep the turn's row in sight in its own scroll box
+      var scroller = $("pin-history");
+      var top = pinCurrent.offsetTop, h = scroller.clientHeight;
+      if (h > 0 && scroller.scrollHeight > h &&
+          (top < scroller.scrollTop + 20 || top > scroller.scrollTop + h - 30)) {
+        scroller.scrollTop = Math.max(0, top - h / 2);
+      }
+    }
     if (pinCursor && nT > 0) {
       var g = pinCursor.geom;
       var cx = g.L + (turns[state.k] - g.t0) / (g.t1 - g.t0) * (g.W - g.L - g.R);
