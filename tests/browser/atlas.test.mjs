@@ -222,6 +222,12 @@ run("view2tbl", [path.join(work, "view", "gv.his"), path.join(work, "view-tables
 const galaxyView = path.join(work, "gv.html");
 run("annatlas", ["-o", galaxyView, path.join(work, "view", "gv.his")]);
 
+fs.mkdirSync(path.join(work, "large"));
+run("gengame", ["--turns", "100", "--races", "12", "--planets", "320",
+  "--ship-types", "2", path.join(work, "large") + "/"]);
+const large = path.join(work, "large.html");
+run("annatlas", ["-o", large, path.join(work, "large", "gcomm.his")]);
+
 const planetsDbf = readDbf(path.join(work, "tables", "planets.dbf"));
 const racesDbf = readDbf(path.join(work, "tables", "races.dbf"));
 const shipsDbf = readDbf(path.join(work, "tables", "shiptypes.dbf"));
@@ -540,6 +546,62 @@ try {
     const unpinned = await state(page);
     const pinnedShown = await page.$eval("#pinned", (e) => !e.hidden);
     check(!unpinned.hash.includes("pin=") && !pinnedShown, "keys: Escape unpins", unpinned);
+    await page.close();
+  }
+
+  // A long game: the planets table shows its first rows until asked for
+  // all, sorted over all; the event list is made whole in slices.
+  {
+    const page = await open(browser, large, "#turn=50&view=planets");
+    const rows = () => page.$$eval("#planets tbody tr:not(.more-rows)", (trs) => trs.length);
+    const button = () => page.$eval("#planets .show-all", (b) => b.textContent).catch(() => null);
+    const first = [await rows(), await button()];
+    await page.click("#planets th:nth-child(7)");  // Population, largest first
+    const top = (await tableTexts(page, "#planets")).filter((r) => r.length > 1)
+      .map((r) => Number(r[6]));
+    const all = (await page.evaluate(() => Array.from(document.querySelectorAll("#planets tbody tr")).length));
+    await page.click("#planets .show-all");
+    const after = [await rows(), await button()];
+    const every = (await tableTexts(page, "#planets")).map((r) => Number(r[6]));
+    const sortedDown = (a) => a.every((v, i) => i === 0 || v <= a[i - 1]);
+    check(first[0] === 300 && first[1] === "Show all 320 rows (20 more)" && all === 301 &&
+      after[0] === 320 && after[1] === null && sortedDown(every) &&
+      JSON.stringify(top) === JSON.stringify(every.slice(0, 300)),
+    "long table: 300 rows and a button for all, sorted over all of them", [first, after]);
+    await page.keyboard.press("ArrowRight");
+    check(await rows() === 320, "long table: all rows stay shown after a step");
+
+    await page.click("#tabs button[data-view=events]");
+    const counted = await page.$$eval("#event-kinds label", (ls) => ls
+      .map((l) => Number(/\((\d+)\)/.exec(l.textContent)[1])).reduce((a, b) => a + b, 0));
+    await page.waitForFunction((n) => document.querySelectorAll("#events li").length === n,
+      { timeout: 10000 }, counted).catch(() => {});
+    const listed = await page.$$eval("#events li", (lis) => lis.length);
+    const current = await page.$$eval("#events li.current", (lis) => lis.map((li) => li.dataset.turn));
+    check(counted > 400 && listed === counted && current.length > 0 &&
+      current.every((t) => t === "51"),
+    "events: a list longer than one slice is made whole, the turn's events marked",
+    [counted, listed, current.length]);
+    await page.close();
+  }
+
+  // The events of one race.
+  {
+    const page = await open(browser, owners, "#view=events");
+    const gamma = await page.$$eval("#event-race option", (os) =>
+      os.filter((o) => o.textContent === "Gamma").map((o) => o.value)[0]);
+    await page.select("#event-race", gamma);
+    const shown = await page.$$eval("#events li", (lis) => lis.map((li) =>
+      li.textContent.replace(/\s+/g, " ").trim()));
+    await page.select("#event-race", "");
+    const again = await page.$$eval("#events li", (lis) => lis.length);
+    check(JSON.stringify(shown) === JSON.stringify(["turn 4 Gamma appears",
+      "turn 5 Gamma vanishes"]) && again === 6, "events: the events of one race", [shown, again]);
+    const beta = await page.$$eval("#event-race option", (os) =>
+      os.filter((o) => o.textContent === "Beta").map((o) => o.value)[0]);
+    await page.select("#event-race", beta);
+    const betas = await page.$$eval("#events li", (lis) => lis.length);
+    check(betas === 3, "events: an owner change counts for the race it left and the one it went to", betas);
     await page.close();
   }
 
