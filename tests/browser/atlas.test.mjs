@@ -1,5 +1,6 @@
 // The atlas page in a real browser: Debian's chromium driven by
-// puppeteer-core. Run by CTest as
+// puppeteer-core, and the main checks again in Debian's firefox-esr where
+// it is installed. Run by CTest as
 //   node atlas.test.mjs BIN_DIR FIXTURE_PROGRAM
 // (exit 0 passed, 1 failed, 77 skipped because chromium is not installed),
 // or as a measurement of one page:
@@ -14,16 +15,15 @@ import { pathToFileURL } from "node:url";
 
 const SKIP = 77;
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+function findProgram(name) {
   for (const dir of (process.env.PATH || "").split(path.delimiter)) {
-    const file = path.join(dir, "chromium");
+    const file = path.join(dir, name);
     if (dir && fs.existsSync(file)) return file;
   }
   return null;
 }
 
-const chromium = findChromium();
+const chromium = process.env.CHROMIUM || findProgram("chromium");
 if (!chromium) {
   console.log("SKIPPED: chromium is not installed (apt-get install chromium)");
   process.exit(SKIP);
@@ -370,6 +370,26 @@ try {
     await page.click('#legend .legend-entry[data-race="2"]');
     check((await shownLines()).length === 64, "legend: a second click shows it again");
 
+    // The change against a chosen turn, and the charts' cursor at the turn.
+    await page.select("#compare", "3");
+    const deltas = await page.$$eval("#standings tbody tr", (trs) => trs.map((tr) =>
+      [tr.cells[0].textContent.trim(), tr.cells[5].querySelector(".delta")?.textContent]));
+    const pop = (turn, name) => Number(racesDbf.find((r) => r.TURN === turn && r.NAME === name)
+      ?.POPULATION);
+    const wantDeltas = deltas.map(([name]) => {
+      const d = pop("14", name) - pop("3", name);
+      return [name, Number.isNaN(d) ? undefined : (d > 0 ? "+" : "") + d.toFixed(2)];
+    });
+    check(JSON.stringify(deltas) === JSON.stringify(wantDeltas) &&
+      (await state(page)).hash.includes("cmp=3"),
+    "standings: the change against a chosen turn", [deltas, wantDeltas]);
+    await page.select("#compare", "");
+    const cursor = () => page.$eval("#charts .cursor", (c) => Number(c.getAttribute("x1")));
+    const at14 = await cursor();
+    await page.keyboard.press("ArrowLeft");
+    const at13 = await cursor();
+    check(at13 < at14 && at14 > 300, "charts: the cursor follows the turn", [at13, at14]);
+
     await page.select("#scale", "share");
     const shares = await page.$eval("#charts .title", (e) => e.textContent);
     check(shares === "Drive (% of all races)", "share of all races mode", shares);
@@ -640,6 +660,54 @@ try {
   }
 } finally {
   await browser.close();
+}
+
+// The same page in Firefox, where Debian's firefox-esr is installed: the
+// values of a turn, the fragment and the keys, hostile names, nothing
+// fetched and no error.
+const firefox = findProgram("firefox-esr") || findProgram("firefox");
+if (!firefox) {
+  console.log("skip Firefox: firefox-esr is not installed (apt-get install firefox-esr)");
+} else {
+  const fox = await puppeteer.launch({
+    browser: "firefox", executablePath: firefox, headless: true,
+    defaultViewport: { width: 1280, height: 800 },
+    userDataDir: fs.mkdtempSync(path.join(scratch, "firefox-")),
+  });
+  try {
+    const page = await open(fox, sample, "#turn=8&view=planets");
+    const shown = await tableTexts(page, "#planets");
+    const want = planetsDbf.filter((r) => r.TURN === "8").map((r) => [
+      r.NAME, r.ID, r.X, r.Y, uninhabited(r.OWNER), r.SIZE, r.POPULATION,
+      r.INDUSTRY, r.RESOURCES, r.PRODUCING, r.CAPITAL, r.MATERIALS,
+      r.COLONISTS]);
+    const sorted = (rows) => rows.map((r) => JSON.stringify(r)).sort();
+    check(want.length > 0 && JSON.stringify(sorted(shown)) === JSON.stringify(sorted(want)),
+      "Firefox: the planets of turn 8 as the planet table has them", [shown.length, want.length]);
+    const seen = [];
+    for (const key of ["ArrowRight", "ArrowUp", "ArrowDown", "Home", "End"]) {
+      await page.keyboard.press(key);
+      seen.push((await state(page)).hash.split("&")[0]);
+    }
+    check(JSON.stringify(seen) === JSON.stringify(["#turn=9", "#turn=14", "#turn=4",
+      "#turn=3", "#turn=14"]), "Firefox: the keys step the turn and the fragment", seen);
+    // (the page's own icon is the empty data: address, which asks nothing)
+    check(page.log.errors.length === 0 && page.log.requests.every((u) =>
+      u.split("#")[0] === page.url0.split("#")[0] || u === "data:,"),
+    "Firefox: no error, no request but the page", [page.log.errors, page.log.requests]);
+    await page.close();
+    for (const view of ["map", "races", "planets", "events", "ships"]) {
+      const p = await open(fox, hostile, "#view=" + view + "&turn=4&pin=0");
+      const injected = await p.evaluate(() => document.querySelectorAll(
+        "main b, main img, main svg[onload], header b, main script").length);
+      check(injected === 0 && p.log.dialogs.length === 0 && p.log.errors.length === 0,
+        `Firefox: hostile names, ${view} view: no element made, no dialog, no error`,
+        [injected, p.log.dialogs, p.log.errors]);
+      await p.close();
+    }
+  } finally {
+    await fox.close();
+  }
 }
 
 console.log(failures === 0 ? "all browser checks passed" : failures + " failed");
