@@ -232,6 +232,10 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
     } else if (arg.Is('q', "quiet")) {
       QuietProgress();
     } else if (arg.Is(0, "bom")) {
+      if (arg.FlagHasValue()) {
+        UsageError("--bom takes no value");
+        return std::nullopt;
+      }
       request.bom = true;
     } else if (arg.Is(0, "verbose")) {
       if (arg.FlagHasValue()) {
