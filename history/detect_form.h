@@ -18,6 +18,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "history/history_source.h"
 
@@ -47,6 +48,10 @@ bool DetectHistoryForm(std::string_view source, HistorySourcePath* found,
 // folder gets its separator for the tables and the binary history, and
 // stands for its "gcomm.his" or "gv.his" for the two history files.
 HistorySourcePath SourceOfForm(HistoryForm form, std::string_view source);
+
+// Every file ReadHistory reads for `source`, as the user's paths: the file
+// itself, or the folder's three tables or four binary history files.
+std::vector<std::string> SourceFiles(const HistorySourcePath& source);
 
 }  // namespace annals
 
