@@ -84,7 +84,7 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out) {
   std::optional<NameDecoder> names = ChooseNames(kProgram, *found, codepage);
   if (!names) return kToolUsage;
 
-  HistorySummary summary;
+  HistorySummary summary(PassesPlanetCounts(found->form));
   if (!ReadSource(kProgram, *found, summary, summary)) return kToolFailed;
   try {
     out.Write(json ? SummaryJson(summary, *found, *names)
