@@ -12,10 +12,10 @@
 namespace annals {
 namespace {
 
-using testing::Bytes;
-using testing::ReadFile;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Bytes;
+using test::ReadFile;
+using test::ScratchDir;
+using test::WriteFile;
 
 struct Stored {
   int turn = 1;
@@ -45,7 +45,7 @@ std::string Record(const Stored& s) {
       .Str();
 }
 
-class BinHistoryTest : public ::testing::Test {
+class BinHistoryTest : public testing::Test {
  protected:
   void Write(std::string_view names, std::string_view races) {
     WriteFile(dir_.File("names.txt"), names);
@@ -184,7 +184,7 @@ TEST_F(BinHistoryTest, LoadsAndRewritesTheNameList) {
     EXPECT_EQ(Names(h), c.names) << c.what;
     h.Close();
     EXPECT_EQ(ReadFile(dir_.File("names.txt")), c.written) << c.what;
-    EXPECT_EQ(testing::ListDir(dir_.Path()).size(), 4u) << c.what;
+    EXPECT_EQ(test::ListDir(dir_.Path()).size(), 4u) << c.what;
   }
 }
 
@@ -226,7 +226,7 @@ TEST_F(BinHistoryTest, NameListIsKeptWithoutClose) {
     h.ReadRace(r);
   }
   EXPECT_EQ(ReadFile(dir_.File("names.txt")), "A\nA\n\nB");
-  EXPECT_EQ(testing::ListDir(dir_.Path()).size(), 4u);
+  EXPECT_EQ(test::ListDir(dir_.Path()).size(), 4u);
 }
 
 TEST_F(BinHistoryTest, EveryFileMustExist) {

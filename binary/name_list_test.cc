@@ -11,7 +11,7 @@
 namespace annals {
 namespace {
 
-using testing::FatalCode;
+using test::FatalCode;
 
 // The numbers a front-to-back search of the list gives, as a reference.
 class LinearNames {

@@ -13,13 +13,13 @@
 namespace annals {
 namespace {
 
-using testing::FatalCode;
-using testing::FileExists;
-using testing::ListDir;
-using testing::ReadFile;
-using testing::RunAsNobody;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::FatalCode;
+using test::FileExists;
+using test::ListDir;
+using test::ReadFile;
+using test::RunAsNobody;
+using test::ScratchDir;
+using test::WriteFile;
 
 TEST(InFileTest, ReadsSkipsAndReportsShortReads) {
   ScratchDir dir;

@@ -32,7 +32,7 @@ TEST(TurnCountsTest, FindsRowsOutOfTurnOrder) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CountAll(c.turns).InOrder(), c.in_order)
-        << ::testing::PrintToString(c.turns);
+        << testing::PrintToString(c.turns);
   }
 }
 

@@ -19,13 +19,13 @@
 namespace annals {
 namespace {
 
-using testing::Column;
-using testing::ExpectRunError;
-using testing::ReadFile;
-using testing::ScratchDir;
-using testing::TableBytes;
-using testing::TableImage;
-using testing::WriteFile;
+using test::Column;
+using test::ExpectRunError;
+using test::ReadFile;
+using test::ScratchDir;
+using test::TableBytes;
+using test::TableImage;
+using test::WriteFile;
 
 // The cell of `field` in record `n` of a table file.
 std::string Cell(const std::string& file, int header_length, int record_length,
@@ -82,7 +82,7 @@ TEST(DbfTableCreate, HeaderKeepsPlaceholdersUntilClose) {
   t.Field(1)->SetString("xy");
   ASSERT_TRUE(t.Finish());
   // Finish writes the final header but does not yet replace the target.
-  EXPECT_FALSE(testing::FileExists(path));
+  EXPECT_FALSE(test::FileExists(path));
   ASSERT_TRUE(t.Close());
   std::string f = ReadFile(path);
   EXPECT_EQ(f, TableBytes({.columns = {{"A", 'C', 2}},
@@ -104,7 +104,7 @@ TEST(DbfTableCreate, ExistingTableReplacedOnlyAtClose) {
     EXPECT_EQ(ReadFile(path), "old table");
   }  // destroyed without Close
   EXPECT_EQ(ReadFile(path), "old table");
-  EXPECT_EQ(testing::ListDir(dir.Path()), std::vector<std::string>{"t.dbf"});
+  EXPECT_EQ(test::ListDir(dir.Path()), std::vector<std::string>{"t.dbf"});
   {
     DbfTable t;
     ASSERT_TRUE(t.Create(path, CharField("A", 2)));
@@ -129,7 +129,7 @@ TEST(DbfTableCreate, UnwritableDirectoryAsUnprivilegedUser) {
   ScratchDir dir;
   std::string sub = dir.File("locked");
   ASSERT_EQ(::mkdir(sub.c_str(), 0555), 0);
-  std::string out = testing::RunAsNobody([&] {
+  std::string out = test::RunAsNobody([&] {
     DbfTable t;
     bool ok = t.Create(sub + "/t.dbf", CharField("A", 2));
     return std::to_string(ok) + " " + std::to_string(t.Status()) + " " +
@@ -344,6 +344,10 @@ TEST(DbfTableOpen, DamagedHeaders) {
       {"record length 0",
        TableBytes({.columns = {{"A", 'C', 2}}, .rows = {}, .record_length = 0}),
        kStatusMemory},
+      {"cut inside the second descriptor",
+       TableBytes({.columns = {{"A", 'C', 2}, {"B", 'C', 2}}, .rows = {}})
+           .substr(0, 32 + 32 + 20),
+       kStatusHeader},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -547,7 +551,7 @@ TEST(DbfTableAccess, ReadOnlyTableReadsAndRefusesWrites) {
   std::string bytes = TableBytes(image);
   WriteFile(path, bytes);
   ASSERT_EQ(::chmod(path.c_str(), 0644), 0);  // owned by root
-  std::string out = testing::RunAsNobody([&] {
+  std::string out = test::RunAsNobody([&] {
     std::string r;
     DbfTable t;
     bool opened = t.Open(path);
@@ -578,7 +582,7 @@ TEST(DbfTableAccess, FailedWriteKeepsOldTable) {
   WriteFile(path, "old");
   // The user may write the old table; only the disk is full.
   ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
-  std::string out = testing::RunAsNobody([&] {
+  std::string out = test::RunAsNobody([&] {
     ::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {100000, 100000};
     ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -594,7 +598,7 @@ TEST(DbfTableAccess, FailedWriteKeepsOldTable) {
   });
   EXPECT_EQ(out, "0 5 101");
   EXPECT_EQ(ReadFile(path), "old");
-  EXPECT_EQ(testing::ListDir(dir.Path()), std::vector<std::string>{"t.dbf"});
+  EXPECT_EQ(test::ListDir(dir.Path()), std::vector<std::string>{"t.dbf"});
 }
 
 }  // namespace

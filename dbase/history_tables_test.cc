@@ -18,13 +18,13 @@
 namespace annals {
 namespace {
 
-using testing::Column;
-using testing::ExpectRunError;
-using testing::ReadFile;
-using testing::ScratchDir;
-using testing::TableBytes;
-using testing::TableImage;
-using testing::WriteFile;
+using test::Column;
+using test::ExpectRunError;
+using test::ReadFile;
+using test::ScratchDir;
+using test::TableBytes;
+using test::TableImage;
+using test::WriteFile;
 
 const std::vector<Column> kRaceColumns = {
     {"TURN", 'N', 3},           {"NAME", 'C', 20},        {"DRIVE", 'N', 6, 2},
@@ -80,7 +80,7 @@ TEST(HistoryTablesCreate, EmptyTablesAreExact) {
     EXPECT_EQ(f, TableBytes(image));
   }
   EXPECT_EQ(
-      testing::ListDir(dir.Path()),
+      test::ListDir(dir.Path()),
       (std::vector<std::string>{"planets.dbf", "races.dbf", "shiptypes.dbf"}));
 }
 
@@ -452,7 +452,7 @@ TEST(HistoryTablesCreate, FailedRunKeepsOldTables) {
   }  // ended without Close
   EXPECT_EQ(ReadFile(dir.File("races.dbf")), "old races.dbf");
   EXPECT_EQ(ReadFile(dir.File("planets.dbf")), "old planets.dbf");
-  EXPECT_EQ(testing::ListDir(dir.Path()),
+  EXPECT_EQ(test::ListDir(dir.Path()),
             (std::vector<std::string>{"planets.dbf", "races.dbf"}));
 
   // One table that cannot be created: none of the three is replaced, and
@@ -525,7 +525,7 @@ TEST(HistoryTablesCreate, ASetIsReplacedWholeOrNotAtAll) {
     // Planets, races, ship types, in that order.
     EXPECT_EQ(failing.FailedTable(), dir.File(tables[step - 1])) << step;
     EXPECT_EQ(set(), old_set) << step;
-    EXPECT_EQ(testing::ListDir(dir.Path()), tables) << step;
+    EXPECT_EQ(test::ListDir(dir.Path()), tables) << step;
   }
 
   pid_t pid = ::fork();
@@ -538,7 +538,7 @@ TEST(HistoryTablesCreate, ASetIsReplacedWholeOrNotAtAll) {
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-  EXPECT_EQ(testing::ListDir(dir.Path()), tables);
+  EXPECT_EQ(test::ListDir(dir.Path()), tables);
   ScratchDir expected;
   ASSERT_EQ(WriteSet(expected.Path(), "New"), 0);
   for (const std::string& t : tables) {

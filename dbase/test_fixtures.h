@@ -3,7 +3,7 @@
 
 // Table files built byte by byte for the tests, the way other dBase
 // programs may write them, and a helper for runs that must end the program
-// (runs that drop privileges: testing::RunAsNobody).
+// (runs that drop privileges: test::RunAsNobody).
 
 #include <cstdint>
 #include <functional>
@@ -14,7 +14,7 @@
 #include "gtest/gtest.h"
 #include "testing/test_util.h"
 
-namespace annals::testing {
+namespace annals::test {
 
 struct Column {
   std::string name;  // written as given, zero padded to 11 bytes
@@ -78,6 +78,6 @@ inline void ExpectRunError(int code, const std::function<void()>& body) {
   }
 }
 
-}  // namespace annals::testing
+}  // namespace annals::test
 
 #endif  // DBASE_TEST_FIXTURES_H_

@@ -42,7 +42,10 @@ constexpr std::string_view kHelp =
     "  --table T  only the table T: races, planets or shiptypes\n"
     "  --bom      begin each csv or tsv file with a UTF-8 byte-order mark\n"
     "  --form F   read SOURCE as form F: gch, gvh, dbf, bin or txt\n"
-    "  --codepage NAME   the code page of the names (also --encoding)\n"
+    "  --codepage NAME   the code page of the names (also --encoding; by\n"
+    "                    default $ANNALS_CODEPAGE, a table's language byte,\n"
+    "                    else UTF-8 where valid and CP437 otherwise)\n"
+    "  --verbose         say on standard error how the names are read\n"
     "  -q, --quiet       no progress line on a terminal\n"
     "  --help, --version\n"
     "\n"
@@ -177,6 +180,7 @@ struct Request {
   bool bom = false;
   std::string form;
   std::optional<std::string> codepage;
+  bool verbose = false;
   std::optional<std::string> source;
 };
 
@@ -239,7 +243,17 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
     } else if (arg.Is('q', "quiet")) {
       QuietProgress();
     } else if (arg.Is(0, "bom")) {
+      if (arg.FlagHasValue()) {
+        UsageError("--bom takes no value");
+        return std::nullopt;
+      }
       request.bom = true;
+    } else if (arg.Is(0, "verbose")) {
+      if (arg.FlagHasValue()) {
+        UsageError("--verbose takes no value");
+        return std::nullopt;
+      }
+      request.verbose = true;
     } else if (arg.Is(0, "form")) {
       if (!arg.Value(&request.form)) {
         UsageError("--form needs a form");
@@ -300,7 +314,7 @@ int Export(const Request& request, OutStream& out) {
       FindSource(kProgram, *request.source, request.form, &usage);
   if (!source) return usage ? kToolUsage : kToolFailed;
   std::optional<NameDecoder> names =
-      ChooseNames(kProgram, *source, request.codepage);
+      ChooseNames(kProgram, *source, request.codepage, request.verbose);
   if (!names) return kToolUsage;
 
   RealPrecision precision = PrecisionOf(source->form);

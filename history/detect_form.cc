@@ -8,6 +8,8 @@
 #include <span>
 
 #include "common/path.h"
+#include "dbase/dbf_table.h"
+#include "dbase/history_tables.h"
 
 namespace annals {
 namespace {
@@ -254,6 +256,21 @@ std::vector<std::string> SourceFiles(const HistorySourcePath& source) {
       break;
   }
   return files;
+}
+
+CodePageRequest NameRequest(const HistorySourcePath& source,
+                            const std::optional<std::string>& option) {
+  CodePageRequest request;
+  request.option = option;
+  request.variable = CodePageVariable();
+  if (source.form == HistoryForm::kDbf) {
+    // The race table holds the names that matter most; the tables are
+    // written together, so they are marked alike.
+    request.language_byte = ReadLanguageByte(
+        HistoryTables::TablePath(source.path, HistoryTables::kRaceTableName));
+    request.language_file = HistoryTables::kRaceTableName;
+  }
+  return request;
 }
 
 }  // namespace annals

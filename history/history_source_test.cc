@@ -19,12 +19,12 @@
 namespace annals {
 namespace {
 
-using annals::testing::CatchFatal;
-using annals::testing::FatalCode;
-using annals::testing::ReadFile;
-using annals::testing::RunInProcess;
-using annals::testing::ScratchDir;
-using annals::testing::WriteFile;
+using annals::test::CatchFatal;
+using annals::test::FatalCode;
+using annals::test::ReadFile;
+using annals::test::RunInProcess;
+using annals::test::ScratchDir;
+using annals::test::WriteFile;
 
 std::string Centi(const ExtendedReal& x) {
   return std::to_string(std::llround(x * 100));
@@ -90,7 +90,7 @@ TraceSink Read(HistoryForm form, const std::string& path, bool planets = true,
 }
 
 // The sample game in all five forms, made by the suite's converters.
-class SampleGame : public ::testing::Test {
+class SampleGame : public testing::Test {
  protected:
   void SetUp() override {
     GameSize size;

@@ -14,11 +14,11 @@
 namespace annals {
 namespace {
 
-using testing::Crlf;
-using testing::FatalCode;
-using testing::ReadFile;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Crlf;
+using test::FatalCode;
+using test::ReadFile;
+using test::ScratchDir;
+using test::WriteFile;
 
 TEST(FieldTextTest, RealText) {
   struct Case {
@@ -142,7 +142,7 @@ ShipTypeRecord Ship(std::string_view owner, std::string_view name) {
 }
 
 // A report written to a string.
-class ReportTest : public ::testing::Test {
+class ReportTest : public testing::Test {
  protected:
   ReportTest() { report_.Create("", out_); }
   std::string Text() {

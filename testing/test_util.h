@@ -15,7 +15,7 @@
 #include "common/fatal.h"
 #include "common/program.h"
 
-namespace annals::testing {
+namespace annals::test {
 
 // A fresh directory under $TMPDIR, removed with everything in it.
 class ScratchDir {
@@ -168,6 +168,6 @@ std::string ListingHeader(std::string_view race_name);
 std::string ListingOf(std::string_view race_name,
                       const std::vector<std::string>& lines);
 
-}  // namespace annals::testing
+}  // namespace annals::test
 
 #endif  // TESTING_TEST_UTIL_H_

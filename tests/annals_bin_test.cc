@@ -14,16 +14,16 @@
 namespace annals {
 namespace {
 
-using testing::Bytes;
-using testing::Crlf;
-using testing::ListingHeader;
-using testing::ListingOf;
-using testing::ReadFile;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::RunResult;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Bytes;
+using test::Crlf;
+using test::ListingHeader;
+using test::ListingOf;
+using test::ReadFile;
+using test::RunBinary;
+using test::RunOptions;
+using test::RunResult;
+using test::ScratchDir;
+using test::WriteFile;
 
 struct Stored {
   int turn = 1;
@@ -64,7 +64,7 @@ std::string FooLine(int turn) {
          std::to_string(turn) + " P 0.50";
 }
 
-class AnnalsBinTest : public ::testing::Test {
+class AnnalsBinTest : public testing::Test {
  protected:
   // A binary history in the sub-directory `dir` of the scratch directory.
   void WriteHistory(std::string_view names, std::string_view races,
@@ -197,7 +197,7 @@ TEST_F(AnnalsBinTest, FindsAndRewritesFilesWhateverTheirLetterCase) {
   RunResult r = Run({"/Ig\\", "Foo"});
   EXPECT_EQ(r.out, ListingOf("Foo", {FooLine(1)}));
   EXPECT_EQ(ReadFile(dir_.File("G/NAMES.TXT")), "Foo\r\n");
-  EXPECT_EQ(testing::ListDir(dir_.File("G")),
+  EXPECT_EQ(test::ListDir(dir_.File("G")),
             (std::vector<std::string>{"NAMES.TXT", "PLANETS.BIN", "Races.Bin",
                                       "shipType.bin"}));
 }
@@ -310,7 +310,7 @@ TEST_F(AnnalsBinTest, FailedRewriteKeepsTheNameList) {
   EXPECT_EQ(r.out, ListingHeader("Foo") + FooLine(1) +
                        "\r\nRuntime error 005 at h/names.txt.\r\n");
   EXPECT_EQ(Names(), "Foo\nFoo\n");
-  EXPECT_EQ(testing::ListDir(dir_.File("h")).size(), 4u);
+  EXPECT_EQ(test::ListDir(dir_.File("h")).size(), 4u);
 
   // A clean list needs no writing, so the same run succeeds.
   ASSERT_EQ(::chmod(dir_.File("h").c_str(), 0777), 0);

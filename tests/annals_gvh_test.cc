@@ -15,14 +15,14 @@
 namespace annals {
 namespace {
 
-using testing::Bytes;
-using testing::Crlf;
-using testing::ListingOf;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::RunResult;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Bytes;
+using test::Crlf;
+using test::ListingOf;
+using test::RunBinary;
+using test::RunOptions;
+using test::RunResult;
+using test::ScratchDir;
+using test::WriteFile;
 
 struct Race {
   int name_index = 0;
@@ -114,7 +114,7 @@ const std::vector<std::string> kNames = {"Foo", "foo", "Foo ", "Bar"};
 const Race kBadRace = {.name_index = 999};
 const Planet kBadPlanet = {.owner = 999};
 
-class AnnalsGvhTest : public ::testing::Test {
+class AnnalsGvhTest : public testing::Test {
  protected:
   RunResult List(const std::vector<std::string>& args,
                  const std::string& cwd = "") {

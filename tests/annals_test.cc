@@ -14,15 +14,15 @@
 namespace annals {
 namespace {
 
-using testing::Bytes;
-using testing::Crlf;
-using testing::ListingHeader;
-using testing::ListingOf;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::RunResult;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Bytes;
+using test::Crlf;
+using test::ListingHeader;
+using test::ListingOf;
+using test::RunBinary;
+using test::RunOptions;
+using test::RunResult;
+using test::ScratchDir;
+using test::WriteFile;
 
 struct Race {
   std::string name;
@@ -40,7 +40,7 @@ struct TurnBlock {
 };
 
 // A Communicator file as the client writes it.
-class GchFile : public testing::GchValues<GchFile> {
+class GchFile : public test::GchValues<GchFile> {
  public:
   GchFile() { Str("Game").Str("Me"); }
   GchFile& Planet(int id) {
@@ -105,7 +105,7 @@ Race Foo(int turn) {
   return r;
 }
 
-class AnnalsCommandLineTest : public ::testing::Test {
+class AnnalsCommandLineTest : public testing::Test {
  protected:
   void SetUp() override {
     std::vector<TurnBlock> turns;

@@ -13,11 +13,11 @@
 namespace annals {
 namespace {
 
-using testing::FileExists;
-using testing::Gch;
-using testing::ReadFile;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::FileExists;
+using test::Gch;
+using test::ReadFile;
+using test::ScratchDir;
+using test::WriteFile;
 
 struct AtlasRun {
   int code;
@@ -34,8 +34,8 @@ std::string Quote(const std::string& text) {
 
 // Runs annatlas with `args` in `dir`, standard output and error apart.
 AtlasRun Atlas(const ScratchDir& dir, const std::vector<std::string>& args) {
-  std::string command = "cd " + Quote(dir.Path()) + " && " +
-                        Quote(testing::ProgramPath("annatlas"));
+  std::string command =
+      "cd " + Quote(dir.Path()) + " && " + Quote(test::ProgramPath("annatlas"));
   for (const std::string& arg : args) command += " " + Quote(arg);
   command += " > " + Quote(dir.File(".out")) + " 2> " + Quote(dir.File(".err"));
   int status = std::system(command.c_str());

@@ -15,18 +15,18 @@
 namespace annals {
 namespace {
 
-using testing::Crlf;
-using testing::FileExists;
-using testing::GchBytes;
-using testing::GchPlanet;
-using testing::GchRace;
-using testing::GchShipType;
-using testing::ReadFile;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::RunResult;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Crlf;
+using test::FileExists;
+using test::GchBytes;
+using test::GchPlanet;
+using test::GchRace;
+using test::GchShipType;
+using test::ReadFile;
+using test::RunBinary;
+using test::RunOptions;
+using test::RunResult;
+using test::ScratchDir;
+using test::WriteFile;
 
 // Two turns, the second without planets; planets of owners A, B, A after
 // unowned ones; ship types of two owners, the first of them the owner of the
@@ -164,7 +164,7 @@ N D A W S C
 Hauler 1 0 0 1 10
 )");
 
-class Comm2RepTest : public ::testing::Test {
+class Comm2RepTest : public testing::Test {
  protected:
   RunResult Run(const std::vector<std::string>& args, RunOptions options = {}) {
     options.cwd = dir_.Path();
@@ -192,7 +192,7 @@ TEST_F(Comm2RepTest, PrintsWholeReportOnStandardOutputOrIntoAFile) {
       {{"-", "default.txt", "ignored"}, "default.txt"},
   };
   for (const Case& c : cases) {
-    std::string shown = ::testing::PrintToString(c.args);
+    std::string shown = testing::PrintToString(c.args);
     RunResult r = Run(c.args);
     EXPECT_EQ(r.exit_code, 0) << shown << "\n" << r.out;
     if (c.report_file.empty()) {
@@ -308,7 +308,7 @@ TEST_F(Comm2RepTest, MissingHistoryLeavesTheReportAlone) {
       {{"", "new.txt"}, 2, "Runtime error 002 at gcomm.his."},
   };
   for (const Case& c : cases) {
-    std::string shown = ::testing::PrintToString(c.args);
+    std::string shown = testing::PrintToString(c.args);
     RunResult r = Run(c.args);
     EXPECT_EQ(r.exit_code, c.code) << shown;
     EXPECT_EQ(r.out, c.line + "\r\n") << shown;

@@ -10,7 +10,7 @@
 
 #include "tests/converter_fixtures.h"
 
-namespace annals::testing {
+namespace annals::test {
 namespace {
 
 RunResult Comm2Tbl(const ScratchDir& dir, const std::vector<std::string>& args,
@@ -125,7 +125,7 @@ TEST(Comm2TblTest, ArgumentsNameTheFileAndTheTableDirectory) {
       std::replace(dos.begin(), dos.end(), '/', '\\');
       arg.replace(0, 1, dos);
     }
-    SCOPED_TRACE(::testing::PrintToString(args));
+    SCOPED_TRACE(testing::PrintToString(args));
     ::mkdir(dir.File("games").c_str(), 0755);
     Gch gch = Start();
     gch.Int(1).Int(5).Int(0).Int(1);
@@ -152,7 +152,7 @@ TEST(Comm2TblTest, HelpSwitchCreatesNothing) {
         {"/H"},
         {"--help"},
         {"-", "-", "/?"}}) {
-    SCOPED_TRACE(::testing::PrintToString(args));
+    SCOPED_TRACE(testing::PrintToString(args));
     ScratchDir dir;
     WriteFile(dir.File("old.his"), "not a history");
     RunResult result = Comm2Tbl(dir, args);
@@ -423,4 +423,4 @@ TEST(Comm2TblTest, RoundTripThroughTheTablesKeepsWhatTheColumnsHold) {
 }
 
 }  // namespace
-}  // namespace annals::testing
+}  // namespace annals::test

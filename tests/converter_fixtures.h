@@ -15,7 +15,7 @@
 #include "common/numbers.h"
 #include "testing/test_util.h"
 
-namespace annals::testing {
+namespace annals::test {
 
 struct Column {
   std::string name;
@@ -111,6 +111,6 @@ inline int32_t RecordCount(const std::string& table) {
   return static_cast<int32_t>(n);
 }
 
-}  // namespace annals::testing
+}  // namespace annals::test
 
 #endif  // TESTS_CONVERTER_FIXTURES_H_

@@ -17,16 +17,16 @@
 namespace annals {
 namespace {
 
-using testing::Bytes;
-using testing::Crlf;
-using testing::FileExists;
-using testing::ListDir;
-using testing::ReadFile;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::RunResult;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Bytes;
+using test::Crlf;
+using test::FileExists;
+using test::ListDir;
+using test::ReadFile;
+using test::RunBinary;
+using test::RunOptions;
+using test::RunResult;
+using test::ScratchDir;
+using test::WriteFile;
 
 // The last line of a program's output, without its line end.
 std::string LastLine(const std::string& out) {
@@ -55,7 +55,7 @@ void ExpectShortRead(const RunResult& r, std::string_view name, size_t cut,
 
 // A Communicator history of two turns with planets, races of every kind of
 // value, and ship types, written value by value.
-class GchBytes : public testing::GchValues<GchBytes> {
+class GchBytes : public test::GchValues<GchBytes> {
  public:
   using GchValues::Str;
   GchBytes& Planet(int id, std::string_view owner) {
@@ -91,7 +91,7 @@ GchFixture SmallHistory() {
   return {g.Str(), ship_types_at};
 }
 
-class FaultsTest : public ::testing::Test {
+class FaultsTest : public testing::Test {
  protected:
   RunResult Run(std::string_view program, const std::vector<std::string>& args,
                 RunOptions options = {}) {
@@ -142,7 +142,7 @@ TEST_F(FaultsTest, CommunicatorFileCutAtEveryByteForTheLister) {
       EXPECT_EQ(r.exit_code, 0) << "cut at " << cut;
       EXPECT_EQ(r.out, whole.out) << "cut at " << cut;
     }
-    if (::testing::Test::HasFailure()) break;
+    if (testing::Test::HasFailure()) break;
   }
 }
 
@@ -195,7 +195,7 @@ TEST_F(BinaryHistoryFaultsTest, RaceFileCutAtEveryByte) {
                          "\r\n")
         << "cut at " << cut;
     EXPECT_EQ(ReadFile(dir_.File("h/names.txt")), "Bar\r\nFoo\r\n");
-    if (::testing::Test::HasFailure()) break;
+    if (testing::Test::HasFailure()) break;
   }
 }
 
@@ -221,7 +221,7 @@ TEST_F(BinaryHistoryFaultsTest, NameListCutAtEveryByte) {
           << "cut at " << cut << ":\n"
           << r.out;
     }
-    if (::testing::Test::HasFailure()) break;
+    if (testing::Test::HasFailure()) break;
   }
 }
 
@@ -303,7 +303,7 @@ TEST_F(ConverterFaultsTest, HistoryFilesCutAtEveryByte) {
       ExpectShortRead(r, "cut.his", cut);
       EXPECT_EQ(Snapshot(dir_.File("old")), old_tables)
           << c.program << " cut at " << cut;
-      if (::testing::Test::HasFailure()) return;
+      if (testing::Test::HasFailure()) return;
     }
     // The report converters print what they read before the cut.
     std::string report =
@@ -315,7 +315,7 @@ TEST_F(ConverterFaultsTest, HistoryFilesCutAtEveryByte) {
       ExpectShortRead(r, "cut.his", cut);
       std::string printed = r.out.substr(0, r.out.rfind("Runtime error"));
       EXPECT_EQ(report.substr(0, printed.size()), printed) << "cut at " << cut;
-      if (::testing::Test::HasFailure()) return;
+      if (testing::Test::HasFailure()) return;
     }
   }
 }
@@ -338,15 +338,20 @@ TEST_F(ConverterFaultsTest, GalaxyViewFileCutAtEveryByteForTheLister) {
   for (size_t cut = 0; cut < whole.size(); ++cut) {
     WriteFile(dir_.File("cut.his"), whole.substr(0, cut));
     ExpectShortRead(Run("annals", args), "cut.his", cut, /*after_skip=*/true);
-    if (::testing::Test::HasFailure()) break;
+    if (testing::Test::HasFailure()) break;
   }
 }
 
 TEST_F(ConverterFaultsTest, RaceTableCutAtEveryByte) {
   // A table cut short holds its whole rows only: the lister lists them, and
-  // TBL2COMM writes a history that lists the same. A header cut short is a
-  // short read, and then the old history stays as it was.
+  // TBL2COMM writes a history that lists the same. A header cut short, in
+  // its first 32 bytes or among its field descriptors, is a short read, and
+  // then the old history stays as it was.
   std::string whole = ReadFile(dir_.File("races.dbf"));
+  // The descriptors end where the header's end mark stands.
+  const size_t descriptors_end = static_cast<unsigned char>(whole[8]) +
+                                 256 * static_cast<unsigned char>(whole[9]) - 1;
+  ASSERT_EQ(whole[descriptors_end], '\r');
   const std::vector<std::string> list = {"/Fdbf", "/Icut/", "Foo"};
   ::mkdir(dir_.File("cut").c_str(), 0777);
   WriteFile(dir_.File("cut/planets.dbf"), ReadFile(dir_.File("planets.dbf")));
@@ -359,8 +364,10 @@ TEST_F(ConverterFaultsTest, RaceTableCutAtEveryByte) {
     WriteFile(dir_.File("old.his"), "old history");
     RunResult listed = Run("annals", list);
     RunResult converted = Run("tbl2comm", {"cut/", "old.his"});
-    if (cut < 32) {
+    if (cut < descriptors_end) {
       EXPECT_EQ(listed.exit_code, 100) << "cut at " << cut << listed.out;
+      EXPECT_EQ(LastLine(listed.out), "Runtime error 100 at cut/races.dbf.")
+          << "cut at " << cut;
       EXPECT_NE(converted.exit_code, 0) << "cut at " << cut;
       EXPECT_EQ(LastLine(converted.out).substr(0, 14), "Runtime error ");
       EXPECT_EQ(ReadFile(dir_.File("old.his")), "old history");
@@ -376,7 +383,7 @@ TEST_F(ConverterFaultsTest, RaceTableCutAtEveryByte) {
                 lines)
           << "cut at " << cut;
     }
-    if (::testing::Test::HasFailure()) break;
+    if (testing::Test::HasFailure()) break;
   }
   // The whole table lists every line.
   EXPECT_EQ(ListedLines(Run("annals", list).out), all_lines);

@@ -11,7 +11,7 @@
 
 #include "testing/test_util.h"
 
-namespace annals::testing {
+namespace annals::test {
 
 // A race record's values in file order.
 struct GvhRace {
@@ -93,6 +93,6 @@ inline std::string TableRecords(const std::string& table) {
 // The 21-byte header and three zero counts: no names, no planets, no turns.
 inline std::string EmptyGvh() { return Gvh{}.Data(); }
 
-}  // namespace annals::testing
+}  // namespace annals::test
 
 #endif  // TESTS_GVH_FIXTURES_H_

@@ -18,13 +18,13 @@
 namespace annals {
 namespace {
 
-using testing::FileExists;
-using testing::ListDir;
-using testing::ReadFile;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::FileExists;
+using test::ListDir;
+using test::ReadFile;
+using test::RunBinary;
+using test::RunOptions;
+using test::ScratchDir;
+using test::WriteFile;
 
 struct ToolRun {
   int code;
@@ -62,7 +62,7 @@ class HistoryToolsTest : public ::testing::Test {
   ToolRun Tool(std::string_view program, const std::vector<std::string>& args,
                RunOptions options = {}) {
     options.cwd = dir_.Path();
-    testing::RunResult r = RunBinary(program, args, options);
+    test::RunResult r = RunBinary(program, args, options);
     return {r.exit_code, r.out, r.err};
   }
 
@@ -171,6 +171,7 @@ TEST_F(HistoryToolsTest, CommandLinesRefusedAsUsageErrors) {
       {"anninfo", {"--form", "xyz", "gv.his"}, "unknown form \"xyz\"", false},
       {"anninfo", {"--codepage", "cp999", "gv.his"}, "cp999", false},
       {"anninfo", {"--json=yes", "gv.his"}, "--json takes no value"},
+      {"anninfo", {"--verbose=no", "gv.his"}, "--verbose takes no value"},
       {"annexport", {}, "no source given"},
       {"annexport", {"-t", "xls", "-o", "x", "gv.his"}, "unknown format"},
       {"annexport", {"--table", "ships", "gv.his"}, "--table needs"},
@@ -179,6 +180,10 @@ TEST_F(HistoryToolsTest, CommandLinesRefusedAsUsageErrors) {
       {"annexport", {"-t", "sqlite", "gv.his"}, "-o FILE"},
       {"annexport", {"-t", "sqlite", "-o", "-", "gv.his"}, "-o FILE"},
       {"annexport", {"-t", "jsonl", "--bom", "gv.his"}, "--bom is for csv"},
+      {"annexport",
+       {"--bom=no", "--table", "races", "gv.his"},
+       "--bom takes no value"},
+      {"annexport", {"--verbose=no", "gv.his"}, "--verbose takes no value"},
       {"annexport", {"-t", "jsonl", "--form", "xyz", "gv.his"}, "xyz", false},
       {"annexport",
        {"-t", "jsonl", "--codepage", "cp999", "gv.his"},

@@ -18,18 +18,18 @@
 namespace annals {
 namespace {
 
-using testing::Bytes;
-using testing::ListDir;
-using testing::ReadFile;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::RunResult;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Bytes;
+using test::ListDir;
+using test::ReadFile;
+using test::RunBinary;
+using test::RunOptions;
+using test::RunResult;
+using test::ScratchDir;
+using test::WriteFile;
 
 // A Communicator history without turns or ship types.
 std::string EmptyCommunicatorHistory() {
-  return testing::Gch().Str("Unknown").Str("Unknown").Int(0).Int(0).Data();
+  return test::Gch().Str("Unknown").Str("Unknown").Int(0).Int(0).Data();
 }
 
 // A GalaxyView history without names, planets or turns.

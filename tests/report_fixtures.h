@@ -12,7 +12,7 @@
 
 #include "testing/test_util.h"
 
-namespace annals::testing {
+namespace annals::test {
 
 struct GchPlanet {
   int id = 0;
@@ -153,6 +153,6 @@ class GvhBytes {
   Bytes b_;
 };
 
-}  // namespace annals::testing
+}  // namespace annals::test
 
 #endif  // TESTS_REPORT_FIXTURES_H_

@@ -9,7 +9,7 @@
 
 #include "tests/converter_fixtures.h"
 
-namespace annals::testing {
+namespace annals::test {
 namespace {
 
 // One race row and the values it gives in the file. Every real is exact in
@@ -310,7 +310,7 @@ TEST(Tbl2CommTest, ArgumentsNameTheTableDirectoryAndTheFile) {
       {{"sub/tables", "from_sub.his"}, "from_sub.his"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
+    SCOPED_TRACE(testing::PrintToString(c.args));
     ScratchDir dir;
     ::mkdir(dir.File("sub").c_str(), 0755);
     ::mkdir(dir.File("out").c_str(), 0755);
@@ -336,7 +336,7 @@ TEST(Tbl2CommTest, HelpSwitchWritesUsageAndCreatesNothing) {
                                                {"/?"},
                                                {"-", "x.his", "/h"},
                                                {"--help", "x.his"}}) {
-    SCOPED_TRACE(::testing::PrintToString(args));
+    SCOPED_TRACE(testing::PrintToString(args));
     ScratchDir dir;
     WriteTables(dir.Path(), {});
     RunResult result = Tbl2Comm(dir, args);
@@ -507,4 +507,4 @@ TEST(Tbl2CommTest, TooManyShipTypesLeaveAnUnsortedTableAsItWas) {
 }
 
 }  // namespace
-}  // namespace annals::testing
+}  // namespace annals::test

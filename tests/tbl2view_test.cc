@@ -12,7 +12,7 @@
 #include "tests/converter_fixtures.h"
 #include "tests/gvh_fixtures.h"
 
-namespace annals::testing {
+namespace annals::test {
 namespace {
 
 RunResult RunIn(std::string_view program, const ScratchDir& dir,
@@ -414,7 +414,7 @@ TEST(Tbl2ViewTest, ArgumentsNameTheTableDirectoryAndTheFile) {
       {{"sub", "-"}, false, "gv.his"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
+    SCOPED_TRACE(testing::PrintToString(c.args));
     ScratchDir dir;
     ::mkdir(dir.File("sub").c_str(), 0755);
     ::mkdir(dir.File("out").c_str(), 0755);
@@ -431,7 +431,7 @@ TEST(Tbl2ViewTest, ArgumentsNameTheTableDirectoryAndTheFile) {
 TEST(Tbl2ViewTest, HelpSwitchWritesUsageAndCreatesNothing) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"/H"}, {"-", "x.his", "/?"}, {"--help"}}) {
-    SCOPED_TRACE(::testing::PrintToString(args));
+    SCOPED_TRACE(testing::PrintToString(args));
     ScratchDir dir;
     WriteTables(dir.Path(), {});
     RunResult result = Tbl2View(dir, args);
@@ -498,4 +498,4 @@ TEST(Tbl2ViewTest, RoundTripThroughAGalaxyViewFileKeepsWhatItStores) {
 }
 
 }  // namespace
-}  // namespace annals::testing
+}  // namespace annals::test

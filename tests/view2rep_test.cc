@@ -12,18 +12,18 @@
 namespace annals {
 namespace {
 
-using testing::Crlf;
-using testing::FileExists;
-using testing::GvhBytes;
-using testing::ReadFile;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::RunResult;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Crlf;
+using test::FileExists;
+using test::GvhBytes;
+using test::ReadFile;
+using test::RunBinary;
+using test::RunOptions;
+using test::RunResult;
+using test::ScratchDir;
+using test::WriteFile;
 
 const std::vector<std::string> kNames = {"Zorg", "Red Giants", "Blue"};
-const std::vector<testing::GvhPlanetEntry> kPlanets = {
+const std::vector<test::GvhPlanetEntry> kPlanets = {
     {.x = 10, .y = 20.5f, .size = 1000, .resources = 1.25f},
     {.x = 1.5f, .y = 3, .size = 2500, .resources = 10},
 };
@@ -112,7 +112,7 @@ Red Giants Planets
 - 10 20.5 Colony 1000 0.25 0 1.25 - 0 0 0
 )");
 
-class View2RepTest : public ::testing::Test {
+class View2RepTest : public testing::Test {
  protected:
   RunResult Run(const std::vector<std::string>& args, RunOptions options = {}) {
     options.cwd = dir_.Path();
@@ -138,7 +138,7 @@ TEST_F(View2RepTest, PrintsWholeReportOnStandardOutputOrIntoAFile) {
       {{"-", "default.txt", "ignored"}, "default.txt"},
   };
   for (const Case& c : cases) {
-    std::string shown = ::testing::PrintToString(c.args);
+    std::string shown = testing::PrintToString(c.args);
     RunResult r = Run(c.args);
     EXPECT_EQ(r.exit_code, 0) << shown << "\n" << r.out;
     if (c.report_file.empty()) {

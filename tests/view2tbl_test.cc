@@ -10,7 +10,7 @@
 #include "tests/converter_fixtures.h"
 #include "tests/gvh_fixtures.h"
 
-namespace annals::testing {
+namespace annals::test {
 namespace {
 
 RunResult View2Tbl(const ScratchDir& dir, const std::vector<std::string>& args,
@@ -149,7 +149,7 @@ TEST(View2TblTest, FileCutShortAtAnyLengthLeavesTheTablesAsTheyWere) {
                               std::to_string(length) + ".\r\n");
     EXPECT_TRUE(TableFiles(dir.Path()) == before);
     EXPECT_EQ(ListDir(dir.Path()).size(), 4u);  // no temporary files
-    if (::testing::Test::HasFailure()) break;
+    if (testing::Test::HasFailure()) break;
   }
 }
 
@@ -241,7 +241,7 @@ TEST(View2TblTest, ArgumentsNameTheFileAndTheTableDirectory) {
       {{"games/x.gvh", "games/races.dbf", "third"}, "games/x.gvh", "games/"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
+    SCOPED_TRACE(testing::PrintToString(c.args));
     ScratchDir dir;
     ::mkdir(dir.File("games").c_str(), 0755);
     WriteFile(dir.File(c.source), SmallHistory().Data());
@@ -256,7 +256,7 @@ TEST(View2TblTest, ArgumentsNameTheFileAndTheTableDirectory) {
 TEST(View2TblTest, HelpSwitchCreatesNothing) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"gv.his", "/h"}, {"/H"}, {"--help"}}) {
-    SCOPED_TRACE(::testing::PrintToString(args));
+    SCOPED_TRACE(testing::PrintToString(args));
     ScratchDir dir;
     WriteFile(dir.File("gv.his"), EmptyGvh());
     RunResult result = View2Tbl(dir, args);
@@ -269,4 +269,4 @@ TEST(View2TblTest, HelpSwitchCreatesNothing) {
 }
 
 }  // namespace
-}  // namespace annals::testing
+}  // namespace annals::test

@@ -9,8 +9,8 @@
 namespace annals {
 namespace {
 
-using testing::ReadFile;
-using testing::ScratchDir;
+using test::ReadFile;
+using test::ScratchDir;
 
 // The block of the README that shows what the demo prints.
 std::string ReadmeDemoOutput() {

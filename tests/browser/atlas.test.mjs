@@ -215,6 +215,13 @@ run("annatlas", ["-o", owners, path.join(work, "owners.his")]);
 const hostile = path.join(work, "hostile.html");
 run("annatlas", ["-o", hostile, path.join(work, "hostile.his")]);
 
+fs.mkdirSync(path.join(work, "view"));
+fs.mkdirSync(path.join(work, "view-tables"));
+run("tbl2view", [path.join(work, "tables") + "/", path.join(work, "view", "gv.his")]);
+run("view2tbl", [path.join(work, "view", "gv.his"), path.join(work, "view-tables") + "/"]);
+const galaxyView = path.join(work, "gv.html");
+run("annatlas", ["-o", galaxyView, path.join(work, "view", "gv.his")]);
+
 const planetsDbf = readDbf(path.join(work, "tables", "planets.dbf"));
 const racesDbf = readDbf(path.join(work, "tables", "races.dbf"));
 const shipsDbf = readDbf(path.join(work, "tables", "shiptypes.dbf"));
@@ -267,11 +274,26 @@ try {
     check(JSON.stringify(ships) === JSON.stringify(wantShips),
       "ship types as the ship type table has them", [ships, wantShips]);
 
-    const facts = await page.$$eval("#facts dd", (dds) => dds.map((d) => d.textContent));
-    check(facts[0] === "Andromeda" && facts[1] === "Terrans" &&
-      facts[2] === "12 (3 to 14)" && facts[3] === "none" && facts[4] === "8" &&
-      facts[5] === "40" && facts[6] === "6",
-      "header: game, player's race, turns, races, planets, ship types", facts);
+    // The header tells what anninfo tells of the same file.
+    const info = JSON.parse(spawnSync(path.join(binDir, "anninfo"),
+      ["--json", path.join(work, "game", "gcomm.his")], { encoding: "utf8" }).stdout);
+    const facts = await page.$$eval("#facts dd", (dds) =>
+      Object.fromEntries(dds.map((d) => [d.id, d.textContent])));
+    const span = (mm) => mm.min === mm.max ? String(mm.max) : mm.min + "\u2013" + mm.max;
+    const wantFacts = {
+      "fact-game": info.game,
+      "fact-player": info.race,
+      "fact-turns": `${info.turns.count} (${info.turns.first} to ${info.turns.last})`,
+      "fact-missing": "none",
+      "fact-races": `${info.races.length} (${span(info.races_per_turn)} a turn)`,
+      "fact-planets": `${span(info.planets_per_turn)} a turn`,
+      "fact-ships": String(info.ship_types),
+      "fact-form": info.description + " gcomm.his",
+      "fact-names": info.names_read_as.replace(/^names /, ""),
+    };
+    check(JSON.stringify(facts) === JSON.stringify(wantFacts) &&
+      facts["fact-game"] === "Andromeda" && facts["fact-races"] === "8 (6\u20138 a turn)",
+    "header: the facts anninfo gives of the file", [facts, wantFacts]);
     check(page.log.errors.length === 0, "sample game: no console error", page.log.errors);
     check(page.log.requests.every((u) => u === page.url0 || u === page.url0.split("#")[0]),
       "sample game: no request but the page itself", page.log.requests);
@@ -436,6 +458,123 @@ try {
         missingNames);
       await page.close();
     }
+  }
+  // A GalaxyView file: what the form does not hold is not shown, not even
+  // as the records' defaults.
+  {
+    const page = await open(browser, galaxyView, "#turn=8&view=planets");
+    const heads = (sel) => page.$$eval(sel + " thead th", (ths) => ths.map((t) => t.textContent));
+    const planetHeads = await heads("#planets");
+    check(JSON.stringify(planetHeads) === JSON.stringify(["Name", "X", "Y", "Owner",
+      "Size", "Population", "Industry", "Resources"]),
+    "GalaxyView: no planet number, producing or stocks", planetHeads);
+    const viewPlanets = readDbf(path.join(work, "view-tables", "planets.dbf"));
+    const want = viewPlanets.filter((r) => r.TURN === "8").map((r) => [r.NAME, r.X, r.Y,
+      uninhabited(r.OWNER), r.SIZE, r.POPULATION, r.INDUSTRY, r.RESOURCES]);
+    const shown = await tableTexts(page, "#planets");
+    const order = (rows) => rows.map((r) => JSON.stringify(r)).sort();
+    check(want.length > 0 && JSON.stringify(order(shown)) === JSON.stringify(order(want)),
+      "GalaxyView: the planets of turn 8 as view2tbl's table has them",
+      [shown.slice(0, 2), want.slice(0, 2)]);
+    await page.click("#tabs button[data-view=races]");
+    const raceHeads = await heads("#standings");
+    check(!raceHeads.includes("Rel") && !raceHeads.includes("Full") &&
+      raceHeads.includes("Votes"), "GalaxyView: no relation and no full column", raceHeads);
+    await page.click("#tabs button[data-view=ships]");
+    const note = await page.$eval("#ships-note", (e) => e.textContent);
+    const ships = await page.$eval("#ships", (e) => e.hidden);
+    check(note === "A GalaxyView history file holds no ship types." && ships,
+      "GalaxyView: the ship types are said to be missing", note);
+    const facts = await page.$$eval("#facts dd", (dds) =>
+      Object.fromEntries(dds.map((d) => [d.id, d.textContent])));
+    check(facts["fact-game"] === "not in this form" && facts["fact-ships"] === "not in this form" &&
+      facts["fact-form"] === "GalaxyView history file gv.his",
+    "GalaxyView: the header says what the form does not hold", facts);
+    await page.close();
+  }
+
+  // The map's own controls: zoom, fit, the races key, Escape.
+  {
+    const page = await open(browser, sample, "#turn=6&pin=3");
+    const centre = await page.$eval("#map", (c) => ({ x: c.clientWidth / 2, y: c.clientHeight / 2 }));
+    const away = async () => {
+      const p = await page.evaluate(() => window.__atlasPlanetPoint());
+      return Math.hypot(p.x - centre.x, p.y - centre.y);
+    };
+    const fitted = await away();
+    await page.click("#zoom-in");
+    const zoomed = await away();
+    await page.keyboard.press("-");
+    const back = await away();
+    await page.click("#zoom-in");
+    await page.click("#fit");
+    const refit = await away();
+    check(fitted > 10 && Math.abs(zoomed / fitted - 1.5) < 0.01 &&
+      Math.abs(back - fitted) < 0.5 && Math.abs(refit - fitted) < 0.5,
+    "map: + and - zoom about the centre, Fit all shows all again", [fitted, zoomed, back, refit]);
+
+    const key = await page.$$eval("#map-races .map-race", (bs) => bs.map((b) => ({
+      race: b.dataset.race, text: b.textContent })));
+    const held = new Map();
+    for (const r of planetsDbf.filter((r) => r.TURN === "6" && uninhabited(r.OWNER) !== "uninhabited")) {
+      held.set(r.OWNER, (held.get(r.OWNER) || 0) + 1);
+    }
+    const counts = key.map((k) => k.text);
+    const wantCounts = [...held.entries()].map(([name, n]) => name + n);
+    check(key.length > 1 && key[0].text.startsWith("Terrans") &&
+      wantCounts.every((t) => counts.includes(t)),
+    "map: the races key gives the planets each race holds, the player's first", [counts, wantCounts]);
+    const other = key[1].race;
+    await page.click(`#map-races .map-race[data-race="${other}"]`);
+    const s = await state(page);
+    const off = await page.$eval(`#map-races .map-race[data-race="${other}"]`,
+      (b) => b.getAttribute("aria-pressed"));
+    await page.click("#tabs button[data-view=races]");
+    const hiddenLines = await page.$$eval("#charts path.line", (ps) => ps
+      .filter((p) => p.style.display === "none").map((p) => p.dataset.race));
+    check(new RegExp("hide=" + other + "(&|$)").test(s.hash) && off === "false" &&
+      hiddenLines.length === 8 && hiddenLines.every((r) => r === other),
+    "map: a race hidden from the key is hidden in the charts too", [s.hash, off, hiddenLines]);
+    await page.click("#tabs button[data-view=map]");
+    await page.keyboard.press("Escape");
+    const unpinned = await state(page);
+    const pinnedShown = await page.$eval("#pinned", (e) => !e.hidden);
+    check(!unpinned.hash.includes("pin=") && !pinnedShown, "keys: Escape unpins", unpinned);
+    await page.close();
+  }
+
+  // A phone-width window: nothing wider than the screen, a tap pins.
+  {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(String(e)));
+    const widths = [];
+    for (const view of ["map", "races", "planets", "events", "ships"]) {
+      await page.goto(pathToFileURL(sample).href + "#turn=9&pin=2&view=" + view);
+      await page.reload({ waitUntil: "load" });
+      await page.waitForSelector("body[data-ready]");
+      widths.push(await page.evaluate((v) => [v, document.documentElement.scrollWidth,
+        document.documentElement.clientWidth], view));
+    }
+    check(widths.every(([, sw, cw]) => sw <= cw && cw <= 390),
+      "phone width: no view is wider than the window", widths);
+    await page.goto(pathToFileURL(sample).href + "#turn=9&view=map");
+    await page.reload({ waitUntil: "load" });
+    await page.waitForSelector("body[data-ready]");
+    const box = await page.$eval("#map", (c) => {
+      const r = c.getBoundingClientRect();
+      return { x: r.left, y: r.top, w: r.width };
+    });
+    const at = await page.evaluate(() => window.__atlasPlanetPoint(5));
+    await page.touchscreen.tap(box.x + at.x, box.y + at.y);
+    const s = await state(page);
+    const facts = await page.$$eval("#hover dd", (d) => d.map((x) => x.textContent));
+    const id = planetsDbf.find((r) => r.TURN === "9" &&
+      facts[0] && facts[0].endsWith("#" + r.ID));
+    check(box.w <= 390 && s.hash.includes("pin=5") && id !== undefined && errors.length === 0,
+      "phone width: a tap on a planet pins it and shows its values", [box, s, facts, errors]);
+    await page.close();
   }
 } finally {
   await browser.close();

@@ -13,8 +13,8 @@
 
 namespace {
 
-using annals::testing::Gch;
-using annals::testing::WriteFile;
+using annals::test::Gch;
+using annals::test::WriteFile;
 
 struct Names {
   const char* game;
