@@ -998,6 +998,7 @@
     this.sortCol = -1;
     this.desc = false;
     this.onRow = onRow;
+    this.limit = Infinity;
     var self = this;
     var tr = el("tr");
     columns.forEach(function (c, i) {
@@ -1044,6 +1045,9 @@
     var body = this.table.tBodies[0];
     var frag = document.createDocumentFragment();
     var cols = this.columns, onRow = this.onRow;
+    var self = this;
+    var more = list.length - this.limit;
+    if (more > 0) list = list.slice(0, this.limit);
     list.forEach(function (r) {
       var tr = el("tr");
       cols.forEach(function (col) {
@@ -1056,6 +1060,23 @@
       if (onRow) onRow(tr, r);
       frag.appendChild(tr);
     });
+    if (more > 0) {
+      // A long table shows its first rows: a step stays quick.
+      var tr = el("tr", "more-rows");
+      var td = el("td");
+      td.colSpan = cols.length;
+      var b = el("button", "show-all", "Show all " + (list.length + more) +
+        " rows (" + more + " more)");
+      b.type = "button";
+      b.onclick = function (e) {
+        e.stopPropagation();
+        self.limit = Infinity;
+        self.render(self.rows);
+      };
+      td.appendChild(b);
+      tr.appendChild(td);
+      frag.appendChild(tr);
+    }
     body.textContent = "";
     body.appendChild(frag);
   };
@@ -1338,6 +1359,7 @@
       if (p === state.pin) tr.classList.add("current");
       tr.onclick = function () { pin(p); };
     });
+    planetTable.limit = 300;
     var sel = $("owner-filter");
     races.forEach(function (race, r) {
       var o = el("option", null, race.name);
@@ -1399,6 +1421,13 @@
   var eventsBuilt = "";
   function buildEventKinds() {
     var box = $("event-kinds");
+    var sel = $("event-race");
+    races.forEach(function (race, r) {
+      var o = el("option", null, race.name);
+      o.value = String(r);
+      sel.appendChild(o);
+    });
+    sel.onchange = function () { update(); };
     EVENT_KINDS.forEach(function (kind) {
       var label = el("label");
       var box2 = el("input");
@@ -1417,19 +1446,42 @@
       box.appendChild(label);
     });
   }
+  // The list is made in slices, the first at once and the rest after,
+  // so that a long game's thousands of events hold nothing up.
+  var eventsJob = null;
+  function involves(e, r) {
+    return e.kind === "owner" ? e.from === r || e.to === r : e.race === r;
+  }
   function drawEvents() {
-    var key = JSON.stringify(eventFilter) + state.pin;
+    var raceSel = $("event-race").value;
+    var race = raceSel === "" ? null : Number(raceSel);
+    var key = JSON.stringify(eventFilter) + "/" + raceSel;
+    var t = String(turns[state.k]);
     if (eventsBuilt !== key) {
+      eventsBuilt = key;
       var list = $("events");
       list.textContent = "";
-      var frag = document.createDocumentFragment();
-      events.forEach(function (e) {
-        if (eventFilter[e.kind]) frag.appendChild(eventText(e));
+      if (eventsJob !== null) clearTimeout(eventsJob);
+      var chosen = events.filter(function (e) {
+        return eventFilter[e.kind] && (race === null || involves(e, race));
       });
-      list.appendChild(frag);
-      eventsBuilt = key;
+      $("event-count").textContent = chosen.length + " events";
+      var at = 0;
+      var slice = function () {
+        eventsJob = null;
+        var frag = document.createDocumentFragment();
+        var now = String(turns[state.k]);
+        for (var end = Math.min(chosen.length, at + 400); at < end; at++) {
+          var li = eventText(chosen[at]);
+          if (li.dataset.turn === now) li.classList.add("current");
+          frag.appendChild(li);
+        }
+        list.appendChild(frag);
+        if (at < chosen.length) eventsJob = setTimeout(slice, 0);
+      };
+      slice();
+      return;
     }
-    var t = String(turns[state.k]);
     document.querySelectorAll("#events li.current").forEach(function (li) {
       li.classList.remove("current");
     });

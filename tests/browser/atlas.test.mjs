@@ -1,5 +1,6 @@
 // The atlas page in a real browser: Debian's chromium driven by
-// puppeteer-core. Run by CTest as
+// puppeteer-core, and the main checks again in Debian's firefox-esr where
+// it is installed. Run by CTest as
 //   node atlas.test.mjs BIN_DIR FIXTURE_PROGRAM
 // (exit 0 passed, 1 failed, 77 skipped because chromium is not installed),
 // or as a measurement of one page:
@@ -14,16 +15,15 @@ import { pathToFileURL } from "node:url";
 
 const SKIP = 77;
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+function findProgram(name) {
   for (const dir of (process.env.PATH || "").split(path.delimiter)) {
-    const file = path.join(dir, "chromium");
+    const file = path.join(dir, name);
     if (dir && fs.existsSync(file)) return file;
   }
   return null;
 }
 
-const chromium = findChromium();
+const chromium = process.env.CHROMIUM || findProgram("chromium");
 if (!chromium) {
   console.log("SKIPPED: chromium is not installed (apt-get install chromium)");
   process.exit(SKIP);
@@ -222,6 +222,12 @@ run("view2tbl", [path.join(work, "view", "gv.his"), path.join(work, "view-tables
 const galaxyView = path.join(work, "gv.html");
 run("annatlas", ["-o", galaxyView, path.join(work, "view", "gv.his")]);
 
+fs.mkdirSync(path.join(work, "large"));
+run("gengame", ["--turns", "100", "--races", "12", "--planets", "320",
+  "--ship-types", "2", path.join(work, "large") + "/"]);
+const large = path.join(work, "large.html");
+run("annatlas", ["-o", large, path.join(work, "large", "gcomm.his")]);
+
 const planetsDbf = readDbf(path.join(work, "tables", "planets.dbf"));
 const racesDbf = readDbf(path.join(work, "tables", "races.dbf"));
 const shipsDbf = readDbf(path.join(work, "tables", "shiptypes.dbf"));
@@ -363,6 +369,26 @@ try {
     check(!(await shownLines()).includes("2"), "legend: a hidden race stays hidden across views");
     await page.click('#legend .legend-entry[data-race="2"]');
     check((await shownLines()).length === 64, "legend: a second click shows it again");
+
+    // The change against a chosen turn, and the charts' cursor at the turn.
+    await page.select("#compare", "3");
+    const deltas = await page.$$eval("#standings tbody tr", (trs) => trs.map((tr) =>
+      [tr.cells[0].textContent.trim(), tr.cells[5].querySelector(".delta")?.textContent]));
+    const pop = (turn, name) => Number(racesDbf.find((r) => r.TURN === turn && r.NAME === name)
+      ?.POPULATION);
+    const wantDeltas = deltas.map(([name]) => {
+      const d = pop("14", name) - pop("3", name);
+      return [name, Number.isNaN(d) ? undefined : (d > 0 ? "+" : "") + d.toFixed(2)];
+    });
+    check(JSON.stringify(deltas) === JSON.stringify(wantDeltas) &&
+      (await state(page)).hash.includes("cmp=3"),
+    "standings: the change against a chosen turn", [deltas, wantDeltas]);
+    await page.select("#compare", "");
+    const cursor = () => page.$eval("#charts .cursor", (c) => Number(c.getAttribute("x1")));
+    const at14 = await cursor();
+    await page.keyboard.press("ArrowLeft");
+    const at13 = await cursor();
+    check(at13 < at14 && at14 > 300, "charts: the cursor follows the turn", [at13, at14]);
 
     await page.select("#scale", "share");
     const shares = await page.$eval("#charts .title", (e) => e.textContent);
@@ -543,6 +569,62 @@ try {
     await page.close();
   }
 
+  // A long game: the planets table shows its first rows until asked for
+  // all, sorted over all; the event list is made whole in slices.
+  {
+    const page = await open(browser, large, "#turn=50&view=planets");
+    const rows = () => page.$$eval("#planets tbody tr:not(.more-rows)", (trs) => trs.length);
+    const button = () => page.$eval("#planets .show-all", (b) => b.textContent).catch(() => null);
+    const first = [await rows(), await button()];
+    await page.click("#planets th:nth-child(7)");  // Population, largest first
+    const top = (await tableTexts(page, "#planets")).filter((r) => r.length > 1)
+      .map((r) => Number(r[6]));
+    const all = (await page.evaluate(() => Array.from(document.querySelectorAll("#planets tbody tr")).length));
+    await page.click("#planets .show-all");
+    const after = [await rows(), await button()];
+    const every = (await tableTexts(page, "#planets")).map((r) => Number(r[6]));
+    const sortedDown = (a) => a.every((v, i) => i === 0 || v <= a[i - 1]);
+    check(first[0] === 300 && first[1] === "Show all 320 rows (20 more)" && all === 301 &&
+      after[0] === 320 && after[1] === null && sortedDown(every) &&
+      JSON.stringify(top) === JSON.stringify(every.slice(0, 300)),
+    "long table: 300 rows and a button for all, sorted over all of them", [first, after]);
+    await page.keyboard.press("ArrowRight");
+    check(await rows() === 320, "long table: all rows stay shown after a step");
+
+    await page.click("#tabs button[data-view=events]");
+    const counted = await page.$$eval("#event-kinds label", (ls) => ls
+      .map((l) => Number(/\((\d+)\)/.exec(l.textContent)[1])).reduce((a, b) => a + b, 0));
+    await page.waitForFunction((n) => document.querySelectorAll("#events li").length === n,
+      { timeout: 10000 }, counted).catch(() => {});
+    const listed = await page.$$eval("#events li", (lis) => lis.length);
+    const current = await page.$$eval("#events li.current", (lis) => lis.map((li) => li.dataset.turn));
+    check(counted > 400 && listed === counted && current.length > 0 &&
+      current.every((t) => t === "51"),
+    "events: a list longer than one slice is made whole, the turn's events marked",
+    [counted, listed, current.length]);
+    await page.close();
+  }
+
+  // The events of one race.
+  {
+    const page = await open(browser, owners, "#view=events");
+    const gamma = await page.$$eval("#event-race option", (os) =>
+      os.filter((o) => o.textContent === "Gamma").map((o) => o.value)[0]);
+    await page.select("#event-race", gamma);
+    const shown = await page.$$eval("#events li", (lis) => lis.map((li) =>
+      li.textContent.replace(/\s+/g, " ").trim()));
+    await page.select("#event-race", "");
+    const again = await page.$$eval("#events li", (lis) => lis.length);
+    check(JSON.stringify(shown) === JSON.stringify(["turn 4 Gamma appears",
+      "turn 5 Gamma vanishes"]) && again === 6, "events: the events of one race", [shown, again]);
+    const beta = await page.$$eval("#event-race option", (os) =>
+      os.filter((o) => o.textContent === "Beta").map((o) => o.value)[0]);
+    await page.select("#event-race", beta);
+    const betas = await page.$$eval("#events li", (lis) => lis.length);
+    check(betas === 3, "events: an owner change counts for the race it left and the one it went to", betas);
+    await page.close();
+  }
+
   // A phone-width window: nothing wider than the screen, a tap pins.
   {
     const page = await browser.newPage();
@@ -578,6 +660,54 @@ try {
   }
 } finally {
   await browser.close();
+}
+
+// The same page in Firefox, where Debian's firefox-esr is installed: the
+// values of a turn, the fragment and the keys, hostile names, nothing
+// fetched and no error.
+const firefox = findProgram("firefox-esr") || findProgram("firefox");
+if (!firefox) {
+  console.log("skip Firefox: firefox-esr is not installed (apt-get install firefox-esr)");
+} else {
+  const fox = await puppeteer.launch({
+    browser: "firefox", executablePath: firefox, headless: true,
+    defaultViewport: { width: 1280, height: 800 },
+    userDataDir: fs.mkdtempSync(path.join(scratch, "firefox-")),
+  });
+  try {
+    const page = await open(fox, sample, "#turn=8&view=planets");
+    const shown = await tableTexts(page, "#planets");
+    const want = planetsDbf.filter((r) => r.TURN === "8").map((r) => [
+      r.NAME, r.ID, r.X, r.Y, uninhabited(r.OWNER), r.SIZE, r.POPULATION,
+      r.INDUSTRY, r.RESOURCES, r.PRODUCING, r.CAPITAL, r.MATERIALS,
+      r.COLONISTS]);
+    const sorted = (rows) => rows.map((r) => JSON.stringify(r)).sort();
+    check(want.length > 0 && JSON.stringify(sorted(shown)) === JSON.stringify(sorted(want)),
+      "Firefox: the planets of turn 8 as the planet table has them", [shown.length, want.length]);
+    const seen = [];
+    for (const key of ["ArrowRight", "ArrowUp", "ArrowDown", "Home", "End"]) {
+      await page.keyboard.press(key);
+      seen.push((await state(page)).hash.split("&")[0]);
+    }
+    check(JSON.stringify(seen) === JSON.stringify(["#turn=9", "#turn=14", "#turn=4",
+      "#turn=3", "#turn=14"]), "Firefox: the keys step the turn and the fragment", seen);
+    // (the page's own icon is the empty data: address, which asks nothing)
+    check(page.log.errors.length === 0 && page.log.requests.every((u) =>
+      u.split("#")[0] === page.url0.split("#")[0] || u === "data:,"),
+    "Firefox: no error, no request but the page", [page.log.errors, page.log.requests]);
+    await page.close();
+    for (const view of ["map", "races", "planets", "events", "ships"]) {
+      const p = await open(fox, hostile, "#view=" + view + "&turn=4&pin=0");
+      const injected = await p.evaluate(() => document.querySelectorAll(
+        "main b, main img, main svg[onload], header b, main script").length);
+      check(injected === 0 && p.log.dialogs.length === 0 && p.log.errors.length === 0,
+        `Firefox: hostile names, ${view} view: no element made, no dialog, no error`,
+        [injected, p.log.dialogs, p.log.errors]);
+      await p.close();
+    }
+  } finally {
+    await fox.close();
+  }
 }
 
 console.log(failures === 0 ? "all browser checks passed" : failures + " failed");
