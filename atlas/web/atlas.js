@@ -1043,23 +1043,46 @@
       });
     }
     var body = this.table.tBodies[0];
-    var frag = document.createDocumentFragment();
     var cols = this.columns, onRow = this.onRow;
     var self = this;
     var more = list.length - this.limit;
     if (more > 0) list = list.slice(0, this.limit);
-    list.forEach(function (r) {
-      var tr = el("tr");
-      cols.forEach(function (col) {
+    // The rows already there are kept and only the cells whose text
+    // changed are set again: a step redraws little.
+    var stale = body.querySelector("tr.more-rows");
+    if (stale) stale.remove();
+    var old = body.rows;
+    var frag = document.createDocumentFragment();
+    list.forEach(function (r, i) {
+      var tr = i < old.length ? old[i] : null;
+      var fresh = !tr;
+      if (fresh) tr = el("tr");
+      cols.forEach(function (col, c) {
         var v = col.cell(r);
-        var td = el("td", col.num ? "num" : null);
-        if (v !== null && typeof v === "object") td.appendChild(v);
-        else td.textContent = v === undefined ? "" : String(v);
-        tr.appendChild(td);
+        var node = v !== null && typeof v === "object";
+        var text = node ? v.textContent : v === undefined ? "" : String(v);
+        var td = fresh ? null : tr.cells[c];
+        if (!td) {
+          td = el("td", col.num ? "num" : null);
+          tr.appendChild(td);
+        } else if (td.__text === text && td.__node === node) {
+          return;
+        }
+        td.__text = text;
+        td.__node = node;
+        if (node) {
+          td.textContent = "";
+          td.appendChild(v);
+        } else {
+          td.textContent = text;
+        }
       });
+      tr.className = "";
       if (onRow) onRow(tr, r);
-      frag.appendChild(tr);
+      if (fresh) frag.appendChild(tr);
     });
+    while (body.rows.length > list.length) body.deleteRow(body.rows.length - 1);
+    body.appendChild(frag);
     if (more > 0) {
       // A long table shows its first rows: a step stays quick.
       var tr = el("tr", "more-rows");
@@ -1075,10 +1098,8 @@
       };
       td.appendChild(b);
       tr.appendChild(td);
-      frag.appendChild(tr);
+      body.appendChild(tr);
     }
-    body.textContent = "";
-    body.appendChild(frag);
   };
 
   // ---- races: standings and charts -----------------------------------
@@ -1471,7 +1492,7 @@
         eventsJob = null;
         var frag = document.createDocumentFragment();
         var now = String(turns[state.k]);
-        for (var end = Math.min(chosen.length, at + 400); at < end; at++) {
+        for (var end = Math.min(chosen.length, at + 250); at < end; at++) {
           var li = eventText(chosen[at]);
           if (li.dataset.turn === now) li.classList.add("current");
           frag.appendChild(li);

@@ -5,8 +5,8 @@
 // (exit 0 passed, 1 failed, 77 skipped because chromium is not installed),
 // or as a measurement of one page:
 //   node atlas.test.mjs --measure PAGE [--screenshot PNG]
-// which prints the time to the first map and the longest task while
-// stepping through 50 turns with the keyboard.
+// which prints the time to the first map and the longest task and frame
+// while stepping through 50 turns with the keyboard in each view.
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -87,28 +87,50 @@ async function measure(file, screenshot) {
     const page = await browser.newPage();
     await page.evaluateOnNewDocument(() => {
       window.__long = [];
+      window.__frames = [];
       new PerformanceObserver((list) => {
         for (const e of list.getEntries()) window.__long.push(e.duration);
       }).observe({ type: "longtask", buffered: true });
+      // frames of over 50 ms, the script's and the layout's time together
+      try {
+        new PerformanceObserver((list) => {
+          for (const e of list.getEntries()) window.__frames.push(e.duration);
+        }).observe({ type: "long-animation-frame", buffered: true });
+      } catch (e) { /* a browser without them */ }
     });
     const started = Date.now();
     await page.goto(pathToFileURL(file).href + "#turn=0", { waitUntil: "load" });
     await page.waitForSelector("body[data-ready]", { timeout: 60000 });
     const wall = Date.now() - started;
     const ready = await page.evaluate(() => Number(document.body.dataset.readyMs));
-    await page.evaluate(() => { window.__long = []; });
+    // 50 steps with the keyboard in every view (the map first).
     const steps = 50;
-    const t0 = Date.now();
-    for (let i = 0; i < steps; i++) await page.keyboard.press("ArrowRight");
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
-    const stepWall = Date.now() - t0;
-    const longest = await page.evaluate(() => Math.max(0, ...window.__long));
-    const turn = await page.$eval("#turn", (e) => e.textContent);
+    let longest = 0;
+    let stepWall = 0;
+    let turn = "";
+    const lines = [];
+    for (const view of ["map", "races", "planets", "events"]) {
+      await page.click(`#tabs button[data-view=${view}]`);
+      await page.keyboard.press("Home");
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50))));
+      await page.evaluate(() => { window.__long = []; window.__frames = []; });
+      const t0 = Date.now();
+      for (let i = 0; i < steps; i++) await page.keyboard.press("ArrowRight");
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+      const wallHere = Date.now() - t0;
+      const longHere = await page.evaluate(() => Math.max(0, ...window.__long));
+      const frameHere = await page.evaluate(() => Math.max(0, ...window.__frames));
+      turn = await page.$eval("#turn", (e) => e.textContent);
+      if (view === "map") stepWall = wallHere;
+      longest = Math.max(longest, longHere, frameHere);
+      lines.push(`${view} ${wallHere} ms, longest task ${longHere.toFixed(0)} ms, ` +
+        `longest frame ${frameHere.toFixed(0)} ms`);
+    }
     if (screenshot) await page.screenshot({ path: screenshot });
     console.log(`first map: ${ready} ms after navigation start ` +
       `(${wall} ms to ready seen by the driver)`);
-    console.log(`50 steps: ${stepWall} ms in all, now at turn ${turn}; ` +
-      `longest task ${longest.toFixed(0)} ms (tasks over 50 ms reported)`);
+    console.log(`50 steps in each view, now at turn ${turn}: ` + lines.join("; ") +
+      ` (tasks over 50 ms reported; ${stepWall} ms on the map)`);
     return { ready, longest };
   } finally {
     await browser.close();
@@ -120,7 +142,7 @@ if (argv[0] === "--measure") {
   const shotAt = argv.indexOf("--screenshot");
   const r = await measure(argv[1], shotAt > 0 ? argv[shotAt + 1] : null);
   const ok = r.ready <= 2000 && r.longest <= 50;
-  console.log(ok ? "within the targets (2 s, 50 ms)" : "TARGET MISSED");
+  console.log(ok ? "within the targets (first map in 2 s, no task or frame over 50 ms)" : "TARGET MISSED");
   process.exit(ok ? 0 : 1);
 }
 if (argv[0] === "--screenshot") {
