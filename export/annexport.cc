@@ -162,6 +162,17 @@ std::string InFolder(std::string_view folder, std::string_view file) {
   return path + std::string(file);
 }
 
+// A target that is a file of the source would replace the history read.
+void RefuseSourceAsTarget(const HistorySourcePath& source,
+                          const std::string& target) {
+  for (const std::string& file : SourceFiles(source)) {
+    if (IsSameFile(file, target)) {
+      throw TargetError{"Cannot write " + target + ": it is " + file +
+                        ", which is being read"};
+    }
+  }
+}
+
 struct Request {
   Format format = Format::kCsv;
   std::optional<std::string> target;
@@ -312,6 +323,7 @@ int Export(const Request& request, OutStream& out) {
   bool to_stdout = !request.target || *request.target == "-";
 
   if (request.format == Format::kSqlite) {
+    RefuseSourceAsTarget(*source, *request.target);
     SqliteWriter database(*request.target, precision);
     ExportSink rows(source->form, *names, database, wanted);
     TeeSink both(rows, summary);
@@ -341,13 +353,18 @@ int Export(const Request& request, OutStream& out) {
     }
     std::string_view extension =
         request.format == Format::kCsv ? ".csv" : ".tsv";
+    std::vector<std::string> paths;
     for (ExportTable table : kExportTables) {
-      files.push_back(std::make_unique<FileTarget>(
-          InFolder(*request.target,
-                   std::string(TableName(table)) + std::string(extension))));
-      targets[static_cast<size_t>(table)] = files.back().get();
+      paths.push_back(InFolder(*request.target, std::string(TableName(table)) +
+                                                    std::string(extension)));
+      RefuseSourceAsTarget(*source, paths.back());
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+      files.push_back(std::make_unique<FileTarget>(paths[i]));
+      targets[static_cast<size_t>(kExportTables[i])] = files.back().get();
     }
   } else {
+    RefuseSourceAsTarget(*source, *request.target);
     files.push_back(std::make_unique<FileTarget>(*request.target));
     for (ExportTable table : kExportTables) {
       if (wanted & (1u << static_cast<unsigned>(table))) {

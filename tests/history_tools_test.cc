@@ -212,6 +212,31 @@ TEST_F(HistoryToolsTest, CommandLinesRefusedAsUsageErrors) {
   }
 }
 
+TEST_F(HistoryToolsTest, ATargetThatIsAFileOfTheSourceIsRefused) {
+  // Through another spelling, letter case or a link: the export would
+  // replace the history it reads.
+  ASSERT_EQ(::symlink("races.dbf", dir_.File("tables/planets.csv").c_str()), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--table", "races", "-o", "gv.his", "gv.his"},
+       "Cannot write gv.his: it is gv.his"},
+      {{"-t", "sqlite", "-o", "./GV.HIS", "gv.his"}, "Cannot write ./GV.HIS"},
+      {{"-t", "jsonl", "-o", "game/names.txt", "game/"},
+       "it is game/names.txt"},
+      {{"-o", "tables", "tables/"}, "Cannot write tables/planets.csv"},
+  };
+  const auto before = Snapshot(dir_.Path());
+  for (const Case& c : cases) {
+    ToolRun r = Tool("annexport", c.args);
+    EXPECT_EQ(r.code, 1) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(Snapshot(dir_.Path()), before) << c.message;
+  }
+}
+
 TEST_F(HistoryToolsTest, TargetsThatCannotBeWrittenOrAreNotFiles) {
   // A folder the user may not write (an unprivileged run: root writes
   // anywhere): the message names the target and nothing changes.
