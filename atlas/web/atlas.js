@@ -1320,8 +1320,53 @@
       var cur = svg("line", { y1: TOP, y2: H - B, class: "cursor" });
       s.appendChild(cur);
       cursors.push(cur);
+      var readout = svg("text", { x: W - R, y: 15, class: "readout",
+        "text-anchor": "end" });
+      s.appendChild(readout);
+      chartPointer(s, series, X, Y, readout, f);
       fig.appendChild(s);
       box.appendChild(fig);
+    });
+  }
+  // Pointing at a chart names the race whose line is nearest and its value
+  // in that turn; a click goes to the turn.
+  function chartPointer(s, series, X, Y, readout, f) {
+    function at(e) {
+      var m = s.getScreenCTM();
+      if (!m) return null;
+      var pt = s.createSVGPoint();
+      pt.x = e.clientX;
+      pt.y = e.clientY;
+      pt = pt.matrixTransform(m.inverse());
+      var k = 0;
+      for (var i = 1; i < nT; i++) {
+        if (Math.abs(X(turns[i]) - pt.x) < Math.abs(X(turns[k]) - pt.x)) k = i;
+      }
+      var best = -1, bestD = Infinity, value = null;
+      series.forEach(function (pts, r) {
+        if (state.hidden[r]) return;
+        for (var j = 0; j < pts.length; j++) {
+          if (pts[j][0] !== turns[k]) continue;
+          var d = Math.abs(Y(pts[j][1]) - pt.y);
+          if (d < bestD) { best = r; bestD = d; value = pts[j][1]; }
+        }
+      });
+      return { k: k, race: best, value: value };
+    }
+    s.addEventListener("pointermove", function (e) {
+      var a = at(e);
+      if (!a || a.race < 0) { readout.textContent = ""; return; }
+      var v = state.scale === "share" ? a.value.toFixed(2) + "%" :
+        f === R_PLANETS ? String(a.value) : a.value.toFixed(2);
+      readout.textContent = races[a.race].name + ": " + v + " (turn " +
+        turns[a.k] + ")";
+    });
+    s.addEventListener("pointerleave", function () {
+      readout.textContent = "";
+    });
+    s.addEventListener("click", function (e) {
+      var a = at(e);
+      if (a) setTurn(a.k);
     });
   }
   function drawCharts() {
@@ -1388,19 +1433,25 @@
       sel.appendChild(o);
     });
     sel.onchange = function () { update(); };
+    $("planet-find").oninput = function () { update(); };
   }
   function drawPlanets() {
     var f = $("owner-filter").value;
     var want = f === "" ? null : Number(f);
+    var find = $("planet-find").value.trim().toLowerCase();
     var rows = [];
     var t = T[state.k];
     for (var p = 0; p < nP; p++) {
       if (!t || !t.present[p]) continue;
       if (want !== null && t.pv[p * PF + P_OWNER] !== want) continue;
+      if (find && planetName(state.k, p).toLowerCase().indexOf(find) < 0) {
+        continue;
+      }
       rows.push(p);
     }
     planetTable.render(rows);
-    $("planet-count").textContent = rows.length + " planets in turn " +
+    $("planet-count").textContent = nT === 0 ? "no turns" :
+      rows.length + " planets in turn " +
       turns[state.k];
   }
 

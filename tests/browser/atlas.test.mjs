@@ -412,6 +412,23 @@ try {
     const at13 = await cursor();
     check(at13 < at14 && at14 > 300, "charts: the cursor follows the turn", [at13, at14]);
 
+    // Pointing at a chart names a race and its value; a click goes to the turn.
+    const chart = await page.$eval('#charts figure[data-field="Population"] svg', (svg) => {
+      const r = svg.getBoundingClientRect();
+      return { x: r.left, y: r.top, w: r.width, h: r.height };
+    });
+    // turn 8 of 3..14 on the chart's x axis (viewBox 420 wide, plot 62..410)
+    const x8 = chart.x + (62 + (8 - 3) / 11 * 348) / 420 * chart.w;
+    await page.mouse.move(x8, chart.y + chart.h / 2);
+    const readout = await page.$eval('#charts figure[data-field="Population"] .readout',
+      (t) => t.textContent);
+    const m = /^(.*): ([0-9.]+) \(turn 8\)$/.exec(readout);
+    const real8 = m && racesDbf.find((r) => r.TURN === "8" && r.NAME === m[1]);
+    check(m && real8 && real8.POPULATION === m[2],
+      "charts: pointing names a race and its value in that turn", readout);
+    await page.mouse.click(x8, chart.y + chart.h / 2);
+    check((await state(page)).turn === "8", "charts: a click goes to the turn");
+
     await page.select("#scale", "share");
     const shares = await page.$eval("#charts .title", (e) => e.textContent);
     check(shares === "Drive (% of all races)", "share of all races mode", shares);
@@ -421,6 +438,14 @@ try {
   // A pinned planet's history, and a planet row pinning its planet.
   {
     const page = await open(browser, sample, "#turn=9&view=planets");
+    await page.type("#planet-find", "PRIME");
+    const found = (await tableTexts(page, "#planets")).map((r) => r[0]);
+    const wantFound = planetsDbf.filter((r) => r.TURN === "9" && /prime/i.test(r.NAME))
+      .map((r) => r.NAME);
+    check(found.length > 0 && JSON.stringify([...found].sort()) ===
+      JSON.stringify([...wantFound].sort()) && (await state(page)).turn === "9",
+    "planets: the name filter, case-blind", [found, wantFound]);
+    await page.$eval("#planet-find", (e) => { e.value = ""; e.dispatchEvent(new Event("input")); });
     const row = await page.$eval("#planets tbody tr:nth-child(3)", (tr) => ({
       planet: tr.dataset.planet, id: tr.cells[1].textContent }));
     await page.click("#planets tbody tr:nth-child(3)");
