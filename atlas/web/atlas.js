@@ -1549,8 +1549,10 @@
           frag.appendChild(li);
         }
         list.appendChild(frag);
+        followTurn();
         if (at < chosen.length) eventsJob = setTimeout(slice, 0);
       };
+      eventsShown = "";
       slice();
       return;
     }
@@ -1559,6 +1561,19 @@
     });
     document.querySelectorAll('#events li[data-turn="' + t + '"]')
       .forEach(function (li) { li.classList.add("current"); });
+    followTurn();
+  }
+  // The list is scrolled to the chosen turn's events once for each turn
+  // (they may come in a later slice).
+  var eventsShown = "";
+  function followTurn() {
+    if (state.view !== "events") return;
+    var t = String(turns[state.k]);
+    if (eventsShown === t) return;
+    var li = document.querySelector("#events li.current");
+    if (!li) return;
+    eventsShown = t;
+    li.scrollIntoView({ block: "center" });
   }
   function drawTurnEvents() {
     var list = $("turn-events");
@@ -1621,6 +1636,7 @@
     }
     if (state.view !== shownView) {
       shownView = state.view;
+      eventsShown = "";
       document.querySelectorAll("#tabs button").forEach(function (b) {
         var on = b.dataset.view === state.view;
         b.setAttribute("aria-selected", on ? "true" : "false");

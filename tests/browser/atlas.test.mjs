@@ -645,10 +645,14 @@ try {
       { timeout: 10000 }, counted).catch(() => {});
     const listed = await page.$$eval("#events li", (lis) => lis.length);
     const current = await page.$$eval("#events li.current", (lis) => lis.map((li) => li.dataset.turn));
+    const inSight = await page.$eval("#events li.current", (li) => {
+      const r = li.getBoundingClientRect();
+      return r.top >= 0 && r.bottom <= window.innerHeight && window.scrollY > 0;
+    });
     check(counted > 400 && listed === counted && current.length > 0 &&
-      current.every((t) => t === "51"),
-    "events: a list longer than one slice is made whole, the turn's events marked",
-    [counted, listed, current.length]);
+      current.every((t) => t === "51") && inSight,
+    "events: a list longer than one slice is made whole, the turn's events marked and in sight",
+    [counted, listed, current.length, inSight]);
     await page.close();
   }
 
