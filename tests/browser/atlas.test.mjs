@@ -553,6 +553,17 @@ try {
     const raceHeads = await heads("#standings");
     check(!raceHeads.includes("Rel") && !raceHeads.includes("Full") &&
       raceHeads.includes("Votes"), "GalaxyView: no relation and no full column", raceHeads);
+    // the values annexport gives of the same file, at two decimals
+    const exported = spawnSync(path.join(binDir, "annexport"), ["-t", "jsonl", "--table",
+      "races", path.join(work, "view", "gv.his")], { encoding: "utf8" }).stdout
+      .split("\n").filter((l) => l).map((l) => JSON.parse(l)).filter((r) => r.turn === 8);
+    const two = (v) => v.toFixed(2);
+    const wantRaces = exported.map((r) => [r.name, two(r.drive), two(r.weapons), two(r.shields),
+      two(r.cargo), two(r.population), two(r.industry), String(r.planets), two(r.votes)]);
+    const shownRaces = (await tableTexts(page, "#standings")).map((r) => r.slice(0, 9));
+    check(wantRaces.length > 0 && JSON.stringify(order(shownRaces)) === JSON.stringify(order(wantRaces)) &&
+      exported.every((r) => r.relation === null && r.full === null),
+    "GalaxyView: the standings of turn 8 hold annexport's values", [shownRaces[0], wantRaces[0]]);
     await page.click("#tabs button[data-view=ships]");
     const note = await page.$eval("#ships-note", (e) => e.textContent);
     const ships = await page.$eval("#ships", (e) => e.hidden);
