@@ -88,7 +88,7 @@ class HistoryTables {
   DbfTable ShipTypeTable;
 
   HistoryTables();
-  virtual ~HistoryTables();  // discards created tables that were not closed
+  ~HistoryTables();  // discards created tables that were not closed
   HistoryTables(const HistoryTables&) = delete;
   HistoryTables& operator=(const HistoryTables&) = delete;
 

@@ -74,7 +74,7 @@ class GvhHistory {
   int16_t Turn = 0;  // stored by the main routine; unused by the operations
 
   GvhHistory();
-  virtual ~GvhHistory();  // frees the tables; an unfinished writer is discarded
+  ~GvhHistory();  // frees the tables; an unfinished writer is discarded
   GvhHistory(const GvhHistory&) = delete;
   GvhHistory& operator=(const GvhHistory&) = delete;
 
