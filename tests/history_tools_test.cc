@@ -235,6 +235,17 @@ TEST_F(HistoryToolsTest, ATargetThatIsAFileOfTheSourceIsRefused) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(Snapshot(dir_.Path()), before) << c.message;
   }
+  // The atlas page likewise.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-o", "GV.HIS", "gv.his"},
+        std::vector<std::string>{"-o", "tables/planets.dbf", "tables"}}) {
+    ToolRun r = Tool("annatlas", args);
+    EXPECT_EQ(r.code, 1) << args[1];
+    EXPECT_NE(r.err.find("annatlas: cannot write " + args[1] + ": it is "),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Snapshot(dir_.Path()), before) << args[1];
+  }
 }
 
 TEST_F(HistoryToolsTest, TargetsThatCannotBeWrittenOrAreNotFiles) {
