@@ -472,6 +472,10 @@
       else if (e.key === "End") setTurn(nT - 1);
       else if (e.key === " ") play();
       else if (e.key === "Escape" && state.pin >= 0) pin(-1);
+      else if (/^[1-4]$/.test(e.key)) {
+        $("speed").selectedIndex = Number(e.key) - 1;
+        if (playTimer !== null) play(true);
+      }
       else if (state.view === "map" && (e.key === "+" || e.key === "=")) {
         zoomBy(1.5);
       } else if (state.view === "map" && e.key === "-") zoomBy(1 / 1.5);

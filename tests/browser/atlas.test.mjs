@@ -351,9 +351,12 @@ try {
     check(steps.every(([, turn], i) => seen[i][1] === turn &&
       seen[i][2].startsWith("#turn=" + turn + "&")),
     "keys: arrows, up, down, Home and End step the turn and the fragment", seen);
+    await page.keyboard.press("4");
+    const fastest = await page.$eval("#speed", (e) => e.value);
     await page.keyboard.press(" ");
     await page.waitForFunction(() => document.getElementById("turn").textContent !== "3",
       { timeout: 5000 });
+    check(fastest === "100", "key 4: the fastest speed", fastest);
     await page.keyboard.press(" ");
     const playing = await page.$eval("#play", (b) => b.getAttribute("aria-pressed"));
     check(playing === "false", "space plays and pauses");
