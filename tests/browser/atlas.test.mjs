@@ -5,8 +5,8 @@
 // (exit 0 passed, 1 failed, 77 skipped because chromium is not installed),
 // or as a measurement of one page:
 //   node atlas.test.mjs --measure PAGE [--screenshot PNG]
-// which prints the time to the first map and the longest task while
-// stepping through 50 turns with the keyboard.
+// which prints the time to the first map and the longest task and frame
+// while stepping through 50 turns with the keyboard in each view.
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -87,28 +87,50 @@ async function measure(file, screenshot) {
     const page = await browser.newPage();
     await page.evaluateOnNewDocument(() => {
       window.__long = [];
+      window.__frames = [];
       new PerformanceObserver((list) => {
         for (const e of list.getEntries()) window.__long.push(e.duration);
       }).observe({ type: "longtask", buffered: true });
+      // frames of over 50 ms, the script's and the layout's time together
+      try {
+        new PerformanceObserver((list) => {
+          for (const e of list.getEntries()) window.__frames.push(e.duration);
+        }).observe({ type: "long-animation-frame", buffered: true });
+      } catch (e) { /* a browser without them */ }
     });
     const started = Date.now();
     await page.goto(pathToFileURL(file).href + "#turn=0", { waitUntil: "load" });
     await page.waitForSelector("body[data-ready]", { timeout: 60000 });
     const wall = Date.now() - started;
     const ready = await page.evaluate(() => Number(document.body.dataset.readyMs));
-    await page.evaluate(() => { window.__long = []; });
+    // 50 steps with the keyboard in every view (the map first).
     const steps = 50;
-    const t0 = Date.now();
-    for (let i = 0; i < steps; i++) await page.keyboard.press("ArrowRight");
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
-    const stepWall = Date.now() - t0;
-    const longest = await page.evaluate(() => Math.max(0, ...window.__long));
-    const turn = await page.$eval("#turn", (e) => e.textContent);
+    let longest = 0;
+    let stepWall = 0;
+    let turn = "";
+    const lines = [];
+    for (const view of ["map", "races", "planets", "events"]) {
+      await page.click(`#tabs button[data-view=${view}]`);
+      await page.keyboard.press("Home");
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50))));
+      await page.evaluate(() => { window.__long = []; window.__frames = []; });
+      const t0 = Date.now();
+      for (let i = 0; i < steps; i++) await page.keyboard.press("ArrowRight");
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+      const wallHere = Date.now() - t0;
+      const longHere = await page.evaluate(() => Math.max(0, ...window.__long));
+      const frameHere = await page.evaluate(() => Math.max(0, ...window.__frames));
+      turn = await page.$eval("#turn", (e) => e.textContent);
+      if (view === "map") stepWall = wallHere;
+      longest = Math.max(longest, longHere, frameHere);
+      lines.push(`${view} ${wallHere} ms, longest task ${longHere.toFixed(0)} ms, ` +
+        `longest frame ${frameHere.toFixed(0)} ms`);
+    }
     if (screenshot) await page.screenshot({ path: screenshot });
     console.log(`first map: ${ready} ms after navigation start ` +
       `(${wall} ms to ready seen by the driver)`);
-    console.log(`50 steps: ${stepWall} ms in all, now at turn ${turn}; ` +
-      `longest task ${longest.toFixed(0)} ms (tasks over 50 ms reported)`);
+    console.log(`50 steps in each view, now at turn ${turn}: ` + lines.join("; ") +
+      ` (tasks over 50 ms reported; ${stepWall} ms on the map)`);
     return { ready, longest };
   } finally {
     await browser.close();
@@ -120,7 +142,7 @@ if (argv[0] === "--measure") {
   const shotAt = argv.indexOf("--screenshot");
   const r = await measure(argv[1], shotAt > 0 ? argv[shotAt + 1] : null);
   const ok = r.ready <= 2000 && r.longest <= 50;
-  console.log(ok ? "within the targets (2 s, 50 ms)" : "TARGET MISSED");
+  console.log(ok ? "within the targets (first map in 2 s, no task or frame over 50 ms)" : "TARGET MISSED");
   process.exit(ok ? 0 : 1);
 }
 if (argv[0] === "--screenshot") {
@@ -329,9 +351,12 @@ try {
     check(steps.every(([, turn], i) => seen[i][1] === turn &&
       seen[i][2].startsWith("#turn=" + turn + "&")),
     "keys: arrows, up, down, Home and End step the turn and the fragment", seen);
+    await page.keyboard.press("4");
+    const fastest = await page.$eval("#speed", (e) => e.value);
     await page.keyboard.press(" ");
     await page.waitForFunction(() => document.getElementById("turn").textContent !== "3",
       { timeout: 5000 });
+    check(fastest === "100", "key 4: the fastest speed", fastest);
     await page.keyboard.press(" ");
     const playing = await page.$eval("#play", (b) => b.getAttribute("aria-pressed"));
     check(playing === "false", "space plays and pauses");
@@ -390,6 +415,23 @@ try {
     const at13 = await cursor();
     check(at13 < at14 && at14 > 300, "charts: the cursor follows the turn", [at13, at14]);
 
+    // Pointing at a chart names a race and its value; a click goes to the turn.
+    const chart = await page.$eval('#charts figure[data-field="Population"] svg', (svg) => {
+      const r = svg.getBoundingClientRect();
+      return { x: r.left, y: r.top, w: r.width, h: r.height };
+    });
+    // turn 8 of 3..14 on the chart's x axis (viewBox 420 wide, plot 62..410)
+    const x8 = chart.x + (62 + (8 - 3) / 11 * 348) / 420 * chart.w;
+    await page.mouse.move(x8, chart.y + chart.h / 2);
+    const readout = await page.$eval('#charts figure[data-field="Population"] .readout',
+      (t) => t.textContent);
+    const m = /^(.*): ([0-9.]+) \(turn 8\)$/.exec(readout);
+    const real8 = m && racesDbf.find((r) => r.TURN === "8" && r.NAME === m[1]);
+    check(m && real8 && real8.POPULATION === m[2],
+      "charts: pointing names a race and its value in that turn", readout);
+    await page.mouse.click(x8, chart.y + chart.h / 2);
+    check((await state(page)).turn === "8", "charts: a click goes to the turn");
+
     await page.select("#scale", "share");
     const shares = await page.$eval("#charts .title", (e) => e.textContent);
     check(shares === "Drive (% of all races)", "share of all races mode", shares);
@@ -399,6 +441,14 @@ try {
   // A pinned planet's history, and a planet row pinning its planet.
   {
     const page = await open(browser, sample, "#turn=9&view=planets");
+    await page.type("#planet-find", "PRIME");
+    const found = (await tableTexts(page, "#planets")).map((r) => r[0]);
+    const wantFound = planetsDbf.filter((r) => r.TURN === "9" && /prime/i.test(r.NAME))
+      .map((r) => r.NAME);
+    check(found.length > 0 && JSON.stringify([...found].sort()) ===
+      JSON.stringify([...wantFound].sort()) && (await state(page)).turn === "9",
+    "planets: the name filter, case-blind", [found, wantFound]);
+    await page.$eval("#planet-find", (e) => { e.value = ""; e.dispatchEvent(new Event("input")); });
     const row = await page.$eval("#planets tbody tr:nth-child(3)", (tr) => ({
       planet: tr.dataset.planet, id: tr.cells[1].textContent }));
     await page.click("#planets tbody tr:nth-child(3)");
@@ -506,6 +556,17 @@ try {
     const raceHeads = await heads("#standings");
     check(!raceHeads.includes("Rel") && !raceHeads.includes("Full") &&
       raceHeads.includes("Votes"), "GalaxyView: no relation and no full column", raceHeads);
+    // the values annexport gives of the same file, at two decimals
+    const exported = spawnSync(path.join(binDir, "annexport"), ["-t", "jsonl", "--table",
+      "races", path.join(work, "view", "gv.his")], { encoding: "utf8" }).stdout
+      .split("\n").filter((l) => l).map((l) => JSON.parse(l)).filter((r) => r.turn === 8);
+    const two = (v) => v.toFixed(2);
+    const wantRaces = exported.map((r) => [r.name, two(r.drive), two(r.weapons), two(r.shields),
+      two(r.cargo), two(r.population), two(r.industry), String(r.planets), two(r.votes)]);
+    const shownRaces = (await tableTexts(page, "#standings")).map((r) => r.slice(0, 9));
+    check(wantRaces.length > 0 && JSON.stringify(order(shownRaces)) === JSON.stringify(order(wantRaces)) &&
+      exported.every((r) => r.relation === null && r.full === null),
+    "GalaxyView: the standings of turn 8 hold annexport's values", [shownRaces[0], wantRaces[0]]);
     await page.click("#tabs button[data-view=ships]");
     const note = await page.$eval("#ships-note", (e) => e.textContent);
     const ships = await page.$eval("#ships", (e) => e.hidden);
@@ -598,10 +659,14 @@ try {
       { timeout: 10000 }, counted).catch(() => {});
     const listed = await page.$$eval("#events li", (lis) => lis.length);
     const current = await page.$$eval("#events li.current", (lis) => lis.map((li) => li.dataset.turn));
+    const inSight = await page.$eval("#events li.current", (li) => {
+      const r = li.getBoundingClientRect();
+      return r.top >= 0 && r.bottom <= window.innerHeight && window.scrollY > 0;
+    });
     check(counted > 400 && listed === counted && current.length > 0 &&
-      current.every((t) => t === "51"),
-    "events: a list longer than one slice is made whole, the turn's events marked",
-    [counted, listed, current.length]);
+      current.every((t) => t === "51") && inSight,
+    "events: a list longer than one slice is made whole, the turn's events marked and in sight",
+    [counted, listed, current.length, inSight]);
     await page.close();
   }
 
