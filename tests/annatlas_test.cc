@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/gch_bytes.h"
 #include "testing/test_util.h"
 
 namespace annals {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/converter_fixtures.h"
+#include "common/numbers.h"
+#include "testing/dbf_bytes.h"
+#include "testing/gch_bytes.h"
 
 namespace annals::test {
 namespace {

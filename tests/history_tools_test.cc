@@ -235,6 +235,17 @@ TEST_F(HistoryToolsTest, ATargetThatIsAFileOfTheSourceIsRefused) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(Snapshot(dir_.Path()), before) << c.message;
   }
+  // The atlas page likewise.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-o", "GV.HIS", "gv.his"},
+        std::vector<std::string>{"-o", "tables/planets.dbf", "tables"}}) {
+    ToolRun r = Tool("annatlas", args);
+    EXPECT_EQ(r.code, 1) << args[1];
+    EXPECT_NE(r.err.find("annatlas: cannot write " + args[1] + ": it is "),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Snapshot(dir_.Path()), before) << args[1];
+  }
 }
 
 TEST_F(HistoryToolsTest, TargetsThatCannotBeWrittenOrAreNotFiles) {
@@ -296,6 +307,33 @@ TEST_F(HistoryToolsTest, TargetsThatCannotBeWrittenOrAreNotFiles) {
     EXPECT_EQ(r.code, 1) << program;
     EXPECT_NE(r.err.find("standard output"), std::string::npos) << r.err;
   }
+}
+
+TEST_F(HistoryToolsTest, AnEmptyListingPointsToTheClosestNamesAndAnninfo) {
+  // Standard output and the exit code stay those of the old program; the
+  // hint goes to standard error, only when no turn was listed.
+  ToolRun wrong = Tool("annals", {"/Fgch", "/Igame/gcomm.his", "red giants"});
+  EXPECT_EQ(wrong.code, 0);
+  EXPECT_EQ(wrong.out, test::Crlf("Race red giants History\n\n"
+                                  "T D W S C P I # R V\n\n"));
+  EXPECT_EQ(wrong.err,
+            "annals: no race named \"red giants\" was found in turns 0 to "
+            "9999\n"
+            "annals: the closest names are \"Red Giants\" and \"Terrans\"\n"
+            "annals: \"anninfo --form gch game/gcomm.his\" lists every race "
+            "of the history with its turns\n");
+  ToolRun right = Tool("annals", {"/Fgch", "/Igame/gcomm.his", "Red Giants"});
+  EXPECT_EQ(right.code, 0);
+  EXPECT_EQ(right.err, "");
+  EXPECT_NE(right.out.find("\r\n3 "), std::string::npos) << right.out;
+  // Over the tables too, with the folder as anninfo takes it.
+  ToolRun tables = Tool("annals", {"/Fdbf", "/Itables/", "Terran"});
+  EXPECT_NE(tables.err.find("the closest names are \"Terrans\""),
+            std::string::npos)
+      << tables.err;
+  EXPECT_NE(tables.err.find("\"anninfo --form dbf tables/\""),
+            std::string::npos)
+      << tables.err;
 }
 
 }  // namespace

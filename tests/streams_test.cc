@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/report_fixtures.h"
+#include "testing/gch_bytes.h"
+#include "testing/gvh_bytes.h"
 
 namespace annals {
 namespace {

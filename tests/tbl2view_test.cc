@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/converter_fixtures.h"
-#include "tests/gvh_fixtures.h"
+#include "testing/dbf_bytes.h"
+#include "testing/gvh_bytes.h"
 
 namespace annals::test {
 namespace {

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/report_fixtures.h"
+#include "testing/gch_bytes.h"
+#include "testing/gvh_bytes.h"
 
 namespace annals {
 namespace {
@@ -23,7 +24,7 @@ using test::ScratchDir;
 using test::WriteFile;
 
 const std::vector<std::string> kNames = {"Zorg", "Red Giants", "Blue"};
-const std::vector<test::GvhPlanetEntry> kPlanets = {
+const std::vector<test::GvhEntry> kPlanets = {
     {.x = 10, .y = 20.5f, .size = 1000, .resources = 1.25f},
     {.x = 1.5f, .y = 3, .size = 2500, .resources = 10},
 };

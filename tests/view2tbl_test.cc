@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/converter_fixtures.h"
-#include "tests/gvh_fixtures.h"
+#include "testing/dbf_bytes.h"
+#include "testing/gvh_bytes.h"
 
 namespace annals::test {
 namespace {
@@ -160,13 +160,13 @@ TEST(View2TblTest, IndexOutsideItsTableIsADamagedFile) {
   };
   const Case cases[] = {
       {"race name index past the table",
-       [](Gvh& g) { g.turns[0].races[0].name = 2; }},
+       [](Gvh& g) { g.turns[0].races[0].name_index = 2; }},
       {"negative race name index",
-       [](Gvh& g) { g.turns[3].races[0].name = -1; }},
+       [](Gvh& g) { g.turns[3].races[0].name_index = -1; }},
       {"planet index past the table",
-       [](Gvh& g) { g.turns[1].planets[0].index = 2; }},
+       [](Gvh& g) { g.turns[1].planets[0].planet_index = 2; }},
       {"negative planet index",
-       [](Gvh& g) { g.turns[0].planets[1].index = -1; }},
+       [](Gvh& g) { g.turns[0].planets[1].planet_index = -1; }},
       {"owner index past the table",
        [](Gvh& g) { g.turns[0].planets[0].owner = 2; }},
       {"a race in a file without names",
@@ -207,7 +207,7 @@ TEST(View2TblTest, TablesThatCannotBeCreatedEndTheRunBeforeAnyTurnIsRead) {
   // The first race refers outside the name table: had the turns been read,
   // the run would end with "Error in input file".
   Gvh gvh = SmallHistory();
-  gvh.turns[0].races[0].name = 99;
+  gvh.turns[0].races[0].name_index = 99;
   {
     ScratchDir dir;
     WriteFile(dir.File("gv.his"), gvh.Data());
