@@ -74,4 +74,23 @@ script -qec "sh loud.sh" loud.tty > /dev/null
 grep -q 'annchart: reading standard input' loud.tty \
   || fail "annchart showed no line: $(cat -v loud.tty)"
 cmp -s quiet.svg loud.svg || fail "the chart changed with --quiet"
+
+# The programs that read a whole history, from a pipe in the file system
+# that pauses: the line, and none with -q; the same results either way.
+mkfifo slow
+for program in anninfo annexport; do
+  format=
+  [ "$program" = annexport ] && format="-t jsonl"
+  for q in "" -q; do
+    printf '(cat first; sleep 1.5; cat second) > slow & %s\n' \
+      "'$bin/$program' $q $format --form txt slow > $program$q.out" \
+      > "$program$q.sh"
+    script -qec "sh $program$q.sh" "$program$q.tty" > /dev/null
+  done
+  grep -q "$program: reading slow" "$program.tty" \
+    || fail "$program showed no line: $(cat -v "$program.tty")"
+  grep -q 'reading' "$program-q.tty" && fail "$program -q showed a line"
+  cmp -s "$program.out" "$program-q.out" \
+    || fail "$program wrote otherwise with -q"
+done
 exit $failed
