@@ -131,6 +131,9 @@ bool ParseListOptions(std::span<const std::string> args, ListOptions& options) {
   return options.positional_count > 0;
 }
 
+// The usage text is the old program's to the letter: "shiptype.dbf" (the
+// table is "shiptypes.dbf") and "standart" are its spellings, which users'
+// scripts and the tests compare against. Do not correct them.
 void WriteUsage(OutStream& out) {
   out.Line("Annalist  Version 1.00  Galaxy PLUS race histories");
   out.Line("Usage: annals [<switches>] <racename> [<startturn> [<endturn>]]");

@@ -9,7 +9,9 @@
 #include "atlas/source.h"
 #include "common/fatal.h"
 #include "common/host_file.h"
+#include "common/new_file.h"
 #include "common/progress.h"
+#include "history/detect_form.h"
 
 namespace annals {
 namespace {
@@ -205,6 +207,14 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
       out.Flush();
       Hint(source, err);
       return 0;
+    }
+    // A page in place of a file it is made from would lose that history.
+    for (const std::string& file :
+         SourceFiles({source.form, source.path, source.files})) {
+      if (IsSameFile(file, options.output)) {
+        Fail("cannot write " + options.output + ": it is " + file +
+             ", which is being read");
+      }
     }
     OutFile file;
     if (int code = file.TryCreate(options.output); code != 0) {

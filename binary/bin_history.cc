@@ -187,17 +187,10 @@ void BinHistory::Close() {
 void BinHistory::WriteNames() {
   OutFile out;
   out.Create(names_path_);
-  for (int k = 1; k < names_.Count(); ++k) {
-    std::string_view name = names_.NameAt(k);
-    out.Write(name.data(), name.size());
-    out.Write("\r\n", 2);
-  }
+  names_.WriteLines(out);
   out.Commit();
 }
 
-}  // namespace annals
-
-namespace annals {
 namespace {
 
 // A turn byte that falls by more than half its range has passed 255.

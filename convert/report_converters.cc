@@ -27,38 +27,37 @@ void CreateReport(TxtHistory& report, std::string_view target,
   report.Create(target, out);
 }
 
-}  // namespace
-
-int Comm2RepMain(std::span<const std::string> args, OutStream& out) {
-  auto arguments =
-      ReadConverterArguments(args, "COMM2REP", kComm2RepUsage, out);
+// The run of COMM2REP and VIEW2REP: the history opened first, then the
+// report, the whole history read into it, the report closed (put in place
+// only after a whole read).
+template <typename History>
+int ConvertToReport(std::span<const std::string> args,
+                    std::string_view program_name, std::string_view usage,
+                    OutStream& out, void (*read)(History&, HistorySink&)) {
+  auto arguments = ReadConverterArguments(args, program_name, usage, out);
   if (!arguments) return kHelpExitCode;
 
-  GchHistory history;
+  History history;
   history.OpenRead(arguments->source);
   TxtHistory report;
   CreateReport(report, arguments->target, history.FileName(), out);
   ReportWriter writer(report);
-  ReadGchHistory(history, writer);
+  read(history, writer);
   report.Close();
   history.Close();
   return 0;
 }
 
-int View2RepMain(std::span<const std::string> args, OutStream& out) {
-  auto arguments =
-      ReadConverterArguments(args, "VIEW2REP", kView2RepUsage, out);
-  if (!arguments) return kHelpExitCode;
+}  // namespace
 
-  GvhHistory history;
-  history.OpenRead(arguments->source);
-  TxtHistory report;
-  CreateReport(report, arguments->target, history.FileName(), out);
-  ReportWriter writer(report);
-  ReadGvhHistory(history, writer);
-  report.Close();
-  history.Close();
-  return 0;
+int Comm2RepMain(std::span<const std::string> args, OutStream& out) {
+  return ConvertToReport<GchHistory>(args, "COMM2REP", kComm2RepUsage, out,
+                                     ReadGchHistory);
+}
+
+int View2RepMain(std::span<const std::string> args, OutStream& out) {
+  return ConvertToReport<GvhHistory>(args, "VIEW2REP", kView2RepUsage, out,
+                                     ReadGvhHistory);
 }
 
 }  // namespace annals

@@ -64,8 +64,6 @@ uint64_t AvailableMemory() {
 
 }  // namespace
 
-// ---- field list builders
-
 FieldList NewField(std::string_view name, char type, uint8_t width,
                    uint8_t decimals, FieldList rest) {
   auto field = std::make_unique<DbfField>();
@@ -94,8 +92,6 @@ FieldList NumField(std::string_view name, uint8_t width, uint8_t decimals,
 FieldList LogicalField(std::string_view name, FieldList rest) {
   return NewField(name, 'L', 1, 0, std::move(rest));
 }
-
-// ---- DbfField
 
 std::string_view DbfField::GetText() const {
   DbfTable& t = *Table;
@@ -176,8 +172,6 @@ void DbfField::SetReal(const ExtendedReal& x) {
     Table->StoreText(*this, Nines(*this, text[0] == '-'));
   }
 }
-
-// ---- DbfTable
 
 DbfTable::DbfTable() = default;
 

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "common/coding.h"
-#include "dbase/test_fixtures.h"
 #include "gtest/gtest.h"
+#include "testing/dbf_bytes.h"
 #include "testing/test_util.h"
 
 namespace annals {
 namespace {
 
+using test::CatchFatal;
 using test::Column;
-using test::ExpectRunError;
 using test::ReadFile;
 using test::ScratchDir;
 using test::TableBytes;
@@ -122,7 +122,7 @@ TEST(DbfTableCreate, FailureKeepsOperatingSystemError) {
   EXPECT_FALSE(t.IsOpen());
   EXPECT_EQ(t.FieldCount(), 0);
   EXPECT_TRUE(t.AtEnd());
-  ExpectRunError(255, [&] { t.FieldByName("A"); });
+  EXPECT_EQ(CatchFatal([&] { t.FieldByName("A"); }).Code(), 255);
 }
 
 TEST(DbfTableCreate, UnwritableDirectoryAsUnprivilegedUser) {
@@ -155,7 +155,9 @@ TEST(DbfTableCreate, TooManyFields) {
     ASSERT_TRUE(t.Close());
   }
   DbfTable t;
-  ExpectRunError(254, [&] { t.Create(dir.File("b.dbf"), fields(257)); });
+  EXPECT_EQ(
+      CatchFatal([&] { t.Create(dir.File("b.dbf"), fields(257)); }).Code(),
+      254);
 }
 
 struct SetCase {
@@ -269,15 +271,15 @@ TEST(DbfField, NumericAccessToWrongTypeEnds) {
   DbfField* c = t.FieldByName("C");
   DbfField* l = t.FieldByName("L");
   DbfField* f = t.FieldByName("F");
-  ExpectRunError(252, [&] { c->GetInteger(); });
-  ExpectRunError(252, [&] { c->SetInteger(1); });
-  ExpectRunError(252, [&] { l->GetReal(); });
-  ExpectRunError(252, [&] { l->SetReal(1); });
-  ExpectRunError(252, [&] { f->GetInteger(); });
-  ExpectRunError(252, [&] { f->SetInteger(1); });
+  EXPECT_EQ(CatchFatal([&] { c->GetInteger(); }).Code(), 252);
+  EXPECT_EQ(CatchFatal([&] { c->SetInteger(1); }).Code(), 252);
+  EXPECT_EQ(CatchFatal([&] { l->GetReal(); }).Code(), 252);
+  EXPECT_EQ(CatchFatal([&] { l->SetReal(1); }).Code(), 252);
+  EXPECT_EQ(CatchFatal([&] { f->GetInteger(); }).Code(), 252);
+  EXPECT_EQ(CatchFatal([&] { f->SetInteger(1); }).Code(), 252);
   f->SetReal(2);
   EXPECT_EQ(f->GetReal(), 2);
-  ExpectRunError(255, [&] { t.FieldByName("D"); });
+  EXPECT_EQ(CatchFatal([&] { t.FieldByName("D"); }).Code(), 255);
 }
 
 TEST(DbfTableNavigation, RecordsOutsideTheTable) {
@@ -327,7 +329,7 @@ TEST(DbfTableOpen, MissingFile) {
     EXPECT_EQ(t.Error(), c.error);
     EXPECT_TRUE(t.AtEnd());
     EXPECT_EQ(t.RecCount(), 0);
-    ExpectRunError(255, [&] { t.FieldByName("A"); });
+    EXPECT_EQ(CatchFatal([&] { t.FieldByName("A"); }).Code(), 255);
     EXPECT_TRUE(t.Close());
   }
 }
@@ -470,7 +472,7 @@ TEST(DbfTableOpen, TooManyDescriptors) {
     image.columns.push_back({"F" + std::to_string(i), 'C', 1});
   WriteFile(path, TableBytes(image));
   DbfTable t;
-  ExpectRunError(254, [&] { t.Open(path); });
+  EXPECT_EQ(CatchFatal([&] { t.Open(path); }).Code(), 254);
 }
 
 TEST(DbfTableAppend, AppendToAnOpenedTable) {

@@ -11,38 +11,24 @@
 #include <vector>
 
 #include "common/new_file.h"
-#include "dbase/test_fixtures.h"
 #include "gtest/gtest.h"
+#include "testing/dbf_bytes.h"
 #include "testing/test_util.h"
 
 namespace annals {
 namespace {
 
+using test::CatchFatal;
 using test::Column;
-using test::ExpectRunError;
 using test::ReadFile;
 using test::ScratchDir;
 using test::TableBytes;
 using test::TableImage;
 using test::WriteFile;
 
-const std::vector<Column> kRaceColumns = {
-    {"TURN", 'N', 3},           {"NAME", 'C', 20},        {"DRIVE", 'N', 6, 2},
-    {"WEAPONS", 'N', 6, 2},     {"SHIELDS", 'N', 6, 2},   {"CARGO", 'N', 6, 2},
-    {"POPULATION", 'N', 10, 2}, {"INDUSTRY", 'N', 10, 2}, {"PLANETS", 'N', 4},
-    {"RELATIONS", 'C', 1},      {"VOTES", 'N', 7, 2},     {"FULL", 'L', 1}};
-const std::vector<Column> kPlanetColumns = {
-    {"TURN", 'N', 3},          {"ID", 'N', 4},
-    {"X", 'N', 7, 2},          {"Y", 'N', 7, 2},
-    {"NAME", 'C', 20},         {"SIZE", 'N', 7, 2},
-    {"POPULATION", 'N', 7, 2}, {"INDUSTRY", 'N', 7, 2},
-    {"RESOURCES", 'N', 5, 2},  {"PRODUCING", 'C', 30},
-    {"CAPITAL", 'N', 7, 2},    {"MATERIALS", 'N', 8, 2},
-    {"COLONISTS", 'N', 6, 2},  {"OWNER", 'C', 20}};
-const std::vector<Column> kShipTypeColumns = {
-    {"OWNER", 'C', 20},  {"NAME", 'C', 20},      {"DRIVE", 'N', 6, 2},
-    {"ATTACKS", 'N', 3}, {"WEAPONS", 'N', 6, 2}, {"SHIELDS", 'N', 6, 2},
-    {"CARGO", 'N', 6, 2}};
+using test::kPlanetColumns;
+using test::kRaceColumns;
+using test::kShipTypeColumns;
 
 // Today's date as the header holds it.
 std::string Today() {
@@ -315,14 +301,14 @@ TEST(HistoryTablesRead, SchemaFaultsEndAtTheFirstRow) {
     tables.OpenRead(dir.Path() + "/");
     EXPECT_EQ(tables.RaceTable.RecCount(), 1);
     RaceRecord race;
-    ExpectRunError(c.code, [&] { tables.ReadRace(race); });
+    EXPECT_EQ(CatchFatal([&] { tables.ReadRace(race); }).Code(), c.code);
     // The reads of a first pass, which take fewer fields, fail alike.
     HistoryTables again;
     again.OpenRead(dir.Path() + "/");
-    ExpectRunError(c.code, [&] { again.ReadRaceTurn(); });
+    EXPECT_EQ(CatchFatal([&] { again.ReadRaceTurn(); }).Code(), c.code);
     HistoryTables third;
     third.OpenRead(dir.Path() + "/");
-    ExpectRunError(c.code, [&] { third.ReadRaceName(race); });
+    EXPECT_EQ(CatchFatal([&] { third.ReadRaceName(race); }).Code(), c.code);
   }
 }
 
@@ -429,7 +415,7 @@ TEST(HistoryTablesCreate, TableThatCannotBeCreated) {
     EXPECT_FALSE(tables.RaceTable.IsOpen());
     EXPECT_EQ(tables.RaceTable.Error(), 3);
     RaceRecord race;
-    ExpectRunError(255, [&] { tables.WriteRace(race); });
+    EXPECT_EQ(CatchFatal([&] { tables.WriteRace(race); }).Code(), 255);
   }
   HistoryTables tables;
   tables.Create(dir.Path() + "/none/");

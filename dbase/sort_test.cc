@@ -4,8 +4,8 @@
 
 #include "dbase/dbf_table.h"
 #include "dbase/sort_order.h"
-#include "dbase/test_fixtures.h"
 #include "gtest/gtest.h"
+#include "testing/dbf_bytes.h"
 #include "testing/test_util.h"
 
 namespace annals {

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <system_error>
 
@@ -162,6 +164,51 @@ Outcome RunChecked(MainRoutine routine, const std::vector<std::string>& args) {
   }
   if (outcome.code != 0) {
     Require(!outcome.out.empty(), "a failure without a message");
+  }
+  return outcome;
+}
+
+ToolOutcome RunTool(MainRoutine routine, const std::vector<std::string>& args) {
+  const std::string& root = Sandbox();
+  char home[4096];
+  Require(::getcwd(home, sizeof home) != nullptr, "no working directory");
+  Require(::chdir(root.c_str()) == 0, "cannot enter the sandbox");
+  int descriptors = CountOpenDescriptors();
+  static const bool keep_stderr = std::getenv("ANNALS_FUZZ_STDERR") != nullptr;
+  // Standard error goes to a file beside the sandbox, not in it.
+  std::string err_path = root + ".err";
+  int saved = -1;
+  if (!keep_stderr) {
+    saved = ::dup(2);
+    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    Require(saved >= 0 && err >= 0 && ::dup2(err, 2) == 2,
+            "cannot capture standard error");
+    ::close(err);
+  }
+  ToolOutcome outcome;
+  {
+    StringOutStream out;
+    outcome.code = RunProgram(routine, args, out);
+    outcome.out = out.Text();
+  }
+  if (!keep_stderr) {
+    Require(::dup2(saved, 2) == 2, "cannot restore standard error");
+    ::close(saved);
+    std::error_code ignored;
+    std::ifstream in(err_path, std::ios::binary);
+    outcome.err.assign(std::istreambuf_iterator<char>(in),
+                       std::istreambuf_iterator<char>());
+    std::filesystem::remove(err_path, ignored);
+  }
+  Require(CountOpenDescriptors() == descriptors, "a file was left open");
+  Require(!LeftTemporaryFile(), "a temporary file was left behind");
+  char cwd[4096];
+  Require(::getcwd(cwd, sizeof cwd) != nullptr && root == cwd,
+          "the working directory changed");
+  Require(::chdir(home) == 0, "cannot leave the sandbox");
+  Require(outcome.code >= 0 && outcome.code <= 2, "exit code out of range");
+  if (outcome.code != 0 && !keep_stderr) {
+    Require(!outcome.err.empty(), "a failure without a message");
   }
   return outcome;
 }

@@ -44,6 +44,18 @@ struct Outcome {
 // Runs `routine` on `args` through RunProgram and checks the rules above.
 Outcome RunChecked(MainRoutine routine, const std::vector<std::string>& args);
 
+// Runs the main routine of one of our own programs (anninfo, annexport:
+// messages on standard error, exit codes 0, 1 and 2) with the checks of
+// RunChecked but for the old programs' error lines; standard error is
+// captured into `err` (left alone when ANNALS_FUZZ_STDERR is set, to see
+// a finding's report). A failure must come with a message.
+struct ToolOutcome {
+  int code = 0;
+  std::string out;
+  std::string err;
+};
+ToolOutcome RunTool(MainRoutine routine, const std::vector<std::string>& args);
+
 // Aborts unless the run ended with one of `codes`; code 1 must come with
 // the usage text or "Error in input file" as its last line.
 void RequireCode(const Outcome& outcome, std::initializer_list<int> codes);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <span>
 
 #include "common/path.h"
 #include "dbase/dbf_table.h"
@@ -232,6 +233,29 @@ HistorySourcePath SourceOfForm(HistoryForm form, std::string_view source) {
       break;
   }
   return {form, std::string(source), std::string(source)};
+}
+
+std::vector<std::string> SourceFiles(const HistorySourcePath& source) {
+  std::vector<std::string> files;
+  auto in_folder = [&](std::span<const std::string_view> names) {
+    for (std::string_view name : names) {
+      files.push_back(source.path + std::string(name));
+    }
+  };
+  switch (source.form) {
+    case HistoryForm::kDbf:
+      in_folder(kTableFiles);
+      break;
+    case HistoryForm::kBin:
+      in_folder(kBinFiles);
+      break;
+    case HistoryForm::kGch:
+    case HistoryForm::kGvh:
+    case HistoryForm::kTxt:
+      files.push_back(source.path);
+      break;
+  }
+  return files;
 }
 
 CodePageRequest NameRequest(const HistorySourcePath& source,

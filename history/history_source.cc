@@ -28,6 +28,8 @@ std::string_view HistoryFormWord(HistoryForm form) {
   return "";
 }
 
+bool PassesPlanetCounts(HistoryForm form) { return form == HistoryForm::kGch; }
+
 void ReadHistory(HistoryForm form, std::string_view path, HistorySink& sink,
                  CutRecords cut) {
   switch (form) {

@@ -31,6 +31,12 @@ enum class HistoryForm { kGch, kGvh, kDbf, kBin, kTxt };
 // "txt").
 std::string_view HistoryFormWord(HistoryForm form);
 
+// Whether the form's reader, for a sink that declines planets, passes
+// over them checking all that reading them checks and tells the sink how
+// many (HistorySink::PassedPlanets): the Communicator file. (The
+// GalaxyView reader passes over them unchecked.)
+bool PassesPlanetCounts(HistoryForm form);
+
 // What a table or a binary history file that ends inside a record is
 // taken for. A history file that ends early is always a short read.
 enum class CutRecords {

@@ -20,7 +20,6 @@ namespace annals {
 namespace {
 
 using annals::test::CatchFatal;
-using annals::test::FatalCode;
 using annals::test::ReadFile;
 using annals::test::RunInProcess;
 using annals::test::ScratchDir;
@@ -177,13 +176,14 @@ TEST_F(SampleGame, ADamagedFileEndsTheRunBeforeEnd) {
   std::string bytes = ReadFile(gch());
   // Cut inside the ship types: a sink that takes none never reads them.
   WriteFile(gch(), bytes.substr(0, bytes.size() - 3));
-  EXPECT_EQ(FatalCode([&] { Read(HistoryForm::kGch, gch()); }), kErrRead);
+  EXPECT_EQ(CatchFatal([&] { Read(HistoryForm::kGch, gch()); }).Code(),
+            kErrRead);
   TraceSink no_ship_types = Read(HistoryForm::kGch, gch(), true, false);
   EXPECT_EQ(no_ship_types.lines.back(), "E");
   // Cut inside the planets of the last turn, also when they are passed over.
   std::string view = ReadFile(gvh());
   WriteFile(gvh(), view.substr(0, view.size() - 3));
-  EXPECT_EQ(FatalCode([&] { Read(HistoryForm::kGvh, gvh(), false); }),
+  EXPECT_EQ(CatchFatal([&] { Read(HistoryForm::kGvh, gvh(), false); }).Code(),
             kErrRead);
 }
 

@@ -90,7 +90,7 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out) {
       ChooseNames(kProgram, *found, codepage, verbose);
   if (!names) return kToolUsage;
 
-  HistorySummary summary;
+  HistorySummary summary(PassesPlanetCounts(found->form));
   if (!ReadSource(kProgram, *found, summary, summary)) return kToolFailed;
   try {
     out.Write(json ? SummaryJson(summary, *found, *names)

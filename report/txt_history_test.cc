@@ -14,8 +14,8 @@
 namespace annals {
 namespace {
 
+using test::CatchFatal;
 using test::Crlf;
-using test::FatalCode;
 using test::ReadFile;
 using test::ScratchDir;
 using test::WriteFile;
@@ -355,22 +355,22 @@ TEST(ReportFileTest, ReportCutShortByAFailureKeepsWhatWasWritten) {
 
 TEST(ReportFileTest, PathThatCannotBeCreatedIsARunError) {
   ScratchDir dir;
-  EXPECT_EQ(FatalCode([&] {
+  EXPECT_EQ(CatchFatal([&] {
               StringOutStream console;
               TxtHistory report;
               report.Create(dir.File("missing/turns.txt"), console);
-            }),
+            }).Code(),
             kErrPathNotFound);
 }
 
 TEST(ReportFileTest, FailingWriteIsRunError101) {
-  EXPECT_EQ(FatalCode([] {
+  EXPECT_EQ(CatchFatal([] {
               StringOutStream console;
               TxtHistory report;
               report.Create("/dev/full", console);
               report.WriteTitle("Me", "Game", 1);
               report.Close();
-            }),
+            }).Code(),
             kErrWrite);
 }
 

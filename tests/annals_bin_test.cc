@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/bin_bytes.h"
 #include "testing/test_util.h"
 
 namespace annals {
@@ -25,37 +26,11 @@ using test::RunResult;
 using test::ScratchDir;
 using test::WriteFile;
 
-struct Stored {
-  int turn = 1;
-  int name = 1;
-  int drive = 100, weapons = 200, shields = 300, cargo = 400;
-  int32_t population = 10000, industry = 5000;
-  int planets = 2;
-  int relations = 0;
-  int32_t votes = 50;
-};
+using Stored = test::BinRace;
 
-std::string Record(const Stored& s) {
-  return Bytes()
-      .U8(s.turn)
-      .I16(s.name)
-      .I16(s.drive)
-      .I16(s.weapons)
-      .I16(s.shields)
-      .I16(s.cargo)
-      .I32(s.population)
-      .I32(s.industry)
-      .I16(s.planets)
-      .U8(s.relations)
-      .I32(s.votes)
-      .U8(0)
-      .Str();
-}
-
+std::string Record(const Stored& s) { return test::BinRaceBytes(s); }
 std::string Records(const std::vector<Stored>& records) {
-  std::string out;
-  for (const Stored& s : records) out += Record(s);
-  return out;
+  return test::BinRaceBytes(records);
 }
 
 // Lines of Foo's fixture race, whose planets hold the turn.

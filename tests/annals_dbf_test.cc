@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/dbf_bytes.h"
 #include "testing/test_util.h"
-#include "tests/converter_fixtures.h"
 
 namespace annals {
 namespace {

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/report_fixtures.h"
+#include "testing/gch_bytes.h"
+#include "testing/gvh_bytes.h"
 
 namespace annals {
 namespace {
@@ -161,7 +162,7 @@ TEST_F(AnnalsTxtRoundTripTest, View2RepReportListsEveryRaceUnderItsTurn) {
   Values v;
   std::vector<std::string> names;
   for (int r = 0; r < kRaces; ++r) names.push_back(RaceName(r));
-  std::vector<test::GvhPlanetEntry> planets;
+  std::vector<test::GvhEntry> planets;
   for (int p = 0; p < kRaces; ++p) {
     planets.push_back({.x = static_cast<float>(v.Next()),
                        .y = static_cast<float>(v.Next()),

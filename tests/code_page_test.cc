@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/gch_bytes.h"
+#include "testing/gvh_bytes.h"
 #include "testing/test_util.h"
-#include "tests/report_fixtures.h"
 
 namespace annals::test {
 namespace {

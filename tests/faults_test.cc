@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "testing/bin_bytes.h"
+#include "testing/gch_bytes.h"
 #include "testing/test_util.h"
 
 namespace annals {
@@ -55,24 +57,43 @@ void ExpectShortRead(const RunResult& r, std::string_view name, size_t cut,
 
 // A Communicator history of two turns with planets, races of every kind of
 // value, and ship types, written value by value.
-class GchBytes : public test::GchValues<GchBytes> {
- public:
-  using GchValues::Str;
-  GchBytes& Planet(int id, std::string_view owner) {
-    Int(id).Real(10.5L).Real(-20).Str("Home").Real(1000).Real(900.25L);
-    Real(800).Real(10).Str("Drive").Real(1.5L).Real(2).Real(3);
-    return Str(owner);
-  }
-  GchBytes& Race(std::string_view name, int relation, bool full) {
-    Str(name).Real(3.5L).Real(2).Real(1.25L).Real(1).Real(1234.5L);
-    Real(987.75L).Int(7).Int(relation).Real(12.5L);
-    return Bool(full);
-  }
-  GchBytes& ShipType(std::string_view name, std::string_view owner) {
-    return Str(name).Str(owner).Real(1).Int(2).Real(3).Real(4.5L).Real(0);
-  }
-  const std::string& Str() const { return Data(); }
-};
+test::GchPlanet Planet(int id, std::string_view owner) {
+  return {.id = id,
+          .x = 10.5L,
+          .y = -20,
+          .name = "Home",
+          .size = 1000,
+          .population = 900.25L,
+          .industry = 800,
+          .resources = 10,
+          .producing = "Drive",
+          .capital = 1.5L,
+          .materials = 2,
+          .colonists = 3,
+          .owner = std::string(owner)};
+}
+test::GchRace Race(std::string_view name, int relation, bool full) {
+  return {.name = std::string(name),
+          .drive = 3.5L,
+          .weapons = 2,
+          .shields = 1.25L,
+          .cargo = 1,
+          .population = 1234.5L,
+          .industry = 987.75L,
+          .planets = 7,
+          .relations = relation,
+          .votes = 12.5L,
+          .full = full};
+}
+test::GchShipType ShipType(std::string_view name, std::string_view owner) {
+  return {.owner = std::string(owner),
+          .name = std::string(name),
+          .drive = 1,
+          .attacks = 2,
+          .weapons = 3,
+          .shields = 4.5L,
+          .cargo = 0};
+}
 
 // The fixture and the offset at which its ship type section begins.
 struct GchFixture {
@@ -81,14 +102,14 @@ struct GchFixture {
 };
 
 GchFixture SmallHistory() {
-  GchBytes g;
+  test::GchBytes g;
   g.Str("Game").Str("Foo").Int(2);
-  g.Int(1).Int(2).Planet(1, "Foo").Planet(2, "Uninhabited");
-  g.Int(2).Race("Foo", 0, false).Race("Bar", 255, true);
-  g.Byte(3).Int(0).Byte(1).Race("Foo", 2, false);
+  g.Int(1).Int(2).Planet(Planet(1, "Foo")).Planet(Planet(2, "Uninhabited"));
+  g.Int(2).Race(Race("Foo", 0, false)).Race(Race("Bar", 255, true));
+  g.Byte(3).Int(0).Byte(1).Race(Race("Foo", 2, false));
   size_t ship_types_at = g.size();
-  g.Int(2).ShipType("Scout", "Foo").ShipType("Gun", "Bar");
-  return {g.Str(), ship_types_at};
+  g.Int(2).ShipType(ShipType("Scout", "Foo")).ShipType(ShipType("Gun", "Bar"));
+  return {g.Data(), ship_types_at};
 }
 
 class FaultsTest : public testing::Test {
@@ -151,20 +172,7 @@ TEST_F(FaultsTest, CommunicatorFileCutAtEveryByteForTheLister) {
 class BinaryHistoryFaultsTest : public FaultsTest {
  protected:
   static std::string Record(int turn, int name) {
-    return Bytes()
-        .U8(turn)
-        .I16(name)
-        .I16(100)
-        .I16(200)
-        .I16(300)
-        .I16(400)
-        .I32(10000)
-        .I32(5000)
-        .I16(2)
-        .U8(1)
-        .I32(50)
-        .U8(0)
-        .Str();
+    return test::BinRaceBytes({.turn = turn, .name = name, .relations = 1});
   }
   void WriteHistory(std::string_view names, std::string_view races) {
     ::mkdir(dir_.File("h").c_str(), 0777);

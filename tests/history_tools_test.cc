@@ -171,6 +171,7 @@ TEST_F(HistoryToolsTest, CommandLinesRefusedAsUsageErrors) {
       {"anninfo", {"--form", "xyz", "gv.his"}, "unknown form \"xyz\"", false},
       {"anninfo", {"--codepage", "cp999", "gv.his"}, "cp999", false},
       {"anninfo", {"--json=yes", "gv.his"}, "--json takes no value"},
+      {"anninfo", {"--verbose=no", "gv.his"}, "--verbose takes no value"},
       {"annexport", {}, "no source given"},
       {"annexport", {"-t", "xls", "-o", "x", "gv.his"}, "unknown format"},
       {"annexport", {"--table", "ships", "gv.his"}, "--table needs"},
@@ -179,6 +180,10 @@ TEST_F(HistoryToolsTest, CommandLinesRefusedAsUsageErrors) {
       {"annexport", {"-t", "sqlite", "gv.his"}, "-o FILE"},
       {"annexport", {"-t", "sqlite", "-o", "-", "gv.his"}, "-o FILE"},
       {"annexport", {"-t", "jsonl", "--bom", "gv.his"}, "--bom is for csv"},
+      {"annexport",
+       {"--bom=no", "--table", "races", "gv.his"},
+       "--bom takes no value"},
+      {"annexport", {"--verbose=no", "gv.his"}, "--verbose takes no value"},
       {"annexport", {"-t", "jsonl", "--form", "xyz", "gv.his"}, "xyz", false},
       {"annexport",
        {"-t", "jsonl", "--codepage", "cp999", "gv.his"},
@@ -207,6 +212,42 @@ TEST_F(HistoryToolsTest, CommandLinesRefusedAsUsageErrors) {
   }
 }
 
+TEST_F(HistoryToolsTest, ATargetThatIsAFileOfTheSourceIsRefused) {
+  // Through another spelling, letter case or a link: the export would
+  // replace the history it reads.
+  ASSERT_EQ(::symlink("races.dbf", dir_.File("tables/planets.csv").c_str()), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--table", "races", "-o", "gv.his", "gv.his"},
+       "Cannot write gv.his: it is gv.his"},
+      {{"-t", "sqlite", "-o", "./GV.HIS", "gv.his"}, "Cannot write ./GV.HIS"},
+      {{"-t", "jsonl", "-o", "game/names.txt", "game/"},
+       "it is game/names.txt"},
+      {{"-o", "tables", "tables/"}, "Cannot write tables/planets.csv"},
+  };
+  const auto before = Snapshot(dir_.Path());
+  for (const Case& c : cases) {
+    ToolRun r = Tool("annexport", c.args);
+    EXPECT_EQ(r.code, 1) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(Snapshot(dir_.Path()), before) << c.message;
+  }
+  // The atlas page likewise.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-o", "GV.HIS", "gv.his"},
+        std::vector<std::string>{"-o", "tables/planets.dbf", "tables"}}) {
+    ToolRun r = Tool("annatlas", args);
+    EXPECT_EQ(r.code, 1) << args[1];
+    EXPECT_NE(r.err.find("annatlas: cannot write " + args[1] + ": it is "),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Snapshot(dir_.Path()), before) << args[1];
+  }
+}
+
 TEST_F(HistoryToolsTest, TargetsThatCannotBeWrittenOrAreNotFiles) {
   // A folder the user may not write (an unprivileged run: root writes
   // anywhere): the message names the target and nothing changes.
@@ -229,6 +270,27 @@ TEST_F(HistoryToolsTest, TargetsThatCannotBeWrittenOrAreNotFiles) {
     EXPECT_EQ(r.err.rfind("annexport: Cannot write ro/", 0), 0u) << r.err;
     EXPECT_EQ(Snapshot(dir_.File("ro")), before);
   }
+  // One table into a folder: its file there. A folder for every table as
+  // JSON Lines, or for a database, is refused.
+  std::filesystem::create_directory(dir_.File("folder"));
+  EXPECT_EQ(
+      Tool("annexport", {"--table", "races", "-o", "folder", "gv.his"}).code,
+      0);
+  EXPECT_EQ(Tool("annexport", {"-t", "jsonl", "--table", "planets", "-o",
+                               "folder/", "gv.his"})
+                .code,
+            0);
+  EXPECT_EQ(ListDir(dir_.File("folder")),
+            (std::vector<std::string>{"planets.jsonl", "races.csv"}));
+  EXPECT_EQ(ReadFile(dir_.File("folder/races.csv")),
+            Tool("annexport", {"--table", "races", "gv.his"}).out);
+  for (const char* format : {"jsonl", "sqlite"}) {
+    ToolRun r = Tool("annexport", {"-t", format, "-o", "folder", "gv.his"});
+    EXPECT_EQ(r.code, 1) << format;
+    EXPECT_EQ(r.err.rfind("annexport: Cannot write folder: a folder (", 0), 0u)
+        << r.err;
+  }
+  EXPECT_EQ(ListDir(dir_.File("folder")).size(), 2u);
   // A folder that does not exist.
   ToolRun missing = Tool("annexport", {"-o", "nowhere/", "gv.his"});
   EXPECT_EQ(missing.code, 1);
@@ -266,6 +328,33 @@ TEST_F(HistoryToolsTest, TargetsThatCannotBeWrittenOrAreNotFiles) {
     EXPECT_EQ(r.code, 1) << program;
     EXPECT_NE(r.err.find("standard output"), std::string::npos) << r.err;
   }
+}
+
+TEST_F(HistoryToolsTest, AnEmptyListingPointsToTheClosestNamesAndAnninfo) {
+  // Standard output and the exit code stay those of the old program; the
+  // hint goes to standard error, only when no turn was listed.
+  ToolRun wrong = Tool("annals", {"/Fgch", "/Igame/gcomm.his", "red giants"});
+  EXPECT_EQ(wrong.code, 0);
+  EXPECT_EQ(wrong.out, test::Crlf("Race red giants History\n\n"
+                                  "T D W S C P I # R V\n\n"));
+  EXPECT_EQ(wrong.err,
+            "annals: no race named \"red giants\" was found in turns 0 to "
+            "9999\n"
+            "annals: the closest names are \"Red Giants\" and \"Terrans\"\n"
+            "annals: \"anninfo --form gch game/gcomm.his\" lists every race "
+            "of the history with its turns\n");
+  ToolRun right = Tool("annals", {"/Fgch", "/Igame/gcomm.his", "Red Giants"});
+  EXPECT_EQ(right.code, 0);
+  EXPECT_EQ(right.err, "");
+  EXPECT_NE(right.out.find("\r\n3 "), std::string::npos) << right.out;
+  // Over the tables too, with the folder as anninfo takes it.
+  ToolRun tables = Tool("annals", {"/Fdbf", "/Itables/", "Terran"});
+  EXPECT_NE(tables.err.find("the closest names are \"Terrans\""),
+            std::string::npos)
+      << tables.err;
+  EXPECT_NE(tables.err.find("\"anninfo --form dbf tables/\""),
+            std::string::npos)
+      << tables.err;
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 # standard error once it has gone on for a second and erases it at its end;
 # standard output stays as it is. It never shows when standard error is a
 # pipe, with ANNALS_PROGRESS=0, or with --quiet. Checked for the lister over
-# a report on standard input and over both history files, annchart, and the
-# converters that read a history file.
+# a report on standard input and over both history files, annchart, the
+# converters that read a history file, anninfo and annexport.
 #
 # usage: progress_check.sh BIN_DIR
 set -eu
@@ -132,5 +132,24 @@ for name in comm2rep comm2tbl view2rep view2tbl gch gvh; do
     fi
     cmp -s "$f" "$t" || fail "$name: ${t##*/} differs between terminal and pipe"
   done
+done
+
+# The programs that read a whole history, from a pipe in the file system
+# that pauses: the line, and none with -q; the same results either way.
+mkfifo slow
+for program in anninfo annexport; do
+  format=
+  [ "$program" = annexport ] && format="-t jsonl"
+  for q in "" -q; do
+    printf '(cat first; sleep 1.5; cat second) > slow & %s\n' \
+      "'$bin/$program' $q $format --form txt slow > $program$q.out" \
+      > "$program$q.sh"
+    script -qec "sh $program$q.sh" "$program$q.tty" > /dev/null
+  done
+  grep -q "$program: reading slow" "$program.tty" \
+    || fail "$program showed no line: $(cat -v "$program.tty")"
+  grep -q 'reading' "$program-q.tty" && fail "$program -q showed a line"
+  cmp -s "$program.out" "$program-q.out" \
+    || fail "$program wrote otherwise with -q"
 done
 exit $failed

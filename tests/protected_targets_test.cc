@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/gch_bytes.h"
+#include "testing/gvh_bytes.h"
 #include "testing/test_util.h"
 
 namespace annals {
@@ -33,17 +35,7 @@ std::string EmptyCommunicatorHistory() {
 }
 
 // A GalaxyView history without names, planets or turns.
-std::string EmptyGalaxyViewHistory() {
-  return Bytes()
-      .U8(18)
-      .Raw("[GV+ History file]")
-      .U8(0)
-      .U8(0)
-      .I16(0)
-      .I16(0)
-      .I16(0)
-      .Str();
-}
+std::string EmptyGalaxyViewHistory() { return test::EmptyGvh(); }
 
 struct ProtectedCase {
   const char* program;

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "testing/gch_bytes.h"
+#include "testing/gvh_bytes.h"
 #include "testing/test_util.h"
 
 namespace annals {
@@ -41,10 +43,7 @@ std::string CommunicatorStart() {
 // The start of a GalaxyView history: empty tables, one turn announced with
 // five races, none of which follows yet.
 std::string GalaxyViewStart() {
-  Bytes b;
-  b.U8(18).Raw("[GV+ History file]").U8(0).U8(0);
-  b.I16(0).I16(0).I16(1).I16(7).I16(5);
-  return b.Str();
+  return test::GvhBytes({}, {}).Int(1).Int(7).Int(5).Data();
 }
 
 // Opens the writing end of `fifo` once the program has opened it for

@@ -108,7 +108,7 @@ void GvhHistory::ReadTables() {
   }
   int m = ReadInt16();
   if (m > 0) {
-    planets_.resize(static_cast<size_t>(m) * kGvhPlanetEntrySize);
+    planets_.resize(static_cast<size_t>(m) * kGvhEntrySize);
     in_.Read(planets_.data(), planets_.size());
     planet_count_ = m;
     for (int i = 0; i < m; ++i) IndexPlanet(i);
@@ -147,7 +147,7 @@ std::string_view GvhHistory::EntryName(int position) const {
 
 void GvhHistory::EntryValues(int position, ExtendedReal values[4]) const {
   const uint8_t* p =
-      planets_.data() + static_cast<size_t>(position) * kGvhPlanetEntrySize + 2;
+      planets_.data() + static_cast<size_t>(position) * kGvhEntrySize + 2;
   for (int i = 0; i < 4; ++i) values[i] = DecodeF32(p + 4 * i);
 }
 
@@ -251,7 +251,7 @@ void GvhHistory::AddPlanet(const PlanetRecord& planet) {
                     std::to_string(kGvhMaxEntries) + ")");
   }
   size_t at = planets_.size();
-  planets_.resize(at + kGvhPlanetEntrySize);
+  planets_.resize(at + kGvhEntrySize);
   uint8_t* p = planets_.data() + at;
   EncodeI16(p, static_cast<int16_t>(planet_count_));
   EncodeF32(p + 2, planet.X);

@@ -60,7 +60,7 @@ inline constexpr int kGvhHeaderSize = 1 + 18 + 2;  // length, text, two zeros
 inline constexpr std::string_view kGvhHeaderText = "[GV+ History file]";
 inline constexpr int kGvhNameArea = 20;
 inline constexpr int kGvhNameEntrySize = 2 + 1 + kGvhNameArea;  // 23
-inline constexpr int kGvhPlanetEntrySize = 2 + 4 * 4;           // 18
+inline constexpr int kGvhEntrySize = 2 + 4 * 4;                 // 18
 inline constexpr int kGvhRaceRecordSize = 2 + 6 * 4 + 2 + 4;    // 32
 inline constexpr int kGvhPlanetRecordSize =
     1 + kGvhNameArea + 2 + 2 + 2 * 4;  // 33
@@ -74,7 +74,7 @@ class GvhHistory {
   int16_t Turn = 0;  // stored by the main routine; unused by the operations
 
   GvhHistory();
-  virtual ~GvhHistory();  // frees the tables; an unfinished writer is discarded
+  ~GvhHistory();  // frees the tables; an unfinished writer is discarded
   GvhHistory(const GvhHistory&) = delete;
   GvhHistory& operator=(const GvhHistory&) = delete;
 

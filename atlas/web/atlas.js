@@ -472,6 +472,10 @@
       else if (e.key === "End") setTurn(nT - 1);
       else if (e.key === " ") play();
       else if (e.key === "Escape" && state.pin >= 0) pin(-1);
+      else if (/^[1-4]$/.test(e.key)) {
+        $("speed").selectedIndex = Number(e.key) - 1;
+        if (playTimer !== null) play(true);
+      }
       else if (state.view === "map" && (e.key === "+" || e.key === "=")) {
         zoomBy(1.5);
       } else if (state.view === "map" && e.key === "-") zoomBy(1 / 1.5);
@@ -998,6 +1002,7 @@
     this.sortCol = -1;
     this.desc = false;
     this.onRow = onRow;
+    this.limit = Infinity;
     var self = this;
     var tr = el("tr");
     columns.forEach(function (c, i) {
@@ -1042,22 +1047,63 @@
       });
     }
     var body = this.table.tBodies[0];
-    var frag = document.createDocumentFragment();
     var cols = this.columns, onRow = this.onRow;
-    list.forEach(function (r) {
-      var tr = el("tr");
-      cols.forEach(function (col) {
+    var self = this;
+    var more = list.length - this.limit;
+    if (more > 0) list = list.slice(0, this.limit);
+    // The rows already there are kept and only the cells whose text
+    // changed are set again: a step redraws little.
+    var stale = body.querySelector("tr.more-rows");
+    if (stale) stale.remove();
+    var old = body.rows;
+    var frag = document.createDocumentFragment();
+    list.forEach(function (r, i) {
+      var tr = i < old.length ? old[i] : null;
+      var fresh = !tr;
+      if (fresh) tr = el("tr");
+      cols.forEach(function (col, c) {
         var v = col.cell(r);
-        var td = el("td", col.num ? "num" : null);
-        if (v !== null && typeof v === "object") td.appendChild(v);
-        else td.textContent = v === undefined ? "" : String(v);
-        tr.appendChild(td);
+        var node = v !== null && typeof v === "object";
+        var text = node ? v.textContent : v === undefined ? "" : String(v);
+        var td = fresh ? null : tr.cells[c];
+        if (!td) {
+          td = el("td", col.num ? "num" : null);
+          tr.appendChild(td);
+        } else if (td.__text === text && td.__node === node) {
+          return;
+        }
+        td.__text = text;
+        td.__node = node;
+        if (node) {
+          td.textContent = "";
+          td.appendChild(v);
+        } else {
+          td.textContent = text;
+        }
       });
+      tr.className = "";
       if (onRow) onRow(tr, r);
-      frag.appendChild(tr);
+      if (fresh) frag.appendChild(tr);
     });
-    body.textContent = "";
+    while (body.rows.length > list.length) body.deleteRow(body.rows.length - 1);
     body.appendChild(frag);
+    if (more > 0) {
+      // A long table shows its first rows: a step stays quick.
+      var tr = el("tr", "more-rows");
+      var td = el("td");
+      td.colSpan = cols.length;
+      var b = el("button", "show-all", "Show all " + (list.length + more) +
+        " rows (" + more + " more)");
+      b.type = "button";
+      b.onclick = function (e) {
+        e.stopPropagation();
+        self.limit = Infinity;
+        self.render(self.rows);
+      };
+      td.appendChild(b);
+      tr.appendChild(td);
+      body.appendChild(tr);
+    }
   };
 
   // ---- races: standings and charts -----------------------------------
@@ -1278,8 +1324,53 @@
       var cur = svg("line", { y1: TOP, y2: H - B, class: "cursor" });
       s.appendChild(cur);
       cursors.push(cur);
+      var readout = svg("text", { x: W - R, y: 15, class: "readout",
+        "text-anchor": "end" });
+      s.appendChild(readout);
+      chartPointer(s, series, X, Y, readout, f);
       fig.appendChild(s);
       box.appendChild(fig);
+    });
+  }
+  // Pointing at a chart names the race whose line is nearest and its value
+  // in that turn; a click goes to the turn.
+  function chartPointer(s, series, X, Y, readout, f) {
+    function at(e) {
+      var m = s.getScreenCTM();
+      if (!m) return null;
+      var pt = s.createSVGPoint();
+      pt.x = e.clientX;
+      pt.y = e.clientY;
+      pt = pt.matrixTransform(m.inverse());
+      var k = 0;
+      for (var i = 1; i < nT; i++) {
+        if (Math.abs(X(turns[i]) - pt.x) < Math.abs(X(turns[k]) - pt.x)) k = i;
+      }
+      var best = -1, bestD = Infinity, value = null;
+      series.forEach(function (pts, r) {
+        if (state.hidden[r]) return;
+        for (var j = 0; j < pts.length; j++) {
+          if (pts[j][0] !== turns[k]) continue;
+          var d = Math.abs(Y(pts[j][1]) - pt.y);
+          if (d < bestD) { best = r; bestD = d; value = pts[j][1]; }
+        }
+      });
+      return { k: k, race: best, value: value };
+    }
+    s.addEventListener("pointermove", function (e) {
+      var a = at(e);
+      if (!a || a.race < 0) { readout.textContent = ""; return; }
+      var v = state.scale === "share" ? a.value.toFixed(2) + "%" :
+        f === R_PLANETS ? String(a.value) : a.value.toFixed(2);
+      readout.textContent = races[a.race].name + ": " + v + " (turn " +
+        turns[a.k] + ")";
+    });
+    s.addEventListener("pointerleave", function () {
+      readout.textContent = "";
+    });
+    s.addEventListener("click", function (e) {
+      var a = at(e);
+      if (a) setTurn(a.k);
     });
   }
   function drawCharts() {
@@ -1338,6 +1429,7 @@
       if (p === state.pin) tr.classList.add("current");
       tr.onclick = function () { pin(p); };
     });
+    planetTable.limit = 300;
     var sel = $("owner-filter");
     races.forEach(function (race, r) {
       var o = el("option", null, race.name);
@@ -1345,19 +1437,25 @@
       sel.appendChild(o);
     });
     sel.onchange = function () { update(); };
+    $("planet-find").oninput = function () { update(); };
   }
   function drawPlanets() {
     var f = $("owner-filter").value;
     var want = f === "" ? null : Number(f);
+    var find = $("planet-find").value.trim().toLowerCase();
     var rows = [];
     var t = T[state.k];
     for (var p = 0; p < nP; p++) {
       if (!t || !t.present[p]) continue;
       if (want !== null && t.pv[p * PF + P_OWNER] !== want) continue;
+      if (find && planetName(state.k, p).toLowerCase().indexOf(find) < 0) {
+        continue;
+      }
       rows.push(p);
     }
     planetTable.render(rows);
-    $("planet-count").textContent = rows.length + " planets in turn " +
+    $("planet-count").textContent = nT === 0 ? "no turns" :
+      rows.length + " planets in turn " +
       turns[state.k];
   }
 
@@ -1399,6 +1497,13 @@
   var eventsBuilt = "";
   function buildEventKinds() {
     var box = $("event-kinds");
+    var sel = $("event-race");
+    races.forEach(function (race, r) {
+      var o = el("option", null, race.name);
+      o.value = String(r);
+      sel.appendChild(o);
+    });
+    sel.onchange = function () { update(); };
     EVENT_KINDS.forEach(function (kind) {
       var label = el("label");
       var box2 = el("input");
@@ -1417,24 +1522,62 @@
       box.appendChild(label);
     });
   }
+  // The list is made in slices, the first at once and the rest after,
+  // so that a long game's thousands of events hold nothing up.
+  var eventsJob = null;
+  function involves(e, r) {
+    return e.kind === "owner" ? e.from === r || e.to === r : e.race === r;
+  }
   function drawEvents() {
-    var key = JSON.stringify(eventFilter) + state.pin;
+    var raceSel = $("event-race").value;
+    var race = raceSel === "" ? null : Number(raceSel);
+    var key = JSON.stringify(eventFilter) + "/" + raceSel;
+    var t = String(turns[state.k]);
     if (eventsBuilt !== key) {
+      eventsBuilt = key;
       var list = $("events");
       list.textContent = "";
-      var frag = document.createDocumentFragment();
-      events.forEach(function (e) {
-        if (eventFilter[e.kind]) frag.appendChild(eventText(e));
+      if (eventsJob !== null) clearTimeout(eventsJob);
+      var chosen = events.filter(function (e) {
+        return eventFilter[e.kind] && (race === null || involves(e, race));
       });
-      list.appendChild(frag);
-      eventsBuilt = key;
+      $("event-count").textContent = chosen.length + " events";
+      var at = 0;
+      var slice = function () {
+        eventsJob = null;
+        var frag = document.createDocumentFragment();
+        var now = String(turns[state.k]);
+        for (var end = Math.min(chosen.length, at + 250); at < end; at++) {
+          var li = eventText(chosen[at]);
+          if (li.dataset.turn === now) li.classList.add("current");
+          frag.appendChild(li);
+        }
+        list.appendChild(frag);
+        followTurn();
+        if (at < chosen.length) eventsJob = setTimeout(slice, 0);
+      };
+      eventsShown = "";
+      slice();
+      return;
     }
-    var t = String(turns[state.k]);
     document.querySelectorAll("#events li.current").forEach(function (li) {
       li.classList.remove("current");
     });
     document.querySelectorAll('#events li[data-turn="' + t + '"]')
       .forEach(function (li) { li.classList.add("current"); });
+    followTurn();
+  }
+  // The list is scrolled to the chosen turn's events once for each turn
+  // (they may come in a later slice).
+  var eventsShown = "";
+  function followTurn() {
+    if (state.view !== "events") return;
+    var t = String(turns[state.k]);
+    if (eventsShown === t) return;
+    var li = document.querySelector("#events li.current");
+    if (!li) return;
+    eventsShown = t;
+    li.scrollIntoView({ block: "center" });
   }
   function drawTurnEvents() {
     var list = $("turn-events");
@@ -1497,6 +1640,7 @@
     }
     if (state.view !== shownView) {
       shownView = state.view;
+      eventsShown = "";
       document.querySelectorAll("#tabs button").forEach(function (b) {
         var on = b.dataset.view === state.view;
         b.setAttribute("aria-selected", on ? "true" : "false");

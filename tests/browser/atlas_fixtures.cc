@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "testing/gch_bytes.h"
 #include "testing/test_util.h"
 
 namespace {
