@@ -160,7 +160,7 @@ int ParseOptions(std::span<const std::string> args, Options& options,
 [[noreturn]] void Fail(std::string_view what) {
   std::string line = "annatlas: ";
   line += what;
-  FailWith(1, line);
+  FailWith(kExitFailure, line);
 }
 
 void WritePage(const Options& options, AtlasSource& source, OutStream& page) {

@@ -103,7 +103,7 @@ void ListingParser::Fail(std::string_view what) const {
   line += input_name_;
   line += ": ";
   line += what;
-  FailWith(1, line);
+  FailWith(kExitFailure, line);
 }
 
 void ListingParser::Line(std::string_view raw) {
@@ -252,7 +252,7 @@ void ReadListings(InFile& in, std::vector<RaceSeries>& races) {
       what += ": longer than ";
       AppendInteger(what, static_cast<int64_t>(kMaxLineLength));
       what += " characters";
-      FailWith(1, what);
+      FailWith(kExitFailure, what);
     }
     line += static_cast<char>(c);
     open = true;

@@ -22,7 +22,7 @@ void CreateReport(TxtHistory& report, std::string_view target,
     std::string line = "Report file ";
     line += target;
     line += " is the history file being read";
-    FailWith(kReportIsSourceExitCode, line);
+    FailWith(kExitFailure, line);
   }
   report.Create(target, out);
 }
@@ -35,7 +35,7 @@ int ConvertToReport(std::span<const std::string> args,
                     std::string_view program_name, std::string_view usage,
                     OutStream& out, void (*read)(History&, HistorySink&)) {
   auto arguments = ReadConverterArguments(args, program_name, usage, out);
-  if (!arguments) return kHelpExitCode;
+  if (!arguments) return kExitFailure;
 
   History history;
   history.OpenRead(arguments->source);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/fatal.h"
 #include "common/out_stream.h"
 #include "convert/converter_args.h"
 #include "dbase/history_tables.h"
@@ -31,7 +32,7 @@ int ConvertToTables(std::span<const std::string> args,
                     std::string_view program_name, std::string_view usage,
                     OutStream& out, void (*read)(History&, HistorySink&)) {
   auto arguments = ReadConverterArguments(args, program_name, usage, out);
-  if (!arguments) return kHelpExitCode;
+  if (!arguments) return kExitFailure;
 
   const CodePage* page = TargetCodePage();
 

@@ -14,6 +14,7 @@
 #include <queue>
 #include <utility>
 
+#include "common/ascii.h"
 #include "common/coding.h"
 #include "common/fatal.h"
 #include "common/host_file.h"
@@ -25,16 +26,6 @@ namespace annals {
 namespace {
 
 constexpr uint8_t kVersion = 3;
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
 
 std::string_view Trim(std::string_view text) {
   size_t from = 0;
@@ -68,7 +59,7 @@ FieldList NewField(std::string_view name, char type, uint8_t width,
                    uint8_t decimals, FieldList rest) {
   auto field = std::make_unique<DbfField>();
   name = name.substr(0, kMaxFieldName);
-  for (char c : name) field->FieldName += Upper(c);
+  field->FieldName = AsciiUpper(name);
   field->FieldType = type;
   field->Width = width;
   field->Decimals = decimals;
@@ -563,7 +554,7 @@ void DbfTable::Append() {
 
 DbfField* DbfTable::FindField(std::string_view name) const {
   for (const auto& field : fields_) {
-    if (SameName(field->FieldName, name)) return field.get();
+    if (EqualsIgnoringCase(field->FieldName, name)) return field.get();
   }
   return nullptr;
 }
@@ -571,10 +562,8 @@ DbfField* DbfTable::FindField(std::string_view name) const {
 DbfField* DbfTable::FieldByName(std::string_view name) const {
   DbfField* field = FindField(name);
   if (field == nullptr) {
-    std::string upper;
-    for (char c : name) upper += Upper(c);
     RunError(kErrNoField, (name_.empty() ? std::string("table") : name_) +
-                              ", field " + upper);
+                              ", field " + AsciiUpper(name));
   }
   return field;
 }

@@ -38,7 +38,8 @@ constexpr std::string_view kHelp =
     "  -t sqlite  one SQLite database -o FILE, with a table game of the\n"
     "             facts anninfo shows\n"
     "  -o TARGET  the folder, file or database written (- for standard\n"
-    "             output); a file is replaced only after a complete run\n"
+    "             output; a folder gets the --table one's file there, as\n"
+    "             races.csv); a file is replaced only after a complete run\n"
     "  --table T  only the table T: races, planets or shiptypes\n"
     "  --bom      begin each csv or tsv file with a UTF-8 byte-order mark\n"
     "  --form F   read SOURCE as form F: gch, gvh, dbf, bin or txt\n"
@@ -160,6 +161,21 @@ std::string InFolder(std::string_view folder, std::string_view file) {
   std::string path(folder);
   if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
   return path + std::string(file);
+}
+
+// The file name extension of a table in a folder.
+std::string_view ExtensionOf(Format format) {
+  switch (format) {
+    case Format::kCsv:
+      return ".csv";
+    case Format::kTsv:
+      return ".tsv";
+    case Format::kJsonl:
+      return ".jsonl";
+    case Format::kSqlite:
+      break;
+  }
+  return ".sqlite";
 }
 
 // A target that is a file of the source would replace the history read.
@@ -323,6 +339,10 @@ int Export(const Request& request, OutStream& out) {
   bool to_stdout = !request.target || *request.target == "-";
 
   if (request.format == Format::kSqlite) {
+    if (IsFolder(*request.target)) {
+      throw TargetError{"Cannot write " + *request.target +
+                        ": a folder (name the database file)"};
+    }
     RefuseSourceAsTarget(*source, *request.target);
     SqliteWriter database(*request.target, precision);
     ExportSink rows(source->form, *names, database, wanted);
@@ -351,8 +371,7 @@ int Export(const Request& request, OutStream& out) {
                         ": no such folder (-o names the folder of the "
                         "three tables)"};
     }
-    std::string_view extension =
-        request.format == Format::kCsv ? ".csv" : ".tsv";
+    std::string_view extension = ExtensionOf(request.format);
     std::vector<std::string> paths;
     for (ExportTable table : kExportTables) {
       paths.push_back(InFolder(*request.target, std::string(TableName(table)) +
@@ -364,8 +383,19 @@ int Export(const Request& request, OutStream& out) {
       targets[static_cast<size_t>(kExportTables[i])] = files.back().get();
     }
   } else {
-    RefuseSourceAsTarget(*source, *request.target);
-    files.push_back(std::make_unique<FileTarget>(*request.target));
+    // One table into a folder: the folder's file of that table.
+    std::string path = *request.target;
+    if (IsFolder(path)) {
+      if (!request.table) {
+        throw TargetError{"Cannot write " + path +
+                          ": a folder (every table as JSON Lines goes to "
+                          "one file: name it, or one table with --table)"};
+      }
+      path = InFolder(path, std::string(TableName(*request.table)) +
+                                std::string(ExtensionOf(request.format)));
+    }
+    RefuseSourceAsTarget(*source, path);
+    files.push_back(std::make_unique<FileTarget>(path));
     for (ExportTable table : kExportTables) {
       if (wanted & (1u << static_cast<unsigned>(table))) {
         targets[static_cast<size_t>(table)] = files.back().get();

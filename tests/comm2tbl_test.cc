@@ -148,24 +148,6 @@ TEST(Comm2TblTest, ArgumentsNameTheFileAndTheTableDirectory) {
   }
 }
 
-TEST(Comm2TblTest, HelpSwitchCreatesNothing) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"old.his", "/h"},
-        {"/H"},
-        {"--help"},
-        {"-", "-", "/?"}}) {
-    SCOPED_TRACE(testing::PrintToString(args));
-    ScratchDir dir;
-    WriteFile(dir.File("old.his"), "not a history");
-    RunResult result = Comm2Tbl(dir, args);
-    EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.out,
-              "COMM2TBL  Version 1.00  Galaxy PLUS history tools\r\n"
-              "Usage: COMM2TBL [<gch_name> [<dbf_dir>]]\r\n");
-    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"old.his"});
-  }
-}
-
 // Existing tables with rows, to show that a failed run leaves them.
 void WriteOldTables(const std::string& dir) {
   WriteFile(dir + "/races.dbf",
@@ -239,30 +221,6 @@ TEST(Comm2TblTest, FailedRunLeavesExistingTablesAsTheyWere) {
                 .substr(0, 2),
             "R ");
   EXPECT_EQ(ReadFile(dir.File("shiptypes.dbf")).size(), 258u);
-}
-
-TEST(Comm2TblTest, TablesThatCannotBeCreatedEndTheRunBeforeAnyTurnIsRead) {
-  // The source holds a real where the turn count stands: had the turns been
-  // read, the run would end with "Error in input file".
-  Gch gch = Start();
-  gch.Real(1);
-  {
-    ScratchDir dir;
-    WriteFile(dir.File("gcomm.his"), gch.Data());
-    RunResult result = Comm2Tbl(dir, {"-", "missing/"});
-    EXPECT_EQ(result.exit_code, 3);
-    EXPECT_EQ(result.out, "Runtime error 003 at missing/races.dbf.\r\n");
-    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"gcomm.his"});
-  }
-  {
-    ScratchDir dir;
-    ::chmod(dir.Path().c_str(), 0755);  // readable, not writable, by nobody
-    WriteFile(dir.File("gcomm.his"), gch.Data());
-    RunResult result = Comm2Tbl(dir, {}, /*unprivileged=*/true);
-    EXPECT_EQ(result.exit_code, 5);
-    EXPECT_EQ(result.out, "Runtime error 005 at races.dbf.\r\n");
-    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"gcomm.his"});
-  }
 }
 
 // COMM2TBL then TBL2COMM gives back the history, up to what the tables

@@ -270,6 +270,27 @@ TEST_F(HistoryToolsTest, TargetsThatCannotBeWrittenOrAreNotFiles) {
     EXPECT_EQ(r.err.rfind("annexport: Cannot write ro/", 0), 0u) << r.err;
     EXPECT_EQ(Snapshot(dir_.File("ro")), before);
   }
+  // One table into a folder: its file there. A folder for every table as
+  // JSON Lines, or for a database, is refused.
+  std::filesystem::create_directory(dir_.File("folder"));
+  EXPECT_EQ(
+      Tool("annexport", {"--table", "races", "-o", "folder", "gv.his"}).code,
+      0);
+  EXPECT_EQ(Tool("annexport", {"-t", "jsonl", "--table", "planets", "-o",
+                               "folder/", "gv.his"})
+                .code,
+            0);
+  EXPECT_EQ(ListDir(dir_.File("folder")),
+            (std::vector<std::string>{"planets.jsonl", "races.csv"}));
+  EXPECT_EQ(ReadFile(dir_.File("folder/races.csv")),
+            Tool("annexport", {"--table", "races", "gv.his"}).out);
+  for (const char* format : {"jsonl", "sqlite"}) {
+    ToolRun r = Tool("annexport", {"-t", format, "-o", "folder", "gv.his"});
+    EXPECT_EQ(r.code, 1) << format;
+    EXPECT_EQ(r.err.rfind("annexport: Cannot write folder: a folder (", 0), 0u)
+        << r.err;
+  }
+  EXPECT_EQ(ListDir(dir_.File("folder")).size(), 2u);
   // A folder that does not exist.
   ToolRun missing = Tool("annexport", {"-o", "nowhere/", "gv.his"});
   EXPECT_EQ(missing.code, 1);

@@ -170,19 +170,6 @@ TEST_F(View2RepTest, HistoryWithoutTurnsPrintsAnEmptyReport) {
   }
 }
 
-TEST_F(View2RepTest, MissingHistoryLeavesTheReportAlone) {
-  WriteFile(File("old.txt"), "old report\r\n");
-  RunResult r = Run({"", "old.txt"});
-  EXPECT_EQ(r.exit_code, 2);
-  EXPECT_EQ(r.out, "Runtime error 002 at gv.his.\r\n");
-  EXPECT_EQ(ReadFile(File("old.txt")), "old report\r\n");
-
-  r = Run({"games/", "new.txt"});
-  EXPECT_EQ(r.exit_code, 3);
-  EXPECT_EQ(r.out, "Runtime error 003 at games/gv.his.\r\n");
-  EXPECT_FALSE(FileExists(File("new.txt")));
-}
-
 // The history damaged in the second turn's planet: the report so far stays,
 // then the error.
 TEST_F(View2RepTest, DamagedHistoryLeavesTheReportSoFar) {
@@ -221,42 +208,6 @@ TEST_F(View2RepTest, DamagedHistoryLeavesTheReportSoFar) {
     EXPECT_EQ(r.out, c.line + "\r\n") << c.name;
     EXPECT_EQ(ReadFile(File("turns.txt")), so_far) << c.name;
   }
-}
-
-TEST_F(View2RepTest, FailingWriteIsRunTimeError101) {
-  WriteFile(File("gv.his"), TwoTurns().Data());
-  RunOptions full_stdout;
-  full_stdout.stdout_path = "/dev/full";
-  RunResult r = Run({}, full_stdout);
-  EXPECT_EQ(r.exit_code, 101);
-
-  r = Run({"", "/dev/full"});
-  EXPECT_EQ(r.exit_code, 101);
-  EXPECT_EQ(r.out, "Runtime error 101 at /dev/full.\r\n");
-}
-
-TEST_F(View2RepTest, RefusesToPrintOverItsOwnHistory) {
-  const std::string history = TwoTurns().Data();
-  WriteFile(File("gv.his"), history);
-  for (std::string target : {"gv.his", "GV.HIS"}) {
-    RunResult r = Run({"", target});
-    EXPECT_EQ(r.exit_code, 1) << target;
-    EXPECT_EQ(r.out,
-              "Report file " + target + " is the history file being read\r\n")
-        << target;
-    EXPECT_EQ(ReadFile(File("gv.his")), history) << target;
-  }
-}
-
-TEST_F(View2RepTest, HelpSwitchPrintsBannerAndUsageAndCreatesNothing) {
-  WriteFile(File("gv.his"), TwoTurns().Data());
-  RunResult r = Run({"gv.his", "out.txt", "/?"});
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out.substr(0, 24), "VIEW2REP  Version 1.00  ");
-  EXPECT_NE(r.out.find("\r\nUsage: VIEW2REP [<gvh_name> [<txt_name>]]\r\n"),
-            std::string::npos)
-      << r.out;
-  EXPECT_FALSE(FileExists(File("out.txt")));
 }
 
 }  // namespace

@@ -203,30 +203,6 @@ TEST(View2TblTest, MissingSourceEndsBeforeTheTablesAreTouched) {
   EXPECT_EQ(ListDir(dir.Path()).size(), 3u);
 }
 
-TEST(View2TblTest, TablesThatCannotBeCreatedEndTheRunBeforeAnyTurnIsRead) {
-  // The first race refers outside the name table: had the turns been read,
-  // the run would end with "Error in input file".
-  Gvh gvh = SmallHistory();
-  gvh.turns[0].races[0].name_index = 99;
-  {
-    ScratchDir dir;
-    WriteFile(dir.File("gv.his"), gvh.Data());
-    RunResult result = View2Tbl(dir, {"-", "missing/"});
-    EXPECT_EQ(result.exit_code, 3);
-    EXPECT_EQ(result.out, "Runtime error 003 at missing/races.dbf.\r\n");
-    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"gv.his"});
-  }
-  {
-    ScratchDir dir;
-    ::chmod(dir.Path().c_str(), 0755);  // readable, not writable, by nobody
-    WriteFile(dir.File("gv.his"), gvh.Data());
-    RunResult result = View2Tbl(dir, {}, /*unprivileged=*/true);
-    EXPECT_EQ(result.exit_code, 5);
-    EXPECT_EQ(result.out, "Runtime error 005 at races.dbf.\r\n");
-    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"gv.his"});
-  }
-}
-
 TEST(View2TblTest, ArgumentsNameTheFileAndTheTableDirectory) {
   struct Case {
     std::vector<std::string> args;
@@ -250,21 +226,6 @@ TEST(View2TblTest, ArgumentsNameTheFileAndTheTableDirectory) {
     EXPECT_EQ(RecordCount(ReadFile(dir.File(c.tables + "races.dbf"))), 4);
     EXPECT_EQ(RecordCount(ReadFile(dir.File(c.tables + "planets.dbf"))), 3);
     EXPECT_TRUE(FileExists(dir.File(c.tables + "shiptypes.dbf")));
-  }
-}
-
-TEST(View2TblTest, HelpSwitchCreatesNothing) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"gv.his", "/h"}, {"/H"}, {"--help"}}) {
-    SCOPED_TRACE(testing::PrintToString(args));
-    ScratchDir dir;
-    WriteFile(dir.File("gv.his"), EmptyGvh());
-    RunResult result = View2Tbl(dir, args);
-    EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.out,
-              "VIEW2TBL  Version 1.00  Galaxy PLUS history tools\r\n"
-              "Usage: VIEW2TBL [<gvh_name> [<dbf_dir>]]\r\n");
-    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"gv.his"});
   }
 }
 

@@ -233,8 +233,9 @@ void GvhHistory::IndexPlanet(int position) {
 void GvhHistory::AddRaceName(std::string_view name) {
   if (FindRaceName(name) >= 0) return;
   if (name_count_ >= kGvhMaxEntries) {
-    FailWith(1, "Too many race names for a GalaxyView history (at most " +
-                    std::to_string(kGvhMaxEntries) + ")");
+    FailWith(kExitFailure,
+             "Too many race names for a GalaxyView history (at most " +
+                 std::to_string(kGvhMaxEntries) + ")");
   }
   size_t at = names_.size();
   names_.resize(at + kGvhNameEntrySize);
@@ -247,8 +248,9 @@ void GvhHistory::AddRaceName(std::string_view name) {
 void GvhHistory::AddPlanet(const PlanetRecord& planet) {
   if (FindPlanet(planet) >= 0) return;
   if (planet_count_ >= kGvhMaxEntries) {
-    FailWith(1, "Too many planets for a GalaxyView history (at most " +
-                    std::to_string(kGvhMaxEntries) + ")");
+    FailWith(kExitFailure,
+             "Too many planets for a GalaxyView history (at most " +
+                 std::to_string(kGvhMaxEntries) + ")");
   }
   size_t at = planets_.size();
   planets_.resize(at + kGvhEntrySize);
