@@ -2,13 +2,13 @@
 
 #include "common/coding.h"
 #include "common/fatal.h"
+#include "common/line_reader.h"
 #include "common/path.h"
 #include "records/turn_merge.h"
 
 namespace annals {
 namespace {
 
-constexpr int kEndOfText = 26;
 constexpr size_t kMaxLine = ShortString::kMaxLength;
 
 ExtendedReal Hundredths(int32_t stored) {
@@ -33,48 +33,21 @@ BinHistory::BinHistory(std::string_view path)
 void BinHistory::LoadNames() {
   InFile in;
   in.Open(names_path_);
+  LineReader lines(in, kMaxLine, /*ends_at_ctrl_z=*/true);
   std::string line;
   line.reserve(kMaxLine);
-  bool cut = false;  // the line was longer than we keep
-  // A line is clean when Close would write it back as it stands: a new,
-  // non-empty name of at most 255 characters ended by CR LF.
-  auto end_line = [&](bool crlf) {
-    bool clean = crlf && !cut && !line.empty();
+  while (lines.Next(line)) {
+    // A line is clean when Close would write it back as it stands: a new,
+    // non-empty name of at most 255 characters ended by CR LF.
+    bool clean = lines.EndedByCrLf() && !lines.WasCut() && !line.empty();
     if (!line.empty()) {
-      int before = names_.Count();
+      const int before = names_.Count();
       names_.FindOrAddName(line);
       if (names_.Count() == before) clean = false;
     }
     if (!clean) names_clean_ = false;
-    line.clear();
-    cut = false;
-  };
-  int c = in.Get();
-  for (;;) {
-    if (c < 0 || c == kEndOfText) {
-      if (!line.empty()) end_line(false);
-      if (c == kEndOfText) names_clean_ = false;
-      break;
-    }
-    if (c == '\r') {
-      c = in.Get();
-      bool crlf = c == '\n';
-      if (crlf) c = in.Get();
-      end_line(crlf);
-      continue;
-    }
-    if (c == '\n') {
-      end_line(false);
-      c = in.Get();
-      continue;
-    }
-    if (line.size() < kMaxLine) {
-      line += static_cast<char>(c);
-    } else {
-      cut = true;
-    }
-    c = in.Get();
   }
+  if (lines.SawCtrlZ()) names_clean_ = false;
   in.Close();
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/fatal.h"
+#include "common/line_reader.h"
 #include "common/message_text.h"
 #include "common/numbers.h"
 
@@ -229,24 +230,14 @@ void ListingParser::End() {
 
 void ReadListings(InFile& in, std::vector<RaceSeries>& races) {
   ListingParser parser(in.Name(), races);
+  LineReader lines(in, kMaxLineLength, /*ends_at_ctrl_z=*/false);
   std::string line;
-  int64_t lines = 0;
-  bool open = false;  // characters of an unended line have been read
-  int c = in.Get();
-  while (c >= 0) {
-    if (c == '\r' || c == '\n') {
-      parser.Line(line);
-      ++lines;
-      line.clear();
-      open = false;
-      int next = in.Get();
-      if (c == '\r' && next == '\n') next = in.Get();
-      c = next;
-      continue;
-    }
-    if (line.size() == kMaxLineLength) {
+  int64_t count = 0;
+  while (lines.Next(line)) {
+    ++count;
+    if (lines.WasCut()) {
       std::string what = "Line ";
-      AppendInteger(what, lines + 1);
+      AppendInteger(what, count);
       what += " of ";
       what += in.Name();
       what += ": longer than ";
@@ -254,11 +245,8 @@ void ReadListings(InFile& in, std::vector<RaceSeries>& races) {
       what += " characters";
       FailWith(kExitFailure, what);
     }
-    line += static_cast<char>(c);
-    open = true;
-    c = in.Get();
+    parser.Line(line);
   }
-  if (open) parser.Line(line);
   parser.End();
 }
 
