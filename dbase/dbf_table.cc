@@ -745,19 +745,39 @@ bool ReadFully(int fd, uint64_t offset, char* data, size_t size) {
 // are read in file order, a run at a time; each run is sorted by the
 // positions its records go to and written, each record after its position,
 // to a temporary file beside the table; the runs are then merged by those
-// positions. Half of the sort's memory holds a run, the other half the
-// merge's buffers, besides a position for every record. The temporary file
-// is removed whatever happens (and on a signal). Returns false with error_
-// set on a failure.
+// positions. Besides a position for every record, what is left of the
+// sort's memory is shared by a run and, later, the merge's buffers. The
+// temporary file is removed whatever happens (and on a signal). Returns false
+// with error_ set on a failure.
 bool DbfTable::MergeSortedRuns(std::vector<uint32_t> order, TableFile& out) {
   const uint32_t count = static_cast<uint32_t>(order.size());
   const size_t length = record_length_;
   const size_t entry = sizeof(uint32_t) + length;
-  std::vector<uint32_t> place(count);
-  for (uint32_t j = 0; j < count; ++j) place[order[j]] = j;
-  order = {};
+  // The order turned into the position of each record, in place: each
+  // cycle of the permutation is followed once, the top bit marking the
+  // numbers already turned (a table has fewer than 2^31 records).
+  std::vector<uint32_t> place = std::move(order);
+  constexpr uint32_t kDone = uint32_t{1} << 31;
+  for (uint32_t start = 0; start < count; ++start) {
+    if (place[start] & kDone) continue;
+    uint32_t j = start;
+    uint32_t record = place[j];
+    while (!(record & kDone)) {
+      uint32_t next = place[record];
+      place[record] = j | kDone;
+      j = record;
+      record = next;
+    }
+  }
+  for (uint32_t& p : place) p &= ~kDone;
 
-  const size_t half = std::max<size_t>(sort_memory_ / 2, entry);
+  // A run, and later the merge's buffers, take half of what the positions
+  // leave of the sort's memory, but at least 2 MiB (or half the sort's
+  // memory when that is less).
+  const size_t positions = sizeof(uint32_t) * size_t{count};
+  const size_t half = std::max<size_t>(
+      {(sort_memory_ > positions ? sort_memory_ - positions : 0) / 2,
+       std::min<size_t>(sort_memory_ / 2, size_t{2} << 20), entry});
   const uint32_t run_records = static_cast<uint32_t>(std::min<uint64_t>(
       count, std::max<size_t>(1, half / (length + 2 * sizeof(uint32_t)))));
   NewFile runs_version;

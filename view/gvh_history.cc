@@ -386,8 +386,16 @@ void GvhHistory::NoteFound(const uint32_t bits[4], int16_t position) const {
 
 void GvhHistory::RememberFound(const uint32_t bits[4], uint64_t hash,
                                int16_t position) const {
-  if (found_planets_.empty()) {
-    found_planets_.assign(kFoundSlots, FoundPlanet{{0, 0, 0, 0}, -1});
+  size_t slots = kFoundSlots;
+  while (slots < 2 * static_cast<size_t>(planet_count_)) slots *= 2;
+  if (found_planets_.size() < slots) {
+    std::vector<FoundPlanet> old = std::move(found_planets_);
+    found_planets_.assign(slots, FoundPlanet{{0, 0, 0, 0}, -1});
+    for (const FoundPlanet& f : old) {
+      if (f.position >= 0) {
+        RememberFound(f.bits, FoundHash(f.bits), f.position);
+      }
+    }
   }
   const size_t mask = found_planets_.size() - 1;
   FoundPlanet* target = &found_planets_[hash & mask];

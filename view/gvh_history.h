@@ -161,9 +161,11 @@ class GvhHistory {
   std::unordered_map<Cell, std::vector<int16_t>, CellHash> planet_index_;
   // Planets found before, by the single-precision bits of their X, Y, Size
   // and Resources (all FindPlanet looks at), in an open-addressed table
-  // probed a few slots far; when those are taken the first is replaced. A
-  // position once found stays the answer: entries are only appended, after
-  // it.
+  // probed a few slots far; when those are taken the first is replaced. The
+  // table grows with the planet table, to twice its entries (at most 65,536
+  // slots), so that every planet stays in it when the rows of a turn come
+  // in any order. A position once found stays the answer: entries are only
+  // appended, after it.
   struct FoundPlanet {
     uint32_t bits[4];
     int16_t position;  // -1: empty slot
