@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string_view>
 #include <system_error>
 
 #include "common/fatal.h"
@@ -17,6 +19,117 @@
 #include "common/path.h"
 
 namespace annals::fuzz {
+
+namespace {
+
+// A strict JSON reader: whether a text holds one value.
+class Json {
+ public:
+  explicit Json(std::string_view text) : s_(text) {}
+  bool WholeValue() {
+    Blank();
+    if (!Value(0)) return false;
+    Blank();
+    return at_ == s_.size();
+  }
+
+ private:
+  void Blank() {
+    while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t' ||
+                               s_[at_] == '\n' || s_[at_] == '\r')) {
+      ++at_;
+    }
+  }
+  bool Eat(char c) {
+    if (at_ < s_.size() && s_[at_] == c) {
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+  bool Word(std::string_view word) {
+    if (s_.substr(at_, word.size()) != word) return false;
+    at_ += word.size();
+    return true;
+  }
+  bool Digits() {
+    size_t start = at_;
+    while (at_ < s_.size() && s_[at_] >= '0' && s_[at_] <= '9') ++at_;
+    return at_ > start;
+  }
+  bool Number() {
+    Eat('-');
+    if (Eat('0')) {
+    } else if (!Digits()) {
+      return false;
+    }
+    if (Eat('.') && !Digits()) return false;
+    if (Eat('e') || Eat('E')) {
+      if (!Eat('+')) Eat('-');
+      if (!Digits()) return false;
+    }
+    return true;
+  }
+  bool String() {
+    if (!Eat('"')) return false;
+    while (at_ < s_.size()) {
+      auto c = static_cast<unsigned char>(s_[at_++]);
+      if (c == '"') return true;
+      if (c < 0x20) return false;
+      if (c == '\\') {
+        if (at_ >= s_.size()) return false;
+        char e = s_[at_++];
+        if (e == 'u') {
+          for (int i = 0; i < 4; ++i) {
+            if (at_ >= s_.size() ||
+                !std::isxdigit(static_cast<unsigned char>(s_[at_++]))) {
+              return false;
+            }
+          }
+        } else if (std::string_view("\"\\/bfnrt").find(e) ==
+                   std::string_view::npos) {
+          return false;
+        }
+      }
+    }
+    return false;
+  }
+  bool Value(int depth) {
+    if (depth > 64 || at_ >= s_.size()) return false;
+    char c = s_[at_];
+    if (c == '{' || c == '[') {
+      char close = c == '{' ? '}' : ']';
+      ++at_;
+      Blank();
+      if (Eat(close)) return true;
+      for (;;) {
+        Blank();
+        if (c == '{') {
+          if (!String()) return false;
+          Blank();
+          if (!Eat(':')) return false;
+          Blank();
+        }
+        if (!Value(depth + 1)) return false;
+        Blank();
+        if (Eat(close)) return true;
+        if (!Eat(',')) return false;
+      }
+    }
+    if (c == '"') return String();
+    if (c == 't') return Word("true");
+    if (c == 'f') return Word("false");
+    if (c == 'n') return Word("null");
+    return Number();
+  }
+
+  std::string_view s_;
+  size_t at_ = 0;
+};
+
+}  // namespace
+
+bool IsOneJsonValue(std::string_view text) { return Json(text).WholeValue(); }
 namespace {
 
 std::string* g_sandbox = nullptr;

@@ -73,6 +73,10 @@ std::vector<std::string_view> SplitInput(std::string_view data,
 // adds switches itself.
 std::string SafeArgument(std::string_view raw);
 
+// Whether `text` is one JSON value and nothing else (blanks around it
+// aside), strictly as RFC 8259 has it.
+bool IsOneJsonValue(std::string_view text);
+
 // Aborts with `what` when `ok` is false.
 void Require(bool ok, const char* what);
 
