@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "annals/sources.h"
+#include "common/ascii.h"
 #include "common/codepage.h"
 #include "common/numbers.h"
 
@@ -22,10 +23,6 @@ constexpr Source kSources[] = {
     {"BIN", ListBin}, {"DBF", ListDbf}, {"GCH", ListGch},
     {"GVH", ListGvh}, {"TXT", ListTxt},
 };
-
-char Upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
 
 // The source as anninfo takes it: the path typed after /I, or the file or
 // folder an empty one stands for.
@@ -48,7 +45,7 @@ void WriteError(std::string_view text) {
 
 // A message line of the code-page layer, begun with a capital.
 std::string MessageLine(std::string text) {
-  if (!text.empty()) text[0] = Upper(text[0]);
+  if (!text.empty()) text[0] = AsciiUpper(text[0]);
   return text;
 }
 
@@ -98,12 +95,12 @@ bool ParseListOptions(std::span<const std::string> args, ListOptions& options) {
   options = ListOptions();
   for (const std::string& arg : args) {
     if (!arg.empty() && (arg[0] == '/' || arg[0] == '-')) {
-      char letter = arg.size() > 1 ? Upper(arg[1]) : '\0';
+      char letter = arg.size() > 1 ? AsciiUpper(arg[1]) : '\0';
       switch (letter) {
         case 'F':
           options.format.clear();
           for (size_t i = 2; i < arg.size() && i < 5; ++i) {
-            options.format += Upper(arg[i]);
+            options.format += AsciiUpper(arg[i]);
           }
           break;
         case 'I':
@@ -131,6 +128,9 @@ bool ParseListOptions(std::span<const std::string> args, ListOptions& options) {
   return options.positional_count > 0;
 }
 
+// The usage text is the old program's to the letter: "shiptype.dbf" (the
+// table is "shiptypes.dbf") and "standart" are its spellings, which users'
+// scripts and the tests compare against. Do not correct them.
 void WriteUsage(OutStream& out) {
   out.Line("Annalist  Version 1.00  Galaxy PLUS race histories");
   out.Line("Usage: annals [<switches>] <racename> [<startturn> [<endturn>]]");

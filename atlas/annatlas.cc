@@ -9,7 +9,9 @@
 #include "atlas/source.h"
 #include "common/fatal.h"
 #include "common/host_file.h"
+#include "common/new_file.h"
 #include "common/progress.h"
+#include "history/detect_form.h"
 
 namespace annals {
 namespace {
@@ -19,7 +21,7 @@ constexpr std::string_view kVersion =
 
 constexpr std::string_view kHelp[] = {
     "Usage: annatlas [--form F] [--codepage NAME] [--title TEXT] [-o FILE]",
-    "                [--quiet] SOURCE",
+    "                [--verbose] [--quiet] SOURCE",
     "Writes the history at SOURCE as one self-contained HTML page: the map",
     "of the galaxy turn by turn, the races' standings and charts, the",
     "planets, the events and the ship types.",
@@ -28,9 +30,10 @@ constexpr std::string_view kHelp[] = {
     "                     of history tables (the form is told from the "
     "content)",
     "  --form F           read SOURCE as gch, gvh or dbf",
-    "  --codepage NAME    the code page of the names (default: the tables'",
-    "                     language byte, else UTF-8 where valid, else CP437;",
-    "                     or ANNALS_CODEPAGE)",
+    "  --codepage NAME    the code page of the names (also --encoding; by",
+    "                     default $ANNALS_CODEPAGE, the tables' language",
+    "                     byte, else UTF-8 where valid and CP437 otherwise)",
+    "  --verbose          say on standard error how the names are read",
     "  --title TEXT       the page's title (default: the game's name)",
     "  -o FILE            write the page to FILE (default, or \"-\": standard",
     "                     output)",
@@ -44,6 +47,7 @@ struct Options {
   bool has_codepage = false;
   std::string title;
   std::string output;
+  bool verbose = false;
 };
 
 // The bytes of the page into an OutFile.
@@ -87,6 +91,10 @@ int ParseOptions(std::span<const std::string> args, Options& options,
         out.Write("\n");
       }
       return 0;
+    }
+    if (arg == "--verbose") {
+      options.verbose = true;
+      continue;
     }
     if (arg == "--quiet") {
       QuietProgress();
@@ -152,13 +160,13 @@ int ParseOptions(std::span<const std::string> args, Options& options,
 [[noreturn]] void Fail(std::string_view what) {
   std::string line = "annatlas: ";
   line += what;
-  FailWith(1, line);
+  FailWith(kExitFailure, line);
 }
 
 void WritePage(const Options& options, AtlasSource& source, OutStream& page) {
   WritePageHead(options.title.empty() ? "Galaxy atlas" : options.title, page);
-  AtlasData data(page, options.title, HistoryFormWord(source.form),
-                 source.names);
+  HistorySourcePath read{source.form, source.path, source.files};
+  AtlasData data(page, options.title, read, source.names);
   ReadAtlasSource(source, data);
   WritePageTail(page);
 }
@@ -189,11 +197,24 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
       case AtlasRefusal::kNone:
         break;
     }
+    if (options.verbose) {
+      err.Write("annatlas: ");
+      err.Write(source.names.Choice());
+      err.Write("\n");
+    }
     if (options.output.empty() || options.output == "-") {
       WritePage(options, source, out);
       out.Flush();
       Hint(source, err);
       return 0;
+    }
+    // A page in place of a file it is made from would lose that history.
+    for (const std::string& file :
+         SourceFiles({source.form, source.path, source.files})) {
+      if (IsSameFile(file, options.output)) {
+        Fail("cannot write " + options.output + ": it is " + file +
+             ", which is being read");
+      }
     }
     OutFile file;
     if (int code = file.TryCreate(options.output); code != 0) {

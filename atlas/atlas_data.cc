@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include "common/json_text.h"
 #include "common/numbers.h"
 #include "common/race_colour.h"
+#include "export/export_tables.h"
+#include "info/summary_text.h"
 
 namespace annals {
 namespace {
@@ -24,23 +27,10 @@ bool SameBits(const ExtendedReal& a, const ExtendedReal& b) {
 
 }  // namespace
 
-void AppendJsonString(std::string& out, std::string_view text) {
-  constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || c == '<') {
-      out += "\\u00";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
+void AppendPageString(std::string& out, std::string_view text) {
+  size_t from = out.size();
+  AppendJsonString(out, text);
+  MakeJsonScriptSafe(out, from);
 }
 
 void AppendJsonReal(std::string& out, const ExtendedReal& x) {
@@ -62,7 +52,7 @@ void AppendJsonReal(std::string& out, const ExtendedReal& x) {
     if (c != '.' && (c < '0' || c > '9')) plain = false;
   }
   if (!plain || (negative && digits == "0.00")) {
-    AppendJsonString(out, text);
+    AppendPageString(out, text);
     return;
   }
   size_t mark = out.size();
@@ -80,8 +70,8 @@ void AppendJsonReal(std::string& out, const ExtendedReal& x) {
 }
 
 AtlasData::AtlasData(OutStream& out, std::string_view title,
-                     std::string_view form, NameDecoder& names)
-    : out_(out), decoder_(names), title_(title), form_(form) {}
+                     const HistorySourcePath& source, NameDecoder& names)
+    : out_(out), decoder_(names), title_(title), source_(source) {}
 
 int AtlasData::NameNumber(std::string_view bytes) {
   std::string text = decoder_.Decode(bytes);
@@ -100,6 +90,7 @@ int AtlasData::RaceNumber(std::string_view bytes) {
 }
 
 void AtlasData::Names(std::string_view game_name, std::string_view race_name) {
+  summary_.Names(game_name, race_name);
   if (begun_) return;  // the names of the first title count
   game_ = decoder_.Decode(game_name);
   player_ = decoder_.Decode(race_name);
@@ -111,13 +102,13 @@ void AtlasData::Begin() {
   if (begun_) return;
   begun_ = true;
   std::string head = "{\"format\":1,\"title\":";
-  AppendJsonString(head, title_);
+  AppendPageString(head, title_);
   head += ",\"game\":";
-  AppendJsonString(head, game_);
+  AppendPageString(head, game_);
   head += ",\"player\":";
-  AppendJsonString(head, player_);
+  AppendPageString(head, player_);
   head += ",\"form\":";
-  AppendJsonString(head, form_);
+  AppendPageString(head, HistoryFormWord(source_.form));
   head += ",\n\"blocks\":[";
   out_.Write(head);
 }
@@ -132,6 +123,7 @@ void AtlasData::CloseBlock() {
 }
 
 void AtlasData::Turn(int16_t turn) {
+  summary_.Turn(turn);
   if (ships_open_) return;  // no turn follows the ship types
   Begin();
   CloseBlock();
@@ -182,6 +174,7 @@ int AtlasData::PlaceNumber(const PlanetRecord& planet, bool& added) {
 }
 
 void AtlasData::Planet(const PlanetRecord& planet) {
+  summary_.Planet(planet);
   if (ships_open_) return;
   if (!block_open_) Turn(0);
   bool added = false;
@@ -237,6 +230,7 @@ void AtlasData::Planet(const PlanetRecord& planet) {
 }
 
 void AtlasData::Race(const RaceRecord& race) {
+  summary_.Race(race);
   if (ships_open_) return;
   if (!block_open_) Turn(0);
   std::string& row = block_races_;
@@ -267,6 +261,7 @@ void AtlasData::OpenShips() {
 }
 
 void AtlasData::ShipType(const ShipTypeRecord& ship_type) {
+  summary_.ShipType(ship_type);
   OpenShips();
   row_.clear();
   if (ship_types_ > 0) row_ += ",\n";
@@ -289,11 +284,12 @@ void AtlasData::ShipType(const ShipTypeRecord& ship_type) {
 }
 
 void AtlasData::End() {
+  summary_.End();
   OpenShips();
   std::string text = "],\n\"names\":[";
   for (size_t i = 0; i < names_.size(); ++i) {
     if (i > 0) text += ',';
-    AppendJsonString(text, names_[i]);
+    AppendPageString(text, names_[i]);
     if (text.size() >= 64 * 1024) {
       out_.Write(text);
       text.clear();
@@ -327,7 +323,26 @@ void AtlasData::End() {
   AppendNumber(text, static_cast<int64_t>(race_rows_));
   text += ',';
   AppendNumber(text, static_cast<int64_t>(ship_types_));
-  text += "]}";
+  text += "],\n\"summary\":";
+  size_t from = text.size();
+  text += SummaryJson(summary_, source_, decoder_);
+  while (text.size() > from && text.back() == '\n') text.pop_back();
+  MakeJsonScriptSafe(text, from);
+  text += ",\n\"lacking\":{";
+  for (ExportTable table : kExportTables) {
+    if (table != kExportTables[0]) text += ',';
+    AppendPageString(text, TableName(table));
+    text += ":[";
+    bool first = true;
+    for (const ExportColumn& column : ColumnsOf(table)) {
+      if ((column.lacking & FormBit(source_.form)) == 0) continue;
+      if (!first) text += ',';
+      first = false;
+      AppendPageString(text, column.name);
+    }
+    text += ']';
+  }
+  text += "}}";
   out_.Write(text);
 }
 

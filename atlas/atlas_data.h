@@ -13,7 +13,13 @@
 //    "names":[text,...],            every text, referred to by number
 //    "races":[[name,colour],...],   every race in colour order
 //    "places":[[id,x,y],...],       every planet's number and position
-//    "counts":[blocks,planet rows,race rows,ship types]}
+//    "counts":[blocks,planet rows,race rows,ship types],
+//    "summary":{...},               what anninfo --json tells of it
+//    "lacking":{"races":[column,...],"planets":[...],"shiptypes":[...]}}
+//
+// "lacking" names the columns (as annexport names them) that the form does
+// not hold: their values in the rows are the records' defaults, never to
+// be shown.
 //
 // Blocks come in the order of the source (a turn may come twice or out of
 // order; the page sorts and merges them). A planet row is its place's
@@ -42,16 +48,18 @@
 
 #include "common/codepage.h"
 #include "common/out_stream.h"
+#include "history/detect_form.h"
+#include "info/history_summary.h"
 #include "records/history_sink.h"
 
 namespace annals {
 
 class AtlasData : public HistorySink {
  public:
-  // Writes to `out`; the title and the form word go into the document,
-  // every name as `names` decodes it.
-  AtlasData(OutStream& out, std::string_view title, std::string_view form,
-            NameDecoder& names);
+  // Writes to `out`; the title, the form and the files of `source` go
+  // into the document, every name as `names` decodes it.
+  AtlasData(OutStream& out, std::string_view title,
+            const HistorySourcePath& source, NameDecoder& names);
 
   void Names(std::string_view game_name, std::string_view race_name) override;
   void Turn(int16_t turn) override;
@@ -84,7 +92,8 @@ class AtlasData : public HistorySink {
   OutStream& out_;
   NameDecoder& decoder_;
   std::string title_;
-  std::string form_;
+  HistorySourcePath source_;
+  HistorySummary summary_;
   std::string game_;
   std::string player_;
   bool begun_ = false;
@@ -114,7 +123,7 @@ class AtlasData : public HistorySink {
 
 // Appends `text` as a JSON string: quotes, `"` `\` and control characters
 // escaped, "<" as \u003c.
-void AppendJsonString(std::string& out, std::string_view text);
+void AppendPageString(std::string& out, std::string_view text);
 
 // Appends a real as the document writes it (see above).
 void AppendJsonReal(std::string& out, const ExtendedReal& x);

@@ -42,9 +42,9 @@ TEST(AtlasJson, RealsAreWholeHundredthsOrTheirText) {
 
 TEST(AtlasJson, StringsCanStandInAScriptElement) {
   std::string out;
-  AppendJsonString(out, "</script><b>\"x\\\"</b>\n\x01");
+  AppendPageString(out, "</script><b>\"x\\\"</b>\n\x01");
   EXPECT_EQ(out,
-            "\"\\u003c/script>\\u003cb>\\\"x\\\\\\\"\\u003c/b>\\u000a"
+            "\"\\u003c/script>\\u003cb>\\\"x\\\\\\\"\\u003c/b>\\n"
             "\\u0001\"");
   EXPECT_EQ(out.find('<'), std::string::npos);
 }
@@ -63,12 +63,18 @@ PlanetRecord MakePlanet(int id, double x, const char* name, double pop,
   return p;
 }
 
-std::string Document(void (*feed)(AtlasData&)) {
+std::string Document(void (*feed)(AtlasData&),
+                     HistoryForm form = HistoryForm::kGch) {
   StringOutStream out;
   NameDecoder names;
-  AtlasData data(out, "My title", "gch", names);
+  AtlasData data(out, "My title", {form, "", "game.his"}, names);
   feed(data);
   return out.Text();
+}
+
+// The document up to what the summary and the form add at its end.
+std::string Records(const std::string& doc) {
+  return doc.substr(0, doc.find(",\n\"summary\":"));
 }
 
 TEST(AtlasData, WritesTheHistoryAsItComes) {
@@ -97,7 +103,7 @@ TEST(AtlasData, WritesTheHistoryAsItComes) {
     d.ShipType(s);
     d.End();
   });
-  EXPECT_EQ(doc,
+  EXPECT_EQ(Records(doc),
             "{\"format\":1,\"title\":\"My title\",\"game\":\"Game\\u003c1>\","
             "\"player\":\"Terrans\",\"form\":\"gch\",\n"
             "\"blocks\":["
@@ -110,7 +116,7 @@ TEST(AtlasData, WritesTheHistoryAsItComes) {
             "\"Scout\"],\n"
             "\"races\":[[0,\"#1f77b4\"],[4,\"#ff7f0e\"]],\n"
             "\"places\":[[1,150,200],[2,400,200]],\n"
-            "\"counts\":[2,4,1,1]}");
+            "\"counts\":[2,4,1,1]");
 }
 
 TEST(AtlasData, PlanetsAreTheirNumberAndPlace) {
@@ -135,11 +141,44 @@ TEST(AtlasData, PlanetsAreTheirNumberAndPlace) {
 
 TEST(AtlasData, AnEmptyHistoryIsAWholeDocument) {
   std::string doc = Document([](AtlasData& d) { d.End(); });
-  EXPECT_EQ(doc,
+  EXPECT_EQ(Records(doc),
             "{\"format\":1,\"title\":\"My title\",\"game\":\"\",\"player\":"
             "\"\",\"form\":\"gch\",\n\"blocks\":[],\n\"ships\":[],\n"
             "\"names\":[],\n\"races\":[],\n\"places\":[],\n"
-            "\"counts\":[0,0,0,0]}");
+            "\"counts\":[0,0,0,0]");
+  EXPECT_EQ(doc.back(), '}');
+}
+
+TEST(AtlasData, EndsWithTheSummaryAndWhatTheFormLacks) {
+  auto feed = [](AtlasData& d) {
+    d.Names("<Game>", "");
+    d.Turn(1);
+    RaceRecord r;
+    r.Name = "</script>";
+    d.Race(r);
+    d.Turn(3);
+    d.Race(r);
+    d.End();
+  };
+  std::string gvh = Document(feed, HistoryForm::kGvh);
+  std::string tail = gvh.substr(Records(gvh).size());
+  // anninfo's facts, every "<" escaped
+  EXPECT_NE(tail.find("\"files\":\"game.his\",\"game\":\"\\u003cGame>\""),
+            std::string::npos)
+      << tail;
+  EXPECT_NE(tail.find("\"missing\":[[2,2]]"), std::string::npos) << tail;
+  EXPECT_NE(tail.find("{\"name\":\"\\u003c/script>\",\"first\":1,\"last\":3,"
+                      "\"turns\":2}"),
+            std::string::npos)
+      << tail;
+  EXPECT_EQ(gvh.find('<'), std::string::npos);
+  EXPECT_EQ(tail.substr(tail.find(",\n\"lacking\":")),
+            ",\n\"lacking\":{\"races\":[\"relation\",\"full\"],"
+            "\"planets\":[\"id\",\"producing\",\"capital\",\"materials\","
+            "\"colonists\"],\"shiptypes\":[]}}");
+  std::string gch = Document(feed, HistoryForm::kGch);
+  EXPECT_EQ(gch.substr(gch.find(",\n\"lacking\":")),
+            ",\n\"lacking\":{\"races\":[],\"planets\":[],\"shiptypes\":[]}}");
 }
 
 }  // namespace

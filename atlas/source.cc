@@ -1,18 +1,19 @@
 #include "atlas/source.h"
 
-#include "common/host_file.h"
+#include <string_view>
+
 #include "history/detect_form.h"
 
 namespace annals {
 namespace {
 
-// Byte 29 of the folder's race table, or 0.
-uint8_t LanguageByte(const std::string& folder) {
-  InFile in;
-  if (in.TryOpen(folder + "races.dbf") != 0) return 0;
-  unsigned char header[30];
-  if (in.ReadSome(header, sizeof header) < sizeof header) return 0;
-  return header[29];
+// "races.dbf, planets.dbf" for "tables/races.dbf, planets.dbf": the folder
+// is named once, before the first file.
+std::string FilesWithoutFolder(std::string_view files) {
+  size_t list = files.find(", ");
+  size_t slash = files.substr(0, list).find_last_of("/\\:");
+  return std::string(slash == std::string_view::npos ? files
+                                                     : files.substr(slash + 1));
 }
 
 }  // namespace
@@ -33,6 +34,7 @@ AtlasRefusal OpenAtlasSource(const AtlasRequest& request, AtlasSource& found,
   }
   found.form = source.form;
   found.path = source.path;
+  found.files = FilesWithoutFolder(source.files);
   // Text reports hold no planets; the planet records of a binary history
   // follow no layout the game's clients agree on.
   if (found.form == HistoryForm::kBin || found.form == HistoryForm::kTxt) {
@@ -44,14 +46,8 @@ AtlasRefusal OpenAtlasSource(const AtlasRequest& request, AtlasSource& found,
           "tables";
     return AtlasRefusal::kInput;
   }
-  CodePageRequest names;
-  names.option = request.codepage;
-  names.variable = CodePageVariable();
-  if (found.form == HistoryForm::kDbf) {
-    names.language_byte = LanguageByte(found.path);
-    names.language_file = "races.dbf";
-  }
-  std::optional<NameDecoder> decoder = NameDecoder::Choose(names, why);
+  std::optional<NameDecoder> decoder =
+      NameDecoder::Choose(NameRequest(source, request.codepage), why);
   if (!decoder) return AtlasRefusal::kUsage;
   found.names = *decoder;
   return AtlasRefusal::kNone;

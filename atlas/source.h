@@ -16,6 +16,9 @@ namespace annals {
 struct AtlasSource {
   HistoryForm form = HistoryForm::kGch;
   std::string path;
+  // What is read, without the folders it is in ("gcomm.his", "races.dbf,
+  // planets.dbf, shiptypes.dbf"): the page may be mailed to others.
+  std::string files;
   NameDecoder names;
 };
 

@@ -9,13 +9,13 @@
 # REPS wall-clock times and the peak resident memory of one run, and the
 # size of the page against the Communicator file. With chromium and
 # tests/browser's node modules present (`npm ci` there) it loads the page
-# and prints the time to the first map and the longest task while stepping
-# through 50 turns with the keyboard. Checks the targets and exits 1 when
-# one is missed:
+# and prints the time to the first map and the longest task and frame while
+# stepping through 50 turns with the keyboard in the map, races, planets and
+# events views. Checks the targets and exits 1 when one is missed:
 #   - the page at most a quarter of the Communicator file;
 #   - annatlas within 2x of comm2tbl, under 64 MiB of peak memory;
-#   - the first map within 2 s of the start of loading, no task over 50 ms
-#     while stepping.
+#   - the first map within 2 s of the start of loading, no task or frame
+#     over 50 ms while stepping.
 # Set REPS (default 5) and SIZE (TURNS:RACES:PLANETS) to vary.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)

@@ -18,7 +18,14 @@
 #   - peak memory under 16 MiB everywhere (the tables are in turn order, so
 #     tbl2comm and tbl2view do not sort);
 #   - on the largest game annals over gch, gvh and bin within 3x of cat,
-#     every converter within 5x of cp.
+#     over txt within 4x, and every converter within 3x of its fair limit:
+#     reading its source and writing (and, for a history file or tables,
+#     syncing) the bytes it writes, measured with cat;
+#   - tbl2view within 1.5x of comm2tbl on the largest game and on a huge
+#     one (250 turns, 1000 races, 9999 planets; HUGE=0 leaves it out);
+#   - tbl2view and tbl2comm over unordered tables (reversed and shuffled,
+#     which they sort on disk) under 64 MiB (sort_bench.sh; SORT=all runs
+#     its larger games too).
 # Exits 1 when a target is missed. Set REPS (default 5) and SIZES (a list
 # of TURNS:RACES:PLANETS) to vary. The default games all last 250 turns,
 # with a tenth, a quarter, a half and all of 60 races and 1500 planets: the
@@ -37,8 +44,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 results=$work/results  # size records program seconds kib ratio
 
-for program in annals comm2tbl tbl2comm tbl2view view2tbl comm2rep view2rep \
-    gengame; do
+[ -f "$build/old_programs.txt" ] ||
+  { echo "bench: $build/old_programs.txt is missing (configure the build)" >&2; exit 2; }
+for program in $(cat "$build/old_programs.txt") gengame; do
   [ -x "$bin/$program" ] || { echo "bench: $bin/$program is missing" >&2; exit 2; }
 done
 
@@ -213,4 +221,41 @@ awk -v sizes="$sizes" '
     printf "  tbl2view     %5.2fx comm2tbl (at most 1.5)  %s\n", ratio,
       verdict(ratio <= 1.5)
     exit failed
-  }' "$results"
+  }' "$results" || status=1
+
+# The huge game: tbl2view against comm2tbl on a 343 MB Communicator file
+# (turned off with HUGE=0; it takes about 700 MB of /tmp and half a minute).
+if [ "${HUGE:-1}" != 0 ]; then
+  h=$work/huge
+  mkdir -p "$h/game" "$h/tables" "$h/out"
+  "$bin/gengame" --quiet --turns 250 --races 1000 --planets 9999 "$h/game/" \
+    > /dev/null
+  rm -f "$h"/game/*.bin "$h/game/names.txt"
+  "$bin/comm2tbl" "$h/game/gcomm.his" "$h/tables/" > /dev/null
+  t_comm=$(best "$bin/comm2tbl" "$h/game/gcomm.his" "$h/out/")
+  k_comm=$(peak "$bin/comm2tbl" "$h/game/gcomm.his" "$h/out/")
+  rm -f "$h"/out/*
+  t_view=$(best "$bin/tbl2view" "$h/tables/" "$h/out/gv.his")
+  k_view=$(peak "$bin/tbl2view" "$h/tables/" "$h/out/gv.his")
+  awk -v c="$t_comm" -v v="$t_view" -v kc="$k_comm" -v kv="$k_view" \
+      -v mb="$(( $(wc -c < "$h/game/gcomm.his") / 1000000 ))" 'BEGIN {
+    printf "\nHuge game (250 turns, 1000 races, 9999 planets; gcomm.his %d MB):\n", mb
+    printf "  comm2tbl %8.1f ms  %5.1f MiB\n", c / 1e6, kc / 1024
+    printf "  tbl2view %8.1f ms  %5.1f MiB\n", v / 1e6, kv / 1024
+    ok = v / c <= 1.5 && kv < 16384
+    printf "  tbl2view     %5.2fx comm2tbl (at most 1.5), peak under 16 MiB  %s\n",
+      v / c, ok ? "ok" : "MISSED"
+    exit !ok }' || status=1
+  rm -rf "$h"
+fi
+
+# Unordered tables, which tbl2view and tbl2comm sort on disk above 32 MiB:
+# peak memory under 64 MiB (sort_bench.sh; its larger games with SORT=all).
+echo
+echo "Unordered tables (bench/sort_bench.sh):"
+if [ "${SORT:-}" = all ]; then
+  "$here/sort_bench.sh" "$build" || status=1
+else
+  SIZES=${SORT_SIZES:-250:60:1500} "$here/sort_bench.sh" "$build" || status=1
+fi
+exit ${status:-0}

@@ -2,13 +2,13 @@
 
 #include "common/coding.h"
 #include "common/fatal.h"
+#include "common/line_reader.h"
 #include "common/path.h"
 #include "records/turn_merge.h"
 
 namespace annals {
 namespace {
 
-constexpr int kEndOfText = 26;
 constexpr size_t kMaxLine = ShortString::kMaxLength;
 
 ExtendedReal Hundredths(int32_t stored) {
@@ -33,48 +33,21 @@ BinHistory::BinHistory(std::string_view path)
 void BinHistory::LoadNames() {
   InFile in;
   in.Open(names_path_);
+  LineReader lines(in, kMaxLine, /*ends_at_ctrl_z=*/true);
   std::string line;
   line.reserve(kMaxLine);
-  bool cut = false;  // the line was longer than we keep
-  // A line is clean when Close would write it back as it stands: a new,
-  // non-empty name of at most 255 characters ended by CR LF.
-  auto end_line = [&](bool crlf) {
-    bool clean = crlf && !cut && !line.empty();
+  while (lines.Next(line)) {
+    // A line is clean when Close would write it back as it stands: a new,
+    // non-empty name of at most 255 characters ended by CR LF.
+    bool clean = lines.EndedByCrLf() && !lines.WasCut() && !line.empty();
     if (!line.empty()) {
-      int before = names_.Count();
+      const int before = names_.Count();
       names_.FindOrAddName(line);
       if (names_.Count() == before) clean = false;
     }
     if (!clean) names_clean_ = false;
-    line.clear();
-    cut = false;
-  };
-  int c = in.Get();
-  for (;;) {
-    if (c < 0 || c == kEndOfText) {
-      if (!line.empty()) end_line(false);
-      if (c == kEndOfText) names_clean_ = false;
-      break;
-    }
-    if (c == '\r') {
-      c = in.Get();
-      bool crlf = c == '\n';
-      if (crlf) c = in.Get();
-      end_line(crlf);
-      continue;
-    }
-    if (c == '\n') {
-      end_line(false);
-      c = in.Get();
-      continue;
-    }
-    if (line.size() < kMaxLine) {
-      line += static_cast<char>(c);
-    } else {
-      cut = true;
-    }
-    c = in.Get();
   }
+  if (lines.SawCtrlZ()) names_clean_ = false;
   in.Close();
 }
 
@@ -85,6 +58,23 @@ std::string_view BinHistory::NameOf(const InFile& file, uint64_t offset,
                             ", name number " + std::to_string(number));
   }
   return names_.NameAt(number);
+}
+
+void BinHistory::RequireWholeRecords() const {
+  struct RecordFile {
+    const InFile& file;
+    uint64_t size;
+    uint64_t length;
+  };
+  for (const RecordFile& f :
+       {RecordFile{races_, races_size_, BinRaceRecord::kEncodedLength},
+        RecordFile{planets_, planets_size_, BinPlanetRecord::kEncodedLength},
+        RecordFile{ship_types_, ship_types_size_,
+                   BinShipTypeRecord::kEncodedLength}}) {
+    if (f.size % f.length != 0) {
+      RunError(kErrRead, f.file.Name() + ", offset " + std::to_string(f.size));
+    }
+  }
 }
 
 namespace {
@@ -170,17 +160,10 @@ void BinHistory::Close() {
 void BinHistory::WriteNames() {
   OutFile out;
   out.Create(names_path_);
-  for (int k = 1; k < names_.Count(); ++k) {
-    std::string_view name = names_.NameAt(k);
-    out.Write(name.data(), name.size());
-    out.Write("\r\n", 2);
-  }
+  names_.WriteLines(out);
   out.Commit();
 }
 
-}  // namespace annals
-
-namespace annals {
 namespace {
 
 // A turn byte that falls by more than half its range has passed 255.

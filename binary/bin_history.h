@@ -66,6 +66,11 @@ class BinHistory {
   void ReadPlanet(PlanetRecord& planet);
   void ReadShipType(ShipTypeRecord& ship_type);
   void Close();
+  // Ends the program with run-time error 100 at the first record file
+  // (races, planets, ship types) that ends inside a record, at its size,
+  // where reading that record falls short: for readers that take a file
+  // cut short as damaged rather than as the whole records it holds.
+  void RequireWholeRecords() const;
 
   const NameList& Names() const { return names_; }
 

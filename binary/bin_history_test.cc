@@ -7,45 +7,21 @@
 #include <vector>
 
 #include "common/fatal.h"
+#include "testing/bin_bytes.h"
 #include "testing/test_util.h"
 
 namespace annals {
 namespace {
 
-using testing::Bytes;
-using testing::ReadFile;
-using testing::ScratchDir;
-using testing::WriteFile;
-
-struct Stored {
-  int turn = 1;
-  int name = 1;
-  int drive = 0, weapons = 0, shields = 0, cargo = 0;
-  int32_t population = 0, industry = 0;
-  int planets = 0;
-  int relations = 0;
-  int32_t votes = 0;
-};
+using test::Bytes;
+using test::ReadFile;
+using test::ScratchDir;
+using test::WriteFile;
 
 // One race record as the bytes of "races.bin".
-std::string Record(const Stored& s) {
-  return Bytes()
-      .U8(s.turn)
-      .I16(s.name)
-      .I16(s.drive)
-      .I16(s.weapons)
-      .I16(s.shields)
-      .I16(s.cargo)
-      .I32(s.population)
-      .I32(s.industry)
-      .I16(s.planets)
-      .U8(s.relations)
-      .I32(s.votes)
-      .U8(0xEE)
-      .Str();
-}
+std::string Record(const test::BinRace& r) { return test::BinRaceBytes(r); }
 
-class BinHistoryTest : public ::testing::Test {
+class BinHistoryTest : public testing::Test {
  protected:
   void Write(std::string_view names, std::string_view races) {
     WriteFile(dir_.File("names.txt"), names);
@@ -82,7 +58,8 @@ TEST_F(BinHistoryTest, DecodesEveryFieldOfARecord) {
                                   .industry = -7,
                                   .planets = -3,
                                   .relations = 2,
-                                  .votes = 100000}));
+                                  .votes = 100000,
+                                  .spare = 0xEE}));
   BinHistory h(Path());
   ASSERT_TRUE(h.HasRace());
   RaceRecord r;
@@ -184,7 +161,7 @@ TEST_F(BinHistoryTest, LoadsAndRewritesTheNameList) {
     EXPECT_EQ(Names(h), c.names) << c.what;
     h.Close();
     EXPECT_EQ(ReadFile(dir_.File("names.txt")), c.written) << c.what;
-    EXPECT_EQ(testing::ListDir(dir_.Path()).size(), 4u) << c.what;
+    EXPECT_EQ(test::ListDir(dir_.Path()).size(), 4u) << c.what;
   }
 }
 
@@ -226,7 +203,7 @@ TEST_F(BinHistoryTest, NameListIsKeptWithoutClose) {
     h.ReadRace(r);
   }
   EXPECT_EQ(ReadFile(dir_.File("names.txt")), "A\nA\n\nB");
-  EXPECT_EQ(testing::ListDir(dir_.Path()).size(), 4u);
+  EXPECT_EQ(test::ListDir(dir_.Path()).size(), 4u);
 }
 
 TEST_F(BinHistoryTest, EveryFileMustExist) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/fatal.h"
+#include "common/host_file.h"
 
 namespace annals {
 
@@ -36,6 +37,14 @@ std::string_view NameList::NameAt(int number) const {
     RunError(kErrRange, where_ + ", name number " + std::to_string(number));
   }
   return *by_number_[static_cast<size_t>(number)];
+}
+
+void NameList::WriteLines(OutFile& out) const {
+  for (size_t k = 1; k < by_number_.size(); ++k) {
+    const std::string& name = *by_number_[k];
+    out.Write(name.data(), name.size());
+    out.Write("\r\n", 2);
+  }
 }
 
 }  // namespace annals

@@ -23,6 +23,8 @@
 
 namespace annals {
 
+class OutFile;
+
 class NameList {
  public:
   static constexpr int kMaxEntries = 16380;
@@ -36,6 +38,9 @@ class NameList {
   std::string_view NameAt(int number) const;
   // Entries, entry 0 included.
   int Count() const { return static_cast<int>(by_number_.size()); }
+  // The list as "names.txt" holds it: entries 1 upward, each a line ended
+  // by CR LF.
+  void WriteLines(OutFile& out) const;
 
  private:
   std::string where_;

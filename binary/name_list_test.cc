@@ -11,7 +11,7 @@
 namespace annals {
 namespace {
 
-using testing::FatalCode;
+using test::CatchFatal;
 
 // The numbers a front-to-back search of the list gives, as a reference.
 class LinearNames {
@@ -73,7 +73,8 @@ TEST(NameListTest, NumberOutsideTheListIsError213) {
   NameList names("names.txt");
   names.FindOrAddName("Foo");
   for (int number : {-1, 2, 3, 32767, -32768}) {
-    EXPECT_EQ(FatalCode([&] { names.NameAt(number); }), kErrRange) << number;
+    EXPECT_EQ(CatchFatal([&] { names.NameAt(number); }).Code(), kErrRange)
+        << number;
   }
   try {
     names.NameAt(2);
@@ -92,7 +93,8 @@ TEST(NameListTest, GrowingPastTheLimitIsError214) {
   // A full list still finds what it holds and the empty name.
   EXPECT_EQ(names.FindOrAddName("n16379"), 16379);
   EXPECT_EQ(names.FindOrAddName(""), 0);
-  EXPECT_EQ(FatalCode([&] { names.FindOrAddName("new"); }), kErrOverflow);
+  EXPECT_EQ(CatchFatal([&] { names.FindOrAddName("new"); }).Code(),
+            kErrOverflow);
   EXPECT_EQ(names.Count(), NameList::kMaxEntries);
 }
 

@@ -65,7 +65,7 @@ std::string Reason(std::string_view name, bool writing, int code) {
   line += name;
   line += ": ";
   line += Reason(name, writing, code);
-  FailWith(1, line);
+  FailWith(kExitFailure, line);
 }
 
 [[noreturn]] void BadOption(std::string_view what) {
@@ -204,7 +204,7 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out,
     ReadListings(in, races);
     in.Close();
   }
-  if (races.empty()) FailWith(1, "No race listing in the input");
+  if (races.empty()) FailWith(kExitFailure, "No race listing in the input");
   DecodeNames(races, *names);
   if (verbose) Note(err, names->Choice());
   if (std::optional<std::string> hint = names->TakeHint()) Note(err, *hint);

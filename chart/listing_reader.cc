@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/fatal.h"
+#include "common/line_reader.h"
 #include "common/message_text.h"
 #include "common/numbers.h"
 
@@ -103,7 +104,7 @@ void ListingParser::Fail(std::string_view what) const {
   line += input_name_;
   line += ": ";
   line += what;
-  FailWith(1, line);
+  FailWith(kExitFailure, line);
 }
 
 void ListingParser::Line(std::string_view raw) {
@@ -229,36 +230,23 @@ void ListingParser::End() {
 
 void ReadListings(InFile& in, std::vector<RaceSeries>& races) {
   ListingParser parser(in.Name(), races);
+  LineReader lines(in, kMaxLineLength, /*ends_at_ctrl_z=*/false);
   std::string line;
-  int64_t lines = 0;
-  bool open = false;  // characters of an unended line have been read
-  int c = in.Get();
-  while (c >= 0) {
-    if (c == '\r' || c == '\n') {
-      parser.Line(line);
-      ++lines;
-      line.clear();
-      open = false;
-      int next = in.Get();
-      if (c == '\r' && next == '\n') next = in.Get();
-      c = next;
-      continue;
-    }
-    if (line.size() == kMaxLineLength) {
+  int64_t count = 0;
+  while (lines.Next(line)) {
+    ++count;
+    if (lines.WasCut()) {
       std::string what = "Line ";
-      AppendInteger(what, lines + 1);
+      AppendInteger(what, count);
       what += " of ";
       what += in.Name();
       what += ": longer than ";
       AppendInteger(what, static_cast<int64_t>(kMaxLineLength));
       what += " characters";
-      FailWith(1, what);
+      FailWith(kExitFailure, what);
     }
-    line += static_cast<char>(c);
-    open = true;
-    c = in.Get();
+    parser.Line(line);
   }
-  if (open) parser.Line(line);
   parser.End();
 }
 

@@ -14,8 +14,8 @@
 namespace annals {
 namespace {
 
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::ScratchDir;
+using test::WriteFile;
 
 std::vector<RaceSeries> Read(const std::string& text) {
   ScratchDir dir;

@@ -58,8 +58,8 @@ class GchHistory {
   int16_t Turn = 0;  // stored by the main routine; unused by the operations
 
   GchHistory();
-  virtual ~GchHistory();  // releases the file; an unfinished writer is
-                          // discarded
+  ~GchHistory();  // releases the file; an unfinished writer is
+                  // discarded
   GchHistory(const GchHistory&) = delete;
   GchHistory& operator=(const GchHistory&) = delete;
 

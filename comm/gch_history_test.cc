@@ -10,11 +10,11 @@
 namespace annals {
 namespace {
 
-using testing::Bytes;
-using testing::CatchFatal;
-using testing::ReadFile;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Bytes;
+using test::CatchFatal;
+using test::ReadFile;
+using test::ScratchDir;
+using test::WriteFile;
 
 const std::string kHeader = Bytes()
                                 .Raw({0xDE, 0xDA, 0xAD, 0x1B, 0x03, 0x00, 0x00,
@@ -506,8 +506,7 @@ TEST(GchHistoryWriteTest, OldFileStaysUntilClose) {
     EXPECT_EQ(ReadFile(path), "old contents");
   }  // destroyed without Close: the new file is dropped
   EXPECT_EQ(ReadFile(path), "old contents");
-  EXPECT_EQ(testing::ListDir(dir.Path()),
-            std::vector<std::string>{"gcomm.his"});
+  EXPECT_EQ(test::ListDir(dir.Path()), std::vector<std::string>{"gcomm.his"});
 
   GchHistory h;
   h.Create(path);

@@ -23,6 +23,7 @@ void ReadGchHistory(GchHistory& history, HistorySink& sink) {
       }
     } else {
       for (int16_t i = 0; i < planets; ++i) history.SkipPlanet();
+      if (planets > 0) sink.PassedPlanets(planets);
     }
     sink.BeginRaces();
     const int16_t races = history.ReadInteger();

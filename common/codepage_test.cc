@@ -12,8 +12,8 @@
 namespace annals {
 namespace {
 
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::ScratchDir;
+using test::WriteFile;
 
 // Python's codec of each 8-bit page: the independent decoder the tables are
 // checked against.

@@ -40,7 +40,7 @@ std::string RunErrorReason(int code) {
   }
 }
 
-void InputError() { throw FatalError(1, "Error in input file"); }
+void InputError() { throw FatalError(kExitFailure, "Error in input file"); }
 
 void FailWith(int code, std::string_view line) {
   throw FatalError(code, std::string(line));

@@ -27,6 +27,12 @@ inline constexpr int kErrFieldType = 252;
 inline constexpr int kErrTooManyFields = 254;
 inline constexpr int kErrNoField = 255;
 
+// The exit code of a failed run that is no run-time error: an old program's
+// help switch, a damaged or unusable input, a check of our own; and of a
+// usage error of a program of our own.
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
 class FatalError : public std::exception {
  public:
   // `line` is the whole message line, without its line end.

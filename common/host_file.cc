@@ -56,8 +56,6 @@ int OpenHostFile(const std::string& host_path, int flags, int* code) {
   return fd;
 }
 
-// ---- InFile
-
 InFile::InFile() = default;
 
 InFile::~InFile() { Close(); }
@@ -177,8 +175,6 @@ uint64_t InFile::Size() const {
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
   return static_cast<uint64_t>(st.st_size);
 }
-
-// ---- OutFile
 
 OutFile::OutFile() = default;
 

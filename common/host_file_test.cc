@@ -13,13 +13,13 @@
 namespace annals {
 namespace {
 
-using testing::FatalCode;
-using testing::FileExists;
-using testing::ListDir;
-using testing::ReadFile;
-using testing::RunAsNobody;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::CatchFatal;
+using test::FileExists;
+using test::ListDir;
+using test::ReadFile;
+using test::RunAsNobody;
+using test::ScratchDir;
+using test::WriteFile;
 
 TEST(InFileTest, ReadsSkipsAndReportsShortReads) {
   ScratchDir dir;
@@ -140,7 +140,7 @@ TEST(OutFileTest, CreateFailuresHaveTheOldNumbers) {
   OutFile out;
   EXPECT_EQ(out.TryCreate(dir.File("nodir/x.his")), 3);
   EXPECT_EQ(out.TryCreate(dir.Path()), 5);
-  EXPECT_EQ(FatalCode([&] { out.Create(dir.File("nodir/x.his")); }), 3);
+  EXPECT_EQ(CatchFatal([&] { out.Create(dir.File("nodir/x.his")); }).Code(), 3);
 }
 
 TEST(OutFileTest, WriteProtectedTargetIsNotReplaced) {
@@ -173,7 +173,7 @@ TEST(OutFileTest, FullDiskIsWriteError) {
   OutFile out;
   ASSERT_EQ(out.TryCreate("/dev/full", OutFile::Mode::kDirect), 0);
   out.Write("x", 1);
-  EXPECT_EQ(FatalCode([&] { out.Commit(); }), 101);
+  EXPECT_EQ(CatchFatal([&] { out.Commit(); }).Code(), 101);
 }
 
 }  // namespace

@@ -42,4 +42,23 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
+void MakeJsonScriptSafe(std::string& json, size_t from) {
+  // In place from the end: only the text from `from` on is touched.
+  size_t count = 0;
+  for (size_t i = from; i < json.size(); ++i) count += json[i] == '<';
+  if (count == 0) return;
+  size_t read = json.size();
+  json.resize(json.size() + 5 * count);
+  size_t write = json.size();
+  while (read > from) {
+    char c = json[--read];
+    if (c == '<') {
+      write -= 6;
+      json.replace(write, 6, "\\u003c");
+    } else {
+      json[--write] = c;
+    }
+  }
+}
+
 }  // namespace annals

@@ -15,6 +15,12 @@ namespace annals {
 // `"text"`, escaped, appended to `out`.
 void AppendJsonString(std::string& out, std::string_view text);
 
+// Rewrites every "<" of the JSON text in `json` from `from` on as \u003c,
+// so that it can stand inside an HTML <script> element ("</script>" would
+// end it). Any JSON text stays valid and means the same: a "<" can only
+// stand inside a string.
+void MakeJsonScriptSafe(std::string& json, size_t from = 0);
+
 }  // namespace annals
 
 #endif  // COMMON_JSON_TEXT_H_

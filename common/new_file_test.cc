@@ -22,12 +22,12 @@
 namespace annals {
 namespace {
 
-using testing::FileExists;
-using testing::ListDir;
-using testing::ReadFile;
-using testing::RunAsNobody;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::FileExists;
+using test::ListDir;
+using test::ReadFile;
+using test::RunAsNobody;
+using test::ScratchDir;
+using test::WriteFile;
 
 // Writes `text` as the new version of `target`: 0 or the run-time error.
 int Replace(const std::string& target, std::string_view text) {

@@ -3,8 +3,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <cctype>
 #include <vector>
+
+#include "common/ascii.h"
 
 namespace annals {
 namespace {
@@ -14,17 +15,6 @@ bool IsSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
 bool Exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // The one entry of `dir` (host spelling, "" for the current directory) that

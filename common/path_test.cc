@@ -8,8 +8,8 @@
 namespace annals {
 namespace {
 
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::ScratchDir;
+using test::WriteFile;
 
 TEST(SplitPathTest, CutsAtTheLastSeparatorAndTheFirstDot) {
   struct Case {

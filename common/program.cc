@@ -139,7 +139,7 @@ bool HoldReserve() {
 
 void SayOnStandardError(std::string_view line) { SayAside(2, line); }
 
-void UsageError(std::string_view text) { FailWith(2, text); }
+void UsageError(std::string_view text) { FailWith(kExitUsage, text); }
 
 int RunTool(std::string_view name, ToolRoutine routine,
             std::span<const std::string> args, OutStream& out, OutStream& err) {

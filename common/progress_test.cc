@@ -17,7 +17,7 @@ uint64_t g_now = 0;
 uint64_t FakeNow() { return g_now; }
 
 // The line drawn on the write end of a pipe, with a clock the test moves.
-class ProgressTest : public ::testing::Test {
+class ProgressTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(::pipe(fds_), 0);
@@ -110,9 +110,9 @@ TEST_F(ProgressTest, EndAndQuietEraseAndStopTheLine) {
 
 // The file layer reports its refills: a file read through InFile shows up.
 TEST_F(ProgressTest, InFileReportsItsRefills) {
-  testing::ScratchDir dir;
+  test::ScratchDir dir;
   std::string path = dir.File("big.his");
-  testing::WriteFile(path, std::string(200 * 1024, 'x'));
+  test::WriteFile(path, std::string(200 * 1024, 'x'));
   At(1000);
   InFile in;
   in.Open(path);

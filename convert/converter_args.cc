@@ -59,7 +59,7 @@ const CodePage* TargetCodePage() {
   const CodePage* page = CodePageFromVariable(error);
   if (!error.empty()) {
     error[0] = 'U';  // "unknown code page ..."
-    FailWith(1, error);
+    FailWith(kExitFailure, error);
   }
   return page;
 }

@@ -49,9 +49,6 @@ std::optional<ConverterArguments> ReadConverterArguments(
 // set. A name that no page has ends the run with its message, exit code 1.
 const CodePage* TargetCodePage();
 
-// The exit code after a help switch.
-inline constexpr int kHelpExitCode = 1;
-
 // Ends the run before anything is written when the target file `target`
 // (a user's name, `target_kind` "History file" or "Table") is one of the
 // files `sources` being read (`source_kind` "table" or "history file"),

@@ -33,9 +33,9 @@ TEST(ReadConverterArgumentsTest, TakesTwoPositionalArguments) {
   for (const ArgsCase& c : cases) {
     StringOutStream out;
     auto result = ReadConverterArguments(c.args, "COMM2TBL", kUsage, out);
-    ASSERT_TRUE(result.has_value()) << ::testing::PrintToString(c.args);
-    EXPECT_EQ(result->source, c.source) << ::testing::PrintToString(c.args);
-    EXPECT_EQ(result->target, c.target) << ::testing::PrintToString(c.args);
+    ASSERT_TRUE(result.has_value()) << testing::PrintToString(c.args);
+    EXPECT_EQ(result->source, c.source) << testing::PrintToString(c.args);
+    EXPECT_EQ(result->target, c.target) << testing::PrintToString(c.args);
     EXPECT_EQ(out.Text(), "");
   }
 }
@@ -53,11 +53,11 @@ TEST(ReadConverterArgumentsTest, HelpSwitchAnywhereWins) {
   for (const auto& args : cases) {
     StringOutStream out;
     auto result = ReadConverterArguments(args, "COMM2TBL", kUsage, out);
-    EXPECT_FALSE(result.has_value()) << ::testing::PrintToString(args);
+    EXPECT_FALSE(result.has_value()) << testing::PrintToString(args);
     EXPECT_EQ(out.Text(),
               "COMM2TBL  Version 1.00  Galaxy PLUS history tools\r\n"
               "Usage: COMM2TBL [<gch_name> [<dbf_dir>]]\r\n")
-        << ::testing::PrintToString(args);
+        << testing::PrintToString(args);
   }
 }
 

@@ -22,43 +22,42 @@ void CreateReport(TxtHistory& report, std::string_view target,
     std::string line = "Report file ";
     line += target;
     line += " is the history file being read";
-    FailWith(kReportIsSourceExitCode, line);
+    FailWith(kExitFailure, line);
   }
   report.Create(target, out);
+}
+
+// The run of COMM2REP and VIEW2REP: the history opened first, then the
+// report, the whole history read into it, the report closed (put in place
+// only after a whole read).
+template <typename History>
+int ConvertToReport(std::span<const std::string> args,
+                    std::string_view program_name, std::string_view usage,
+                    OutStream& out, void (*read)(History&, HistorySink&)) {
+  auto arguments = ReadConverterArguments(args, program_name, usage, out);
+  if (!arguments) return kExitFailure;
+
+  History history;
+  history.OpenRead(arguments->source);
+  TxtHistory report;
+  CreateReport(report, arguments->target, history.FileName(), out);
+  ReportWriter writer(report);
+  read(history, writer);
+  report.Close();
+  history.Close();
+  return 0;
 }
 
 }  // namespace
 
 int Comm2RepMain(std::span<const std::string> args, OutStream& out) {
-  auto arguments =
-      ReadConverterArguments(args, "COMM2REP", kComm2RepUsage, out);
-  if (!arguments) return kHelpExitCode;
-
-  GchHistory history;
-  history.OpenRead(arguments->source);
-  TxtHistory report;
-  CreateReport(report, arguments->target, history.FileName(), out);
-  ReportWriter writer(report);
-  ReadGchHistory(history, writer);
-  report.Close();
-  history.Close();
-  return 0;
+  return ConvertToReport<GchHistory>(args, "COMM2REP", kComm2RepUsage, out,
+                                     ReadGchHistory);
 }
 
 int View2RepMain(std::span<const std::string> args, OutStream& out) {
-  auto arguments =
-      ReadConverterArguments(args, "VIEW2REP", kView2RepUsage, out);
-  if (!arguments) return kHelpExitCode;
-
-  GvhHistory history;
-  history.OpenRead(arguments->source);
-  TxtHistory report;
-  CreateReport(report, arguments->target, history.FileName(), out);
-  ReportWriter writer(report);
-  ReadGvhHistory(history, writer);
-  report.Close();
-  history.Close();
-  return 0;
+  return ConvertToReport<GvhHistory>(args, "VIEW2REP", kView2RepUsage, out,
+                                     ReadGvhHistory);
 }
 
 }  // namespace annals

@@ -38,9 +38,6 @@ inline constexpr std::string_view kComm2RepUsage =
 inline constexpr std::string_view kView2RepUsage =
     "Usage: VIEW2REP [<gvh_name> [<txt_name>]]";
 
-// Exit code when the report would overwrite its own history file.
-inline constexpr int kReportIsSourceExitCode = 1;
-
 int Comm2RepMain(std::span<const std::string> args, OutStream& out);
 int View2RepMain(std::span<const std::string> args, OutStream& out);
 

@@ -22,7 +22,7 @@ void CheckTurnOrder(DbfTable& table, DbfField* turn_field,
       AppendInteger(line, turn);
       line += " comes after turn ";
       AppendInteger(line, previous);
-      FailWith(kTableOrderExitCode, line);
+      FailWith(kExitFailure, line);
     }
     previous = turn;
   }
@@ -88,8 +88,7 @@ void DeliverTurnRows(DbfTable& table, int16_t turn, int16_t expected, Peek peek,
     }
   }
   if (delivered != expected) {
-    FailWith(kTableOrderExitCode,
-             "The rows of " + table.Name() + " changed order");
+    FailWith(kExitFailure, "The rows of " + table.Name() + " changed order");
   }
 }
 
@@ -166,7 +165,7 @@ void ReadTurnBlocks(HistoryTables& tables, std::span<const TurnBlock> blocks,
       sink.ShipType(ship_type);
     }
     if (delivered != ship_types) {
-      FailWith(kTableOrderExitCode,
+      FailWith(kExitFailure,
                "The rows of " + table.Name() + " changed in number");
     }
   }

@@ -63,7 +63,7 @@ class GchWriter final : public HistorySink {
 int Tbl2CommMain(std::span<const std::string> args, OutStream& out) {
   auto arguments =
       ReadConverterArguments(args, "TBL2COMM", kTbl2CommUsage, out);
-  if (!arguments) return kHelpExitCode;
+  if (!arguments) return kExitFailure;
 
   HistoryTables tables;
   OpenHistoryTables(tables, arguments->source);

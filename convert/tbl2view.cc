@@ -81,7 +81,7 @@ class GvhWriter final : public HistorySink {
 int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
   auto arguments =
       ReadConverterArguments(args, "TBL2VIEW", kTbl2ViewUsage, out);
-  if (!arguments) return kHelpExitCode;
+  if (!arguments) return kExitFailure;
 
   HistoryTables tables;
   OpenSourceTables(tables, arguments->source);
@@ -115,7 +115,7 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
           "A planet of " + tables.PlanetTable.Name() + " in turn ";
       AppendInteger(line, turn);
       line += " has a value that a GalaxyView file cannot hold";
-      FailWith(kTableOrderExitCode, line);
+      FailWith(kExitFailure, line);
     }
     return turn;
   };

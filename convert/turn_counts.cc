@@ -30,7 +30,7 @@ void CheckHistoryCount(int64_t count, std::string_view what) {
   AppendInteger(line, count);
   line += ", a history file holds at most ";
   AppendInteger(line, kMaxHistoryCount);
-  FailWith(kTableOrderExitCode, line);
+  FailWith(kExitFailure, line);
 }
 
 namespace {

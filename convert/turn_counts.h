@@ -58,10 +58,6 @@ std::vector<TurnBlock> TurnBlocks(const TurnCounts& races,
 // The largest count a history file can hold ahead of its records.
 inline constexpr int64_t kMaxHistoryCount = 32767;
 
-// The exit code of a table whose rows cannot be written as a consistent
-// history (too many rows for a count, rows that cannot be put in order).
-inline constexpr int kTableOrderExitCode = 1;
-
 // Ends the run when `count` rows of `what` cannot be written ahead of them.
 void CheckHistoryCount(int64_t count, std::string_view what);
 

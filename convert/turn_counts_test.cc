@@ -32,7 +32,7 @@ TEST(TurnCountsTest, FindsRowsOutOfTurnOrder) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CountAll(c.turns).InOrder(), c.in_order)
-        << ::testing::PrintToString(c.turns);
+        << testing::PrintToString(c.turns);
   }
 }
 
@@ -77,7 +77,7 @@ TEST(TurnBlocksTest, CountsBeyondSixteenBitsEndTheRun) {
     TurnBlocks(TurnCounts(), "races.dbf", too_many, "planets.dbf");
     FAIL() << "32768 rows of one turn were accepted";
   } catch (const FatalError& error) {
-    EXPECT_EQ(error.Code(), kTableOrderExitCode);
+    EXPECT_EQ(error.Code(), kExitFailure);
     EXPECT_EQ(error.Line(),
               "Too many rows of turn 7 in planets.dbf: 32768, a history file "
               "holds at most 32767");

@@ -4,12 +4,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <new>
+#include <queue>
+#include <utility>
 
+#include "common/ascii.h"
 #include "common/coding.h"
 #include "common/fatal.h"
 #include "common/host_file.h"
@@ -21,16 +26,6 @@ namespace annals {
 namespace {
 
 constexpr uint8_t kVersion = 3;
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
 
 std::string_view Trim(std::string_view text) {
   size_t from = 0;
@@ -60,13 +55,11 @@ uint64_t AvailableMemory() {
 
 }  // namespace
 
-// ---- field list builders
-
 FieldList NewField(std::string_view name, char type, uint8_t width,
                    uint8_t decimals, FieldList rest) {
   auto field = std::make_unique<DbfField>();
   name = name.substr(0, kMaxFieldName);
-  for (char c : name) field->FieldName += Upper(c);
+  field->FieldName = AsciiUpper(name);
   field->FieldType = type;
   field->Width = width;
   field->Decimals = decimals;
@@ -90,8 +83,6 @@ FieldList NumField(std::string_view name, uint8_t width, uint8_t decimals,
 FieldList LogicalField(std::string_view name, FieldList rest) {
   return NewField(name, 'L', 1, 0, std::move(rest));
 }
-
-// ---- DbfField
 
 std::string_view DbfField::GetText() const {
   DbfTable& t = *Table;
@@ -172,8 +163,6 @@ void DbfField::SetReal(const ExtendedReal& x) {
     Table->StoreText(*this, Nines(*this, text[0] == '-'));
   }
 }
-
-// ---- DbfTable
 
 DbfTable::DbfTable() = default;
 
@@ -323,7 +312,8 @@ bool DbfTable::Open(std::string_view name) {
   uint64_t at = kHeaderSize;
   while (at + kDescriptorSize <= header_length_) {
     uint8_t d[kDescriptorSize];
-    if (!file_.ReadAt(at, d, kDescriptorSize)) break;
+    // A file that ends among its descriptors is a table cut short.
+    if (!file_.ReadAt(at, d, kDescriptorSize)) return fail(kStatusHeader);
     // A zero byte where a name should start is padding, not a field.
     if (d[0] == kHeaderEnd || d[0] == 0) break;
     size_t length = 0;
@@ -351,6 +341,25 @@ bool DbfTable::Open(std::string_view name) {
   file_position_ = 1;
   status_ = kStatusOk;
   return true;
+}
+
+uint8_t ReadLanguageByte(std::string_view path) {
+  // Not blocking on a pipe of that name: reading it then fails at once.
+  int fd = ::open(HostPathForReading(path).c_str(),
+                  O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return 0;
+  uint8_t header[kHeaderSize];
+  ssize_t n = ::pread(fd, header, sizeof header, 0);
+  ::close(fd);
+  return n == static_cast<ssize_t>(sizeof header) ? header[kLanguageByteOffset]
+                                                  : 0;
+}
+
+void DbfTable::RequireWholeRecords() const {
+  if (mode_ != Mode::kOpened) return;
+  if (DecodeU32(header_ + 4) > static_cast<uint32_t>(record_count_)) {
+    RunError(kErrRead, name_ + ", offset " + std::to_string(file_.Size()));
+  }
 }
 
 void DbfTable::SetLanguageByte(uint8_t byte) {
@@ -545,7 +554,7 @@ void DbfTable::Append() {
 
 DbfField* DbfTable::FindField(std::string_view name) const {
   for (const auto& field : fields_) {
-    if (SameName(field->FieldName, name)) return field.get();
+    if (EqualsIgnoringCase(field->FieldName, name)) return field.get();
   }
   return nullptr;
 }
@@ -553,10 +562,8 @@ DbfField* DbfTable::FindField(std::string_view name) const {
 DbfField* DbfTable::FieldByName(std::string_view name) const {
   DbfField* field = FindField(name);
   if (field == nullptr) {
-    std::string upper;
-    for (char c : name) upper += Upper(c);
     RunError(kErrNoField, (name_.empty() ? std::string("table") : name_) +
-                              ", field " + upper);
+                              ", field " + AsciiUpper(name));
   }
   return field;
 }
@@ -575,9 +582,11 @@ void DbfTable::Sort(DbfField* field, bool ascending) {
   } else {
     bool in_memory = sort_method_ == SortMethod::kInMemory;
     if (sort_method_ == SortMethod::kAuto) {
+      // The records, and while their order is found three numbers a
+      // record (and the search tree, under a byte a record).
       uint64_t need = static_cast<uint64_t>(record_count_) *
-                      (record_length_ + 3 * sizeof(uint32_t));
-      in_memory = need <= AvailableMemory() / 2;
+                      (record_length_ + 4 * sizeof(uint32_t));
+      in_memory = need <= sort_memory_ && need <= AvailableMemory() / 2;
     }
     ProgressDoing("sorting " + name_);
     ok = SortRecords(*field, ascending, in_memory);
@@ -592,7 +601,8 @@ void DbfTable::Sort(DbfField* field, bool ascending) {
 
 // Writes the sorted table to a temporary file beside it and puts that in
 // place of the table's file. In memory, every record is held; on disk, only
-// the keys are, and the records are copied from the file by number.
+// the keys are while the order is found, and the records are put in that
+// order through sorted runs and a merge (MergeSortedRuns).
 bool DbfTable::SortRecords(const DbfField& field, bool ascending,
                            bool in_memory) {
   const uint32_t count = static_cast<uint32_t>(record_count_);
@@ -619,16 +629,20 @@ bool DbfTable::SortRecords(const DbfField& field, bool ascending,
       order = SelectionExchangeOrder(records.data() + key_from, length,
                                      key_width, count, ascending);
     } else {
-      std::vector<char> keys(static_cast<size_t>(count) * key_width);
-      for (uint32_t i = 0; i < count; ++i) {
-        if (!file_.ReadAt(RecordOffset(static_cast<int32_t>(i + 1)) + key_from,
-                          keys.data() + i * key_width, key_width)) {
-          error_ = file_.Error();
-          return false;
+      std::vector<uint32_t> ranks;
+      {
+        std::vector<char> keys(static_cast<size_t>(count) * key_width);
+        for (uint32_t i = 0; i < count; ++i) {
+          if (!file_.ReadAt(
+                  RecordOffset(static_cast<int32_t>(i + 1)) + key_from,
+                  keys.data() + i * key_width, key_width)) {
+            error_ = file_.Error();
+            return false;
+          }
         }
+        ranks = KeyRanks(keys.data(), key_width, key_width, count, ascending);
       }
-      order = SelectionExchangeOrder(keys.data(), key_width, key_width, count,
-                                     ascending);
+      order = SelectionExchangeOrder(std::move(ranks));
     }
   } catch (const std::bad_alloc&) {
     status_ = kStatusMemory;
@@ -671,22 +685,23 @@ bool DbfTable::SortRecords(const DbfField& field, bool ascending,
   };
   const uint64_t records_end = RecordOffset(record_count_ + 1);
   if (!copy(0, header_length_)) return give_up(kErrWrite);
-  std::vector<char> one(length);
-  for (uint32_t j = 0; j < count; ++j) {
-    const char* record;
-    if (in_memory) {
-      record = records.data() + static_cast<size_t>(order[j]) * length;
-    } else {
-      if (!file_.ReadAt(RecordOffset(static_cast<int32_t>(order[j] + 1)),
-                        one.data(), length)) {
-        return give_up(kErrRead);
+  if (in_memory) {
+    for (uint32_t j = 0; j < count; ++j) {
+      const char* record =
+          records.data() + static_cast<size_t>(order[j]) * length;
+      if (!out.WriteAt(RecordOffset(static_cast<int32_t>(j + 1)), record,
+                       length)) {
+        return give_up(kErrWrite);
       }
-      record = one.data();
     }
-    if (!out.WriteAt(RecordOffset(static_cast<int32_t>(j + 1)), record,
-                     length)) {
-      return give_up(kErrWrite);
+  } else {
+    bool merged = false;
+    try {
+      merged = MergeSortedRuns(std::move(order), out);
+    } catch (const std::bad_alloc&) {
+      error_ = kErrWrite;
     }
+    if (!merged) return give_up(error_);
   }
   if (!copy(records_end, file_.Size()) || !out.Sync()) {
     return give_up(kErrWrite);
@@ -706,6 +721,166 @@ bool DbfTable::SortRecords(const DbfField& field, bool ascending,
   file_.Attach(out.Detach());
   writable_ = true;
   return true;
+}
+
+namespace {
+
+// Reads exactly `size` bytes at `offset` of `fd`.
+bool ReadFully(int fd, uint64_t offset, char* data, size_t size) {
+  while (size > 0) {
+    ssize_t got = ::pread(fd, data, size, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    data += got;
+    size -= static_cast<size_t>(got);
+    offset += static_cast<uint64_t>(got);
+  }
+  return true;
+}
+
+}  // namespace
+
+// The records in `order` (order[j] is the number, from 0, of the record
+// that goes to position j), written to `out` after its header. The records
+// are read in file order, a run at a time; each run is sorted by the
+// positions its records go to and written, each record after its position,
+// to a temporary file beside the table; the runs are then merged by those
+// positions. Besides a position for every record, what is left of the
+// sort's memory is shared by a run and, later, the merge's buffers. The
+// temporary file is removed whatever happens (and on a signal). Returns false
+// with error_ set on a failure.
+bool DbfTable::MergeSortedRuns(std::vector<uint32_t> order, TableFile& out) {
+  const uint32_t count = static_cast<uint32_t>(order.size());
+  const size_t length = record_length_;
+  const size_t entry = sizeof(uint32_t) + length;
+  // The order turned into the position of each record, in place: each
+  // cycle of the permutation is followed once, the top bit marking the
+  // numbers already turned (a table has fewer than 2^31 records).
+  std::vector<uint32_t> place = std::move(order);
+  constexpr uint32_t kDone = uint32_t{1} << 31;
+  for (uint32_t start = 0; start < count; ++start) {
+    if (place[start] & kDone) continue;
+    uint32_t j = start;
+    uint32_t record = place[j];
+    while (!(record & kDone)) {
+      uint32_t next = place[record];
+      place[record] = j | kDone;
+      j = record;
+      record = next;
+    }
+  }
+  for (uint32_t& p : place) p &= ~kDone;
+
+  // A run, and later the merge's buffers, take half of what the positions
+  // leave of the sort's memory, but at least 2 MiB (or half the sort's
+  // memory when that is less).
+  const size_t positions = sizeof(uint32_t) * size_t{count};
+  const size_t half = std::max<size_t>(
+      {(sort_memory_ > positions ? sort_memory_ - positions : 0) / 2,
+       std::min<size_t>(sort_memory_ / 2, size_t{2} << 20), entry});
+  const uint32_t run_records = static_cast<uint32_t>(std::min<uint64_t>(
+      count, std::max<size_t>(1, half / (length + 2 * sizeof(uint32_t)))));
+  NewFile runs_version;
+  int code = 0;
+  int fd = runs_version.Begin(target_, /*must_seek=*/true, &code);
+  if (fd < 0) {
+    error_ = code;
+    return false;
+  }
+  struct Run {
+    uint64_t next;  // offset of the next entry not yet in the buffer
+    uint64_t end;
+    std::vector<char> buffer;
+    size_t at = 0;    // the current entry's offset in the buffer
+    size_t have = 0;  // bytes of the buffer filled
+  };
+  std::vector<Run> runs;
+  {
+    TableFile writer;
+    writer.Attach(fd);
+    auto fail = [&](int error) {
+      writer.Close();
+      error_ = error;
+      return false;
+    };
+    std::vector<char> records(static_cast<size_t>(run_records) * length);
+    std::vector<std::pair<uint32_t, uint32_t>> by_place(run_records);
+    uint64_t offset = 0;
+    for (uint32_t first = 0; first < count; first += run_records) {
+      const uint32_t n = std::min(run_records, count - first);
+      if (!file_.ReadAt(RecordOffset(static_cast<int32_t>(first + 1)),
+                        records.data(), static_cast<size_t>(n) * length)) {
+        return fail(kErrRead);
+      }
+      for (uint32_t i = 0; i < n; ++i) by_place[i] = {place[first + i], i};
+      std::sort(by_place.begin(), by_place.begin() + n);
+      const uint64_t start = offset;
+      for (uint32_t i = 0; i < n; ++i) {
+        const char* record =
+            records.data() + static_cast<size_t>(by_place[i].second) * length;
+        if (!writer.WriteAt(offset, &by_place[i].first, sizeof(uint32_t)) ||
+            !writer.WriteAt(offset + sizeof(uint32_t), record, length)) {
+          return fail(kErrWrite);
+        }
+        offset += entry;
+      }
+      runs.push_back(Run{start, offset, {}});
+    }
+    if (!writer.Flush()) return fail(kErrWrite);
+    fd = writer.Detach();
+  }
+  place = {};
+
+  // The merge: each run's next entry in a heap by position.
+  const size_t per_run = std::max<size_t>(1, half / runs.size() / entry);
+  auto fill = [&](Run& run) {
+    size_t bytes = static_cast<size_t>(
+        std::min<uint64_t>(run.end - run.next, per_run * entry));
+    if (run.buffer.size() < bytes) run.buffer.resize(bytes);
+    if (!ReadFully(fd, run.next, run.buffer.data(), bytes)) return false;
+    run.next += bytes;
+    run.at = 0;
+    run.have = bytes;
+    return true;
+  };
+  using Head = std::pair<uint32_t, uint32_t>;  // position, run
+  std::priority_queue<Head, std::vector<Head>, std::greater<Head>> heads;
+  auto push = [&](uint32_t r) {
+    uint32_t position;
+    std::memcpy(&position, runs[r].buffer.data() + runs[r].at, sizeof position);
+    heads.push({position, r});
+  };
+  bool ok = true;
+  for (uint32_t r = 0; r < runs.size() && ok; ++r) {
+    ok = fill(runs[r]);
+    if (ok) push(r);
+  }
+  for (uint32_t j = 0; j < count && ok; ++j) {
+    // Every position comes exactly once, so the smallest is the next.
+    if (heads.empty() || heads.top().first != j) {
+      ok = false;
+      break;
+    }
+    Run& run = runs[heads.top().second];
+    uint32_t r = heads.top().second;
+    heads.pop();
+    if (!out.WriteAt(RecordOffset(static_cast<int32_t>(j + 1)),
+                     run.buffer.data() + run.at + sizeof(uint32_t), length)) {
+      ::close(fd);
+      error_ = kErrWrite;
+      return false;
+    }
+    run.at += entry;
+    if (run.at == run.have) {
+      if (run.next == run.end) continue;
+      ok = fill(run);
+    }
+    if (ok) push(r);
+  }
+  ::close(fd);
+  runs_version.Discard();
+  if (!ok) error_ = kErrRead;
+  return ok;
 }
 
 }  // namespace annals

@@ -51,6 +51,7 @@
 // numeric access to a field of the wrong type, 254 more than 256 fields,
 // 255 FieldByName of a name the table lacks.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -124,10 +125,21 @@ FieldList NumField(std::string_view name, uint8_t width, uint8_t decimals,
                    FieldList rest = nullptr);
 FieldList LogicalField(std::string_view name, FieldList rest = nullptr);
 
+// The language byte of the table at `path` (byte 29 of its header) read
+// alone, without opening the table as a table; 0 when the file cannot be
+// read or is shorter than a header.
+uint8_t ReadLanguageByte(std::string_view path);
+
 class DbfTable {
  public:
-  // How Sort works: in memory when memory allows (kAuto), or forced.
+  // How Sort works: in memory when the records and their order fit the
+  // sort's memory (kAuto), or forced.
   enum class SortMethod { kAuto, kInMemory, kOnDisk };
+  // The memory a sort may take for records by default. Above it the table
+  // is sorted on disk: only the keys and the order are held, and the
+  // records go through sorted runs in a temporary file beside the table
+  // and a merge of the runs.
+  static constexpr size_t kSortMemory = size_t{32} << 20;
 
   DbfTable();
   ~DbfTable();  // a created table not closed is discarded
@@ -157,6 +169,11 @@ class DbfTable {
   bool AtEnd() const {
     return current_record_ > record_count_ || record_count_ == 0;
   }
+  // Ends the program with run-time error 100 at the file's size when the
+  // header of an opened table counts more records than the file holds
+  // whole (RecCount counts only those): for readers that take a table cut
+  // short as damaged rather than as the records it holds.
+  void RequireWholeRecords() const;
   void Append();
 
   // The first field whose name equals `name` ignoring the case of a to z.
@@ -171,6 +188,10 @@ class DbfTable {
   // selection sort with exchange (equal keys do not keep their order).
   void Sort(DbfField* field, bool ascending);
   void SetSortMethod(SortMethod method) { sort_method_ = method; }
+  // The memory a sort may take for records (kSortMemory unless set): the
+  // bound of an in-memory sort under kAuto, and the size of an on-disk
+  // sort's runs and merge buffers.
+  void SetSortMemory(size_t bytes) { sort_memory_ = bytes; }
 
   int Status() const { return status_; }
   void ClearStatus() { status_ = kStatusOk; }
@@ -235,6 +256,7 @@ class DbfTable {
                  bool right_justified = false);
   std::string FieldLocation(const DbfField& field) const;
   bool SortRecords(const DbfField& field, bool ascending, bool in_memory);
+  bool MergeSortedRuns(std::vector<uint32_t> order, TableFile& out);
 
   TableFile file_;
   Mode mode_ = Mode::kClosed;
@@ -257,6 +279,7 @@ class DbfTable {
   bool buffer_changed_ = false;
   bool header_changed_ = false;
   SortMethod sort_method_ = SortMethod::kAuto;
+  size_t sort_memory_ = kSortMemory;
 };
 
 }  // namespace annals

@@ -12,20 +12,20 @@
 #include <vector>
 
 #include "common/coding.h"
-#include "dbase/test_fixtures.h"
 #include "gtest/gtest.h"
+#include "testing/dbf_bytes.h"
 #include "testing/test_util.h"
 
 namespace annals {
 namespace {
 
-using testing::Column;
-using testing::ExpectRunError;
-using testing::ReadFile;
-using testing::ScratchDir;
-using testing::TableBytes;
-using testing::TableImage;
-using testing::WriteFile;
+using test::CatchFatal;
+using test::Column;
+using test::ReadFile;
+using test::ScratchDir;
+using test::TableBytes;
+using test::TableImage;
+using test::WriteFile;
 
 // The cell of `field` in record `n` of a table file.
 std::string Cell(const std::string& file, int header_length, int record_length,
@@ -82,7 +82,7 @@ TEST(DbfTableCreate, HeaderKeepsPlaceholdersUntilClose) {
   t.Field(1)->SetString("xy");
   ASSERT_TRUE(t.Finish());
   // Finish writes the final header but does not yet replace the target.
-  EXPECT_FALSE(testing::FileExists(path));
+  EXPECT_FALSE(test::FileExists(path));
   ASSERT_TRUE(t.Close());
   std::string f = ReadFile(path);
   EXPECT_EQ(f, TableBytes({.columns = {{"A", 'C', 2}},
@@ -104,7 +104,7 @@ TEST(DbfTableCreate, ExistingTableReplacedOnlyAtClose) {
     EXPECT_EQ(ReadFile(path), "old table");
   }  // destroyed without Close
   EXPECT_EQ(ReadFile(path), "old table");
-  EXPECT_EQ(testing::ListDir(dir.Path()), std::vector<std::string>{"t.dbf"});
+  EXPECT_EQ(test::ListDir(dir.Path()), std::vector<std::string>{"t.dbf"});
   {
     DbfTable t;
     ASSERT_TRUE(t.Create(path, CharField("A", 2)));
@@ -122,14 +122,14 @@ TEST(DbfTableCreate, FailureKeepsOperatingSystemError) {
   EXPECT_FALSE(t.IsOpen());
   EXPECT_EQ(t.FieldCount(), 0);
   EXPECT_TRUE(t.AtEnd());
-  ExpectRunError(255, [&] { t.FieldByName("A"); });
+  EXPECT_EQ(CatchFatal([&] { t.FieldByName("A"); }).Code(), 255);
 }
 
 TEST(DbfTableCreate, UnwritableDirectoryAsUnprivilegedUser) {
   ScratchDir dir;
   std::string sub = dir.File("locked");
   ASSERT_EQ(::mkdir(sub.c_str(), 0555), 0);
-  std::string out = testing::RunAsNobody([&] {
+  std::string out = test::RunAsNobody([&] {
     DbfTable t;
     bool ok = t.Create(sub + "/t.dbf", CharField("A", 2));
     return std::to_string(ok) + " " + std::to_string(t.Status()) + " " +
@@ -155,7 +155,9 @@ TEST(DbfTableCreate, TooManyFields) {
     ASSERT_TRUE(t.Close());
   }
   DbfTable t;
-  ExpectRunError(254, [&] { t.Create(dir.File("b.dbf"), fields(257)); });
+  EXPECT_EQ(
+      CatchFatal([&] { t.Create(dir.File("b.dbf"), fields(257)); }).Code(),
+      254);
 }
 
 struct SetCase {
@@ -269,15 +271,15 @@ TEST(DbfField, NumericAccessToWrongTypeEnds) {
   DbfField* c = t.FieldByName("C");
   DbfField* l = t.FieldByName("L");
   DbfField* f = t.FieldByName("F");
-  ExpectRunError(252, [&] { c->GetInteger(); });
-  ExpectRunError(252, [&] { c->SetInteger(1); });
-  ExpectRunError(252, [&] { l->GetReal(); });
-  ExpectRunError(252, [&] { l->SetReal(1); });
-  ExpectRunError(252, [&] { f->GetInteger(); });
-  ExpectRunError(252, [&] { f->SetInteger(1); });
+  EXPECT_EQ(CatchFatal([&] { c->GetInteger(); }).Code(), 252);
+  EXPECT_EQ(CatchFatal([&] { c->SetInteger(1); }).Code(), 252);
+  EXPECT_EQ(CatchFatal([&] { l->GetReal(); }).Code(), 252);
+  EXPECT_EQ(CatchFatal([&] { l->SetReal(1); }).Code(), 252);
+  EXPECT_EQ(CatchFatal([&] { f->GetInteger(); }).Code(), 252);
+  EXPECT_EQ(CatchFatal([&] { f->SetInteger(1); }).Code(), 252);
   f->SetReal(2);
   EXPECT_EQ(f->GetReal(), 2);
-  ExpectRunError(255, [&] { t.FieldByName("D"); });
+  EXPECT_EQ(CatchFatal([&] { t.FieldByName("D"); }).Code(), 255);
 }
 
 TEST(DbfTableNavigation, RecordsOutsideTheTable) {
@@ -327,7 +329,7 @@ TEST(DbfTableOpen, MissingFile) {
     EXPECT_EQ(t.Error(), c.error);
     EXPECT_TRUE(t.AtEnd());
     EXPECT_EQ(t.RecCount(), 0);
-    ExpectRunError(255, [&] { t.FieldByName("A"); });
+    EXPECT_EQ(CatchFatal([&] { t.FieldByName("A"); }).Code(), 255);
     EXPECT_TRUE(t.Close());
   }
 }
@@ -344,6 +346,10 @@ TEST(DbfTableOpen, DamagedHeaders) {
       {"record length 0",
        TableBytes({.columns = {{"A", 'C', 2}}, .rows = {}, .record_length = 0}),
        kStatusMemory},
+      {"cut inside the second descriptor",
+       TableBytes({.columns = {{"A", 'C', 2}, {"B", 'C', 2}}, .rows = {}})
+           .substr(0, 32 + 32 + 20),
+       kStatusHeader},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -466,7 +472,7 @@ TEST(DbfTableOpen, TooManyDescriptors) {
     image.columns.push_back({"F" + std::to_string(i), 'C', 1});
   WriteFile(path, TableBytes(image));
   DbfTable t;
-  ExpectRunError(254, [&] { t.Open(path); });
+  EXPECT_EQ(CatchFatal([&] { t.Open(path); }).Code(), 254);
 }
 
 TEST(DbfTableAppend, AppendToAnOpenedTable) {
@@ -547,7 +553,7 @@ TEST(DbfTableAccess, ReadOnlyTableReadsAndRefusesWrites) {
   std::string bytes = TableBytes(image);
   WriteFile(path, bytes);
   ASSERT_EQ(::chmod(path.c_str(), 0644), 0);  // owned by root
-  std::string out = testing::RunAsNobody([&] {
+  std::string out = test::RunAsNobody([&] {
     std::string r;
     DbfTable t;
     bool opened = t.Open(path);
@@ -578,7 +584,7 @@ TEST(DbfTableAccess, FailedWriteKeepsOldTable) {
   WriteFile(path, "old");
   // The user may write the old table; only the disk is full.
   ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
-  std::string out = testing::RunAsNobody([&] {
+  std::string out = test::RunAsNobody([&] {
     ::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {100000, 100000};
     ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -594,7 +600,7 @@ TEST(DbfTableAccess, FailedWriteKeepsOldTable) {
   });
   EXPECT_EQ(out, "0 5 101");
   EXPECT_EQ(ReadFile(path), "old");
-  EXPECT_EQ(testing::ListDir(dir.Path()), std::vector<std::string>{"t.dbf"});
+  EXPECT_EQ(test::ListDir(dir.Path()), std::vector<std::string>{"t.dbf"});
 }
 
 }  // namespace

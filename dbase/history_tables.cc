@@ -1,5 +1,6 @@
 #include "dbase/history_tables.h"
 
+#include <span>
 #include <string>
 
 #include "common/codepage.h"
@@ -10,112 +11,55 @@
 namespace annals {
 namespace {
 
-constexpr std::string_view kRaceNames[] = {
-    "Turn",       "Name",     "Drive",   "Weapons",   "Shields", "Cargo",
-    "Population", "Industry", "Planets", "Relations", "Votes",   "Full"};
-constexpr std::string_view kPlanetNames[] = {
-    "Turn",    "ID",         "X",         "Y",         "Name",
-    "Size",    "Population", "Industry",  "Resources", "Producing",
-    "Capital", "Materials",  "Colonists", "Owner"};
-constexpr std::string_view kShipTypeNames[] = {
-    "Owner", "Name", "Drive", "Attacks", "Weapons", "Shields", "Cargo"};
-
-// How a column is read and written: as text, an integer or a real.
-enum Kind : char { kText = 'C', kInt = 'I', kReal = 'R' };
-constexpr Kind kRaceKinds[] = {kInt,  kText, kReal, kReal, kReal, kReal,
-                               kReal, kReal, kInt,  kText, kReal, kText};
-constexpr Kind kPlanetKinds[] = {kInt,  kInt,  kReal, kReal, kText,
-                                 kReal, kReal, kReal, kReal, kText,
-                                 kReal, kReal, kReal, kText};
-constexpr Kind kShipTypeKinds[] = {kText, kText, kReal, kInt,
-                                   kReal, kReal, kReal};
-
-FieldList RaceSchema() {
-  return IntField(
-      "Turn", 3,
-      CharField(
-          "Name", 20,
-          NumField(
-              "Drive", 6, 2,
-              NumField(
-                  "Weapons", 6, 2,
-                  NumField(
-                      "Shields", 6, 2,
-                      NumField(
-                          "Cargo", 6, 2,
-                          NumField(
-                              "Population", 10, 2,
-                              NumField(
-                                  "Industry", 10, 2,
-                                  IntField(
-                                      "Planets", 4,
-                                      CharField("Relations", 1,
-                                                NumField("Votes", 7, 2,
-                                                         LogicalField(
-                                                             "Full"))))))))))));
-}
-
-FieldList PlanetSchema() {
-  return IntField(
-      "Turn", 3,
-      IntField(
-          "ID", 4,
-          NumField(
-              "X", 7, 2,
-              NumField(
-                  "Y", 7, 2,
-                  CharField(
-                      "Name", 20,
-                      NumField(
-                          "Size", 7, 2,
-                          NumField(
-                              "Population", 7, 2,
-                              NumField(
-                                  "Industry", 7, 2,
-                                  NumField(
-                                      "Resources", 5, 2,
-                                      CharField(
-                                          "Producing", 30,
-                                          NumField(
-                                              "Capital", 7, 2,
-                                              NumField(
-                                                  "Materials", 8, 2,
-                                                  NumField("Colonists", 6, 2,
-                                                           CharField(
-                                                               "Owner",
-                                                               20))))))))))))));
-}
-
-FieldList ShipTypeSchema() {
-  return CharField(
-      "Owner", 20,
-      CharField(
-          "Name", 20,
-          NumField("Drive", 6, 2,
-                   IntField("Attacks", 3,
-                            NumField("Weapons", 6, 2,
-                                     NumField("Shields", 6, 2,
-                                              NumField("Cargo", 6, 2)))))));
+// The fields of a table as DbfTable::Create takes them, from its schema.
+FieldList NewFields(std::span<const TableColumn> columns) {
+  FieldList fields;
+  for (size_t i = columns.size(); i-- > 0;) {
+    const TableColumn& c = columns[i];
+    fields = NewField(c.name, c.type, c.width, c.decimals, std::move(fields));
+  }
+  return fields;
 }
 
 // Finds the fields of one table once, in schema order, so that the first
 // missing field (255) or numeric field of the wrong type (252) ends the run
-// as a row read field by field would.
+// as a row read field by field would. A real column may also be read from
+// a float field ('F') of another program's table.
 template <size_t N>
 void FindFields(DbfTable& table, DbfField* (&fields)[N],
-                const std::string_view (&names)[N], const Kind (&kinds)[N]) {
+                const TableColumn (&columns)[N]) {
   if (fields[0] != nullptr) return;
   DbfField* found[N];
   for (size_t i = 0; i < N; ++i) {
-    DbfField* field = table.FieldByName(names[i]);
-    bool numeric = field->FieldType == 'N' ||
-                   (kinds[i] == kReal && field->FieldType == 'F');
-    if (kinds[i] != kText && !numeric) {
+    DbfField* field = table.FieldByName(columns[i].name);
+    const bool numeric = field->FieldType == 'N' ||
+                         (columns[i].IsReal() && field->FieldType == 'F');
+    if (columns[i].IsNumber() && !numeric) {
       RunError(kErrFieldType, table.Name() + ", field " + field->FieldName);
     }
     found[i] = field;
   }
   for (size_t i = 0; i < N; ++i) fields[i] = found[i];
+}
+
+// The place of the column `name` in a schema, known when compiling: a name
+// that the schema lacks does not compile.
+template <size_t N>
+consteval size_t Column(const TableColumn (&columns)[N],
+                        std::string_view name) {
+  size_t i = 0;
+  while (columns[i].name != name) ++i;  // beyond N: not a constant
+  return i;
+}
+
+consteval size_t RaceColumn(std::string_view name) {
+  return Column(kRaceColumns, name);
+}
+consteval size_t PlanetColumn(std::string_view name) {
+  return Column(kPlanetColumns, name);
+}
+consteval size_t ShipTypeColumn(std::string_view name) {
+  return Column(kShipTypeColumns, name);
 }
 
 int16_t Low16(int32_t n) { return static_cast<int16_t>(n); }
@@ -170,9 +114,11 @@ void HistoryTables::OpenRead(std::string_view path) {
 
 void HistoryTables::Create(std::string_view path) {
   created_ = true;
-  RaceTable.Create(TablePath(path, kRaceTableName), RaceSchema());
-  PlanetTable.Create(TablePath(path, kPlanetTableName), PlanetSchema());
-  ShipTypeTable.Create(TablePath(path, kShipTypeTableName), ShipTypeSchema());
+  RaceTable.Create(TablePath(path, kRaceTableName), NewFields(kRaceColumns));
+  PlanetTable.Create(TablePath(path, kPlanetTableName),
+                     NewFields(kPlanetColumns));
+  ShipTypeTable.Create(TablePath(path, kShipTypeTableName),
+                       NewFields(kShipTypeColumns));
 }
 
 void HistoryTables::Create(std::string_view path, const CodePage& page) {
@@ -187,6 +133,12 @@ void HistoryTables::Create(std::string_view path, const CodePage& page) {
     file.Create(CodePageFileName(tables[i]->Name()));
     file.Write(page.Name().data(), page.Name().size());
   }
+}
+
+void HistoryTables::RequireWholeRecords() const {
+  RaceTable.RequireWholeRecords();
+  PlanetTable.RequireWholeRecords();
+  ShipTypeTable.RequireWholeRecords();
 }
 
 int HistoryTables::Close() {
@@ -260,40 +212,40 @@ void CloseTables(HistoryTables& tables) {
 }
 
 void HistoryTables::ReadRace(RaceRecord& race) {
-  FindFields(RaceTable, race_fields_, kRaceNames, kRaceKinds);
+  FindFields(RaceTable, race_fields_, kRaceColumns);
   DbfField** f = race_fields_;
-  Turn = Low16(f[0]->GetInteger());
-  race.Name.Assign(f[1]->GetText());
-  race.Drive = f[2]->GetReal();
-  race.Weapons = f[3]->GetReal();
-  race.Shields = f[4]->GetReal();
-  race.Cargo = f[5]->GetReal();
-  race.Population = f[6]->GetReal();
-  race.Industry = f[7]->GetReal();
-  race.Planets = Low16(f[8]->GetInteger());
-  race.Relations = RelationCode(f[9]->GetText());
-  race.Votes = f[10]->GetReal();
-  race.Full = FullFlag(f[11]->GetText());
+  Turn = Low16(f[RaceColumn("Turn")]->GetInteger());
+  race.Name.Assign(f[RaceColumn("Name")]->GetText());
+  race.Drive = f[RaceColumn("Drive")]->GetReal();
+  race.Weapons = f[RaceColumn("Weapons")]->GetReal();
+  race.Shields = f[RaceColumn("Shields")]->GetReal();
+  race.Cargo = f[RaceColumn("Cargo")]->GetReal();
+  race.Population = f[RaceColumn("Population")]->GetReal();
+  race.Industry = f[RaceColumn("Industry")]->GetReal();
+  race.Planets = Low16(f[RaceColumn("Planets")]->GetInteger());
+  race.Relations = RelationCode(f[RaceColumn("Relations")]->GetText());
+  race.Votes = f[RaceColumn("Votes")]->GetReal();
+  race.Full = FullFlag(f[RaceColumn("Full")]->GetText());
   RaceTable.Next();
 }
 
 void HistoryTables::ReadPlanet(PlanetRecord& planet) {
-  FindFields(PlanetTable, planet_fields_, kPlanetNames, kPlanetKinds);
+  FindFields(PlanetTable, planet_fields_, kPlanetColumns);
   DbfField** f = planet_fields_;
-  Turn = Low16(f[0]->GetInteger());
-  planet.ID = Low16(f[1]->GetInteger());
-  planet.X = f[2]->GetReal();
-  planet.Y = f[3]->GetReal();
-  planet.Name.Assign(f[4]->GetText());
-  planet.Size = f[5]->GetReal();
-  planet.Population = f[6]->GetReal();
-  planet.Industry = f[7]->GetReal();
-  planet.Resources = f[8]->GetReal();
-  planet.Producing.Assign(f[9]->GetText());
-  planet.Capital = f[10]->GetReal();
-  planet.Materials = f[11]->GetReal();
-  planet.Colonists = f[12]->GetReal();
-  planet.Owner.Assign(f[13]->GetText());
+  Turn = Low16(f[PlanetColumn("Turn")]->GetInteger());
+  planet.ID = Low16(f[PlanetColumn("ID")]->GetInteger());
+  planet.X = f[PlanetColumn("X")]->GetReal();
+  planet.Y = f[PlanetColumn("Y")]->GetReal();
+  planet.Name.Assign(f[PlanetColumn("Name")]->GetText());
+  planet.Size = f[PlanetColumn("Size")]->GetReal();
+  planet.Population = f[PlanetColumn("Population")]->GetReal();
+  planet.Industry = f[PlanetColumn("Industry")]->GetReal();
+  planet.Resources = f[PlanetColumn("Resources")]->GetReal();
+  planet.Producing.Assign(f[PlanetColumn("Producing")]->GetText());
+  planet.Capital = f[PlanetColumn("Capital")]->GetReal();
+  planet.Materials = f[PlanetColumn("Materials")]->GetReal();
+  planet.Colonists = f[PlanetColumn("Colonists")]->GetReal();
+  planet.Owner.Assign(f[PlanetColumn("Owner")]->GetText());
   PlanetTable.Next();
 }
 
@@ -310,97 +262,97 @@ int16_t HistoryTables::ReadPlanetTurn() {
 }
 
 int16_t HistoryTables::PeekRaceTurn() {
-  FindFields(RaceTable, race_fields_, kRaceNames, kRaceKinds);
-  return Low16(race_fields_[0]->GetInteger());
+  FindFields(RaceTable, race_fields_, kRaceColumns);
+  return Low16(race_fields_[RaceColumn("Turn")]->GetInteger());
 }
 
 int16_t HistoryTables::PeekPlanetTurn() {
-  FindFields(PlanetTable, planet_fields_, kPlanetNames, kPlanetKinds);
-  return Low16(planet_fields_[0]->GetInteger());
+  FindFields(PlanetTable, planet_fields_, kPlanetColumns);
+  return Low16(planet_fields_[PlanetColumn("Turn")]->GetInteger());
 }
 
 int16_t HistoryTables::ReadRaceName(RaceRecord& race) {
-  FindFields(RaceTable, race_fields_, kRaceNames, kRaceKinds);
-  Turn = Low16(race_fields_[0]->GetInteger());
-  race.Name.Assign(race_fields_[1]->GetText());
+  FindFields(RaceTable, race_fields_, kRaceColumns);
+  Turn = Low16(race_fields_[RaceColumn("Turn")]->GetInteger());
+  race.Name.Assign(race_fields_[RaceColumn("Name")]->GetText());
   RaceTable.Next();
   return Turn;
 }
 
 int16_t HistoryTables::ReadPlanetPlace(PlanetRecord& planet) {
-  FindFields(PlanetTable, planet_fields_, kPlanetNames, kPlanetKinds);
+  FindFields(PlanetTable, planet_fields_, kPlanetColumns);
   DbfField** f = planet_fields_;
-  Turn = Low16(f[0]->GetInteger());
-  planet.X = f[2]->GetReal();
-  planet.Y = f[3]->GetReal();
-  planet.Size = f[5]->GetReal();
-  planet.Resources = f[8]->GetReal();
+  Turn = Low16(f[PlanetColumn("Turn")]->GetInteger());
+  planet.X = f[PlanetColumn("X")]->GetReal();
+  planet.Y = f[PlanetColumn("Y")]->GetReal();
+  planet.Size = f[PlanetColumn("Size")]->GetReal();
+  planet.Resources = f[PlanetColumn("Resources")]->GetReal();
   PlanetTable.Next();
   return Turn;
 }
 
 void HistoryTables::ReadShipType(ShipTypeRecord& ship_type) {
-  FindFields(ShipTypeTable, ship_type_fields_, kShipTypeNames, kShipTypeKinds);
+  FindFields(ShipTypeTable, ship_type_fields_, kShipTypeColumns);
   DbfField** f = ship_type_fields_;
-  ship_type.Owner.Assign(f[0]->GetText());
-  ship_type.Name.Assign(f[1]->GetText());
-  ship_type.Drive = f[2]->GetReal();
-  ship_type.Attacks = Low16(f[3]->GetInteger());
-  ship_type.Weapons = f[4]->GetReal();
-  ship_type.Shields = f[5]->GetReal();
-  ship_type.Cargo = f[6]->GetReal();
+  ship_type.Owner.Assign(f[ShipTypeColumn("Owner")]->GetText());
+  ship_type.Name.Assign(f[ShipTypeColumn("Name")]->GetText());
+  ship_type.Drive = f[ShipTypeColumn("Drive")]->GetReal();
+  ship_type.Attacks = Low16(f[ShipTypeColumn("Attacks")]->GetInteger());
+  ship_type.Weapons = f[ShipTypeColumn("Weapons")]->GetReal();
+  ship_type.Shields = f[ShipTypeColumn("Shields")]->GetReal();
+  ship_type.Cargo = f[ShipTypeColumn("Cargo")]->GetReal();
   ShipTypeTable.Next();
 }
 
 void HistoryTables::WriteRace(const RaceRecord& race) {
   RaceTable.Append();
-  FindFields(RaceTable, race_fields_, kRaceNames, kRaceKinds);
+  FindFields(RaceTable, race_fields_, kRaceColumns);
   DbfField** f = race_fields_;
-  f[0]->SetInteger(Turn);
-  f[1]->SetString(race.Name);
-  f[2]->SetReal(race.Drive);
-  f[3]->SetReal(race.Weapons);
-  f[4]->SetReal(race.Shields);
-  f[5]->SetReal(race.Cargo);
-  f[6]->SetReal(race.Population);
-  f[7]->SetReal(race.Industry);
-  f[8]->SetInteger(race.Planets);
-  SetRelation(*f[9], race.Relations);
-  f[10]->SetReal(race.Votes);
-  if (race.Full) f[11]->SetString("*");
+  f[RaceColumn("Turn")]->SetInteger(Turn);
+  f[RaceColumn("Name")]->SetString(race.Name);
+  f[RaceColumn("Drive")]->SetReal(race.Drive);
+  f[RaceColumn("Weapons")]->SetReal(race.Weapons);
+  f[RaceColumn("Shields")]->SetReal(race.Shields);
+  f[RaceColumn("Cargo")]->SetReal(race.Cargo);
+  f[RaceColumn("Population")]->SetReal(race.Population);
+  f[RaceColumn("Industry")]->SetReal(race.Industry);
+  f[RaceColumn("Planets")]->SetInteger(race.Planets);
+  SetRelation(*f[RaceColumn("Relations")], race.Relations);
+  f[RaceColumn("Votes")]->SetReal(race.Votes);
+  if (race.Full) f[RaceColumn("Full")]->SetString("*");
 }
 
 void HistoryTables::WritePlanet(const PlanetRecord& planet) {
   PlanetTable.Append();
-  FindFields(PlanetTable, planet_fields_, kPlanetNames, kPlanetKinds);
+  FindFields(PlanetTable, planet_fields_, kPlanetColumns);
   DbfField** f = planet_fields_;
-  f[0]->SetInteger(Turn);
-  f[1]->SetInteger(planet.ID);
-  f[2]->SetReal(planet.X);
-  f[3]->SetReal(planet.Y);
-  f[4]->SetString(planet.Name);
-  f[5]->SetReal(planet.Size);
-  f[6]->SetReal(planet.Population);
-  f[7]->SetReal(planet.Industry);
-  f[8]->SetReal(planet.Resources);
-  f[9]->SetString(planet.Producing);
-  f[10]->SetReal(planet.Capital);
-  f[11]->SetReal(planet.Materials);
-  f[12]->SetReal(planet.Colonists);
-  f[13]->SetString(planet.Owner);
+  f[PlanetColumn("Turn")]->SetInteger(Turn);
+  f[PlanetColumn("ID")]->SetInteger(planet.ID);
+  f[PlanetColumn("X")]->SetReal(planet.X);
+  f[PlanetColumn("Y")]->SetReal(planet.Y);
+  f[PlanetColumn("Name")]->SetString(planet.Name);
+  f[PlanetColumn("Size")]->SetReal(planet.Size);
+  f[PlanetColumn("Population")]->SetReal(planet.Population);
+  f[PlanetColumn("Industry")]->SetReal(planet.Industry);
+  f[PlanetColumn("Resources")]->SetReal(planet.Resources);
+  f[PlanetColumn("Producing")]->SetString(planet.Producing);
+  f[PlanetColumn("Capital")]->SetReal(planet.Capital);
+  f[PlanetColumn("Materials")]->SetReal(planet.Materials);
+  f[PlanetColumn("Colonists")]->SetReal(planet.Colonists);
+  f[PlanetColumn("Owner")]->SetString(planet.Owner);
 }
 
 void HistoryTables::WriteShipType(const ShipTypeRecord& ship_type) {
   ShipTypeTable.Append();
-  FindFields(ShipTypeTable, ship_type_fields_, kShipTypeNames, kShipTypeKinds);
+  FindFields(ShipTypeTable, ship_type_fields_, kShipTypeColumns);
   DbfField** f = ship_type_fields_;
-  f[0]->SetString(ship_type.Owner);
-  f[1]->SetString(ship_type.Name);
-  f[2]->SetReal(ship_type.Drive);
-  f[3]->SetInteger(ship_type.Attacks);
-  f[4]->SetReal(ship_type.Weapons);
-  f[5]->SetReal(ship_type.Shields);
-  f[6]->SetReal(ship_type.Cargo);
+  f[ShipTypeColumn("Owner")]->SetString(ship_type.Owner);
+  f[ShipTypeColumn("Name")]->SetString(ship_type.Name);
+  f[ShipTypeColumn("Drive")]->SetReal(ship_type.Drive);
+  f[ShipTypeColumn("Attacks")]->SetInteger(ship_type.Attacks);
+  f[ShipTypeColumn("Weapons")]->SetReal(ship_type.Weapons);
+  f[ShipTypeColumn("Shields")]->SetReal(ship_type.Shields);
+  f[ShipTypeColumn("Cargo")]->SetReal(ship_type.Cargo);
 }
 
 }  // namespace annals

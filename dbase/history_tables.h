@@ -5,20 +5,10 @@
 // "shiptypes.dbf", with their fixed schemas, and the conversion between their
 // rows and the history records.
 //
-// Schemas (type, width, decimals), names stored upper case, found in any
-// case:
-//   races.dbf     Turn N3, Name C20, Drive N6.2, Weapons N6.2, Shields N6.2,
-//                 Cargo N6.2, Population N10.2, Industry N10.2, Planets N4,
-//                 Relations C1, Votes N7.2, Full L1
-//                 record 1 + 80 = 81 bytes, header 32 + 12 * 32 + 1 = 417
-//   planets.dbf   Turn N3, ID N4, X N7.2, Y N7.2, Name C20, Size N7.2,
-//                 Population N7.2, Industry N7.2, Resources N5.2,
-//                 Producing C30, Capital N7.2, Materials N8.2, Colonists N6.2,
-//                 Owner C20
-//                 record 1 + 138 = 139 bytes, header 32 + 14 * 32 + 1 = 481
-//   shiptypes.dbf Owner C20, Name C20, Drive N6.2, Attacks N3, Weapons N6.2,
-//                 Shields N6.2, Cargo N6.2
-//                 record 1 + 67 = 68 bytes, header 32 + 7 * 32 + 1 = 257
+// Schemas: kRaceColumns, kPlanetColumns and kShipTypeColumns below, the
+// one description of each table's columns, from which the tables are
+// created and their fields found, read and written. Names are stored upper
+// case and found in any case.
 //
 // Cells: integers keep their low 16 bits; reals are written with two
 // decimals (nines when too wide); texts are cut to the width and read back
@@ -32,18 +22,10 @@
 // of the wrong type with 252. Rows are read and written in call order; this
 // module never sorts. Created tables replace the old files only at a
 // successful Close; until then, and after a failed run, the old files stay.
-//
-// Operations of DbfTable that the converters and the lister rely on:
-//   void First(); void Next(); void SetRecNo(int32_t n); int32_t RecNo() const;
-//   int32_t RecCount() const; bool AtEnd() const;
-//   DbfField* FieldByName(std::string_view name);   // 255 when missing
-//   void Sort(DbfField* field, bool ascending);
-//   int Status() const;  void ClearStatus();
-//   int Error() const;   // run-time error number of the last operating-system
-//                        // failure (2, 3, 5, 101...), 0 when none
-//   bool IsOpen() const; // opened or created successfully and not closed
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -54,6 +36,41 @@
 namespace annals {
 
 class CodePage;
+
+// One column of a history table. Its kind, how the cells are read and
+// written, follows from the type: text ('C', and the logical 'L', read as
+// text), an integer ('N' without decimals, keeping its low 16 bits) or a
+// real ('N' with decimals).
+struct TableColumn {
+  std::string_view name;
+  char type;
+  uint8_t width;
+  uint8_t decimals = 0;
+
+  constexpr bool IsNumber() const { return type == 'N'; }
+  constexpr bool IsReal() const { return type == 'N' && decimals > 0; }
+};
+
+inline constexpr TableColumn kRaceColumns[] = {
+    {"Turn", 'N', 3},           {"Name", 'C', 20},        {"Drive", 'N', 6, 2},
+    {"Weapons", 'N', 6, 2},     {"Shields", 'N', 6, 2},   {"Cargo", 'N', 6, 2},
+    {"Population", 'N', 10, 2}, {"Industry", 'N', 10, 2}, {"Planets", 'N', 4},
+    {"Relations", 'C', 1},      {"Votes", 'N', 7, 2},     {"Full", 'L', 1},
+};
+inline constexpr TableColumn kPlanetColumns[] = {
+    {"Turn", 'N', 3},          {"ID", 'N', 4},
+    {"X", 'N', 7, 2},          {"Y", 'N', 7, 2},
+    {"Name", 'C', 20},         {"Size", 'N', 7, 2},
+    {"Population", 'N', 7, 2}, {"Industry", 'N', 7, 2},
+    {"Resources", 'N', 5, 2},  {"Producing", 'C', 30},
+    {"Capital", 'N', 7, 2},    {"Materials", 'N', 8, 2},
+    {"Colonists", 'N', 6, 2},  {"Owner", 'C', 20},
+};
+inline constexpr TableColumn kShipTypeColumns[] = {
+    {"Owner", 'C', 20},   {"Name", 'C', 20},      {"Drive", 'N', 6, 2},
+    {"Attacks", 'N', 3},  {"Weapons", 'N', 6, 2}, {"Shields", 'N', 6, 2},
+    {"Cargo", 'N', 6, 2},
+};
 
 class HistoryTables {
  public:
@@ -71,7 +88,7 @@ class HistoryTables {
   DbfTable ShipTypeTable;
 
   HistoryTables();
-  virtual ~HistoryTables();  // discards created tables that were not closed
+  ~HistoryTables();  // discards created tables that were not closed
   HistoryTables(const HistoryTables&) = delete;
   HistoryTables& operator=(const HistoryTables&) = delete;
 
@@ -98,6 +115,8 @@ class HistoryTables {
   // The name of the table (as in its messages: the directory as given and
   // the file name) that the last Close failed on; empty when none did.
   const std::string& FailedTable() const { return failed_table_; }
+  // DbfTable::RequireWholeRecords of the three tables.
+  void RequireWholeRecords() const;
 
   void ReadRace(RaceRecord& race);
   void ReadPlanet(PlanetRecord& planet);
@@ -121,19 +140,15 @@ class HistoryTables {
   void WriteShipType(const ShipTypeRecord& ship_type);
 
  private:
-  static constexpr int kRaceFields = 12;
-  static constexpr int kPlanetFields = 14;
-  static constexpr int kShipTypeFields = 7;
-
   bool created_ = false;
   std::string failed_table_;
   // The .cpg files of created tables marked with a code page, in the
   // order of the tables in Close: planets, races, ship types.
   OutFile code_page_files_[3];
   // Fields in schema order, found at the first row; empty until then.
-  DbfField* race_fields_[kRaceFields] = {};
-  DbfField* planet_fields_[kPlanetFields] = {};
-  DbfField* ship_type_fields_[kShipTypeFields] = {};
+  DbfField* race_fields_[std::size(kRaceColumns)] = {};
+  DbfField* planet_fields_[std::size(kPlanetColumns)] = {};
+  DbfField* ship_type_fields_[std::size(kShipTypeColumns)] = {};
 };
 
 // Ends the run with the run-time error of a table that could not be opened

@@ -11,38 +11,24 @@
 #include <vector>
 
 #include "common/new_file.h"
-#include "dbase/test_fixtures.h"
 #include "gtest/gtest.h"
+#include "testing/dbf_bytes.h"
 #include "testing/test_util.h"
 
 namespace annals {
 namespace {
 
-using testing::Column;
-using testing::ExpectRunError;
-using testing::ReadFile;
-using testing::ScratchDir;
-using testing::TableBytes;
-using testing::TableImage;
-using testing::WriteFile;
+using test::CatchFatal;
+using test::Column;
+using test::ReadFile;
+using test::ScratchDir;
+using test::TableBytes;
+using test::TableImage;
+using test::WriteFile;
 
-const std::vector<Column> kRaceColumns = {
-    {"TURN", 'N', 3},           {"NAME", 'C', 20},        {"DRIVE", 'N', 6, 2},
-    {"WEAPONS", 'N', 6, 2},     {"SHIELDS", 'N', 6, 2},   {"CARGO", 'N', 6, 2},
-    {"POPULATION", 'N', 10, 2}, {"INDUSTRY", 'N', 10, 2}, {"PLANETS", 'N', 4},
-    {"RELATIONS", 'C', 1},      {"VOTES", 'N', 7, 2},     {"FULL", 'L', 1}};
-const std::vector<Column> kPlanetColumns = {
-    {"TURN", 'N', 3},          {"ID", 'N', 4},
-    {"X", 'N', 7, 2},          {"Y", 'N', 7, 2},
-    {"NAME", 'C', 20},         {"SIZE", 'N', 7, 2},
-    {"POPULATION", 'N', 7, 2}, {"INDUSTRY", 'N', 7, 2},
-    {"RESOURCES", 'N', 5, 2},  {"PRODUCING", 'C', 30},
-    {"CAPITAL", 'N', 7, 2},    {"MATERIALS", 'N', 8, 2},
-    {"COLONISTS", 'N', 6, 2},  {"OWNER", 'C', 20}};
-const std::vector<Column> kShipTypeColumns = {
-    {"OWNER", 'C', 20},  {"NAME", 'C', 20},      {"DRIVE", 'N', 6, 2},
-    {"ATTACKS", 'N', 3}, {"WEAPONS", 'N', 6, 2}, {"SHIELDS", 'N', 6, 2},
-    {"CARGO", 'N', 6, 2}};
+using test::kPlanetColumns;
+using test::kRaceColumns;
+using test::kShipTypeColumns;
 
 // Today's date as the header holds it.
 std::string Today() {
@@ -80,7 +66,7 @@ TEST(HistoryTablesCreate, EmptyTablesAreExact) {
     EXPECT_EQ(f, TableBytes(image));
   }
   EXPECT_EQ(
-      testing::ListDir(dir.Path()),
+      test::ListDir(dir.Path()),
       (std::vector<std::string>{"planets.dbf", "races.dbf", "shiptypes.dbf"}));
 }
 
@@ -315,14 +301,14 @@ TEST(HistoryTablesRead, SchemaFaultsEndAtTheFirstRow) {
     tables.OpenRead(dir.Path() + "/");
     EXPECT_EQ(tables.RaceTable.RecCount(), 1);
     RaceRecord race;
-    ExpectRunError(c.code, [&] { tables.ReadRace(race); });
+    EXPECT_EQ(CatchFatal([&] { tables.ReadRace(race); }).Code(), c.code);
     // The reads of a first pass, which take fewer fields, fail alike.
     HistoryTables again;
     again.OpenRead(dir.Path() + "/");
-    ExpectRunError(c.code, [&] { again.ReadRaceTurn(); });
+    EXPECT_EQ(CatchFatal([&] { again.ReadRaceTurn(); }).Code(), c.code);
     HistoryTables third;
     third.OpenRead(dir.Path() + "/");
-    ExpectRunError(c.code, [&] { third.ReadRaceName(race); });
+    EXPECT_EQ(CatchFatal([&] { third.ReadRaceName(race); }).Code(), c.code);
   }
 }
 
@@ -429,7 +415,7 @@ TEST(HistoryTablesCreate, TableThatCannotBeCreated) {
     EXPECT_FALSE(tables.RaceTable.IsOpen());
     EXPECT_EQ(tables.RaceTable.Error(), 3);
     RaceRecord race;
-    ExpectRunError(255, [&] { tables.WriteRace(race); });
+    EXPECT_EQ(CatchFatal([&] { tables.WriteRace(race); }).Code(), 255);
   }
   HistoryTables tables;
   tables.Create(dir.Path() + "/none/");
@@ -452,7 +438,7 @@ TEST(HistoryTablesCreate, FailedRunKeepsOldTables) {
   }  // ended without Close
   EXPECT_EQ(ReadFile(dir.File("races.dbf")), "old races.dbf");
   EXPECT_EQ(ReadFile(dir.File("planets.dbf")), "old planets.dbf");
-  EXPECT_EQ(testing::ListDir(dir.Path()),
+  EXPECT_EQ(test::ListDir(dir.Path()),
             (std::vector<std::string>{"planets.dbf", "races.dbf"}));
 
   // One table that cannot be created: none of the three is replaced, and
@@ -525,7 +511,7 @@ TEST(HistoryTablesCreate, ASetIsReplacedWholeOrNotAtAll) {
     // Planets, races, ship types, in that order.
     EXPECT_EQ(failing.FailedTable(), dir.File(tables[step - 1])) << step;
     EXPECT_EQ(set(), old_set) << step;
-    EXPECT_EQ(testing::ListDir(dir.Path()), tables) << step;
+    EXPECT_EQ(test::ListDir(dir.Path()), tables) << step;
   }
 
   pid_t pid = ::fork();
@@ -538,7 +524,7 @@ TEST(HistoryTablesCreate, ASetIsReplacedWholeOrNotAtAll) {
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-  EXPECT_EQ(testing::ListDir(dir.Path()), tables);
+  EXPECT_EQ(test::ListDir(dir.Path()), tables);
   ScratchDir expected;
   ASSERT_EQ(WriteSet(expected.Path(), "New"), 0);
   for (const std::string& t : tables) {

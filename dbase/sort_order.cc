@@ -5,10 +5,16 @@
 #include <limits>
 
 namespace annals {
+namespace {
 
-std::vector<uint32_t> SelectionExchangeOrder(const char* keys, size_t stride,
-                                             size_t width, uint32_t count,
-                                             bool ascending) {
+constexpr uint32_t kPlaced = std::numeric_limits<uint32_t>::max();
+// Positions per leaf of the search tree.
+constexpr uint32_t kBlock = 16;
+
+}  // namespace
+
+std::vector<uint32_t> KeyRanks(const char* keys, size_t stride, size_t width,
+                               uint32_t count, bool ascending) {
   auto key = [&](uint32_t i) {
     return reinterpret_cast<const unsigned char*>(keys + i * stride);
   };
@@ -16,58 +22,79 @@ std::vector<uint32_t> SelectionExchangeOrder(const char* keys, size_t stride,
   auto compare = [&](uint32_t a, uint32_t b) {
     return width == 0 ? 0 : std::memcmp(key(a), key(b), width);
   };
-  std::vector<uint32_t> order(count);
-  for (uint32_t i = 0; i < count; ++i) order[i] = i;
-  std::sort(order.begin(), order.end(),
+  std::vector<uint32_t> sorted(count);
+  for (uint32_t i = 0; i < count; ++i) sorted[i] = i;
+  std::sort(sorted.begin(), sorted.end(),
             [&](uint32_t a, uint32_t b) { return compare(a, b) < 0; });
-
-  // Ranks: equal keys share one; the best key of the sort gets rank 0.
-  constexpr uint32_t kPlaced = std::numeric_limits<uint32_t>::max();
-  size_t size = 1;
-  while (size < count) size *= 2;
-  std::vector<uint32_t> rank(size, kPlaced);
+  std::vector<uint32_t> rank(count);
   uint32_t next = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    if (i > 0 && compare(order[i - 1], order[i]) != 0) {
-      ++next;
-    }
-    rank[order[i]] = next;
+    if (i > 0 && compare(sorted[i - 1], sorted[i]) != 0) ++next;
+    rank[sorted[i]] = next;
   }
   if (!ascending) {
     for (uint32_t i = 0; i < count; ++i) rank[i] = next - rank[i];
   }
+  return rank;
+}
 
-  // tree[v] is the leftmost position of the best rank under node v; the
-  // leaves are tree[size + p].
-  std::vector<uint32_t> tree(2 * size);
-  for (size_t p = 0; p < size; ++p) tree[size + p] = static_cast<uint32_t>(p);
-  auto better = [&](uint32_t left, uint32_t right) {
-    return rank[right] < rank[left] ? right : left;
+std::vector<uint32_t> SelectionExchangeOrder(std::vector<uint32_t> rank) {
+  const uint32_t count = static_cast<uint32_t>(rank.size());
+  const size_t blocks = (size_t{count} + kBlock - 1) / kBlock;
+  size_t size = 1;
+  while (size < blocks) size *= 2;
+  // tree[size + b] is the best rank of block b (kBlock positions), tree[v]
+  // for v < size the best under node v.
+  std::vector<uint32_t> tree(2 * size, kPlaced);
+  auto block_best = [&](size_t b) {
+    uint32_t best = kPlaced;
+    size_t end = std::min<size_t>(count, (b + 1) * kBlock);
+    for (size_t p = b * kBlock; p < end; ++p) best = std::min(best, rank[p]);
+    return best;
   };
+  for (size_t b = 0; b < blocks; ++b) tree[size + b] = block_best(b);
   for (size_t v = size - 1; v >= 1; --v) {
-    tree[v] = better(tree[2 * v], tree[2 * v + 1]);
+    tree[v] = std::min(tree[2 * v], tree[2 * v + 1]);
   }
   auto update = [&](uint32_t p) {
-    for (size_t v = (size + p) / 2; v >= 1; v /= 2) {
-      tree[v] = better(tree[2 * v], tree[2 * v + 1]);
+    size_t v = size + p / kBlock;
+    tree[v] = block_best(p / kBlock);
+    for (v /= 2; v >= 1; v /= 2) {
+      tree[v] = std::min(tree[2 * v], tree[2 * v + 1]);
     }
   };
+  // The leftmost position with the best rank: down from the root to the
+  // left child whenever the best is under it, then along the block.
+  auto leftmost_best = [&] {
+    size_t v = 1;
+    while (v < size) v = tree[2 * v] == tree[v] ? 2 * v : 2 * v + 1;
+    const uint32_t best = tree[v];
+    uint32_t p = static_cast<uint32_t>((v - size) * kBlock);
+    while (rank[p] != best) ++p;
+    return p;
+  };
 
-  // order[p] is now the record at position p.
+  // order[p] is the record at position p.
+  std::vector<uint32_t> order(count);
   for (uint32_t i = 0; i < count; ++i) order[i] = i;
   for (uint32_t j = 0; j < count; ++j) {
-    uint32_t best = size == 1 ? 0 : tree[1];
+    uint32_t best = leftmost_best();
     if (best != j) {
       std::swap(order[j], order[best]);
       std::swap(rank[j], rank[best]);
     }
     rank[j] = kPlaced;
-    if (size > 1) {
-      update(j);
-      if (best != j) update(best);
-    }
+    update(j);
+    if (best / kBlock != j / kBlock) update(best);
   }
   return order;
+}
+
+std::vector<uint32_t> SelectionExchangeOrder(const char* keys, size_t stride,
+                                             size_t width, uint32_t count,
+                                             bool ascending) {
+  return SelectionExchangeOrder(
+      KeyRanks(keys, stride, width, count, ascending));
 }
 
 }  // namespace annals

@@ -8,8 +8,9 @@
 // do not keep their order: ascending keys B, B', A end as A, B', B.
 //
 // The order is found in O(n log n): the keys are ranked once, and a
-// segment tree over the positions gives the leftmost best rank of the
-// positions not yet placed in O(log n) per step.
+// segment tree over blocks of positions gives the leftmost best rank of the
+// positions not yet placed in O(log n) per step. Besides the ranks and the
+// order, four bytes a record each, the tree takes under a byte a record.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,13 @@ namespace annals {
 std::vector<uint32_t> SelectionExchangeOrder(const char* keys, size_t stride,
                                              size_t width, uint32_t count,
                                              bool ascending);
+
+// The same in two steps, so that the keys need not be held while the order
+// is found: the rank of each key (0 for the key that sorts first; equal
+// keys share a rank), then the order of those ranks, ascending.
+std::vector<uint32_t> KeyRanks(const char* keys, size_t stride, size_t width,
+                               uint32_t count, bool ascending);
+std::vector<uint32_t> SelectionExchangeOrder(std::vector<uint32_t> ranks);
 
 }  // namespace annals
 

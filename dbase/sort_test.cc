@@ -4,18 +4,18 @@
 
 #include "dbase/dbf_table.h"
 #include "dbase/sort_order.h"
-#include "dbase/test_fixtures.h"
 #include "gtest/gtest.h"
+#include "testing/dbf_bytes.h"
 #include "testing/test_util.h"
 
 namespace annals {
 namespace {
 
-using testing::ReadFile;
-using testing::ScratchDir;
-using testing::TableBytes;
-using testing::TableImage;
-using testing::WriteFile;
+using test::ReadFile;
+using test::ScratchDir;
+using test::TableBytes;
+using test::TableImage;
+using test::WriteFile;
 
 // The selection sort with exchange itself, step by step, as the reference.
 std::vector<uint32_t> ReferenceOrder(const std::vector<std::string>& keys,
@@ -38,8 +38,9 @@ std::vector<uint32_t> ReferenceOrder(const std::vector<std::string>& keys,
 
 TEST(SelectionExchangeOrder, AgreesWithTheSelectionSort) {
   std::minstd_rand random(7);
-  for (int round = 0; round < 300; ++round) {
-    uint32_t n = static_cast<uint32_t>(random() % 40);
+  // Short tables, and some of several levels of the search tree.
+  for (int round = 0; round < 330; ++round) {
+    uint32_t n = static_cast<uint32_t>(random() % (round < 300 ? 40 : 700));
     int alphabet = 1 + static_cast<int>(random() % 5);
     std::vector<std::string> keys;
     std::string flat;
@@ -50,7 +51,7 @@ TEST(SelectionExchangeOrder, AgreesWithTheSelectionSort) {
       flat += key;
     }
     for (bool ascending : {true, false}) {
-      SCOPED_TRACE(::testing::Message()
+      SCOPED_TRACE(testing::Message()
                    << "round " << round << " ascending " << ascending);
       EXPECT_EQ(SelectionExchangeOrder(flat.data(), 2, 2, n, ascending),
                 ReferenceOrder(keys, ascending));
@@ -94,7 +95,7 @@ TEST(DbfTableSort, Orders) {
   for (const auto& c : cases) {
     for (auto method :
          {DbfTable::SortMethod::kInMemory, DbfTable::SortMethod::kOnDisk}) {
-      SCOPED_TRACE(::testing::Message()
+      SCOPED_TRACE(testing::Message()
                    << c.what
                    << (method == DbfTable::SortMethod::kOnDisk ? " on disk"
                                                                : " in memory"));
@@ -138,7 +139,7 @@ TEST(DbfTableSort, OnlyRecordsMove) {
   expected.replace(97 + 8 + 4, 4, "2   ");
   expected.replace(97 + 16 + 4, 4, "0   ");
   EXPECT_EQ(ReadFile(path), expected + "tail");
-  EXPECT_EQ(testing::ListDir(dir.Path()), std::vector<std::string>{"t.dbf"});
+  EXPECT_EQ(test::ListDir(dir.Path()), std::vector<std::string>{"t.dbf"});
 }
 
 TEST(DbfTableSort, UnchangedRecordsAndChangedBuffer) {
@@ -183,9 +184,11 @@ TEST(DbfTableSort, CreatedTableSortedBeforeClose) {
   std::string f = ReadFile(path);
   ASSERT_EQ(f.size(), 32u + 64 + 1 + 4 * 8 + 1);
   EXPECT_EQ(f.substr(97, 32), "   73      82      91     100   ");
-  EXPECT_EQ(testing::ListDir(dir.Path()), std::vector<std::string>{"t.dbf"});
+  EXPECT_EQ(test::ListDir(dir.Path()), std::vector<std::string>{"t.dbf"});
 }
 
+// On disk the records go through sorted runs and a merge; a small sort
+// memory makes many runs, down to one record each.
 TEST(DbfTableSort, InMemoryAndOnDiskAgree) {
   std::minstd_rand random(11);
   std::vector<std::string> keys;
@@ -193,24 +196,6 @@ TEST(DbfTableSort, InMemoryAndOnDiskAgree) {
     keys.push_back(std::to_string(random() % 40));
   }
   for (bool ascending : {true, false}) {
-    ScratchDir dir;
-    std::string memory = dir.File("m.dbf");
-    std::string disk = dir.File("d.dbf");
-    WriteFile(memory, KeyTable(keys, 3));
-    WriteFile(disk, KeyTable(keys, 3));
-    std::vector<std::string> got[2];
-    int i = 0;
-    for (const std::string& path : {memory, disk}) {
-      DbfTable t;
-      ASSERT_TRUE(t.Open(path));
-      t.SetSortMethod(i == 0 ? DbfTable::SortMethod::kInMemory
-                             : DbfTable::SortMethod::kOnDisk);
-      t.Sort(t.FieldByName("K"), ascending);
-      ASSERT_EQ(t.Status(), 0);
-      got[i++] = Tags(t);
-      ASSERT_TRUE(t.Close());
-    }
-    EXPECT_EQ(ReadFile(memory), ReadFile(disk));
     std::vector<std::string> padded;
     for (const std::string& k : keys)
       padded.push_back(std::string(3 - k.size(), ' ') + k);
@@ -218,7 +203,41 @@ TEST(DbfTableSort, InMemoryAndOnDiskAgree) {
     for (uint32_t n : ReferenceOrder(padded, ascending)) {
       expected.push_back(std::to_string(n));
     }
-    EXPECT_EQ(got[0], expected);
+    ScratchDir dir;
+    std::string memory = dir.File("m.dbf");
+    WriteFile(memory, KeyTable(keys, 3));
+    {
+      DbfTable t;
+      ASSERT_TRUE(t.Open(memory));
+      t.SetSortMethod(DbfTable::SortMethod::kInMemory);
+      t.Sort(t.FieldByName("K"), ascending);
+      ASSERT_EQ(t.Status(), 0);
+      EXPECT_EQ(Tags(t), expected);
+      ASSERT_TRUE(t.Close());
+    }
+    // The default memory (one run), about a hundred runs, one record a run;
+    // kAuto with the small memories sorts on disk too.
+    for (size_t sort_memory :
+         {DbfTable::kSortMemory, size_t{1000}, size_t{1}}) {
+      for (auto method :
+           {DbfTable::SortMethod::kOnDisk, DbfTable::SortMethod::kAuto}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "ascending " << ascending << " memory " << sort_memory);
+        std::string disk = dir.File("d.dbf");
+        WriteFile(disk, KeyTable(keys, 3));
+        DbfTable t;
+        ASSERT_TRUE(t.Open(disk));
+        t.SetSortMethod(method);
+        t.SetSortMemory(sort_memory);
+        t.Sort(t.FieldByName("K"), ascending);
+        ASSERT_EQ(t.Status(), 0);
+        EXPECT_EQ(Tags(t), expected);
+        ASSERT_TRUE(t.Close());
+        EXPECT_EQ(ReadFile(memory), ReadFile(disk));
+        EXPECT_EQ(test::ListDir(dir.Path()),
+                  (std::vector<std::string>{"d.dbf", "m.dbf"}));
+      }
+    }
   }
 }
 

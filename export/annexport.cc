@@ -38,11 +38,15 @@ constexpr std::string_view kHelp =
     "  -t sqlite  one SQLite database -o FILE, with a table game of the\n"
     "             facts anninfo shows\n"
     "  -o TARGET  the folder, file or database written (- for standard\n"
-    "             output); a file is replaced only after a complete run\n"
+    "             output; a folder gets the --table one's file there, as\n"
+    "             races.csv); a file is replaced only after a complete run\n"
     "  --table T  only the table T: races, planets or shiptypes\n"
     "  --bom      begin each csv or tsv file with a UTF-8 byte-order mark\n"
     "  --form F   read SOURCE as form F: gch, gvh, dbf, bin or txt\n"
-    "  --codepage NAME   the code page of the names (also --encoding)\n"
+    "  --codepage NAME   the code page of the names (also --encoding; by\n"
+    "                    default $ANNALS_CODEPAGE, a table's language byte,\n"
+    "                    else UTF-8 where valid and CP437 otherwise)\n"
+    "  --verbose         say on standard error how the names are read\n"
     "  -q, --quiet       no progress line on a terminal\n"
     "  --help, --version\n"
     "\n"
@@ -159,6 +163,32 @@ std::string InFolder(std::string_view folder, std::string_view file) {
   return path + std::string(file);
 }
 
+// The file name extension of a table in a folder.
+std::string_view ExtensionOf(Format format) {
+  switch (format) {
+    case Format::kCsv:
+      return ".csv";
+    case Format::kTsv:
+      return ".tsv";
+    case Format::kJsonl:
+      return ".jsonl";
+    case Format::kSqlite:
+      break;
+  }
+  return ".sqlite";
+}
+
+// A target that is a file of the source would replace the history read.
+void RefuseSourceAsTarget(const HistorySourcePath& source,
+                          const std::string& target) {
+  for (const std::string& file : SourceFiles(source)) {
+    if (IsSameFile(file, target)) {
+      throw TargetError{"Cannot write " + target + ": it is " + file +
+                        ", which is being read"};
+    }
+  }
+}
+
 struct Request {
   Format format = Format::kCsv;
   std::optional<std::string> target;
@@ -166,6 +196,7 @@ struct Request {
   bool bom = false;
   std::string form;
   std::optional<std::string> codepage;
+  bool verbose = false;
   std::optional<std::string> source;
 };
 
@@ -228,7 +259,17 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
     } else if (arg.Is('q', "quiet")) {
       QuietProgress();
     } else if (arg.Is(0, "bom")) {
+      if (arg.FlagHasValue()) {
+        UsageError("--bom takes no value");
+        return std::nullopt;
+      }
       request.bom = true;
+    } else if (arg.Is(0, "verbose")) {
+      if (arg.FlagHasValue()) {
+        UsageError("--verbose takes no value");
+        return std::nullopt;
+      }
+      request.verbose = true;
     } else if (arg.Is(0, "form")) {
       if (!arg.Value(&request.form)) {
         UsageError("--form needs a form");
@@ -289,7 +330,7 @@ int Export(const Request& request, OutStream& out) {
       FindSource(kProgram, *request.source, request.form, &usage);
   if (!source) return usage ? kToolUsage : kToolFailed;
   std::optional<NameDecoder> names =
-      ChooseNames(kProgram, *source, request.codepage);
+      ChooseNames(kProgram, *source, request.codepage, request.verbose);
   if (!names) return kToolUsage;
 
   RealPrecision precision = PrecisionOf(source->form);
@@ -298,6 +339,11 @@ int Export(const Request& request, OutStream& out) {
   bool to_stdout = !request.target || *request.target == "-";
 
   if (request.format == Format::kSqlite) {
+    if (IsFolder(*request.target)) {
+      throw TargetError{"Cannot write " + *request.target +
+                        ": a folder (name the database file)"};
+    }
+    RefuseSourceAsTarget(*source, *request.target);
     SqliteWriter database(*request.target, precision);
     ExportSink rows(source->form, *names, database, wanted);
     TeeSink both(rows, summary);
@@ -325,16 +371,31 @@ int Export(const Request& request, OutStream& out) {
                         ": no such folder (-o names the folder of the "
                         "three tables)"};
     }
-    std::string_view extension =
-        request.format == Format::kCsv ? ".csv" : ".tsv";
+    std::string_view extension = ExtensionOf(request.format);
+    std::vector<std::string> paths;
     for (ExportTable table : kExportTables) {
-      files.push_back(std::make_unique<FileTarget>(
-          InFolder(*request.target,
-                   std::string(TableName(table)) + std::string(extension))));
-      targets[static_cast<size_t>(table)] = files.back().get();
+      paths.push_back(InFolder(*request.target, std::string(TableName(table)) +
+                                                    std::string(extension)));
+      RefuseSourceAsTarget(*source, paths.back());
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+      files.push_back(std::make_unique<FileTarget>(paths[i]));
+      targets[static_cast<size_t>(kExportTables[i])] = files.back().get();
     }
   } else {
-    files.push_back(std::make_unique<FileTarget>(*request.target));
+    // One table into a folder: the folder's file of that table.
+    std::string path = *request.target;
+    if (IsFolder(path)) {
+      if (!request.table) {
+        throw TargetError{"Cannot write " + path +
+                          ": a folder (every table as JSON Lines goes to "
+                          "one file: name it, or one table with --table)"};
+      }
+      path = InFolder(path, std::string(TableName(*request.table)) +
+                                std::string(ExtensionOf(request.format)));
+    }
+    RefuseSourceAsTarget(*source, path);
+    files.push_back(std::make_unique<FileTarget>(path));
     for (ExportTable table : kExportTables) {
       if (wanted & (1u << static_cast<unsigned>(table))) {
         targets[static_cast<size_t>(table)] = files.back().get();

@@ -89,6 +89,10 @@ SqliteWriter::SqliteWriter(std::string_view target, RealPrecision precision)
                                                   : "cannot create a file")};
   }
   if (version_.IsDirect()) NotAFile();
+  // One connection in one thread: no locks, no count of memory in use
+  // (SQLite takes these settings only before its first use).
+  sqlite3_config(SQLITE_CONFIG_SINGLETHREAD);
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   // SQLite opens the temporary file by the name its descriptor has.
   std::string temp = "/proc/self/fd/" + std::to_string(temp_fd_);
   if (sqlite3_open_v2(temp.c_str(), &db_,
@@ -106,6 +110,7 @@ SqliteWriter::SqliteWriter(std::string_view target, RealPrecision precision)
     create += TableName(table);
     create += "(";
     std::span<const ExportColumn> columns = ColumnsOf(table);
+    if (columns.size() > texts_.size()) Fail("a table of too many columns");
     for (size_t i = 0; i < columns.size(); ++i) {
       if (i > 0) create += ", ";
       create += '"';
@@ -191,8 +196,11 @@ void SqliteWriter::Real(const ExtendedReal& value) {
 }
 
 void SqliteWriter::Text(std::string_view utf8) {
-  sqlite3_bind_text(row_, ++column_, utf8.data(), static_cast<int>(utf8.size()),
-                    SQLITE_TRANSIENT);
+  // Kept here until the row is stored: SQLite need not copy it.
+  std::string& kept = texts_[static_cast<size_t>(column_)];
+  kept.assign(utf8);
+  sqlite3_bind_text(row_, ++column_, kept.data(), static_cast<int>(kept.size()),
+                    SQLITE_STATIC);
 }
 
 void SqliteWriter::Boolean(bool value) {

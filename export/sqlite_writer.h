@@ -74,6 +74,8 @@ class SqliteWriter : public RowWriter {
   std::array<sqlite3_stmt*, 3> inserts_ = {};
   sqlite3_stmt* row_ = nullptr;
   int column_ = 0;
+  // The texts of the row being bound, by column.
+  std::array<std::string, 16> texts_;
 };
 
 }  // namespace annals

@@ -7,12 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string_view>
 #include <system_error>
 
 #include "common/fatal.h"
@@ -20,6 +24,117 @@
 #include "common/path.h"
 
 namespace annals::fuzz {
+
+namespace {
+
+// A strict JSON reader: whether a text holds one value.
+class Json {
+ public:
+  explicit Json(std::string_view text) : s_(text) {}
+  bool WholeValue() {
+    Blank();
+    if (!Value(0)) return false;
+    Blank();
+    return at_ == s_.size();
+  }
+
+ private:
+  void Blank() {
+    while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t' ||
+                               s_[at_] == '\n' || s_[at_] == '\r')) {
+      ++at_;
+    }
+  }
+  bool Eat(char c) {
+    if (at_ < s_.size() && s_[at_] == c) {
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+  bool Word(std::string_view word) {
+    if (s_.substr(at_, word.size()) != word) return false;
+    at_ += word.size();
+    return true;
+  }
+  bool Digits() {
+    size_t start = at_;
+    while (at_ < s_.size() && s_[at_] >= '0' && s_[at_] <= '9') ++at_;
+    return at_ > start;
+  }
+  bool Number() {
+    Eat('-');
+    if (Eat('0')) {
+    } else if (!Digits()) {
+      return false;
+    }
+    if (Eat('.') && !Digits()) return false;
+    if (Eat('e') || Eat('E')) {
+      if (!Eat('+')) Eat('-');
+      if (!Digits()) return false;
+    }
+    return true;
+  }
+  bool String() {
+    if (!Eat('"')) return false;
+    while (at_ < s_.size()) {
+      auto c = static_cast<unsigned char>(s_[at_++]);
+      if (c == '"') return true;
+      if (c < 0x20) return false;
+      if (c == '\\') {
+        if (at_ >= s_.size()) return false;
+        char e = s_[at_++];
+        if (e == 'u') {
+          for (int i = 0; i < 4; ++i) {
+            if (at_ >= s_.size() ||
+                !std::isxdigit(static_cast<unsigned char>(s_[at_++]))) {
+              return false;
+            }
+          }
+        } else if (std::string_view("\"\\/bfnrt").find(e) ==
+                   std::string_view::npos) {
+          return false;
+        }
+      }
+    }
+    return false;
+  }
+  bool Value(int depth) {
+    if (depth > 64 || at_ >= s_.size()) return false;
+    char c = s_[at_];
+    if (c == '{' || c == '[') {
+      char close = c == '{' ? '}' : ']';
+      ++at_;
+      Blank();
+      if (Eat(close)) return true;
+      for (;;) {
+        Blank();
+        if (c == '{') {
+          if (!String()) return false;
+          Blank();
+          if (!Eat(':')) return false;
+          Blank();
+        }
+        if (!Value(depth + 1)) return false;
+        Blank();
+        if (Eat(close)) return true;
+        if (!Eat(',')) return false;
+      }
+    }
+    if (c == '"') return String();
+    if (c == 't') return Word("true");
+    if (c == 'f') return Word("false");
+    if (c == 'n') return Word("null");
+    return Number();
+  }
+
+  std::string_view s_;
+  size_t at_ = 0;
+};
+
+}  // namespace
+
+bool IsOneJsonValue(std::string_view text) { return Json(text).WholeValue(); }
 namespace {
 
 std::string* g_sandbox = nullptr;
@@ -271,6 +386,51 @@ Outcome RunInChild(MainRoutine routine, const std::vector<std::string>& args,
     Require(number == outcome.code ||
                 (number < 0 && outcome.out.find(line) != std::string::npos),
             "exit code differs from its error line");
+  }
+  return outcome;
+}
+
+ToolOutcome RunTool(MainRoutine routine, const std::vector<std::string>& args) {
+  const std::string& root = Sandbox();
+  char home[4096];
+  Require(::getcwd(home, sizeof home) != nullptr, "no working directory");
+  Require(::chdir(root.c_str()) == 0, "cannot enter the sandbox");
+  int descriptors = CountOpenDescriptors();
+  static const bool keep_stderr = std::getenv("ANNALS_FUZZ_STDERR") != nullptr;
+  // Standard error goes to a file beside the sandbox, not in it.
+  std::string err_path = root + ".err";
+  int saved = -1;
+  if (!keep_stderr) {
+    saved = ::dup(2);
+    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    Require(saved >= 0 && err >= 0 && ::dup2(err, 2) == 2,
+            "cannot capture standard error");
+    ::close(err);
+  }
+  ToolOutcome outcome;
+  {
+    StringOutStream out;
+    outcome.code = RunProgram(routine, args, out);
+    outcome.out = out.Text();
+  }
+  if (!keep_stderr) {
+    Require(::dup2(saved, 2) == 2, "cannot restore standard error");
+    ::close(saved);
+    std::error_code ignored;
+    std::ifstream in(err_path, std::ios::binary);
+    outcome.err.assign(std::istreambuf_iterator<char>(in),
+                       std::istreambuf_iterator<char>());
+    std::filesystem::remove(err_path, ignored);
+  }
+  Require(CountOpenDescriptors() == descriptors, "a file was left open");
+  Require(!LeftTemporaryFile(), "a temporary file was left behind");
+  char cwd[4096];
+  Require(::getcwd(cwd, sizeof cwd) != nullptr && root == cwd,
+          "the working directory changed");
+  Require(::chdir(home) == 0, "cannot leave the sandbox");
+  Require(outcome.code >= 0 && outcome.code <= 2, "exit code out of range");
+  if (outcome.code != 0 && !keep_stderr) {
+    Require(!outcome.err.empty(), "a failure without a message");
   }
   return outcome;
 }

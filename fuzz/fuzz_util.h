@@ -62,6 +62,18 @@ Outcome RunInChild(MainRoutine routine, const std::vector<std::string>& args,
 // True when a temporary file of a target is left in the sandbox.
 bool LeftTemporaryFile();
 
+// Runs the main routine of one of our own programs (anninfo, annexport:
+// messages on standard error, exit codes 0, 1 and 2) with the checks of
+// RunChecked but for the old programs' error lines; standard error is
+// captured into `err` (left alone when ANNALS_FUZZ_STDERR is set, to see
+// a finding's report). A failure must come with a message.
+struct ToolOutcome {
+  int code = 0;
+  std::string out;
+  std::string err;
+};
+ToolOutcome RunTool(MainRoutine routine, const std::vector<std::string>& args);
+
 // Aborts unless the run ended with one of `codes`; code 1 must come with
 // the usage text or "Error in input file" as its last line.
 void RequireCode(const Outcome& outcome, std::initializer_list<int> codes);
@@ -78,6 +90,10 @@ std::vector<std::string_view> SplitInput(std::string_view data,
 // root (a leading "/" or "\", or one after a drive letter). The caller
 // adds switches itself.
 std::string SafeArgument(std::string_view raw);
+
+// Whether `text` is one JSON value and nothing else (blanks around it
+// aside), strictly as RFC 8259 has it.
+bool IsOneJsonValue(std::string_view text);
 
 // Aborts with `what` when `ok` is false.
 void Require(bool ok, const char* what);

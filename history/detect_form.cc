@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <span>
 
 #include "common/path.h"
+#include "dbase/dbf_table.h"
+#include "dbase/history_tables.h"
 
 namespace annals {
 namespace {
@@ -230,6 +233,44 @@ HistorySourcePath SourceOfForm(HistoryForm form, std::string_view source) {
       break;
   }
   return {form, std::string(source), std::string(source)};
+}
+
+std::vector<std::string> SourceFiles(const HistorySourcePath& source) {
+  std::vector<std::string> files;
+  auto in_folder = [&](std::span<const std::string_view> names) {
+    for (std::string_view name : names) {
+      files.push_back(source.path + std::string(name));
+    }
+  };
+  switch (source.form) {
+    case HistoryForm::kDbf:
+      in_folder(kTableFiles);
+      break;
+    case HistoryForm::kBin:
+      in_folder(kBinFiles);
+      break;
+    case HistoryForm::kGch:
+    case HistoryForm::kGvh:
+    case HistoryForm::kTxt:
+      files.push_back(source.path);
+      break;
+  }
+  return files;
+}
+
+CodePageRequest NameRequest(const HistorySourcePath& source,
+                            const std::optional<std::string>& option) {
+  CodePageRequest request;
+  request.option = option;
+  request.variable = CodePageVariable();
+  if (source.form == HistoryForm::kDbf) {
+    // The race table holds the names that matter most; the tables are
+    // written together, so they are marked alike.
+    request.language_byte = ReadLanguageByte(
+        HistoryTables::TablePath(source.path, HistoryTables::kRaceTableName));
+    request.language_file = HistoryTables::kRaceTableName;
+  }
+  return request;
 }
 
 }  // namespace annals

@@ -16,9 +16,12 @@
 // for Galaxy PLUS ...") or a "Status of Players" table in its first 64 KiB.
 // DOS-style paths and the case-blind lookup work as everywhere.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/codepage.h"
 #include "history/history_source.h"
 
 namespace annals {
@@ -47,6 +50,16 @@ bool DetectHistoryForm(std::string_view source, HistorySourcePath* found,
 // folder gets its separator for the tables and the binary history, and
 // stands for its "gcomm.his" or "gv.his" for the two history files.
 HistorySourcePath SourceOfForm(HistoryForm form, std::string_view source);
+
+// Every file ReadHistory reads for `source`, as the user's paths: the file
+// itself, or the folder's three tables or four binary history files.
+std::vector<std::string> SourceFiles(const HistorySourcePath& source);
+
+// What chooses how the names of `source` are read (NameDecoder::Choose):
+// `option`, the value of --codepage if given; ANNALS_CODEPAGE; and for the
+// tables the language byte of races.dbf.
+CodePageRequest NameRequest(const HistorySourcePath& source,
+                            const std::optional<std::string>& option);
 
 }  // namespace annals
 

@@ -11,8 +11,8 @@
 namespace annals {
 namespace {
 
-using annals::testing::ScratchDir;
-using annals::testing::WriteFile;
+using annals::test::ScratchDir;
+using annals::test::WriteFile;
 
 TEST(DetectHistoryForm, FromHeadersFolderContentsAndReportLines) {
   ScratchDir dir;

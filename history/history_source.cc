@@ -28,7 +28,10 @@ std::string_view HistoryFormWord(HistoryForm form) {
   return "";
 }
 
-void ReadHistory(HistoryForm form, std::string_view path, HistorySink& sink) {
+bool PassesPlanetCounts(HistoryForm form) { return form == HistoryForm::kGch; }
+
+void ReadHistory(HistoryForm form, std::string_view path, HistorySink& sink,
+                 CutRecords cut) {
   switch (form) {
     case HistoryForm::kGch: {
       GchHistory history;
@@ -47,6 +50,7 @@ void ReadHistory(HistoryForm form, std::string_view path, HistorySink& sink) {
     case HistoryForm::kDbf: {
       HistoryTables tables;
       OpenHistoryTables(tables, path);
+      if (cut == CutRecords::kRefused) tables.RequireWholeRecords();
       ReadTableHistory(tables, sink);
       tables.Close();
       return;
@@ -55,6 +59,7 @@ void ReadHistory(HistoryForm form, std::string_view path, HistorySink& sink) {
       // Not closed: Close would write "names.txt" back cleaned, which is
       // the lister's business; the files close with the object.
       BinHistory history(path);
+      if (cut == CutRecords::kRefused) history.RequireWholeRecords();
       ReadBinHistory(history, sink);
       return;
     }

@@ -31,10 +31,25 @@ enum class HistoryForm { kGch, kGvh, kDbf, kBin, kTxt };
 // "txt").
 std::string_view HistoryFormWord(HistoryForm form);
 
+// Whether the form's reader, for a sink that declines planets, passes
+// over them checking all that reading them checks and tells the sink how
+// many (HistorySink::PassedPlanets): the Communicator file. (The
+// GalaxyView reader passes over them unchecked.)
+bool PassesPlanetCounts(HistoryForm form);
+
+// What a table or a binary history file that ends inside a record is
+// taken for. A history file that ends early is always a short read.
+enum class CutRecords {
+  kDropped,  // the records before the cut, as the old programs read it
+  kRefused,  // damage: run-time error 100 at the file and its size, before
+             // anything is read
+};
+
 // Reads the whole history at `path` (a file, or for dbf and bin a folder;
 // DOS-style paths and case-blind lookup as everywhere) into `sink`. Errors
 // end the program as the form's reader ends it.
-void ReadHistory(HistoryForm form, std::string_view path, HistorySink& sink);
+void ReadHistory(HistoryForm form, std::string_view path, HistorySink& sink,
+                 CutRecords cut = CutRecords::kDropped);
 
 }  // namespace annals
 

@@ -19,12 +19,11 @@
 namespace annals {
 namespace {
 
-using annals::testing::CatchFatal;
-using annals::testing::FatalCode;
-using annals::testing::ReadFile;
-using annals::testing::RunInProcess;
-using annals::testing::ScratchDir;
-using annals::testing::WriteFile;
+using annals::test::CatchFatal;
+using annals::test::ReadFile;
+using annals::test::RunInProcess;
+using annals::test::ScratchDir;
+using annals::test::WriteFile;
 
 std::string Centi(const ExtendedReal& x) {
   return std::to_string(std::llround(x * 100));
@@ -90,7 +89,7 @@ TraceSink Read(HistoryForm form, const std::string& path, bool planets = true,
 }
 
 // The sample game in all five forms, made by the suite's converters.
-class SampleGame : public ::testing::Test {
+class SampleGame : public testing::Test {
  protected:
   void SetUp() override {
     GameSize size;
@@ -177,13 +176,14 @@ TEST_F(SampleGame, ADamagedFileEndsTheRunBeforeEnd) {
   std::string bytes = ReadFile(gch());
   // Cut inside the ship types: a sink that takes none never reads them.
   WriteFile(gch(), bytes.substr(0, bytes.size() - 3));
-  EXPECT_EQ(FatalCode([&] { Read(HistoryForm::kGch, gch()); }), kErrRead);
+  EXPECT_EQ(CatchFatal([&] { Read(HistoryForm::kGch, gch()); }).Code(),
+            kErrRead);
   TraceSink no_ship_types = Read(HistoryForm::kGch, gch(), true, false);
   EXPECT_EQ(no_ship_types.lines.back(), "E");
   // Cut inside the planets of the last turn, also when they are passed over.
   std::string view = ReadFile(gvh());
   WriteFile(gvh(), view.substr(0, view.size() - 3));
-  EXPECT_EQ(FatalCode([&] { Read(HistoryForm::kGvh, gvh(), false); }),
+  EXPECT_EQ(CatchFatal([&] { Read(HistoryForm::kGvh, gvh(), false); }).Code(),
             kErrRead);
 }
 

@@ -14,7 +14,7 @@ namespace {
 constexpr std::string_view kProgram = "anninfo";
 
 constexpr std::string_view kHelp =
-    "Usage: anninfo [--form F] [--json] [--codepage NAME] SOURCE\n"
+    "Usage: anninfo [--form F] [--json] [--codepage NAME] [--verbose] SOURCE\n"
     "Shows what a Galaxy PLUS history holds: its form and files, the game's\n"
     "and the player's names, the turns, races and planets a turn, the ship\n"
     "types, and every race with its first and last turn, named as annals\n"
@@ -30,6 +30,7 @@ constexpr std::string_view kHelp =
     "  --codepage NAME   the code page of the names (also --encoding; by\n"
     "                    default $ANNALS_CODEPAGE, a table's language byte,\n"
     "                    else UTF-8 where valid and CP437 otherwise)\n"
+    "  --verbose         say on standard error how the names are read\n"
     "  --help, --version\n";
 
 int UsageError(std::string_view text) {
@@ -47,6 +48,7 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out) {
   std::optional<std::string> codepage;
   std::optional<std::string> source;
   bool json = false;
+  bool verbose = false;
   ToolArgs arg(args);
   while (arg.Next()) {
     std::string value;
@@ -66,6 +68,9 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out) {
     } else if (arg.Is(0, "json")) {
       if (arg.FlagHasValue()) return UsageError("--json takes no value");
       json = true;
+    } else if (arg.Is(0, "verbose")) {
+      if (arg.FlagHasValue()) return UsageError("--verbose takes no value");
+      verbose = true;
     } else if (arg.Is(0, "form")) {
       if (!arg.Value(&form)) return UsageError("--form needs a form");
     } else if (arg.Is(0, "codepage") || arg.Is(0, "encoding")) {
@@ -81,10 +86,11 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out) {
   std::optional<HistorySourcePath> found =
       FindSource(kProgram, *source, form, &usage);
   if (!found) return usage ? kToolUsage : kToolFailed;
-  std::optional<NameDecoder> names = ChooseNames(kProgram, *found, codepage);
+  std::optional<NameDecoder> names =
+      ChooseNames(kProgram, *found, codepage, verbose);
   if (!names) return kToolUsage;
 
-  HistorySummary summary;
+  HistorySummary summary(PassesPlanetCounts(found->form));
   if (!ReadSource(kProgram, *found, summary, summary)) return kToolFailed;
   try {
     out.Write(json ? SummaryJson(summary, *found, *names)

@@ -73,8 +73,9 @@ std::string_view FormDescription(HistoryForm form) {
   return "";
 }
 
-HistorySummary::HistorySummary()
-    : races_per_turn_(new int32_t[kTurnSlots]()),
+HistorySummary::HistorySummary(bool planets_passed)
+    : planets_passed_(planets_passed),
+      races_per_turn_(new int32_t[kTurnSlots]()),
       planets_per_turn_(new int32_t[kTurnSlots]()),
       seen_(kTurnSlots, false) {}
 
@@ -95,6 +96,11 @@ void HistorySummary::Turn(int16_t turn) {
 void HistorySummary::Planet(const PlanetRecord&) {
   ++planet_records_;
   ++planets_per_turn_[Slot(turn_)];
+}
+
+void HistorySummary::PassedPlanets(int32_t count) {
+  planet_records_ += count;
+  planets_per_turn_[Slot(turn_)] += count;
 }
 
 void HistorySummary::Race(const RaceRecord& race) {

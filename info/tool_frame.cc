@@ -1,17 +1,13 @@
 #include "info/tool_frame.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <new>
 
 #include "common/fatal.h"
-#include "common/path.h"
 
 namespace annals {
 namespace {
-
-constexpr size_t kLanguageByteOffset = 29;
 
 void WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -19,18 +15,6 @@ void WriteAll(int fd, std::string_view text) {
     if (n <= 0) return;
     text.remove_prefix(static_cast<size_t>(n));
   }
-}
-
-// Byte 29 of the tables' races.dbf, or 0.
-uint8_t LanguageByte(const HistorySourcePath& source) {
-  if (source.form != HistoryForm::kDbf) return 0;
-  std::string path = HostPathForReading(source.path + "races.dbf");
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  unsigned char byte = 0;
-  if (::pread(fd, &byte, 1, kLanguageByteOffset) != 1) byte = 0;
-  ::close(fd);
-  return byte;
 }
 
 }  // namespace
@@ -110,15 +94,15 @@ std::optional<HistorySourcePath> FindSource(std::string_view program,
 
 std::optional<NameDecoder> ChooseNames(
     std::string_view program, const HistorySourcePath& source,
-    const std::optional<std::string>& codepage) {
-  CodePageRequest request;
-  request.option = codepage;
-  request.variable = CodePageVariable();
-  request.language_byte = LanguageByte(source);
-  if (request.language_byte != 0) request.language_file = "races.dbf";
+    const std::optional<std::string>& codepage, bool verbose) {
   std::string error;
-  std::optional<NameDecoder> names = NameDecoder::Choose(request, error);
-  if (!names) ToolMessage(program, error);
+  std::optional<NameDecoder> names =
+      NameDecoder::Choose(NameRequest(source, codepage), error);
+  if (!names) {
+    ToolMessage(program, error);
+  } else if (verbose) {
+    ToolMessage(program, names->Choice());
+  }
   return names;
 }
 
@@ -126,7 +110,7 @@ bool ReadSource(std::string_view program, const HistorySourcePath& source,
                 HistorySink& sink, const HistorySummary& progress) {
   std::string line;
   try {
-    ReadHistory(source.form, source.path, sink);
+    ReadHistory(source.form, source.path, sink, CutRecords::kRefused);
     return true;
   } catch (const FatalError& error) {
     line = error.Line();

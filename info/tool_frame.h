@@ -74,13 +74,16 @@ std::optional<HistorySourcePath> FindSource(std::string_view program,
 
 // The run's decoder of names: --codepage, ANNALS_CODEPAGE, the language
 // byte of the source's races.dbf, the default rule. nullopt after the
-// message (a usage error) when a page named is not known.
+// message (a usage error) when a page named is not known. With `verbose`
+// (--verbose) the choice is said on standard error ("anninfo: names read
+// as CP866 (language byte of races.dbf)").
 std::optional<NameDecoder> ChooseNames(
     std::string_view program, const HistorySourcePath& source,
-    const std::optional<std::string>& codepage);
+    const std::optional<std::string>& codepage, bool verbose);
 
 // Reads the whole history into `sink`; false after the message when it
-// cannot be read to its end ("anninfo: game/gcomm.his: Runtime error 100
+// cannot be read to its end (a table or binary history file cut inside a
+// record counts as damaged) ("anninfo: game/gcomm.his: Runtime error 100
 // at gcomm.his, offset 812. (read as far as turn 17, 2301 records)").
 // `progress`, a summary fed by the same reading, says how far it got.
 bool ReadSource(std::string_view program, const HistorySourcePath& source,

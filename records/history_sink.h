@@ -27,6 +27,10 @@
 //   End, so a sink never takes a partial history for a whole one.
 // A sink that does not look at planets says so: readers that can pass over
 // planet records without decoding them then do (the lister's fast path).
+// A reader that passes over planets this way, checking them as reading
+// them would, tells the sink how many with PassedPlanets (the
+// Communicator file's), so that a sink that only counts planets can
+// decline them (the summary).
 // A sink that takes no ship types says so too: the readers then stop after
 // the last turn block and call End there, without reading what follows
 // (the lister, which never looked at the ship types of a Communicator
@@ -49,6 +53,7 @@ class HistorySink {
   virtual bool WantsPlanets() const { return true; }
   virtual void BeginRaces() {}
   virtual void Planet(const PlanetRecord& planet) { (void)planet; }
+  virtual void PassedPlanets(int32_t count) { (void)count; }
   virtual void Race(const RaceRecord& race) { (void)race; }
   virtual bool WantsShipTypes() const { return true; }
   virtual void ShipType(const ShipTypeRecord& ship_type) { (void)ship_type; }

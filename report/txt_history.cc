@@ -108,8 +108,6 @@ bool TxtHistory::CloseFile() {
   return ::close(fd) == 0 || errno == EINTR;
 }
 
-// ---- Writing
-
 void TxtHistory::Create(std::string_view path, OutStream& console) {
   section_.Clear();
   line_.clear();
@@ -257,8 +255,6 @@ void TxtHistory::Close() {
   }
   in_.Close();
 }
-
-// ---- Reading
 
 namespace {
 

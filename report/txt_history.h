@@ -73,7 +73,7 @@ class TxtHistory {
   int16_t Turn = 0;
 
   TxtHistory();
-  virtual ~TxtHistory();
+  ~TxtHistory();
   TxtHistory(const TxtHistory&) = delete;
   TxtHistory& operator=(const TxtHistory&) = delete;
 

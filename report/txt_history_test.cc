@@ -14,11 +14,11 @@
 namespace annals {
 namespace {
 
-using testing::Crlf;
-using testing::FatalCode;
-using testing::ReadFile;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::CatchFatal;
+using test::Crlf;
+using test::ReadFile;
+using test::ScratchDir;
+using test::WriteFile;
 
 TEST(FieldTextTest, RealText) {
   struct Case {
@@ -142,7 +142,7 @@ ShipTypeRecord Ship(std::string_view owner, std::string_view name) {
 }
 
 // A report written to a string.
-class ReportTest : public ::testing::Test {
+class ReportTest : public testing::Test {
  protected:
   ReportTest() { report_.Create("", out_); }
   std::string Text() {
@@ -355,22 +355,22 @@ TEST(ReportFileTest, ReportCutShortByAFailureKeepsWhatWasWritten) {
 
 TEST(ReportFileTest, PathThatCannotBeCreatedIsARunError) {
   ScratchDir dir;
-  EXPECT_EQ(FatalCode([&] {
+  EXPECT_EQ(CatchFatal([&] {
               StringOutStream console;
               TxtHistory report;
               report.Create(dir.File("missing/turns.txt"), console);
-            }),
+            }).Code(),
             kErrPathNotFound);
 }
 
 TEST(ReportFileTest, FailingWriteIsRunError101) {
-  EXPECT_EQ(FatalCode([] {
+  EXPECT_EQ(CatchFatal([] {
               StringOutStream console;
               TxtHistory report;
               report.Create("/dev/full", console);
               report.WriteTitle("Me", "Game", 1);
               report.Close();
-            }),
+            }).Code(),
             kErrWrite);
 }
 

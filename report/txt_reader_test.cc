@@ -13,8 +13,8 @@
 namespace annals {
 namespace {
 
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::ScratchDir;
+using test::WriteFile;
 
 std::vector<std::string> ReadLines(const std::string& bytes) {
   ScratchDir dir;

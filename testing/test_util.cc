@@ -22,7 +22,7 @@
 
 #include "common/coding.h"
 
-namespace annals::testing {
+namespace annals::test {
 
 ScratchDir::ScratchDir() {
   const char* tmp = std::getenv("TMPDIR");
@@ -409,4 +409,4 @@ std::string RunAsNobody(const std::function<std::string()>& body) {
   return out;
 }
 
-}  // namespace annals::testing
+}  // namespace annals::test

@@ -15,7 +15,7 @@
 #include "common/fatal.h"
 #include "common/program.h"
 
-namespace annals::testing {
+namespace annals::test {
 
 // A fresh directory under $TMPDIR, removed with everything in it.
 class ScratchDir {
@@ -55,54 +55,6 @@ class Bytes {
  private:
   std::string data_;
 };
-
-// A Communicator history file built value by value: the 12-byte header,
-// then each value with its tag (integers with tag 3, or 2 by Byte).
-// `Self` is the builder whose operations chain; Gch is the plain one, and
-// a test's own builder derives from GchValues<itself> to add records.
-template <typename Self>
-class GchValues {
- public:
-  Self& Int(int v) {
-    bytes_.U8(3).I16(v);
-    return self();
-  }
-  Self& Byte(int v) {  // an integer with tag 2
-    bytes_.U8(2).U8(v);
-    return self();
-  }
-  Self& Real(long double v) {
-    bytes_.U8(5).Ext(v);
-    return self();
-  }
-  Self& Str(std::string_view s) {
-    bytes_.U8(6).U8(static_cast<int>(s.size())).Raw(s);
-    return self();
-  }
-  Self& Bool(bool flag) {
-    bytes_.U8(flag ? 9 : 8);
-    return self();
-  }
-  Self& Raw(std::initializer_list<int> raw) {
-    bytes_.Raw(raw);
-    return self();
-  }
-  Self& Raw(std::string_view raw) {
-    bytes_.Raw(raw);
-    return self();
-  }
-  const std::string& Data() const { return bytes_.Str(); }
-  size_t size() const { return bytes_.size(); }
-
- protected:
-  GchValues() { bytes_.Raw({0xDE, 0xDA, 0xAD, 0x1B, 3, 0, 0, 0, 0, 0, 0, 0}); }
-
- private:
-  Self& self() { return static_cast<Self&>(*this); }
-  Bytes bytes_;
-};
-
-class Gch : public GchValues<Gch> {};
 
 struct RunResult {
   int exit_code = -1;  // -signal when killed by one
@@ -168,6 +120,6 @@ std::string ListingHeader(std::string_view race_name);
 std::string ListingOf(std::string_view race_name,
                       const std::vector<std::string>& lines);
 
-}  // namespace annals::testing
+}  // namespace annals::test
 
 #endif  // TESTING_TEST_UTIL_H_

@@ -9,53 +9,28 @@
 #include <string>
 #include <vector>
 
+#include "testing/bin_bytes.h"
 #include "testing/test_util.h"
 
 namespace annals {
 namespace {
 
-using testing::Bytes;
-using testing::Crlf;
-using testing::ListingHeader;
-using testing::ListingOf;
-using testing::ReadFile;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::RunResult;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Bytes;
+using test::Crlf;
+using test::ListingHeader;
+using test::ListingOf;
+using test::ReadFile;
+using test::RunBinary;
+using test::RunOptions;
+using test::RunResult;
+using test::ScratchDir;
+using test::WriteFile;
 
-struct Stored {
-  int turn = 1;
-  int name = 1;
-  int drive = 100, weapons = 200, shields = 300, cargo = 400;
-  int32_t population = 10000, industry = 5000;
-  int planets = 2;
-  int relations = 0;
-  int32_t votes = 50;
-};
+using Stored = test::BinRace;
 
-std::string Record(const Stored& s) {
-  return Bytes()
-      .U8(s.turn)
-      .I16(s.name)
-      .I16(s.drive)
-      .I16(s.weapons)
-      .I16(s.shields)
-      .I16(s.cargo)
-      .I32(s.population)
-      .I32(s.industry)
-      .I16(s.planets)
-      .U8(s.relations)
-      .I32(s.votes)
-      .U8(0)
-      .Str();
-}
-
+std::string Record(const Stored& s) { return test::BinRaceBytes(s); }
 std::string Records(const std::vector<Stored>& records) {
-  std::string out;
-  for (const Stored& s : records) out += Record(s);
-  return out;
+  return test::BinRaceBytes(records);
 }
 
 // Lines of Foo's fixture race, whose planets hold the turn.
@@ -64,7 +39,7 @@ std::string FooLine(int turn) {
          std::to_string(turn) + " P 0.50";
 }
 
-class AnnalsBinTest : public ::testing::Test {
+class AnnalsBinTest : public testing::Test {
  protected:
   // A binary history in the sub-directory `dir` of the scratch directory.
   void WriteHistory(std::string_view names, std::string_view races,
@@ -197,7 +172,7 @@ TEST_F(AnnalsBinTest, FindsAndRewritesFilesWhateverTheirLetterCase) {
   RunResult r = Run({"/Ig\\", "Foo"});
   EXPECT_EQ(r.out, ListingOf("Foo", {FooLine(1)}));
   EXPECT_EQ(ReadFile(dir_.File("G/NAMES.TXT")), "Foo\r\n");
-  EXPECT_EQ(testing::ListDir(dir_.File("G")),
+  EXPECT_EQ(test::ListDir(dir_.File("G")),
             (std::vector<std::string>{"NAMES.TXT", "PLANETS.BIN", "Races.Bin",
                                       "shipType.bin"}));
 }
@@ -310,7 +285,7 @@ TEST_F(AnnalsBinTest, FailedRewriteKeepsTheNameList) {
   EXPECT_EQ(r.out, ListingHeader("Foo") + FooLine(1) +
                        "\r\nRuntime error 005 at h/names.txt.\r\n");
   EXPECT_EQ(Names(), "Foo\nFoo\n");
-  EXPECT_EQ(testing::ListDir(dir_.File("h")).size(), 4u);
+  EXPECT_EQ(test::ListDir(dir_.File("h")).size(), 4u);
 
   // A clean list needs no writing, so the same run succeeds.
   ASSERT_EQ(::chmod(dir_.File("h").c_str(), 0777), 0);

@@ -10,26 +10,26 @@
 #include <string>
 #include <vector>
 
+#include "testing/dbf_bytes.h"
 #include "testing/test_util.h"
-#include "tests/converter_fixtures.h"
 
 namespace annals {
 namespace {
 
-using testing::Column;
-using testing::DbfBytes;
-using testing::kPlanetColumns;
-using testing::kRaceColumns;
-using testing::kShipTypeColumns;
-using testing::ListingHeader;
-using testing::ListingOf;
-using testing::ReadFile;
-using testing::Row;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::RunResult;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Column;
+using test::DbfBytes;
+using test::kPlanetColumns;
+using test::kRaceColumns;
+using test::kShipTypeColumns;
+using test::ListingHeader;
+using test::ListingOf;
+using test::ReadFile;
+using test::Row;
+using test::RunBinary;
+using test::RunOptions;
+using test::RunResult;
+using test::ScratchDir;
+using test::WriteFile;
 
 // A race row: turn, name, relation cell and planets as given, the other
 // cells fixed.
@@ -45,7 +45,7 @@ std::string Line(std::string_view turn, std::string_view relation = "P",
          std::string(planets) + " " + std::string(relation) + " 0.50";
 }
 
-class AnnalsDbfTest : public ::testing::Test {
+class AnnalsDbfTest : public testing::Test {
  protected:
   RunResult List(const std::vector<std::string>& args,
                  const RunOptions& base = {}) {
@@ -173,6 +173,10 @@ TEST_F(AnnalsDbfTest, Failures) {
   ::mkdir(dir_.File("dir/races.dbf").c_str(), 0777);
   ::mkdir(dir_.File("short").c_str(), 0777);
   WriteFile(dir_.File("short/races.dbf"), std::string("\x03\x7c\x05\x11", 4));
+  ::mkdir(dir_.File("cutfields").c_str(), 0777);
+  WriteFile(
+      dir_.File("cutfields/races.dbf"),
+      DbfBytes(kRaceColumns, {RaceRow("1", "Foo")}).substr(0, 32 * 5 + 7));
   ::mkdir(dir_.File("novotes").c_str(), 0777);
   std::vector<Column> no_votes = kRaceColumns;
   no_votes.erase(no_votes.begin() + 10);
@@ -196,6 +200,7 @@ TEST_F(AnnalsDbfTest, Failures) {
       {"none\\", 3, "Runtime error 003 at none\\races.dbf."},
       {"dir\\", 5, "Runtime error 005 at dir\\races.dbf."},
       {"short\\", 100, "Runtime error 100 at short\\races.dbf."},
+      {"cutfields\\", 100, "Runtime error 100 at cutfields\\races.dbf."},
       {"novotes\\", 255, "Runtime error 255 at novotes\\races.dbf"},
       {"textturn\\", 252, "Runtime error 252 at textturn\\races.dbf"},
   };

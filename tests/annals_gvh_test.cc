@@ -10,19 +10,20 @@
 #include <utility>
 #include <vector>
 
+#include "testing/gvh_bytes.h"
 #include "testing/test_util.h"
 
 namespace annals {
 namespace {
 
-using testing::Bytes;
-using testing::Crlf;
-using testing::ListingOf;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::RunResult;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Bytes;
+using test::Crlf;
+using test::ListingOf;
+using test::RunBinary;
+using test::RunOptions;
+using test::RunResult;
+using test::ScratchDir;
+using test::WriteFile;
 
 struct Race {
   int name_index = 0;
@@ -54,45 +55,26 @@ struct Block {
   int planet_count;  // the same for planets
 };
 
-Bytes& StoredName(Bytes& b, std::string_view name) {
-  b.U8(static_cast<int>(name.size())).Raw(name);
-  return b.Fill(20 - name.size(), '\0');
-}
-
-// A GalaxyView file: header, the name table, a planet table of one entry,
-// and the turn blocks.
+// A GalaxyView file: the name table, a planet table of one entry, and the
+// turn blocks.
 std::string GvhFile(const std::vector<std::string>& names,
                     const std::vector<Block>& blocks) {
-  Bytes b;
-  b.U8(18).Raw("[GV+ History file]").U8(0).U8(0);
-  b.I16(static_cast<int>(names.size()));
-  for (size_t i = 0; i < names.size(); ++i) {
-    StoredName(b.I16(static_cast<int>(i)), names[i]);
-  }
-  b.I16(1).I16(0).F32(10).F32(20).F32(100).F32(5);
-  b.I16(static_cast<int>(blocks.size()));
+  test::Gvh gvh{names, {{10, 20, 100, 5}}, {}};
   for (const Block& block : blocks) {
-    b.I16(block.turn);
-    b.I16(block.race_count != -99 ? block.race_count
-                                  : static_cast<int>(block.races.size()));
+    test::GvhTurn& turn = gvh.turns.emplace_back();
+    turn.turn = block.turn;
     for (const Race& r : block.races) {
-      b.I16(r.name_index)
-          .F32(r.drive)
-          .F32(r.weapons)
-          .F32(r.shields)
-          .F32(r.cargo)
-          .F32(r.population)
-          .F32(r.industry)
-          .I16(r.planets)
-          .F32(r.votes);
+      turn.races.push_back({r.name_index, r.drive, r.weapons, r.shields,
+                            r.cargo, r.population, r.industry, r.planets,
+                            r.votes});
     }
-    b.I16(block.planet_count != -99 ? block.planet_count
-                                    : static_cast<int>(block.planets.size()));
     for (const Planet& p : block.planets) {
-      StoredName(b, "World").I16(p.owner).I16(p.index).F32(7).F32(8);
+      turn.planets.push_back({"World", p.owner, p.index, 7, 8});
     }
+    if (block.race_count != -99) turn.race_count = block.race_count;
+    if (block.planet_count != -99) turn.planet_count = block.planet_count;
   }
-  return b.Str();
+  return gvh.Data();
 }
 
 // Foo is name 0; its planets hold the turn so that every line shows which
@@ -114,7 +96,7 @@ const std::vector<std::string> kNames = {"Foo", "foo", "Foo ", "Bar"};
 const Race kBadRace = {.name_index = 999};
 const Planet kBadPlanet = {.owner = 999};
 
-class AnnalsGvhTest : public ::testing::Test {
+class AnnalsGvhTest : public testing::Test {
  protected:
   RunResult List(const std::vector<std::string>& args,
                  const std::string& cwd = "") {

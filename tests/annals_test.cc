@@ -9,20 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "testing/gch_bytes.h"
 #include "testing/test_util.h"
 
 namespace annals {
 namespace {
 
-using testing::Bytes;
-using testing::Crlf;
-using testing::ListingHeader;
-using testing::ListingOf;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::RunResult;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Bytes;
+using test::Crlf;
+using test::ListingHeader;
+using test::ListingOf;
+using test::RunBinary;
+using test::RunOptions;
+using test::RunResult;
+using test::ScratchDir;
+using test::WriteFile;
 
 struct Race {
   std::string name;
@@ -40,18 +41,29 @@ struct TurnBlock {
 };
 
 // A Communicator file as the client writes it.
-class GchFile : public testing::GchValues<GchFile> {
+class GchFile : public test::GchRecords<GchFile> {
  public:
   GchFile() { Str("Game").Str("Me"); }
   GchFile& Planet(int id) {
-    Int(id).Real(1).Real(2).Str("P" + std::to_string(id));
-    Real(10).Real(0).Real(0).Real(0.5L).Str("").Real(0).Real(0).Real(0);
-    return Str("Uninhabited");
+    return GchRecords::Planet({.id = id,
+                               .x = 1,
+                               .y = 2,
+                               .name = "P" + std::to_string(id),
+                               .size = 10,
+                               .resources = 0.5L});
   }
-  GchFile& RaceValues(const Race& r) {
-    Str(r.name).Real(r.drive).Real(r.weapons).Real(r.shields).Real(r.cargo);
-    Real(r.population).Real(r.industry).Int(r.planets).Int(r.relations);
-    return Real(r.votes).Bool(true);
+  GchFile& RaceValues(const struct Race& r) {
+    return Race({.name = r.name,
+                 .drive = r.drive,
+                 .weapons = r.weapons,
+                 .shields = r.shields,
+                 .cargo = r.cargo,
+                 .population = r.population,
+                 .industry = r.industry,
+                 .planets = r.planets,
+                 .relations = r.relations,
+                 .votes = r.votes,
+                 .full = true});
   }
   GchFile& Turns(const std::vector<TurnBlock>& turns) {
     Int(static_cast<int>(turns.size()));
@@ -59,7 +71,7 @@ class GchFile : public testing::GchValues<GchFile> {
       Int(t.turn).Int(t.planets);
       for (int i = 0; i < t.planets; ++i) Planet(i + 1);
       Int(static_cast<int>(t.races.size()));
-      for (const Race& r : t.races) RaceValues(r);
+      for (const struct Race& r : t.races) RaceValues(r);
     }
     return *this;
   }
@@ -105,7 +117,7 @@ Race Foo(int turn) {
   return r;
 }
 
-class AnnalsCommandLineTest : public ::testing::Test {
+class AnnalsCommandLineTest : public testing::Test {
  protected:
   void SetUp() override {
     std::vector<TurnBlock> turns;

@@ -10,22 +10,23 @@
 #include <string>
 #include <vector>
 
-#include "tests/report_fixtures.h"
+#include "testing/gch_bytes.h"
+#include "testing/gvh_bytes.h"
 
 namespace annals {
 namespace {
 
-using testing::Crlf;
-using testing::GchBytes;
-using testing::GchRace;
-using testing::GvhBytes;
-using testing::ListingHeader;
-using testing::ReadFile;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::RunResult;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Crlf;
+using test::GchBytes;
+using test::GchRace;
+using test::GvhBytes;
+using test::ListingHeader;
+using test::ReadFile;
+using test::RunBinary;
+using test::RunOptions;
+using test::RunResult;
+using test::ScratchDir;
+using test::WriteFile;
 
 constexpr int kRaces = 6;
 // Turns out of order, one of them without races.
@@ -61,7 +62,7 @@ bool Present(size_t t, int r) {
   return t != 4 && (r + static_cast<int>(t)) % 5 != 0;
 }
 
-class AnnalsTxtRoundTripTest : public ::testing::Test {
+class AnnalsTxtRoundTripTest : public testing::Test {
  protected:
   RunResult Run(std::string_view program,
                 const std::vector<std::string>& args) {
@@ -161,7 +162,7 @@ TEST_F(AnnalsTxtRoundTripTest, View2RepReportListsEveryRaceUnderItsTurn) {
   Values v;
   std::vector<std::string> names;
   for (int r = 0; r < kRaces; ++r) names.push_back(RaceName(r));
-  std::vector<testing::GvhPlanetEntry> planets;
+  std::vector<test::GvhEntry> planets;
   for (int p = 0; p < kRaces; ++p) {
     planets.push_back({.x = static_cast<float>(v.Next()),
                        .y = static_cast<float>(v.Next()),

@@ -13,18 +13,18 @@
 namespace annals {
 namespace {
 
-using testing::Crlf;
-using testing::ProgramPath;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::RunResult;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Crlf;
+using test::ProgramPath;
+using test::RunBinary;
+using test::RunOptions;
+using test::RunResult;
+using test::ScratchDir;
+using test::WriteFile;
 
 // The header, the lines and the closing empty line of a listing.
 std::string Listing(const std::vector<std::string>& lines,
                     std::string_view name = "Foo") {
-  return testing::ListingOf(name, lines);
+  return test::ListingOf(name, lines);
 }
 
 // `text` with every "\n" replaced by `eol`.
@@ -63,7 +63,7 @@ std::string Report(int turn) {
          "Foo 1 2 3 4 5 6 7 8 9 10 11\n";  // a planet named Foo is no race
 }
 
-class AnnalsTxtTest : public ::testing::Test {
+class AnnalsTxtTest : public testing::Test {
  protected:
   RunResult RunOnFile(const std::string& text,
                       std::vector<std::string> args = {"Foo"}) {

@@ -8,16 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "testing/gch_bytes.h"
 #include "testing/test_util.h"
 
 namespace annals {
 namespace {
 
-using testing::FileExists;
-using testing::Gch;
-using testing::ReadFile;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::FileExists;
+using test::Gch;
+using test::ReadFile;
+using test::ScratchDir;
+using test::WriteFile;
 
 struct AtlasRun {
   int code;
@@ -32,10 +33,12 @@ std::string Quote(const std::string& text) {
   return out + "'";
 }
 
-// Runs annatlas with `args` in `dir`, standard output and error apart.
-AtlasRun Atlas(const ScratchDir& dir, const std::vector<std::string>& args) {
-  std::string command = "cd " + Quote(dir.Path()) + " && " +
-                        Quote(testing::ProgramPath("annatlas"));
+// Runs annatlas with `args` in `dir`, standard output and error apart;
+// `env` ("NAME=value ") goes before the command.
+AtlasRun Atlas(const ScratchDir& dir, const std::vector<std::string>& args,
+               const std::string& env = "") {
+  std::string command = "cd " + Quote(dir.Path()) + " && " + env +
+                        Quote(test::ProgramPath("annatlas"));
   for (const std::string& arg : args) command += " " + Quote(arg);
   command += " > " + Quote(dir.File(".out")) + " 2> " + Quote(dir.File(".err"));
   int status = std::system(command.c_str());
@@ -44,9 +47,9 @@ AtlasRun Atlas(const ScratchDir& dir, const std::vector<std::string>& args) {
 }
 
 // A game of one turn: one planet of the player's race.
-std::string SmallGame() {
+std::string SmallGame(const std::string& race = "Terrans") {
   Gch g;
-  g.Str("Game").Str("Terrans").Int(1).Int(7).Int(1);
+  g.Str("Game").Str(race).Int(1).Int(7).Int(1);
   g.Int(1)
       .Real(1)
       .Real(2)
@@ -59,9 +62,9 @@ std::string SmallGame() {
       .Real(0)
       .Real(0)
       .Real(0)
-      .Str("Terrans");
+      .Str(race);
   g.Int(1)
-      .Str("Terrans")
+      .Str(race)
       .Real(1)
       .Real(1)
       .Real(1)
@@ -157,6 +160,44 @@ TEST(Annatlas, OneFileOfTheSameBytesEveryTime) {
             std::string::npos);
   EXPECT_NE(page.find("\"title\":\"My \\u003ctitle>\""), std::string::npos)
       << "the title is not the one given";
+}
+
+TEST(Annatlas, TheSameHistoryFromAnotherFolderGivesTheSameBytes) {
+  // The page names the file read, never the folders it is in.
+  ScratchDir dir;
+  WriteFile(dir.File("game.his"), SmallGame());
+  ASSERT_EQ(std::system(("mkdir " + Quote(dir.File("deep"))).c_str()), 0);
+  WriteFile(dir.File("deep/game.his"), SmallGame());
+  AtlasRun here = Atlas(dir, {"game.his"});
+  AtlasRun there = Atlas(dir, {dir.File("deep/game.his")});
+  ASSERT_EQ(here.code, 0) << here.err;
+  EXPECT_EQ(here.out, there.out);
+  EXPECT_NE(here.out.find("\"files\":\"game.his\""), std::string::npos);
+  EXPECT_EQ(there.out.find(dir.Path()), std::string::npos);
+}
+
+TEST(Annatlas, NamesAreDecodedAsTheCodePageSays) {
+  ScratchDir dir;
+  // "Терране" in CP866
+  WriteFile(dir.File("game.his"), SmallGame("\x92\xa5\xe0\xe0\xa0\xad\xa5"));
+  const std::string utf8 = "\"Терране\"";
+  struct Case {
+    std::vector<std::string> args;
+    std::string env;
+    bool cyrillic;
+  } cases[] = {
+      {{"--codepage", "cp866", "game.his"}, "", true},
+      {{"--encoding=CP-866", "game.his"}, "", true},
+      {{"game.his"}, "ANNALS_CODEPAGE=cp866 ", true},
+      {{"--codepage", "cp437", "game.his"}, "ANNALS_CODEPAGE=cp866 ", false},
+      {{"game.his"}, "", false},
+  };
+  for (const Case& c : cases) {
+    AtlasRun r = Atlas(dir, c.args, c.env);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.find(utf8) != std::string::npos, c.cyrillic)
+        << c.env << c.args[0];
+  }
 }
 
 TEST(Annatlas, AFailedRunLeavesTheOldPage) {

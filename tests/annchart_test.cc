@@ -17,14 +17,14 @@
 namespace annals {
 namespace {
 
-using testing::FileExists;
-using testing::ListDir;
-using testing::ReadFile;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::RunResult;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::FileExists;
+using test::ListDir;
+using test::ReadFile;
+using test::RunBinary;
+using test::RunOptions;
+using test::RunResult;
+using test::ScratchDir;
+using test::WriteFile;
 
 std::string Quote(const std::string& text) {
   std::string out = "'";
@@ -343,7 +343,7 @@ TEST(AnnchartTest, StandardOutputCarriesOnlyTheChart) {
   }
   int status = 0;
   std::string said = Shell("{ printf 'Race A History\\r\\n' | " +
-                               Quote(testing::ProgramPath("annchart")) + " > " +
+                               Quote(test::ProgramPath("annchart")) + " > " +
                                Quote(dir.File("chart.svg")) + "; }",
                            &status);
   EXPECT_EQ(status, 1);

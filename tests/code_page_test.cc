@@ -15,10 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "testing/gch_bytes.h"
+#include "testing/gvh_bytes.h"
 #include "testing/test_util.h"
-#include "tests/report_fixtures.h"
 
-namespace annals::testing {
+namespace annals::test {
 namespace {
 
 // Терране, Земля and Разведчик in CP866; Müller in CP437; Ätna in UTF-8.
@@ -62,22 +63,34 @@ RunResult RunWith(const ScratchDir& dir, const std::string& program,
   return RunBinary(program, args, options);
 }
 
+// The names of a game: by default Терране's, in CP866, beside a CP437 and
+// a UTF-8 race.
+struct GameNames {
+  std::string game = "Game";
+  std::string player = kCp866Race;
+  std::string race = kCp866Race;  // the player's race, owning what there is
+  std::string planet = kCp866Planet;
+  std::string ship = kCp866Ship;
+  std::vector<std::string> others = {kCp437Race, kUtf8Race};
+};
+
 // Two turns of three races, one planet and one ship type.
-std::string History(const std::string& game = "Game",
-                    const std::string& player = kCp866Race) {
+std::string History(const GameNames& names = {}) {
   GchBytes gch;
-  gch.Str(game).Str(player).Int(2);
+  gch.Str(names.game).Str(names.player).Int(2);
+  std::vector<std::string> races = {names.race};
+  races.insert(races.end(), names.others.begin(), names.others.end());
   for (int turn : {5, 6}) {
     gch.Int(turn).Int(1);
     gch.Planet({.id = 1,
                 .x = 1,
                 .y = 2,
-                .name = kCp866Planet,
+                .name = names.planet,
                 .size = 100,
                 .producing = "Drive",
-                .owner = kCp866Race});
-    gch.Int(3);
-    for (const std::string& name : {kCp866Race, kCp437Race, kUtf8Race}) {
+                .owner = names.race});
+    gch.Int(static_cast<int>(races.size()));
+    for (const std::string& name : races) {
       gch.Race({.name = name,
                 .drive = static_cast<long double>(turn),
                 .weapons = 1,
@@ -89,7 +102,7 @@ std::string History(const std::string& game = "Game",
                 .votes = 2});
     }
   }
-  gch.Int(1).ShipType({.owner = kCp866Race, .name = kCp866Ship, .drive = 1});
+  gch.Int(1).ShipType({.owner = names.race, .name = names.ship, .drive = 1});
   return gch.Data();
 }
 
@@ -162,16 +175,31 @@ TEST(CodePageNamesTest, AnnalsMatchesATypedNameInThePageOfTheVariable) {
   }
 }
 
-// Runs annchart through the shell; its standard error into `*errors`.
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+// Runs `program` with `args` (words for the shell) in `dir`, with
+// ANNALS_CODEPAGE set to `page` or unset.
+Outcome RunShell(const ScratchDir& dir, const std::string& program,
+                 const std::string& args,
+                 const std::optional<std::string>& page) {
+  ScopedVariable variable(page);
+  std::string command = "cd '" + dir.Path() + "' && '" + ProgramPath(program) +
+                        "' " + args + " >out.txt 2>errors.txt";
+  int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+          ReadFile(dir.File("out.txt")), ReadFile(dir.File("errors.txt"))};
+}
+
+// Runs annchart; its standard error into `*errors`.
 int Annchart(const ScratchDir& dir, const std::string& args,
              const std::optional<std::string>& page, std::string* errors) {
-  ScopedVariable variable(page);
-  std::string command = "cd '" + dir.Path() + "' && '" +
-                        ProgramPath("annchart") + "' " + args +
-                        " >out.txt 2>errors.txt";
-  int status = std::system(command.c_str());
-  *errors = ReadFile(dir.File("errors.txt"));
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  Outcome outcome = RunShell(dir, "annchart", args, page);
+  *errors = outcome.err;
+  return outcome.code;
 }
 
 TEST(CodePageNamesTest, AnnchartShowsTheNamesInTheChosenPage) {
@@ -235,6 +263,143 @@ TEST(CodePageNamesTest, AnnchartShowsTheNamesInTheChosenPage) {
             2);
   EXPECT_EQ(Annchart(dir, "stored.txt -o chart.svg", "cp999", &errors), 2);
   EXPECT_FALSE(FileExists(dir.File("chart.svg")));
+}
+
+// The programs of our own that turn names into text choose the page by
+// the same rule and say so alike: the option (or its alias), the
+// variable, a table's language byte, the default; --verbose says which,
+// and CP866 names read as CP437 give the hint once. annchart reads a
+// listing annals printed for the stored bytes in place of the history,
+// and no tables.
+TEST(CodePageNamesTest, EveryProgramOfOurOwnChoosesAndSaysThePageAlike) {
+  ScratchDir dir;
+  WriteFile(dir.File("gcomm.his"), History());
+  WriteFile(dir.File("english.his"), History({.player = "Terrans",
+                                              .race = "Terrans",
+                                              .planet = "Earth",
+                                              .ship = "Scout",
+                                              .others = {"Red Giants"}}));
+  // The tables of a game without UTF-8 names: read as CP437 by a language
+  // byte, a UTF-8 name is no Cyrillic one, and the hint counts every name
+  // decoded (the summary decodes each race once, the exporter each row).
+  WriteFile(dir.File("dos.his"), History({.others = {kCp437Race, "Vulcans"}}));
+  const std::pair<const char*, std::optional<std::string>> tables[] = {
+      {"plain", std::nullopt}, {"t866", "cp866"}, {"t437", "cp437"}};
+  for (const auto& [folder, page] : tables) {
+    ::mkdir(dir.File(folder).c_str(), 0777);
+    ASSERT_EQ(
+        RunWith(dir, "comm2tbl", {"dos.his", folder + std::string("/")}, page)
+            .exit_code,
+        0);
+  }
+  WriteFile(
+      dir.File("stored.txt"),
+      RunWith(dir, "annals", {"/Fgch", "/Igcomm.his", kCp866Race}, std::nullopt)
+          .out);
+  WriteFile(dir.File("english.txt"),
+            RunWith(dir, "annals", {"/Fgch", "/Ienglish.his", "Terrans"},
+                    std::nullopt)
+                .out);
+
+  const std::string cyrillic = "Терране";
+  const std::string mojibake = "ÆÑααá¡Ñ";  // CP866's bytes read as CP437
+  const std::string hint = "names look like CP866; try --codepage cp866";
+  const std::string by_default =
+      "names read as UTF-8 where valid, otherwise as CP437 (default)";
+  struct Case {
+    std::string args;  // before the source
+    std::optional<std::string> page;
+    std::string source;  // a folder: tables, which annchart does not read
+    std::string shown;   // the player's race as the text shows it
+    std::string choice;  // the --verbose line; empty: no --verbose
+    bool hint;
+  } cases[] = {
+      {"--codepage cp866", std::nullopt, "gcomm.his", cyrillic,
+       "names read as CP866 (--codepage)", false},
+      {"--encoding=IBM866", std::nullopt, "gcomm.his", cyrillic,
+       "names read as CP866 (--codepage)", false},
+      {"--codepage cp866", "cp437", "gcomm.his", cyrillic,
+       "names read as CP866 (--codepage)", false},
+      {"--codepage Cp-866", "klingon", "gcomm.his", cyrillic,
+       "names read as CP866 (--codepage)", false},
+      {"", "cp866", "gcomm.his", cyrillic,
+       "names read as CP866 (ANNALS_CODEPAGE)", false},
+      {"", std::nullopt, "gcomm.his", mojibake, by_default, true},
+      {"", std::nullopt, "gcomm.his", mojibake, "", true},
+      {"--codepage cp437", std::nullopt, "gcomm.his", mojibake,
+       "names read as CP437 (--codepage)", false},
+      {"", std::nullopt, "english.his", "Terrans", by_default, false},
+      {"", std::nullopt, "t866", cyrillic,
+       "names read as CP866 (language byte of races.dbf)", false},
+      {"", std::nullopt, "t866/races.dbf", cyrillic,
+       "names read as CP866 (language byte of races.dbf)", false},
+      {"", "cp437", "t866", mojibake, "names read as CP437 (ANNALS_CODEPAGE)",
+       false},
+      {"--codepage cp866", std::nullopt, "t437", cyrillic,
+       "names read as CP866 (--codepage)", false},
+      {"", std::nullopt, "t437", mojibake,
+       "names read as CP437 (language byte of races.dbf)", true},
+      {"", std::nullopt, "plain", mojibake, by_default, true},
+  };
+  struct Program {
+    const char* name;
+    const char* args;  // before the case's
+  } programs[] = {
+      {"anninfo", ""},
+      {"annexport", "-t jsonl"},
+      {"annatlas", ""},
+      {"annchart", ""},
+  };
+  for (const Program& program : programs) {
+    std::string name = program.name;
+    bool chart = name == "annchart";
+    for (const Case& c : cases) {
+      std::string source = c.source;
+      if (chart) {
+        if (!source.ends_with(".his")) continue;
+        source = source == "gcomm.his" ? "stored.txt" : "english.txt";
+      }
+      std::string args = std::string(program.args) + " " + c.args;
+      if (!c.choice.empty()) args += " --verbose";
+      std::string what = name + " " + args + " " + source + " with " +
+                         c.page.value_or("no variable");
+      Outcome run = RunShell(dir, name, args + " " + source, c.page);
+      EXPECT_EQ(run.code, 0) << what << ": " << run.err;
+      EXPECT_NE(run.out.find(c.shown), std::string::npos) << what;
+      if (c.shown == cyrillic) {
+        EXPECT_EQ(run.out.find(mojibake), std::string::npos) << what;
+      } else {
+        EXPECT_EQ(run.out.find(cyrillic), std::string::npos) << what;
+      }
+      std::string err;
+      if (!c.choice.empty()) err += name + ": " + c.choice + "\n";
+      if (c.hint) err += name + ": " + hint + "\n";
+      EXPECT_EQ(run.err, err) << what;
+    }
+    // A page not known, by the option or by the variable the option does
+    // not override: a usage error naming it, and nothing written.
+    struct Unknown {
+      std::string args;
+      std::optional<std::string> page;
+      std::string message;
+    } unknown[] = {
+        {"--codepage cp999", std::nullopt,
+         "unknown code page \"cp999\" in --codepage; known: CP437, CP850, "
+         "CP852, CP866, KOI8-R, CP1250, CP1251, CP1252, ISO-8859-1, "
+         "ISO-8859-2, UTF-8"},
+        {"--encoding=", "cp866", "unknown code page \"\" in --codepage"},
+        {"", "cp999", "unknown code page \"cp999\" in ANNALS_CODEPAGE"},
+    };
+    for (const Unknown& u : unknown) {
+      std::string args = std::string(program.args) + " " + u.args + " " +
+                         (chart ? "stored.txt" : "gcomm.his");
+      Outcome run = RunShell(dir, name, args, u.page);
+      EXPECT_EQ(run.code, 2) << name << " " << args;
+      EXPECT_TRUE(run.err.starts_with(name + ": " + u.message))
+          << name << " " << args << ": " << run.err;
+      EXPECT_EQ(run.out, "") << name << " " << args;
+    }
+  }
 }
 
 const char* const kTables[] = {"races", "planets", "shiptypes"};
@@ -353,10 +518,11 @@ TEST(CodePageNamesTest, EveryOtherFileKeepsItsBytesWithTheVariableSet) {
     if (step.program == "tbl2comm") {
       // The history made back from the tables is the one they came from
       // (tables keep no game or player name).
-      EXPECT_EQ(outputs[0], History("Unknown", "Unknown")) << step.args[0];
+      EXPECT_EQ(outputs[0], History({.game = "Unknown", .player = "Unknown"}))
+          << step.args[0];
     }
   }
 }
 
 }  // namespace
-}  // namespace annals::testing
+}  // namespace annals::test

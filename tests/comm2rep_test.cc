@@ -10,23 +10,24 @@
 #include <string>
 #include <vector>
 
-#include "tests/report_fixtures.h"
+#include "testing/gch_bytes.h"
+#include "testing/gvh_bytes.h"
 
 namespace annals {
 namespace {
 
-using testing::Crlf;
-using testing::FileExists;
-using testing::GchBytes;
-using testing::GchPlanet;
-using testing::GchRace;
-using testing::GchShipType;
-using testing::ReadFile;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::RunResult;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Crlf;
+using test::FileExists;
+using test::GchBytes;
+using test::GchPlanet;
+using test::GchRace;
+using test::GchShipType;
+using test::ReadFile;
+using test::RunBinary;
+using test::RunOptions;
+using test::RunResult;
+using test::ScratchDir;
+using test::WriteFile;
 
 // Two turns, the second without planets; planets of owners A, B, A after
 // unowned ones; ship types of two owners, the first of them the owner of the
@@ -164,7 +165,7 @@ N D A W S C
 Hauler 1 0 0 1 10
 )");
 
-class Comm2RepTest : public ::testing::Test {
+class Comm2RepTest : public testing::Test {
  protected:
   RunResult Run(const std::vector<std::string>& args, RunOptions options = {}) {
     options.cwd = dir_.Path();
@@ -192,7 +193,7 @@ TEST_F(Comm2RepTest, PrintsWholeReportOnStandardOutputOrIntoAFile) {
       {{"-", "default.txt", "ignored"}, "default.txt"},
   };
   for (const Case& c : cases) {
-    std::string shown = ::testing::PrintToString(c.args);
+    std::string shown = testing::PrintToString(c.args);
     RunResult r = Run(c.args);
     EXPECT_EQ(r.exit_code, 0) << shown << "\n" << r.out;
     if (c.report_file.empty()) {
@@ -294,29 +295,6 @@ TEST_F(Comm2RepTest, ShipTypesFollowTheTurnsUnderTheirOwnHeadings) {
   }
 }
 
-TEST_F(Comm2RepTest, MissingHistoryLeavesTheReportAlone) {
-  WriteFile(File("old.txt"), "old report\r\n");
-  struct Case {
-    std::vector<std::string> args;
-    int code;
-    std::string line;
-  };
-  const Case cases[] = {
-      {{"", "old.txt"}, 2, "Runtime error 002 at gcomm.his."},
-      {{"other.his", "old.txt"}, 2, "Runtime error 002 at other.his."},
-      {{"nodir/x.his", "old.txt"}, 3, "Runtime error 003 at nodir/x.his."},
-      {{"", "new.txt"}, 2, "Runtime error 002 at gcomm.his."},
-  };
-  for (const Case& c : cases) {
-    std::string shown = ::testing::PrintToString(c.args);
-    RunResult r = Run(c.args);
-    EXPECT_EQ(r.exit_code, c.code) << shown;
-    EXPECT_EQ(r.out, c.line + "\r\n") << shown;
-  }
-  EXPECT_EQ(ReadFile(File("old.txt")), "old report\r\n");
-  EXPECT_FALSE(FileExists(File("new.txt")));
-}
-
 TEST_F(Comm2RepTest, UncreatableReportEndsWithItsRunTimeError) {
   WriteFile(File("gcomm.his"), TwoTurns().Data());
   RunResult r = Run({"", "nodir/out.txt"});
@@ -378,48 +356,6 @@ TEST_F(Comm2RepTest, DamagedHistoryLeavesTheReportSoFar) {
     EXPECT_EQ(r.exit_code, c.code) << c.name;
     EXPECT_EQ(r.out, c.line + "\r\n") << c.name;
     EXPECT_EQ(ReadFile(File("turns.txt")), so_far) << c.name;
-  }
-}
-
-TEST_F(Comm2RepTest, FailingWriteIsRunTimeError101) {
-  WriteFile(File("gcomm.his"), TwoTurns().Data());
-  RunOptions full_stdout;
-  full_stdout.stdout_path = "/dev/full";
-  RunResult r = Run({}, full_stdout);
-  EXPECT_EQ(r.exit_code, 101);
-
-  r = Run({"", "/dev/full"});
-  EXPECT_EQ(r.exit_code, 101);
-  EXPECT_EQ(r.out, "Runtime error 101 at /dev/full.\r\n");
-}
-
-TEST_F(Comm2RepTest, RefusesToPrintOverItsOwnHistory) {
-  const std::string history = TwoTurns().Data();
-  WriteFile(File("gcomm.his"), history);
-  ASSERT_EQ(::link(File("gcomm.his").c_str(), File("linked.txt").c_str()), 0);
-  const std::vector<std::string> targets = {"gcomm.his", "GCOMM.HIS",
-                                            "./gcomm.his", "linked.txt"};
-  for (const std::string& target : targets) {
-    RunResult r = Run({"", target});
-    EXPECT_EQ(r.exit_code, 1) << target;
-    EXPECT_EQ(r.out,
-              "Report file " + target + " is the history file being read\r\n")
-        << target;
-    EXPECT_EQ(ReadFile(File("gcomm.his")), history) << target;
-  }
-}
-
-TEST_F(Comm2RepTest, HelpSwitchPrintsBannerAndUsageAndCreatesNothing) {
-  WriteFile(File("gcomm.his"), TwoTurns().Data());
-  for (std::string help : {"/?", "/h", "/H", "--help"}) {
-    RunResult r = Run({"gcomm.his", "out.txt", help});
-    EXPECT_EQ(r.exit_code, 1) << help;
-    EXPECT_EQ(r.out.substr(0, 24), "COMM2REP  Version 1.00  ") << help;
-    EXPECT_NE(r.out.find("\r\nUsage: COMM2REP [<gch_name> [<txt_name>]]\r\n"),
-              std::string::npos)
-        << help << "\n"
-        << r.out;
-    EXPECT_FALSE(FileExists(File("out.txt"))) << help;
   }
 }
 

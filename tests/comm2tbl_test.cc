@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/converter_fixtures.h"
+#include "common/numbers.h"
+#include "testing/dbf_bytes.h"
+#include "testing/gch_bytes.h"
 
-namespace annals::testing {
+namespace annals::test {
 namespace {
 
 RunResult Comm2Tbl(const ScratchDir& dir, const std::vector<std::string>& args,
@@ -125,7 +127,7 @@ TEST(Comm2TblTest, ArgumentsNameTheFileAndTheTableDirectory) {
       std::replace(dos.begin(), dos.end(), '/', '\\');
       arg.replace(0, 1, dos);
     }
-    SCOPED_TRACE(::testing::PrintToString(args));
+    SCOPED_TRACE(testing::PrintToString(args));
     ::mkdir(dir.File("games").c_str(), 0755);
     Gch gch = Start();
     gch.Int(1).Int(5).Int(0).Int(1);
@@ -143,24 +145,6 @@ TEST(Comm2TblTest, ArgumentsNameTheFileAndTheTableDirectory) {
     EXPECT_EQ(RecordCount(races), 1);
     EXPECT_TRUE(FileExists(dir.File(c.tables + "planets.dbf")));
     EXPECT_TRUE(FileExists(dir.File(c.tables + "shiptypes.dbf")));
-  }
-}
-
-TEST(Comm2TblTest, HelpSwitchCreatesNothing) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"old.his", "/h"},
-        {"/H"},
-        {"--help"},
-        {"-", "-", "/?"}}) {
-    SCOPED_TRACE(::testing::PrintToString(args));
-    ScratchDir dir;
-    WriteFile(dir.File("old.his"), "not a history");
-    RunResult result = Comm2Tbl(dir, args);
-    EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.out,
-              "COMM2TBL  Version 1.00  Galaxy PLUS history tools\r\n"
-              "Usage: COMM2TBL [<gch_name> [<dbf_dir>]]\r\n");
-    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"old.his"});
   }
 }
 
@@ -237,30 +221,6 @@ TEST(Comm2TblTest, FailedRunLeavesExistingTablesAsTheyWere) {
                 .substr(0, 2),
             "R ");
   EXPECT_EQ(ReadFile(dir.File("shiptypes.dbf")).size(), 258u);
-}
-
-TEST(Comm2TblTest, TablesThatCannotBeCreatedEndTheRunBeforeAnyTurnIsRead) {
-  // The source holds a real where the turn count stands: had the turns been
-  // read, the run would end with "Error in input file".
-  Gch gch = Start();
-  gch.Real(1);
-  {
-    ScratchDir dir;
-    WriteFile(dir.File("gcomm.his"), gch.Data());
-    RunResult result = Comm2Tbl(dir, {"-", "missing/"});
-    EXPECT_EQ(result.exit_code, 3);
-    EXPECT_EQ(result.out, "Runtime error 003 at missing/races.dbf.\r\n");
-    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"gcomm.his"});
-  }
-  {
-    ScratchDir dir;
-    ::chmod(dir.Path().c_str(), 0755);  // readable, not writable, by nobody
-    WriteFile(dir.File("gcomm.his"), gch.Data());
-    RunResult result = Comm2Tbl(dir, {}, /*unprivileged=*/true);
-    EXPECT_EQ(result.exit_code, 5);
-    EXPECT_EQ(result.out, "Runtime error 005 at races.dbf.\r\n");
-    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"gcomm.his"});
-  }
 }
 
 // COMM2TBL then TBL2COMM gives back the history, up to what the tables
@@ -423,4 +383,4 @@ TEST(Comm2TblTest, RoundTripThroughTheTablesKeepsWhatTheColumnsHold) {
 }
 
 }  // namespace
-}  // namespace annals::testing
+}  // namespace annals::test

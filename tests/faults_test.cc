@@ -12,21 +12,23 @@
 #include <string_view>
 #include <vector>
 
+#include "testing/bin_bytes.h"
+#include "testing/gch_bytes.h"
 #include "testing/test_util.h"
 
 namespace annals {
 namespace {
 
-using testing::Bytes;
-using testing::Crlf;
-using testing::FileExists;
-using testing::ListDir;
-using testing::ReadFile;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::RunResult;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Bytes;
+using test::Crlf;
+using test::FileExists;
+using test::ListDir;
+using test::ReadFile;
+using test::RunBinary;
+using test::RunOptions;
+using test::RunResult;
+using test::ScratchDir;
+using test::WriteFile;
 
 // The last line of a program's output, without its line end.
 std::string LastLine(const std::string& out) {
@@ -55,24 +57,43 @@ void ExpectShortRead(const RunResult& r, std::string_view name, size_t cut,
 
 // A Communicator history of two turns with planets, races of every kind of
 // value, and ship types, written value by value.
-class GchBytes : public testing::GchValues<GchBytes> {
- public:
-  using GchValues::Str;
-  GchBytes& Planet(int id, std::string_view owner) {
-    Int(id).Real(10.5L).Real(-20).Str("Home").Real(1000).Real(900.25L);
-    Real(800).Real(10).Str("Drive").Real(1.5L).Real(2).Real(3);
-    return Str(owner);
-  }
-  GchBytes& Race(std::string_view name, int relation, bool full) {
-    Str(name).Real(3.5L).Real(2).Real(1.25L).Real(1).Real(1234.5L);
-    Real(987.75L).Int(7).Int(relation).Real(12.5L);
-    return Bool(full);
-  }
-  GchBytes& ShipType(std::string_view name, std::string_view owner) {
-    return Str(name).Str(owner).Real(1).Int(2).Real(3).Real(4.5L).Real(0);
-  }
-  const std::string& Str() const { return Data(); }
-};
+test::GchPlanet Planet(int id, std::string_view owner) {
+  return {.id = id,
+          .x = 10.5L,
+          .y = -20,
+          .name = "Home",
+          .size = 1000,
+          .population = 900.25L,
+          .industry = 800,
+          .resources = 10,
+          .producing = "Drive",
+          .capital = 1.5L,
+          .materials = 2,
+          .colonists = 3,
+          .owner = std::string(owner)};
+}
+test::GchRace Race(std::string_view name, int relation, bool full) {
+  return {.name = std::string(name),
+          .drive = 3.5L,
+          .weapons = 2,
+          .shields = 1.25L,
+          .cargo = 1,
+          .population = 1234.5L,
+          .industry = 987.75L,
+          .planets = 7,
+          .relations = relation,
+          .votes = 12.5L,
+          .full = full};
+}
+test::GchShipType ShipType(std::string_view name, std::string_view owner) {
+  return {.owner = std::string(owner),
+          .name = std::string(name),
+          .drive = 1,
+          .attacks = 2,
+          .weapons = 3,
+          .shields = 4.5L,
+          .cargo = 0};
+}
 
 // The fixture and the offset at which its ship type section begins.
 struct GchFixture {
@@ -81,17 +102,17 @@ struct GchFixture {
 };
 
 GchFixture SmallHistory() {
-  GchBytes g;
+  test::GchBytes g;
   g.Str("Game").Str("Foo").Int(2);
-  g.Int(1).Int(2).Planet(1, "Foo").Planet(2, "Uninhabited");
-  g.Int(2).Race("Foo", 0, false).Race("Bar", 255, true);
-  g.Byte(3).Int(0).Byte(1).Race("Foo", 2, false);
+  g.Int(1).Int(2).Planet(Planet(1, "Foo")).Planet(Planet(2, "Uninhabited"));
+  g.Int(2).Race(Race("Foo", 0, false)).Race(Race("Bar", 255, true));
+  g.Byte(3).Int(0).Byte(1).Race(Race("Foo", 2, false));
   size_t ship_types_at = g.size();
-  g.Int(2).ShipType("Scout", "Foo").ShipType("Gun", "Bar");
-  return {g.Str(), ship_types_at};
+  g.Int(2).ShipType(ShipType("Scout", "Foo")).ShipType(ShipType("Gun", "Bar"));
+  return {g.Data(), ship_types_at};
 }
 
-class FaultsTest : public ::testing::Test {
+class FaultsTest : public testing::Test {
  protected:
   RunResult Run(std::string_view program, const std::vector<std::string>& args,
                 RunOptions options = {}) {
@@ -142,7 +163,7 @@ TEST_F(FaultsTest, CommunicatorFileCutAtEveryByteForTheLister) {
       EXPECT_EQ(r.exit_code, 0) << "cut at " << cut;
       EXPECT_EQ(r.out, whole.out) << "cut at " << cut;
     }
-    if (::testing::Test::HasFailure()) break;
+    if (testing::Test::HasFailure()) break;
   }
 }
 
@@ -151,20 +172,7 @@ TEST_F(FaultsTest, CommunicatorFileCutAtEveryByteForTheLister) {
 class BinaryHistoryFaultsTest : public FaultsTest {
  protected:
   static std::string Record(int turn, int name) {
-    return Bytes()
-        .U8(turn)
-        .I16(name)
-        .I16(100)
-        .I16(200)
-        .I16(300)
-        .I16(400)
-        .I32(10000)
-        .I32(5000)
-        .I16(2)
-        .U8(1)
-        .I32(50)
-        .U8(0)
-        .Str();
+    return test::BinRaceBytes({.turn = turn, .name = name, .relations = 1});
   }
   void WriteHistory(std::string_view names, std::string_view races) {
     ::mkdir(dir_.File("h").c_str(), 0777);
@@ -195,7 +203,7 @@ TEST_F(BinaryHistoryFaultsTest, RaceFileCutAtEveryByte) {
                          "\r\n")
         << "cut at " << cut;
     EXPECT_EQ(ReadFile(dir_.File("h/names.txt")), "Bar\r\nFoo\r\n");
-    if (::testing::Test::HasFailure()) break;
+    if (testing::Test::HasFailure()) break;
   }
 }
 
@@ -221,7 +229,7 @@ TEST_F(BinaryHistoryFaultsTest, NameListCutAtEveryByte) {
           << "cut at " << cut << ":\n"
           << r.out;
     }
-    if (::testing::Test::HasFailure()) break;
+    if (testing::Test::HasFailure()) break;
   }
 }
 
@@ -303,7 +311,7 @@ TEST_F(ConverterFaultsTest, HistoryFilesCutAtEveryByte) {
       ExpectShortRead(r, "cut.his", cut);
       EXPECT_EQ(Snapshot(dir_.File("old")), old_tables)
           << c.program << " cut at " << cut;
-      if (::testing::Test::HasFailure()) return;
+      if (testing::Test::HasFailure()) return;
     }
     // The report converters print what they read before the cut.
     std::string report =
@@ -315,7 +323,7 @@ TEST_F(ConverterFaultsTest, HistoryFilesCutAtEveryByte) {
       ExpectShortRead(r, "cut.his", cut);
       std::string printed = r.out.substr(0, r.out.rfind("Runtime error"));
       EXPECT_EQ(report.substr(0, printed.size()), printed) << "cut at " << cut;
-      if (::testing::Test::HasFailure()) return;
+      if (testing::Test::HasFailure()) return;
     }
   }
 }
@@ -338,15 +346,20 @@ TEST_F(ConverterFaultsTest, GalaxyViewFileCutAtEveryByteForTheLister) {
   for (size_t cut = 0; cut < whole.size(); ++cut) {
     WriteFile(dir_.File("cut.his"), whole.substr(0, cut));
     ExpectShortRead(Run("annals", args), "cut.his", cut, /*after_skip=*/true);
-    if (::testing::Test::HasFailure()) break;
+    if (testing::Test::HasFailure()) break;
   }
 }
 
 TEST_F(ConverterFaultsTest, RaceTableCutAtEveryByte) {
   // A table cut short holds its whole rows only: the lister lists them, and
-  // TBL2COMM writes a history that lists the same. A header cut short is a
-  // short read, and then the old history stays as it was.
+  // TBL2COMM writes a history that lists the same. A header cut short, in
+  // its first 32 bytes or among its field descriptors, is a short read, and
+  // then the old history stays as it was.
   std::string whole = ReadFile(dir_.File("races.dbf"));
+  // The descriptors end where the header's end mark stands.
+  const size_t descriptors_end = static_cast<unsigned char>(whole[8]) +
+                                 256 * static_cast<unsigned char>(whole[9]) - 1;
+  ASSERT_EQ(whole[descriptors_end], '\r');
   const std::vector<std::string> list = {"/Fdbf", "/Icut/", "Foo"};
   ::mkdir(dir_.File("cut").c_str(), 0777);
   WriteFile(dir_.File("cut/planets.dbf"), ReadFile(dir_.File("planets.dbf")));
@@ -359,8 +372,10 @@ TEST_F(ConverterFaultsTest, RaceTableCutAtEveryByte) {
     WriteFile(dir_.File("old.his"), "old history");
     RunResult listed = Run("annals", list);
     RunResult converted = Run("tbl2comm", {"cut/", "old.his"});
-    if (cut < 32) {
+    if (cut < descriptors_end) {
       EXPECT_EQ(listed.exit_code, 100) << "cut at " << cut << listed.out;
+      EXPECT_EQ(LastLine(listed.out), "Runtime error 100 at cut/races.dbf.")
+          << "cut at " << cut;
       EXPECT_NE(converted.exit_code, 0) << "cut at " << cut;
       EXPECT_EQ(LastLine(converted.out).substr(0, 14), "Runtime error ");
       EXPECT_EQ(ReadFile(dir_.File("old.his")), "old history");
@@ -376,7 +391,7 @@ TEST_F(ConverterFaultsTest, RaceTableCutAtEveryByte) {
                 lines)
           << "cut at " << cut;
     }
-    if (::testing::Test::HasFailure()) break;
+    if (testing::Test::HasFailure()) break;
   }
   // The whole table lists every line.
   EXPECT_EQ(ListedLines(Run("annals", list).out), all_lines);

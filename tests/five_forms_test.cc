@@ -32,12 +32,12 @@
 namespace annals {
 namespace {
 
-using testing::Bytes;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::RunResult;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Bytes;
+using test::RunBinary;
+using test::RunOptions;
+using test::RunResult;
+using test::ScratchDir;
+using test::WriteFile;
 
 RaceRecord Race(std::string_view name, long double drive, long double weapons,
                 long double shields, long double cargo, long double population,
@@ -172,7 +172,7 @@ struct Form {
   std::map<size_t, std::string> losses;
 };
 
-class FiveFormsTest : public ::testing::Test {
+class FiveFormsTest : public testing::Test {
  protected:
   void SetUp() override {
     const std::vector<Turn> history = History();
@@ -223,7 +223,7 @@ const std::vector<Form>& Forms() {
 }
 
 std::string Listing(const std::vector<std::string>& lines) {
-  return testing::ListingOf("Me", lines);
+  return test::ListingOf("Me", lines);
 }
 
 TEST_F(FiveFormsTest, SameRaceListedAlikeFromEveryForm) {

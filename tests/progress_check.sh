@@ -3,7 +3,9 @@
 # a run whose input comes slowly (a pipe that pauses for 1.5 s) shows it on
 # standard error once it has gone on for a second and erases it at its end;
 # standard output stays as it is. It never shows when standard error is a
-# pipe, with ANNALS_PROGRESS=0, or with --quiet.
+# pipe, with ANNALS_PROGRESS=0, or with --quiet. Checked for the lister over
+# a report on standard input and over both history files, annchart, the
+# converters that read a history file, anninfo and annexport.
 #
 # usage: progress_check.sh BIN_DIR
 set -eu
@@ -74,4 +76,80 @@ script -qec "sh loud.sh" loud.tty > /dev/null
 grep -q 'annchart: reading standard input' loud.tty \
   || fail "annchart showed no line: $(cat -v loud.tty)"
 cmp -s quiet.svg loud.svg || fail "the chart changed with --quiet"
+
+# The converters and the lister over histories, their source a named pipe
+# that pauses halfway: the line on a terminal, nothing in a pipe, and the
+# same output either way. All runs at once, so that the pauses overlap.
+"$bin/comm2tbl" game/gcomm.his ./ > /dev/null
+"$bin/tbl2view" ./ view.his > /dev/null
+for f in game/gcomm.his view.his; do
+  b=$(basename "$f" .his)
+  n=$(($(wc -c < "$f") / 2))
+  head -c "$n" "$f" > "$b.1"
+  tail -c +"$((n + 1))" "$f" > "$b.2"
+done
+# case NAME SOURCE ARGUMENTS...: the program's arguments with @ for the pipe
+# (named NAME.his, as the old programs add .his to a bare name).
+slow_case() {
+  name=$1 source=$2
+  shift 2
+  mkdir "$name.t" "$name.p"
+  for where in t p; do
+    mkfifo "$name.$where/in.his"
+    args=$(echo "$*" | sed "s|@|$name.$where/in.his|g; s|%|$name.$where/|g")
+    feed="(cat $source.1; sleep 1.5; cat $source.2) > $name.$where/in.his &"
+    if [ $where = t ]; then
+      printf '%s\n%s > %s\nwait\n' "$feed" "'$bin/'$args" \
+        "$name.t/out" > "$name.t/run.sh"
+      script -qec "sh $name.t/run.sh" "$name.t/tty" > /dev/null &
+    else
+      printf '%s\n%s > %s 2> %s\nwait\n' "$feed" "'$bin/'$args" \
+        "$name.p/out" "$name.p/err" > "$name.p/run.sh"
+      sh "$name.p/run.sh" &
+    fi
+  done
+}
+slow_case comm2rep gcomm comm2rep @ %report.txt
+slow_case comm2tbl gcomm comm2tbl @ %
+slow_case view2rep view view2rep @ %report.txt
+slow_case view2tbl view view2tbl @ %
+slow_case gch gcomm annals /Fgch /I@ Terrans
+slow_case gvh view annals /Fgvh /I@ Terrans
+wait
+for name in comm2rep comm2tbl view2rep view2tbl gch gvh; do
+  program=$name
+  case $name in gch | gvh) program=annals ;; esac
+  grep -q "$program: reading $name.t/in.his  0\.[0-9] MiB  [0-9.]* MiB/s" \
+    "$name.t/tty" || fail "$name: no progress line: $(cat -v "$name.t/tty")"
+  [ -s "$name.p/err" ] && fail "$name: progress in a pipe: $(cat -v "$name.p/err")"
+  for f in "$name.p"/*; do
+    case $f in */in.his | */run.sh | */err) continue ;; esac
+    t=$name.t/${f#"$name.p/"}
+    # The listings differ in nothing but the source's name.
+    if [ "${f##*/}" = out ]; then
+      sed "s|$name.p/|$name.t/|g" "$f" > "$f.named"
+      f=$f.named
+    fi
+    cmp -s "$f" "$t" || fail "$name: ${t##*/} differs between terminal and pipe"
+  done
+done
+
+# The programs that read a whole history, from a pipe in the file system
+# that pauses: the line, and none with -q; the same results either way.
+mkfifo slow
+for program in anninfo annexport; do
+  format=
+  [ "$program" = annexport ] && format="-t jsonl"
+  for q in "" -q; do
+    printf '(cat first; sleep 1.5; cat second) > slow & %s\n' \
+      "'$bin/$program' $q $format --form txt slow > $program$q.out" \
+      > "$program$q.sh"
+    script -qec "sh $program$q.sh" "$program$q.tty" > /dev/null
+  done
+  grep -q "$program: reading slow" "$program.tty" \
+    || fail "$program showed no line: $(cat -v "$program.tty")"
+  grep -q 'reading' "$program-q.tty" && fail "$program -q showed a line"
+  cmp -s "$program.out" "$program-q.out" \
+    || fail "$program wrote otherwise with -q"
+done
 exit $failed

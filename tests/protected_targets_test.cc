@@ -13,37 +13,29 @@
 #include <string>
 #include <vector>
 
+#include "testing/gch_bytes.h"
+#include "testing/gvh_bytes.h"
 #include "testing/test_util.h"
 
 namespace annals {
 namespace {
 
-using testing::Bytes;
-using testing::ListDir;
-using testing::ReadFile;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::RunResult;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Bytes;
+using test::ListDir;
+using test::ReadFile;
+using test::RunBinary;
+using test::RunOptions;
+using test::RunResult;
+using test::ScratchDir;
+using test::WriteFile;
 
 // A Communicator history without turns or ship types.
 std::string EmptyCommunicatorHistory() {
-  return testing::Gch().Str("Unknown").Str("Unknown").Int(0).Int(0).Data();
+  return test::Gch().Str("Unknown").Str("Unknown").Int(0).Int(0).Data();
 }
 
 // A GalaxyView history without names, planets or turns.
-std::string EmptyGalaxyViewHistory() {
-  return Bytes()
-      .U8(18)
-      .Raw("[GV+ History file]")
-      .U8(0)
-      .U8(0)
-      .I16(0)
-      .I16(0)
-      .I16(0)
-      .Str();
-}
+std::string EmptyGalaxyViewHistory() { return test::EmptyGvh(); }
 
 struct ProtectedCase {
   const char* program;

@@ -16,12 +16,12 @@
 namespace annals {
 namespace {
 
-using testing::ListingOf;
-using testing::ReadFile;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::RunResult;
-using testing::ScratchDir;
+using test::ListingOf;
+using test::ReadFile;
+using test::RunBinary;
+using test::RunOptions;
+using test::RunResult;
+using test::ScratchDir;
 
 // Every real is an exact tie in binary (eighths), the relation code 255.
 RaceRecord TieRace() {
@@ -40,7 +40,7 @@ RaceRecord TieRace() {
   return r;
 }
 
-class SharedTextsTest : public ::testing::Test {
+class SharedTextsTest : public testing::Test {
  protected:
   void SetUp() override {
     GchHistory gch;

@@ -18,33 +18,32 @@
 #include <thread>
 #include <vector>
 
+#include "testing/gch_bytes.h"
+#include "testing/gvh_bytes.h"
 #include "testing/test_util.h"
 
 namespace annals {
 namespace {
 
-using testing::Bytes;
-using testing::ListDir;
-using testing::ReadFile;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::RunResult;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Bytes;
+using test::ListDir;
+using test::ReadFile;
+using test::RunBinary;
+using test::RunOptions;
+using test::RunResult;
+using test::ScratchDir;
+using test::WriteFile;
 
 // The start of a Communicator history: one turn announced with five
 // planets, none of which follows yet.
 std::string CommunicatorStart() {
-  return testing::Gch().Str("Game").Str("Me").Int(1).Int(7).Int(5).Data();
+  return test::Gch().Str("Game").Str("Me").Int(1).Int(7).Int(5).Data();
 }
 
 // The start of a GalaxyView history: empty tables, one turn announced with
 // five races, none of which follows yet.
 std::string GalaxyViewStart() {
-  Bytes b;
-  b.U8(18).Raw("[GV+ History file]").U8(0).U8(0);
-  b.I16(0).I16(0).I16(1).I16(7).I16(5);
-  return b.Str();
+  return test::GvhBytes({}, {}).Int(1).Int(7).Int(5).Data();
 }
 
 // Opens the writing end of `fifo` once the program has opened it for
@@ -79,7 +78,7 @@ struct SignalCase {
   int signal;
 };
 
-class StoppedConversionTest : public ::testing::TestWithParam<SignalCase> {};
+class StoppedConversionTest : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(StoppedConversionTest, LeavesOldTablesAndNoTemporaryFile) {
   const SignalCase& c = GetParam();
@@ -122,12 +121,12 @@ TEST_P(StoppedConversionTest, LeavesOldTablesAndNoTemporaryFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, StoppedConversionTest,
-    ::testing::Values(SignalCase{"comm2tbl", CommunicatorStart, SIGTERM},
-                      SignalCase{"comm2tbl", CommunicatorStart, SIGINT},
-                      SignalCase{"comm2tbl", CommunicatorStart, SIGHUP},
-                      SignalCase{"view2tbl", GalaxyViewStart, SIGTERM},
-                      SignalCase{"view2tbl", GalaxyViewStart, SIGINT}),
-    [](const ::testing::TestParamInfo<SignalCase>& param_info) {
+    testing::Values(SignalCase{"comm2tbl", CommunicatorStart, SIGTERM},
+                    SignalCase{"comm2tbl", CommunicatorStart, SIGINT},
+                    SignalCase{"comm2tbl", CommunicatorStart, SIGHUP},
+                    SignalCase{"view2tbl", GalaxyViewStart, SIGTERM},
+                    SignalCase{"view2tbl", GalaxyViewStart, SIGINT}),
+    [](const testing::TestParamInfo<SignalCase>& param_info) {
       return std::string(param_info.param.program) + "_signal" +
              std::to_string(param_info.param.signal);
     });
@@ -139,7 +138,7 @@ TEST(KilledConversionTest, TheNextRunRemovesItsLeftovers) {
   const std::string fifo = dir.File("feed.his");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   WriteFile(dir.File("whole.his"),
-            testing::Gch().Str("G").Str("R").Int(0).Int(0).Data());
+            test::Gch().Str("G").Str("R").Int(0).Int(0).Data());
   RunOptions options;
   options.cwd = dir.Path();
   ASSERT_EQ(RunBinary("comm2tbl", {"whole.his"}, options).exit_code, 0);

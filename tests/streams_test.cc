@@ -8,18 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/report_fixtures.h"
+#include "testing/gch_bytes.h"
+#include "testing/gvh_bytes.h"
 
 namespace annals {
 namespace {
 
-using testing::GchBytes;
-using testing::ListDir;
-using testing::ReadFile;
-using testing::RunResult;
-using testing::RunShell;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::GchBytes;
+using test::ListDir;
+using test::ReadFile;
+using test::RunResult;
+using test::RunShell;
+using test::ScratchDir;
+using test::WriteFile;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -33,7 +34,7 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-class StreamsTest : public ::testing::Test {
+class StreamsTest : public testing::Test {
  protected:
   // The sample game in game/ and its tables in t/.
   void SetUp() override {
@@ -171,14 +172,31 @@ TEST_F(StreamsTest, FailingStandardOutputSaysItsErrorOnStandardError) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"game", "t"}));
 }
 
-TEST_F(StreamsTest, TooLittleMemoryAtTheStartIsRunError203) {
+TEST_F(StreamsTest, TooLittleMemoryAtTheStartIsAnErrorNotAnAbort) {
   if (kSanitized) GTEST_SKIP() << "a sanitizer needs more address space";
-  for (std::string command : {"$B/comm2tbl game/gcomm.his u/",
-                              "$B/annals /Fgch /Igame/gcomm.his Terrans"}) {
-    SCOPED_TRACE(command);
+  // The old programs end with run-time error 203 on standard output; those
+  // of our own with "NAME: out of memory" on standard error and exit code 1,
+  // never a message in their output.
+  const struct Case {
+    std::string command;
+    int heap_code;
+    std::string said;  // on standard error, for those of our own
+  } cases[] = {
+      {"$B/comm2tbl game/gcomm.his u/", 203, ""},
+      {"$B/annals /Fgch /Igame/gcomm.his Terrans", 203, ""},
+      {"$B/anninfo game/gcomm.his", 1, "anninfo: out of memory\n"},
+      {"$B/annexport --table races game/gcomm.his", 1,
+       "annexport: out of memory\n"},
+      {"$B/annchart u.txt", 1, "annchart: out of memory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
     auto run = [&](int kib) {
-      return Run("mkdir u; ulimit -v " + std::to_string(kib) + "; " + command +
-                 "; s=$?; rm -rf u; exit $s");
+      return Run(
+          "mkdir u; $B/annals /Fgch /Igame/gcomm.his Terrans > u.txt; "
+          "ulimit -v " +
+          std::to_string(kib) + "; " + c.command +
+          "; s=$?; rm -rf u u.txt; exit $s");
     };
     // The least address space (in KiB) in which the program loads at all:
     // below it the loader gives up (127) before the program runs.
@@ -190,16 +208,23 @@ TEST_F(StreamsTest, TooLittleMemoryAtTheStartIsRunError203) {
       (run(middle).exit_code == 127 ? low : high) = middle;
     }
     // Every limit from there up to half a MiB more, where the program's
-    // requests for memory fail one after another, ends the run with
-    // run-time error 203 or with a complete run, never with an abort.
+    // requests for memory fail one after another, ends the run with its
+    // error for a lack of memory or with a complete run, never with an
+    // abort.
     int heap_errors = 0;
     for (int kib = high; kib < high + 512; kib += 16) {
       RunResult r = run(kib);
       SCOPED_TRACE("ulimit -v " + std::to_string(kib) + ": " + r.err);
-      ASSERT_TRUE(r.exit_code == 0 || r.exit_code == 203) << r.exit_code;
-      if (r.exit_code == 203) {
-        EXPECT_NE(r.out.find("Runtime error 203 at "), std::string::npos);
-        EXPECT_EQ(r.err, "");
+      ASSERT_TRUE(r.exit_code == 0 || r.exit_code == c.heap_code)
+          << r.exit_code;
+      if (r.exit_code == c.heap_code) {
+        if (c.said.empty()) {
+          EXPECT_NE(r.out.find("Runtime error 203 at "), std::string::npos);
+          EXPECT_EQ(r.err, "");
+        } else {
+          EXPECT_EQ(r.out.find("Runtime error"), std::string::npos) << r.out;
+          EXPECT_EQ(r.err, c.said);
+        }
         ++heap_errors;
       }
     }

@@ -29,13 +29,13 @@
 namespace annals {
 namespace {
 
-using testing::ListDir;
-using testing::ReadFile;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::RunResult;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::ListDir;
+using test::ReadFile;
+using test::RunBinary;
+using test::RunOptions;
+using test::RunResult;
+using test::ScratchDir;
+using test::WriteFile;
 
 const std::vector<std::string> kTables = {"planets.dbf", "races.dbf",
                                           "shiptypes.dbf"};

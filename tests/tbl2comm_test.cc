@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/converter_fixtures.h"
+#include "common/numbers.h"
+#include "testing/dbf_bytes.h"
+#include "testing/gch_bytes.h"
 
-namespace annals::testing {
+namespace annals::test {
 namespace {
 
 // One race row and the values it gives in the file. Every real is exact in
@@ -168,31 +170,6 @@ TEST(Tbl2CommTest, TablesInOrderAreLeftUnchanged) {
   EXPECT_EQ(ReadFile(dir.File("planets.dbf")), planets);
 }
 
-TEST(Tbl2CommTest, OutOfOrderTableIsLeftSortedByTurn) {
-  ScratchDir dir;
-  WriteTables(dir.Path(), {{RaceRow("7", "G"), RaceRow("2", "B"),
-                            RaceRow("10", "J"), RaceRow("2", "C")},
-                           {PlanetRow("3", "P")},
-                           {}});
-  const std::string planets = ReadFile(dir.File("planets.dbf"));
-  RunResult result = Tbl2Comm(dir, {});
-  ASSERT_EQ(result.exit_code, 0) << result.out;
-  const std::string races = ReadFile(dir.File("races.dbf"));
-  EXPECT_EQ(RecordCount(races), 4);
-  std::vector<std::string> turns;
-  for (int row = 0; row < 4; ++row) {
-    turns.push_back(Cell(races, kRaceColumns, row, "TURN"));
-  }
-  EXPECT_EQ(turns, (std::vector<std::string>{"  2", "  2", "  7", " 10"}));
-  EXPECT_EQ(ReadFile(dir.File("planets.dbf")), planets);  // was in order
-
-  // A second run finds the table in order and writes the same file.
-  const std::string first = ReadFile(dir.File("gcomm.his"));
-  ASSERT_EQ(Tbl2Comm(dir, {"-", "again.his"}).exit_code, 0);
-  EXPECT_EQ(ReadFile(dir.File("races.dbf")), races);
-  EXPECT_EQ(ReadFile(dir.File("again.his")), first);
-}
-
 TEST(Tbl2CommTest, NegativeTurnsAreLeftOutWithOneLinePerTable) {
   ScratchDir dir;
   // -3 after 5 sends the table to the sort, which puts " -3" after "  7".
@@ -310,7 +287,7 @@ TEST(Tbl2CommTest, ArgumentsNameTheTableDirectoryAndTheFile) {
       {{"sub/tables", "from_sub.his"}, "from_sub.his"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
+    SCOPED_TRACE(testing::PrintToString(c.args));
     ScratchDir dir;
     ::mkdir(dir.File("sub").c_str(), 0755);
     ::mkdir(dir.File("out").c_str(), 0755);
@@ -331,42 +308,6 @@ TEST(Tbl2CommTest, ArgumentsNameTheTableDirectoryAndTheFile) {
   }
 }
 
-TEST(Tbl2CommTest, HelpSwitchWritesUsageAndCreatesNothing) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"/H"},
-                                               {"/?"},
-                                               {"-", "x.his", "/h"},
-                                               {"--help", "x.his"}}) {
-    SCOPED_TRACE(::testing::PrintToString(args));
-    ScratchDir dir;
-    WriteTables(dir.Path(), {});
-    RunResult result = Tbl2Comm(dir, args);
-    EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.out,
-              "TBL2COMM  Version 1.00  Galaxy PLUS history tools\r\n"
-              "Usage: TBL2COMM [<dbf_dir> [<gch_name>]]\r\n");
-    EXPECT_EQ(ListDir(dir.Path()).size(), 3u);
-  }
-}
-
-TEST(Tbl2CommTest, MissingRaceOrPlanetTableEndsBeforeTheFileIsTouched) {
-  for (const std::string missing : {"races.dbf", "planets.dbf"}) {
-    SCOPED_TRACE(missing);
-    ScratchDir dir;
-    WriteTables(dir.Path(), {{RaceRow("1", "A")}, {PlanetRow("1", "P")}, {}});
-    ::unlink(dir.File(missing).c_str());
-    WriteFile(dir.File("gcomm.his"), "old history");
-    RunResult result = Tbl2Comm(dir, {});
-    EXPECT_EQ(result.exit_code, 2);
-    EXPECT_EQ(result.out, "Runtime error 002 at " + missing + ".\r\n");
-    EXPECT_EQ(ReadFile(dir.File("gcomm.his")), "old history");
-    EXPECT_EQ(ListDir(dir.Path()).size(), 3u);  // no temporary file
-  }
-  ScratchDir dir;
-  RunResult result = Tbl2Comm(dir, {"nowhere/"});
-  EXPECT_EQ(result.exit_code, 3);
-  EXPECT_EQ(result.out, "Runtime error 003 at nowhere/races.dbf.\r\n");
-}
-
 TEST(Tbl2CommTest, MissingShipTypeTableReadsAsEmpty) {
   ScratchDir dir;
   WriteTables(dir.Path(), {{RaceRow("2", "A")}, {}, {}});
@@ -378,114 +319,6 @@ TEST(Tbl2CommTest, MissingShipTypeTableReadsAsEmpty) {
   AddRace(expected, "A");
   expected.Int(0);
   EXPECT_EQ(ReadFile(dir.File("gcomm.his")), expected.Data());
-}
-
-TEST(Tbl2CommTest, ReadOnlyTableIsReadButCannotBeSorted) {
-  ScratchDir dir;
-  ::chmod(dir.Path().c_str(), 0777);  // the unprivileged run writes here
-  WriteTables(dir.Path(), {{RaceRow("1", "A"), RaceRow("2", "B")}, {}, {}});
-  for (const char* table : {"races.dbf", "planets.dbf", "shiptypes.dbf"}) {
-    ::chmod(dir.File(table).c_str(), 0444);
-  }
-  // In order: nothing needs writing.
-  RunResult result = Tbl2Comm(dir, {}, /*unprivileged=*/true);
-  EXPECT_EQ(result.exit_code, 0) << result.out;
-  EXPECT_TRUE(FileExists(dir.File("gcomm.his")));
-  ::unlink(dir.File("gcomm.his").c_str());
-
-  WriteFile(dir.File("races.dbf"),
-            DbfBytes(kRaceColumns, {RaceRow("2", "B"), RaceRow("1", "A")}));
-  ::chmod(dir.File("races.dbf").c_str(), 0444);
-  const std::string races = ReadFile(dir.File("races.dbf"));
-  result = Tbl2Comm(dir, {}, /*unprivileged=*/true);
-  EXPECT_EQ(result.exit_code, 5);
-  EXPECT_EQ(result.out, "Runtime error 005 at races.dbf.\r\n");
-  EXPECT_FALSE(FileExists(dir.File("gcomm.his")));
-  EXPECT_EQ(ListDir(dir.Path()).size(), 3u);
-  EXPECT_EQ(ReadFile(dir.File("races.dbf")), races);
-}
-
-TEST(Tbl2CommTest, TurnsThatDoNotSortAsTextEndTheRunWithoutAFile) {
-  ScratchDir dir;
-  // Turn cells written left-justified: as text "10 " sorts before "5  ".
-  WriteTables(dir.Path(),
-              {{RaceRow("5  ", "A"), RaceRow("10 ", "B"), RaceRow("9  ", "C")},
-               {},
-               {}});
-  WriteFile(dir.File("gcomm.his"), "old history");
-  RunResult result = Tbl2Comm(dir, {});
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.out,
-            "Cannot put the rows of races.dbf in turn order: sorted by the "
-            "text of \"Turn\", turn 5 comes after turn 10\r\n");
-  EXPECT_EQ(ReadFile(dir.File("gcomm.his")), "old history");
-  EXPECT_EQ(ListDir(dir.Path()).size(), 4u);
-}
-
-// A turn with more rows than a history file can count ends the run before
-// anything is written, and before an out-of-order table is sorted: the
-// failed run leaves the tables as they were. Both table converters count
-// alike.
-TEST(Tbl2CommTest, TooManyRowsInATurnLeaveAnUnsortedTableAsItWas) {
-  for (const char* program : {"tbl2comm", "tbl2view"}) {
-    for (bool many_planets : {false, true}) {
-      SCOPED_TRACE(std::string(program) +
-                   (many_planets ? " planets" : " races"));
-      ScratchDir dir;
-      Tables tables;
-      // Both tables out of order; one of them with 32768 rows of turn 1.
-      tables.races.push_back(RaceRow("2", "A"));
-      tables.planets.push_back(PlanetRow("2", "P"));
-      for (int i = 0; i < (many_planets ? 1 : 32768); ++i) {
-        tables.races.push_back(RaceRow("1", "A"));
-      }
-      for (int i = 0; i < (many_planets ? 32768 : 1); ++i) {
-        tables.planets.push_back(PlanetRow("1", "P"));
-      }
-      WriteTables(dir.Path(), tables);
-      const std::string races = ReadFile(dir.File("races.dbf"));
-      const std::string planets = ReadFile(dir.File("planets.dbf"));
-      RunOptions options;
-      options.cwd = dir.Path();
-      RunResult r = RunBinary(program, {}, options);
-      EXPECT_EQ(r.exit_code, 1) << r.out;
-      EXPECT_EQ(r.out, std::string("Too many rows of turn 1 in ") +
-                           (many_planets ? "planets.dbf" : "races.dbf") +
-                           ": 32768, a history file holds at most 32767\r\n");
-      EXPECT_TRUE(ReadFile(dir.File("races.dbf")) == races);
-      EXPECT_TRUE(ReadFile(dir.File("planets.dbf")) == planets);
-      EXPECT_EQ(ListDir(dir.Path()).size(), 3u);
-    }
-  }
-}
-
-// When one of two out-of-order tables may only be read, neither is sorted:
-// the run ends with run-time error 5 and leaves both as they were. Both
-// table converters alike.
-TEST(Tbl2CommTest, ReadOnlyUnsortedTableLeavesTheOtherUnsortedToo) {
-  for (const char* program : {"tbl2comm", "tbl2view"}) {
-    SCOPED_TRACE(program);
-    ScratchDir dir;
-    ::chmod(dir.Path().c_str(), 0777);  // the unprivileged run writes here
-    WriteTables(dir.Path(), {{RaceRow("2", "A"), RaceRow("1", "B")},
-                             {PlanetRow("2", "P"), PlanetRow("1", "Q")},
-                             {}});
-    for (const char* table : {"races.dbf", "shiptypes.dbf"}) {
-      ::chmod(dir.File(table).c_str(), 0666);
-    }
-    ::chmod(dir.File("planets.dbf").c_str(), 0444);
-    const std::string races = ReadFile(dir.File("races.dbf"));
-    const std::string planets = ReadFile(dir.File("planets.dbf"));
-    RunOptions options;
-    options.cwd = dir.Path();
-    options.unprivileged = true;
-    RunResult r = RunBinary(program, {}, options);
-    EXPECT_EQ(r.exit_code, 5);
-    EXPECT_EQ(r.out, "Runtime error 005 at planets.dbf.\r\n");
-    EXPECT_EQ(ReadFile(dir.File("races.dbf")), races);
-    EXPECT_EQ(ReadFile(dir.File("planets.dbf")), planets);
-    EXPECT_EQ(ListDir(dir.Path()).size(), 3u);
-  }
 }
 
 // The same for more ship types than the file can count.
@@ -507,4 +340,4 @@ TEST(Tbl2CommTest, TooManyShipTypesLeaveAnUnsortedTableAsItWas) {
 }
 
 }  // namespace
-}  // namespace annals::testing
+}  // namespace annals::test

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/converter_fixtures.h"
-#include "tests/gvh_fixtures.h"
+#include "testing/dbf_bytes.h"
+#include "testing/gvh_bytes.h"
 
-namespace annals::testing {
+namespace annals::test {
 namespace {
 
 RunResult RunIn(std::string_view program, const ScratchDir& dir,
@@ -62,15 +62,6 @@ void WriteTables(const std::string& dir, const Tables& tables) {
   WriteFile(dir + "/shiptypes.dbf",
             DbfBytes(kShipTypeColumns,
                      {{"Zorg", "Zeta", "1.00", "2", "3.50", "4.25", "0.00"}}));
-}
-
-std::vector<std::string> TurnCells(const std::string& table,
-                                   const std::vector<Column>& columns) {
-  std::vector<std::string> turns;
-  for (int row = 0; row < RecordCount(table); ++row) {
-    turns.push_back(Cell(table, columns, row, "TURN"));
-  }
-  return turns;
 }
 
 TEST(Tbl2ViewTest, EmptyTablesGiveThe27ByteFile) {
@@ -152,20 +143,14 @@ TEST(Tbl2ViewTest, WritesTheTablesThenOneBlockPerTurnInIncreasingOrder) {
   }
 }
 
-TEST(Tbl2ViewTest, OutOfOrderTableIsLeftSortedByTurn) {
+// The sort itself is tested with TBL2COMM's in shared_converters_test.cc.
+TEST(Tbl2ViewTest, NamesOfAnOutOfOrderTableEnterInTableOrder) {
   ScratchDir dir;
   WriteTables(dir.Path(), {{RaceRow("7", "G"), RaceRow("2", "B"),
                             RaceRow("10", "J"), RaceRow("2", "C")},
                            {PlanetRow("3", "P", "1.00")}});
-  const std::string planets = ReadFile(dir.File("planets.dbf"));
   RunResult result = Tbl2View(dir, {});
   ASSERT_EQ(result.exit_code, 0) << result.out;
-  const std::string races = ReadFile(dir.File("races.dbf"));
-  EXPECT_EQ(TurnCells(races, kRaceColumns),
-            (std::vector<std::string>{"  2", "  2", "  7", " 10"}));
-  EXPECT_EQ(ReadFile(dir.File("planets.dbf")), planets);  // was in order
-
-  // Names enter in the table order before the sort.
   const Gvh expected{{"G", "B", "J", "C"},
                      {EntryOf(1)},
                      {{2, {RaceOf(1), RaceOf(3)}, {}},
@@ -173,10 +158,6 @@ TEST(Tbl2ViewTest, OutOfOrderTableIsLeftSortedByTurn) {
                       {7, {RaceOf(0)}, {}},
                       {10, {RaceOf(2)}, {}}}};
   EXPECT_EQ(ReadFile(dir.File("gv.his")), expected.Data());
-
-  // A second run finds the table in order and leaves it.
-  ASSERT_EQ(Tbl2View(dir, {"-", "again.his"}).exit_code, 0);
-  EXPECT_EQ(ReadFile(dir.File("races.dbf")), races);
 }
 
 TEST(Tbl2ViewTest, NegativeTurnsAreLeftOutWithTheirNamesAndPlanets) {
@@ -199,26 +180,6 @@ TEST(Tbl2ViewTest, NegativeTurnsAreLeftOutWithTheirNamesAndPlanets) {
   EXPECT_EQ(ReadFile(dir.File("gv.his")), expected.Data());
 }
 
-TEST(Tbl2ViewTest, MissingRaceOrPlanetTableEndsBeforeTheFileIsTouched) {
-  for (const std::string missing : {"races.dbf", "planets.dbf"}) {
-    SCOPED_TRACE(missing);
-    ScratchDir dir;
-    WriteTables(dir.Path(), {{RaceRow("1", "A")}, {PlanetRow("1", "P", "1")}});
-    ::unlink(dir.File(missing).c_str());
-    WriteFile(dir.File("gv.his"), "old history");
-    RunResult result = Tbl2View(dir, {});
-    EXPECT_EQ(result.exit_code, 2);
-    EXPECT_EQ(result.out, "Runtime error 002 at " + missing + ".\r\n");
-    EXPECT_EQ(ReadFile(dir.File("gv.his")), "old history");
-    EXPECT_EQ(ListDir(dir.Path()).size(), 3u);  // no temporary file
-  }
-  ScratchDir dir;
-  RunResult result = Tbl2View(dir, {"nowhere\\"});
-  EXPECT_EQ(result.exit_code, 3);
-  EXPECT_EQ(result.out, "Runtime error 003 at nowhere\\races.dbf.\r\n");
-  EXPECT_TRUE(ListDir(dir.Path()).empty());
-}
-
 TEST(Tbl2ViewTest, ShipTypeTableIsNotRead) {
   ScratchDir dir;
   WriteTables(dir.Path(), {{RaceRow("2", "A")}, {}});
@@ -229,52 +190,6 @@ TEST(Tbl2ViewTest, ShipTypeTableIsNotRead) {
   const Gvh expected{{"A"}, {}, {{2, {RaceOf(0)}, {}}}};
   EXPECT_EQ(ReadFile(dir.File("gv.his")), expected.Data());
   EXPECT_EQ(ReadFile(dir.File("again.his")), expected.Data());
-}
-
-TEST(Tbl2ViewTest, ReadOnlyTableIsReadButCannotBeSorted) {
-  ScratchDir dir;
-  ::chmod(dir.Path().c_str(), 0777);  // the unprivileged run writes here
-  WriteTables(dir.Path(),
-              {{RaceRow("1", "A"), RaceRow("2", "B")},
-               {PlanetRow("2", "Q", "2.00"), PlanetRow("1", "P", "1.00")}});
-  ::chmod(dir.File("races.dbf").c_str(), 0444);
-  ::chmod(dir.File("planets.dbf").c_str(), 0666);
-  // The race table is in order: nothing of it needs writing.
-  RunResult result = Tbl2View(dir, {}, /*unprivileged=*/true);
-  ASSERT_EQ(result.exit_code, 0) << result.out;
-  EXPECT_EQ(TurnCells(ReadFile(dir.File("planets.dbf")), kPlanetColumns),
-            (std::vector<std::string>{"  1", "  2"}));
-  ::unlink(dir.File("gv.his").c_str());
-
-  WriteFile(dir.File("gv.his"), "old history");
-  ::chmod(dir.File("gv.his").c_str(), 0666);
-  WriteFile(dir.File("races.dbf"),
-            DbfBytes(kRaceColumns, {RaceRow("2", "B"), RaceRow("1", "A")}));
-  ::chmod(dir.File("races.dbf").c_str(), 0444);
-  const std::string races = ReadFile(dir.File("races.dbf"));
-  result = Tbl2View(dir, {}, /*unprivileged=*/true);
-  EXPECT_EQ(result.exit_code, 5);
-  EXPECT_EQ(result.out, "Runtime error 005 at races.dbf.\r\n");
-  EXPECT_EQ(ReadFile(dir.File("gv.his")), "old history");
-  EXPECT_EQ(ListDir(dir.Path()).size(), 4u);
-  EXPECT_EQ(ReadFile(dir.File("races.dbf")), races);
-}
-
-TEST(Tbl2ViewTest, TurnsThatDoNotSortAsTextEndTheRunWithoutAFile) {
-  ScratchDir dir;
-  // Turn cells written left-justified: as text "10 " sorts before "5  ".
-  WriteTables(dir.Path(),
-              {{},
-               {PlanetRow("5  ", "A", "1.00"), PlanetRow("10 ", "B", "2.00"),
-                PlanetRow("9  ", "C", "3.00")}});
-  WriteFile(dir.File("gv.his"), "old history");
-  RunResult result = Tbl2View(dir, {});
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.out,
-            "Cannot put the rows of planets.dbf in turn order: sorted by the "
-            "text of \"Turn\", turn 5 comes after turn 10\r\n");
-  EXPECT_EQ(ReadFile(dir.File("gv.his")), "old history");
-  EXPECT_EQ(ListDir(dir.Path()).size(), 4u);
 }
 
 TEST(Tbl2ViewTest, CountsThatAFileCannotHoldEndTheRunWithoutAFile) {
@@ -414,7 +329,7 @@ TEST(Tbl2ViewTest, ArgumentsNameTheTableDirectoryAndTheFile) {
       {{"sub", "-"}, false, "gv.his"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
+    SCOPED_TRACE(testing::PrintToString(c.args));
     ScratchDir dir;
     ::mkdir(dir.File("sub").c_str(), 0755);
     ::mkdir(dir.File("out").c_str(), 0755);
@@ -425,21 +340,6 @@ TEST(Tbl2ViewTest, ArgumentsNameTheTableDirectoryAndTheFile) {
     const Gvh expected =
         c.from_sub ? Gvh{{"Sub"}, {}, {{4, {RaceOf(0)}, {}}}} : Gvh{};
     EXPECT_EQ(ReadFile(dir.File(c.written)), expected.Data());
-  }
-}
-
-TEST(Tbl2ViewTest, HelpSwitchWritesUsageAndCreatesNothing) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"/H"}, {"-", "x.his", "/?"}, {"--help"}}) {
-    SCOPED_TRACE(::testing::PrintToString(args));
-    ScratchDir dir;
-    WriteTables(dir.Path(), {});
-    RunResult result = Tbl2View(dir, args);
-    EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.out,
-              "TBL2VIEW  Version 1.00  Galaxy PLUS history tools\r\n"
-              "Usage: TBL2VIEW [<dbf_dir> [<gvh_name>]]\r\n");
-    EXPECT_EQ(ListDir(dir.Path()).size(), 3u);
   }
 }
 
@@ -498,4 +398,4 @@ TEST(Tbl2ViewTest, RoundTripThroughAGalaxyViewFileKeepsWhatItStores) {
 }
 
 }  // namespace
-}  // namespace annals::testing
+}  // namespace annals::test

@@ -7,23 +7,24 @@
 #include <string>
 #include <vector>
 
-#include "tests/report_fixtures.h"
+#include "testing/gch_bytes.h"
+#include "testing/gvh_bytes.h"
 
 namespace annals {
 namespace {
 
-using testing::Crlf;
-using testing::FileExists;
-using testing::GvhBytes;
-using testing::ReadFile;
-using testing::RunBinary;
-using testing::RunOptions;
-using testing::RunResult;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Crlf;
+using test::FileExists;
+using test::GvhBytes;
+using test::ReadFile;
+using test::RunBinary;
+using test::RunOptions;
+using test::RunResult;
+using test::ScratchDir;
+using test::WriteFile;
 
 const std::vector<std::string> kNames = {"Zorg", "Red Giants", "Blue"};
-const std::vector<testing::GvhPlanetEntry> kPlanets = {
+const std::vector<test::GvhEntry> kPlanets = {
     {.x = 10, .y = 20.5f, .size = 1000, .resources = 1.25f},
     {.x = 1.5f, .y = 3, .size = 2500, .resources = 10},
 };
@@ -112,7 +113,7 @@ Red Giants Planets
 - 10 20.5 Colony 1000 0.25 0 1.25 - 0 0 0
 )");
 
-class View2RepTest : public ::testing::Test {
+class View2RepTest : public testing::Test {
  protected:
   RunResult Run(const std::vector<std::string>& args, RunOptions options = {}) {
     options.cwd = dir_.Path();
@@ -138,7 +139,7 @@ TEST_F(View2RepTest, PrintsWholeReportOnStandardOutputOrIntoAFile) {
       {{"-", "default.txt", "ignored"}, "default.txt"},
   };
   for (const Case& c : cases) {
-    std::string shown = ::testing::PrintToString(c.args);
+    std::string shown = testing::PrintToString(c.args);
     RunResult r = Run(c.args);
     EXPECT_EQ(r.exit_code, 0) << shown << "\n" << r.out;
     if (c.report_file.empty()) {
@@ -167,19 +168,6 @@ TEST_F(View2RepTest, HistoryWithoutTurnsPrintsAnEmptyReport) {
     EXPECT_EQ(r.out, "") << c.name;
     EXPECT_EQ(ReadFile(File("out.txt")), "") << c.name;
   }
-}
-
-TEST_F(View2RepTest, MissingHistoryLeavesTheReportAlone) {
-  WriteFile(File("old.txt"), "old report\r\n");
-  RunResult r = Run({"", "old.txt"});
-  EXPECT_EQ(r.exit_code, 2);
-  EXPECT_EQ(r.out, "Runtime error 002 at gv.his.\r\n");
-  EXPECT_EQ(ReadFile(File("old.txt")), "old report\r\n");
-
-  r = Run({"games/", "new.txt"});
-  EXPECT_EQ(r.exit_code, 3);
-  EXPECT_EQ(r.out, "Runtime error 003 at games/gv.his.\r\n");
-  EXPECT_FALSE(FileExists(File("new.txt")));
 }
 
 // The history damaged in the second turn's planet: the report so far stays,
@@ -220,42 +208,6 @@ TEST_F(View2RepTest, DamagedHistoryLeavesTheReportSoFar) {
     EXPECT_EQ(r.out, c.line + "\r\n") << c.name;
     EXPECT_EQ(ReadFile(File("turns.txt")), so_far) << c.name;
   }
-}
-
-TEST_F(View2RepTest, FailingWriteIsRunTimeError101) {
-  WriteFile(File("gv.his"), TwoTurns().Data());
-  RunOptions full_stdout;
-  full_stdout.stdout_path = "/dev/full";
-  RunResult r = Run({}, full_stdout);
-  EXPECT_EQ(r.exit_code, 101);
-
-  r = Run({"", "/dev/full"});
-  EXPECT_EQ(r.exit_code, 101);
-  EXPECT_EQ(r.out, "Runtime error 101 at /dev/full.\r\n");
-}
-
-TEST_F(View2RepTest, RefusesToPrintOverItsOwnHistory) {
-  const std::string history = TwoTurns().Data();
-  WriteFile(File("gv.his"), history);
-  for (std::string target : {"gv.his", "GV.HIS"}) {
-    RunResult r = Run({"", target});
-    EXPECT_EQ(r.exit_code, 1) << target;
-    EXPECT_EQ(r.out,
-              "Report file " + target + " is the history file being read\r\n")
-        << target;
-    EXPECT_EQ(ReadFile(File("gv.his")), history) << target;
-  }
-}
-
-TEST_F(View2RepTest, HelpSwitchPrintsBannerAndUsageAndCreatesNothing) {
-  WriteFile(File("gv.his"), TwoTurns().Data());
-  RunResult r = Run({"gv.his", "out.txt", "/?"});
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out.substr(0, 24), "VIEW2REP  Version 1.00  ");
-  EXPECT_NE(r.out.find("\r\nUsage: VIEW2REP [<gvh_name> [<txt_name>]]\r\n"),
-            std::string::npos)
-      << r.out;
-  EXPECT_FALSE(FileExists(File("out.txt")));
 }
 
 }  // namespace

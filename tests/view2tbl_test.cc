@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/converter_fixtures.h"
-#include "tests/gvh_fixtures.h"
+#include "testing/dbf_bytes.h"
+#include "testing/gvh_bytes.h"
 
-namespace annals::testing {
+namespace annals::test {
 namespace {
 
 RunResult View2Tbl(const ScratchDir& dir, const std::vector<std::string>& args,
@@ -149,7 +149,7 @@ TEST(View2TblTest, FileCutShortAtAnyLengthLeavesTheTablesAsTheyWere) {
                               std::to_string(length) + ".\r\n");
     EXPECT_TRUE(TableFiles(dir.Path()) == before);
     EXPECT_EQ(ListDir(dir.Path()).size(), 4u);  // no temporary files
-    if (::testing::Test::HasFailure()) break;
+    if (testing::Test::HasFailure()) break;
   }
 }
 
@@ -160,13 +160,13 @@ TEST(View2TblTest, IndexOutsideItsTableIsADamagedFile) {
   };
   const Case cases[] = {
       {"race name index past the table",
-       [](Gvh& g) { g.turns[0].races[0].name = 2; }},
+       [](Gvh& g) { g.turns[0].races[0].name_index = 2; }},
       {"negative race name index",
-       [](Gvh& g) { g.turns[3].races[0].name = -1; }},
+       [](Gvh& g) { g.turns[3].races[0].name_index = -1; }},
       {"planet index past the table",
-       [](Gvh& g) { g.turns[1].planets[0].index = 2; }},
+       [](Gvh& g) { g.turns[1].planets[0].planet_index = 2; }},
       {"negative planet index",
-       [](Gvh& g) { g.turns[0].planets[1].index = -1; }},
+       [](Gvh& g) { g.turns[0].planets[1].planet_index = -1; }},
       {"owner index past the table",
        [](Gvh& g) { g.turns[0].planets[0].owner = 2; }},
       {"a race in a file without names",
@@ -203,30 +203,6 @@ TEST(View2TblTest, MissingSourceEndsBeforeTheTablesAreTouched) {
   EXPECT_EQ(ListDir(dir.Path()).size(), 3u);
 }
 
-TEST(View2TblTest, TablesThatCannotBeCreatedEndTheRunBeforeAnyTurnIsRead) {
-  // The first race refers outside the name table: had the turns been read,
-  // the run would end with "Error in input file".
-  Gvh gvh = SmallHistory();
-  gvh.turns[0].races[0].name = 99;
-  {
-    ScratchDir dir;
-    WriteFile(dir.File("gv.his"), gvh.Data());
-    RunResult result = View2Tbl(dir, {"-", "missing/"});
-    EXPECT_EQ(result.exit_code, 3);
-    EXPECT_EQ(result.out, "Runtime error 003 at missing/races.dbf.\r\n");
-    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"gv.his"});
-  }
-  {
-    ScratchDir dir;
-    ::chmod(dir.Path().c_str(), 0755);  // readable, not writable, by nobody
-    WriteFile(dir.File("gv.his"), gvh.Data());
-    RunResult result = View2Tbl(dir, {}, /*unprivileged=*/true);
-    EXPECT_EQ(result.exit_code, 5);
-    EXPECT_EQ(result.out, "Runtime error 005 at races.dbf.\r\n");
-    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"gv.his"});
-  }
-}
-
 TEST(View2TblTest, ArgumentsNameTheFileAndTheTableDirectory) {
   struct Case {
     std::vector<std::string> args;
@@ -241,7 +217,7 @@ TEST(View2TblTest, ArgumentsNameTheFileAndTheTableDirectory) {
       {{"games/x.gvh", "games/races.dbf", "third"}, "games/x.gvh", "games/"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
+    SCOPED_TRACE(testing::PrintToString(c.args));
     ScratchDir dir;
     ::mkdir(dir.File("games").c_str(), 0755);
     WriteFile(dir.File(c.source), SmallHistory().Data());
@@ -253,20 +229,5 @@ TEST(View2TblTest, ArgumentsNameTheFileAndTheTableDirectory) {
   }
 }
 
-TEST(View2TblTest, HelpSwitchCreatesNothing) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"gv.his", "/h"}, {"/H"}, {"--help"}}) {
-    SCOPED_TRACE(::testing::PrintToString(args));
-    ScratchDir dir;
-    WriteFile(dir.File("gv.his"), EmptyGvh());
-    RunResult result = View2Tbl(dir, args);
-    EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.out,
-              "VIEW2TBL  Version 1.00  Galaxy PLUS history tools\r\n"
-              "Usage: VIEW2TBL [<gvh_name> [<dbf_dir>]]\r\n");
-    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"gv.his"});
-  }
-}
-
 }  // namespace
-}  // namespace annals::testing
+}  // namespace annals::test

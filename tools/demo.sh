@@ -1,11 +1,12 @@
 #!/bin/sh
 # The suite on a bundled sample game: generates the game, moves it through
 # all six converters, lists one race from all five forms, checks that the
-# five listings agree and writes the game's atlas page.
+# five listings agree, writes the game's atlas page, tells what the game
+# holds and exports it as an SQLite database.
 #
 # usage: tools/demo.sh BIN_DIR OUT_DIR
 #   BIN_DIR  the built programs (annals, the six converters, annatlas,
-#            gengame)
+#            anninfo, annexport, gengame)
 #   OUT_DIR  emptied and filled with the results
 set -eu
 bin=$(cd "$1" && pwd)
@@ -66,8 +67,31 @@ if ! "$bin/annatlas" -o atlas.html game/gcomm.his 2> annatlas.log; then
   echo "demo: annatlas failed" >&2
   exit 1
 fi
+echo "The game as a database:"
+printf '  %-9s %-18s -> %s\n' annexport game/gcomm.his game.sqlite
+if ! "$bin/annexport" -q -t sqlite -o game.sqlite game/gcomm.his \
+  2> annexport.log; then
+  cat annexport.log >&2
+  echo "demo: annexport failed" >&2
+  exit 1
+fi
 echo
 echo "Results are in $out"
 echo "Open $out/atlas.html in a browser to replay the game."
 echo
 tr -d '\r' < "listings/$race.gch.txt"
+echo "What the game holds (anninfo game/gcomm.his):"
+echo
+if ! "$bin/anninfo" -q game/gcomm.his > info.txt 2> anninfo.log; then
+  cat anninfo.log >&2
+  echo "demo: anninfo failed" >&2
+  exit 1
+fi
+cat info.txt
+echo
+cat <<EOF
+Next, in $out (with build/bin on the PATH):
+  annals /Fgch /Igame/gcomm.his 'Red Giants'
+  annexport --table races game/gcomm.his | column -s, -t | less -S
+  sqlite3 game.sqlite 'select name, max(population) from races group by name'
+EOF

@@ -9,8 +9,8 @@
 namespace annals {
 namespace {
 
-using testing::ReadFile;
-using testing::ScratchDir;
+using test::ReadFile;
+using test::ScratchDir;
 
 // The block of the README that shows what the demo prints.
 std::string ReadmeDemoOutput() {
@@ -40,7 +40,7 @@ TEST(Demo, PrintsWhatTheReadmeShowsAndAllFiveListingsAgree) {
        {"game/gcomm.his", "game/races.bin", "tables/races.dbf",
         "tables/planets.dbf", "tables/shiptypes.dbf", "back/gcomm.his",
         "view/gv.his", "view-tables/planets.dbf", "reports/comm.txt",
-        "reports/view.txt"}) {
+        "reports/view.txt", "info.txt", "game.sqlite"}) {
     EXPECT_GT(std::filesystem::file_size(dir.File("build/demo/") + file), 0u)
         << file;
   }

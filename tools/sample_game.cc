@@ -4,11 +4,11 @@
 #include <array>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "binary/bin_records.h"
+#include "binary/name_list.h"
 #include "comm/gch_history.h"
 #include "common/coding.h"
 #include "common/host_file.h"
@@ -233,12 +233,7 @@ class Game {
     }
   }
 
-  void WriteNames(OutFile& out) const {
-    for (const std::string& name : names_) {
-      out.Write(name.data(), name.size());
-      out.Write("\r\n", 2);
-    }
-  }
+  void WriteNames(OutFile& out) const { names_.WriteLines(out); }
 
  private:
   void MakeRaces() {
@@ -454,12 +449,9 @@ class Game {
   }
 
   // The number of a name in names.txt, entering it when new; 0 for "".
+  // The sizes CheckGameSize takes stay far below the list's limit.
   int16_t NameNumber(const std::string& name) {
-    if (name.empty()) return 0;
-    auto [it, added] =
-        numbers_.try_emplace(name, static_cast<int16_t>(names_.size() + 1));
-    if (added) names_.push_back(name);
-    return it->second;
+    return static_cast<int16_t>(names_.FindOrAddName(name));
   }
 
   GameSize size_;
@@ -467,8 +459,7 @@ class Game {
   std::vector<Race> races_;
   std::vector<Planet> planets_;
   std::vector<ShipType> ship_types_;
-  std::unordered_map<std::string, int16_t> numbers_;
-  std::vector<std::string> names_;
+  NameList names_{"names.txt"};
 };
 
 std::string InDir(std::string_view dir, std::string_view name) {

@@ -17,15 +17,15 @@
 namespace annals {
 namespace {
 
-using testing::ListDir;
-using testing::ReadFile;
-using testing::RunBinary;
-using testing::RunToolInProcess;
+using test::ListDir;
+using test::ReadFile;
+using test::RunBinary;
+using test::RunToolInProcess;
 
 constexpr char kGameNameRule[] =
     "a game name of 1 to 20 characters, without blanks at either end, "
     "quotation marks or control characters";
-using testing::ScratchDir;
+using test::ScratchDir;
 
 const std::vector<std::string> kFiles = {
     "gcomm.his", "names.txt", "planets.bin", "races.bin", "shiptype.bin"};
@@ -204,9 +204,9 @@ TEST(SampleGame, BinaryHistoryListsLikeTheCommunicatorFile) {
   gch.Close();
   ASSERT_EQ(races.size(), 12u);
   for (const std::string& name : races) {
-    testing::RunResult from_gch =
+    test::RunResult from_gch =
         RunBinary("annals", {"/Fgch", "/I" + dir.File("gcomm.his"), name});
-    testing::RunResult from_bin =
+    test::RunResult from_bin =
         RunBinary("annals", {"/Fbin", "/I" + dir.Path() + "/", name});
     ASSERT_EQ(from_gch.exit_code, 0) << from_gch.out;
     ASSERT_EQ(from_bin.exit_code, 0) << from_bin.out;
@@ -221,18 +221,18 @@ TEST(SampleGame, BinaryHistoryListsLikeTheCommunicatorFile) {
 // the turn reports list every turn as the Communicator file does.
 TEST(SampleGame, GameNameWithBlanksKeepsTheReportsTurns) {
   ScratchDir dir;
-  testing::RunResult made =
+  test::RunResult made =
       RunBinary("gengame", {"--game", "Big  Game", dir.Path()});
   ASSERT_EQ(made.exit_code, 0) << made.out;
-  testing::RunResult report =
+  test::RunResult report =
       RunBinary("comm2rep", {dir.File("gcomm.his"), dir.File("r.txt")});
   ASSERT_EQ(report.exit_code, 0) << report.out;
   EXPECT_NE(ReadFile(dir.File("r.txt"))
                 .find("Terrans Report for Galaxy PLUS \"Big  Game\" Turn 3"),
             std::string::npos);
-  testing::RunResult from_gch =
+  test::RunResult from_gch =
       RunBinary("annals", {"/Fgch", "/I" + dir.File("gcomm.his"), "Terrans"});
-  testing::RunResult from_txt =
+  test::RunResult from_txt =
       RunBinary("annals", {"/Ftxt", "/I" + dir.File("r.txt"), "Terrans"});
   EXPECT_EQ(std::count(from_gch.out.begin(), from_gch.out.end(), '\n'),
             12 + 4);  // every turn, the header and the closing line
@@ -269,7 +269,7 @@ TEST(SampleGame, RejectsSizesTheFormsCannotHold) {
   };
   for (const Case& c : cases) {
     ScratchDir dir;
-    testing::RunResult result =
+    test::RunResult result =
         RunToolInProcess("gengame", GenGameMain, c.args, dir.Path());
     EXPECT_EQ(result.exit_code, 2) << c.args[0];
     EXPECT_EQ(result.err,
@@ -278,7 +278,7 @@ TEST(SampleGame, RejectsSizesTheFormsCannotHold) {
     EXPECT_TRUE(ListDir(dir.Path()).empty()) << c.args[0];
   }
   ScratchDir dir;
-  testing::RunResult result = RunToolInProcess(
+  test::RunResult result = RunToolInProcess(
       "gengame", GenGameMain, {"--turns", "5", "--first-turn", "251", "out"},
       dir.Path());
   EXPECT_EQ(result.exit_code, 1);
@@ -294,8 +294,7 @@ TEST(SampleGame, RejectsSizesTheFormsCannotHold) {
 
 // --help shows every option with its default, as GameSize has it.
 TEST(SampleGame, HelpShowsTheDefaults) {
-  testing::RunResult result =
-      RunToolInProcess("gengame", GenGameMain, {"--help"});
+  test::RunResult result = RunToolInProcess("gengame", GenGameMain, {"--help"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.err, "");
   const GameSize defaults;

@@ -108,7 +108,7 @@ void GvhHistory::ReadTables() {
   }
   int m = ReadInt16();
   if (m > 0) {
-    planets_.resize(static_cast<size_t>(m) * kGvhPlanetEntrySize);
+    planets_.resize(static_cast<size_t>(m) * kGvhEntrySize);
     in_.Read(planets_.data(), planets_.size());
     planet_count_ = m;
     for (int i = 0; i < m; ++i) IndexPlanet(i);
@@ -147,7 +147,7 @@ std::string_view GvhHistory::EntryName(int position) const {
 
 void GvhHistory::EntryValues(int position, ExtendedReal values[4]) const {
   const uint8_t* p =
-      planets_.data() + static_cast<size_t>(position) * kGvhPlanetEntrySize + 2;
+      planets_.data() + static_cast<size_t>(position) * kGvhEntrySize + 2;
   for (int i = 0; i < 4; ++i) values[i] = DecodeF32(p + 4 * i);
 }
 
@@ -233,8 +233,9 @@ void GvhHistory::IndexPlanet(int position) {
 void GvhHistory::AddRaceName(std::string_view name) {
   if (FindRaceName(name) >= 0) return;
   if (name_count_ >= kGvhMaxEntries) {
-    FailWith(1, "Too many race names for a GalaxyView history (at most " +
-                    std::to_string(kGvhMaxEntries) + ")");
+    FailWith(kExitFailure,
+             "Too many race names for a GalaxyView history (at most " +
+                 std::to_string(kGvhMaxEntries) + ")");
   }
   size_t at = names_.size();
   names_.resize(at + kGvhNameEntrySize);
@@ -247,11 +248,12 @@ void GvhHistory::AddRaceName(std::string_view name) {
 void GvhHistory::AddPlanet(const PlanetRecord& planet) {
   if (FindPlanet(planet) >= 0) return;
   if (planet_count_ >= kGvhMaxEntries) {
-    FailWith(1, "Too many planets for a GalaxyView history (at most " +
-                    std::to_string(kGvhMaxEntries) + ")");
+    FailWith(kExitFailure,
+             "Too many planets for a GalaxyView history (at most " +
+                 std::to_string(kGvhMaxEntries) + ")");
   }
   size_t at = planets_.size();
-  planets_.resize(at + kGvhPlanetEntrySize);
+  planets_.resize(at + kGvhEntrySize);
   uint8_t* p = planets_.data() + at;
   EncodeI16(p, static_cast<int16_t>(planet_count_));
   EncodeF32(p + 2, planet.X);
@@ -384,8 +386,16 @@ void GvhHistory::NoteFound(const uint32_t bits[4], int16_t position) const {
 
 void GvhHistory::RememberFound(const uint32_t bits[4], uint64_t hash,
                                int16_t position) const {
-  if (found_planets_.empty()) {
-    found_planets_.assign(kFoundSlots, FoundPlanet{{0, 0, 0, 0}, -1});
+  size_t slots = kFoundSlots;
+  while (slots < 2 * static_cast<size_t>(planet_count_)) slots *= 2;
+  if (found_planets_.size() < slots) {
+    std::vector<FoundPlanet> old = std::move(found_planets_);
+    found_planets_.assign(slots, FoundPlanet{{0, 0, 0, 0}, -1});
+    for (const FoundPlanet& f : old) {
+      if (f.position >= 0) {
+        RememberFound(f.bits, FoundHash(f.bits), f.position);
+      }
+    }
   }
   const size_t mask = found_planets_.size() - 1;
   FoundPlanet* target = &found_planets_[hash & mask];

@@ -60,7 +60,7 @@ inline constexpr int kGvhHeaderSize = 1 + 18 + 2;  // length, text, two zeros
 inline constexpr std::string_view kGvhHeaderText = "[GV+ History file]";
 inline constexpr int kGvhNameArea = 20;
 inline constexpr int kGvhNameEntrySize = 2 + 1 + kGvhNameArea;  // 23
-inline constexpr int kGvhPlanetEntrySize = 2 + 4 * 4;           // 18
+inline constexpr int kGvhEntrySize = 2 + 4 * 4;                 // 18
 inline constexpr int kGvhRaceRecordSize = 2 + 6 * 4 + 2 + 4;    // 32
 inline constexpr int kGvhPlanetRecordSize =
     1 + kGvhNameArea + 2 + 2 + 2 * 4;  // 33
@@ -74,7 +74,7 @@ class GvhHistory {
   int16_t Turn = 0;  // stored by the main routine; unused by the operations
 
   GvhHistory();
-  virtual ~GvhHistory();  // frees the tables; an unfinished writer is discarded
+  ~GvhHistory();  // frees the tables; an unfinished writer is discarded
   GvhHistory(const GvhHistory&) = delete;
   GvhHistory& operator=(const GvhHistory&) = delete;
 
@@ -161,9 +161,11 @@ class GvhHistory {
   std::unordered_map<Cell, std::vector<int16_t>, CellHash> planet_index_;
   // Planets found before, by the single-precision bits of their X, Y, Size
   // and Resources (all FindPlanet looks at), in an open-addressed table
-  // probed a few slots far; when those are taken the first is replaced. A
-  // position once found stays the answer: entries are only appended, after
-  // it.
+  // probed a few slots far; when those are taken the first is replaced. The
+  // table grows with the planet table, to twice its entries (at most 65,536
+  // slots), so that every planet stays in it when the rows of a turn come
+  // in any order. A position once found stays the answer: entries are only
+  // appended, after it.
   struct FoundPlanet {
     uint32_t bits[4];
     int16_t position;  // -1: empty slot

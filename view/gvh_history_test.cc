@@ -15,11 +15,11 @@
 namespace annals {
 namespace {
 
-using testing::Bytes;
-using testing::CatchFatal;
-using testing::ReadFile;
-using testing::ScratchDir;
-using testing::WriteFile;
+using test::Bytes;
+using test::CatchFatal;
+using test::ReadFile;
+using test::ScratchDir;
+using test::WriteFile;
 
 Bytes Header() {
   Bytes b;
@@ -46,7 +46,7 @@ PlanetRecord Planet(long double x, long double y, long double size,
 
 long double Single(long double v) { return static_cast<float>(v); }
 
-class GvhHistoryTest : public ::testing::Test {
+class GvhHistoryTest : public testing::Test {
  protected:
   std::string Path() const { return dir_.File("gv.his"); }
 
@@ -454,7 +454,7 @@ TEST_F(GvhHistoryTest, OldFileStaysUntilClose) {
     h.WriteInt16(0);
   }  // destroyed without Close
   EXPECT_EQ(ReadFile(Path()), "old contents");
-  EXPECT_EQ(testing::ListDir(dir_.Path()), std::vector<std::string>{"gv.his"});
+  EXPECT_EQ(test::ListDir(dir_.Path()), std::vector<std::string>{"gv.his"});
 }
 
 // Whether two planets that differ in one value share a table entry.
@@ -474,7 +474,7 @@ TEST_F(GvhHistoryTest, PlanetsMatchWithinToleranceAfterSinglePrecision) {
       {0, 0.0155L, 0.0157L, true},   // across a cell border
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message()
+    SCOPED_TRACE(testing::Message()
                  << c.field << ": " << c.first << " " << c.second);
     long double a[4] = {100, 200, 300, 400};
     long double b[4] = {100, 200, 300, 400};

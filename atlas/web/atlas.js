@@ -56,6 +56,12 @@
   });
   var nP = places.length;
   var player = D.player && nR > 0 && races[0].name === D.player ? 0 : -1;
+  // The columns the form does not hold: their values are defaults, never
+  // shown.
+  var lacking = D.lacking || {};
+  function holds(table, column) {
+    return (lacking[table] || []).indexOf(column) < 0;
+  }
 
   // Planet fields in the order of the mask bits; race fields after the
   // race number.
@@ -262,7 +268,7 @@
     span.appendChild(swatch(r));
     span.appendChild(document.createTextNode(r >= 0 ? races[r].name :
       "uninhabited"));
-    if (r === player) span.classList.add("player");
+    if (r >= 0 && r === player) span.classList.add("player");
     return span;
   }
 
@@ -352,31 +358,56 @@
     return out.join(", ");
   }
   var missing = missingTurns();
+  // The facts of the history as anninfo tells them.
+  var S = D.summary || {};
+  function spanText(mm) {
+    if (!mm) return "";
+    return mm.min === mm.max ? String(mm.max) : mm.min + "\u2013" + mm.max;
+  }
+  function missingText(list) {
+    if (!list || !list.length) return "none";
+    return list.map(function (r) {
+      return r[0] === r[1] ? String(r[0]) : r[0] + "\u2013" + r[1];
+    }).join(", ");
+  }
   function header() {
     var title = D.title || D.game || "Galaxy atlas";
     $("title").textContent = title;
     document.title = title;
     var dl = $("facts");
+    var NOT_HELD = "not in this form";
     function fact(term, value, id) {
+      var group = el("div");
       var dt = el("dt", null, term);
       var dd = el("dd", null);
       if (typeof value === "string") dd.textContent = value;
       else dd.appendChild(value);
       if (id) dd.id = id;
-      dl.appendChild(dt);
-      dl.appendChild(dd);
+      group.appendChild(dt);
+      group.appendChild(dd);
+      dl.appendChild(group);
     }
-    fact("Game", D.game || "(not named in this form)", "fact-game");
+    var turnsHeld = S.turns || { count: nT, first: turns[0],
+      last: turns[nT - 1], missing: [] };
+    fact("Game", S.game === null ? NOT_HELD : S.game || D.game || "(no name)",
+      "fact-game");
     fact("Player's race", player >= 0 ? raceLabel(player) :
-      D.player || "(not named in this form)", "fact-player");
-    fact("Turns", nT === 0 ? "none" : nT + " (" + turns[0] + " to " +
-      turns[nT - 1] + ")", "fact-turns");
-    fact("Missing turns", missing.length ? ranges(missing) : "none",
-      "fact-missing");
-    fact("Races", String(nR), "fact-races");
-    fact("Planets", String(nP), "fact-planets");
-    fact("Ship types", String(D.ships.length), "fact-ships");
-    fact("Form", D.form, "fact-form");
+      S.race === null ? NOT_HELD : S.race || D.player || "(no name)",
+      "fact-player");
+    fact("Turns", turnsHeld.count === 0 ? "none" : turnsHeld.count + " (" +
+      turnsHeld.first + " to " + turnsHeld.last + ")", "fact-turns");
+    fact("Missing turns", missingText(turnsHeld.missing), "fact-missing");
+    fact("Races", S.races ? S.races.length + " (" +
+      spanText(S.races_per_turn) + " a turn)" : String(nR), "fact-races");
+    fact("Planets", S.planets_per_turn ? spanText(S.planets_per_turn) +
+      " a turn" : String(nP), "fact-planets");
+    fact("Ship types", S.ship_types === null ? NOT_HELD :
+      String(D.ships.length), "fact-ships");
+    fact("Read from", (S.description || D.form) +
+      (S.files ? " " + S.files : ""), "fact-form");
+    if (S.names_read_as) {
+      fact("Names", S.names_read_as.replace(/^names /, ""), "fact-names");
+    }
   }
 
   // ---- the turn control ----------------------------------------------
@@ -440,6 +471,15 @@
       else if (e.key === "Home") setTurn(0);
       else if (e.key === "End") setTurn(nT - 1);
       else if (e.key === " ") play();
+      else if (e.key === "Escape" && state.pin >= 0) pin(-1);
+      else if (/^[1-4]$/.test(e.key)) {
+        $("speed").selectedIndex = Number(e.key) - 1;
+        if (playTimer !== null) play(true);
+      }
+      else if (state.view === "map" && (e.key === "+" || e.key === "=")) {
+        zoomBy(1.5);
+      } else if (state.view === "map" && e.key === "-") zoomBy(1 / 1.5);
+      else if (state.view === "map" && e.key === "0") { fit(); drawMap(); }
       else return;
       e.preventDefault();
     }, true);
@@ -629,11 +669,19 @@
       ["Capital", fmt2(pval(k, p, P_CAP))],
       ["Materials", fmt2(pval(k, p, P_MAT))],
       ["Colonists", fmt2(pval(k, p, P_COL))],
-    ];
+    ].filter(function (f) {
+      return holds("planets", f[0].toLowerCase());
+    });
   }
+  var hovered = -1;
   function showHover(p) {
+    hovered = p;
     var box = $("hover");
     box.textContent = "";
+    if (p < 0 && state.pin >= 0 && state.pin < nP && nT > 0 &&
+        T[state.k].present[state.pin]) {
+      p = state.pin;  // the pinned planet's values in this turn
+    }
     if (p < 0) {
       box.appendChild(el("p", "hint",
         "Point at a planet for its values; click it to pin it."));
@@ -648,11 +696,36 @@
   }
   function mapEvents() {
     var drag = null;
+    // One pointer drags (or, unmoved, pins); two pinch to zoom.
+    var pointers = {};
+    var pinch = null;
+    function pinchOf() {
+      var ids = Object.keys(pointers);
+      var a = pointers[ids[0]], b = pointers[ids[1]];
+      var rect = canvas.getBoundingClientRect();
+      return { d: Math.max(1, Math.hypot(a.x - b.x, a.y - b.y)),
+        mx: (a.x + b.x) / 2 - rect.left, my: (a.y + b.y) / 2 - rect.top };
+    }
     canvas.addEventListener("pointerdown", function (e) {
+      pointers[e.pointerId] = { x: e.clientX, y: e.clientY };
+      if (Object.keys(pointers).length === 2) {
+        drag = null;
+        pinch = pinchOf();
+        return;
+      }
       drag = { x: e.clientX, y: e.clientY, cx: view.cx, cy: view.cy,
         moved: false };
     });
     window.addEventListener("pointermove", function (e) {
+      if (pointers[e.pointerId]) {
+        pointers[e.pointerId] = { x: e.clientX, y: e.clientY };
+      }
+      if (pinch && Object.keys(pointers).length === 2) {
+        var now = pinchOf();
+        zoomBy(now.d / pinch.d, now.mx, now.my);
+        pinch = now;
+        return;
+      }
       if (drag) {
         var dx = e.clientX - drag.x, dy = e.clientY - drag.y;
         if (Math.abs(dx) + Math.abs(dy) > 3) drag.moved = true;
@@ -663,15 +736,25 @@
         }
       }
     });
-    window.addEventListener("pointerup", function (e) {
-      if (!drag) return;
+    function pointerEnd(e) {
+      delete pointers[e.pointerId];
+      if (pinch) {
+        if (Object.keys(pointers).length < 2) pinch = null;
+        return;
+      }
+      if (!drag || e.type !== "pointerup") {
+        drag = null;
+        return;
+      }
       var moved = drag.moved;
       drag = null;
       if (moved || e.target !== canvas) return;
       var rect = canvas.getBoundingClientRect();
       var p = planetAt(e.clientX - rect.left, e.clientY - rect.top);
       if (p >= 0) pin(p);
-    });
+    }
+    window.addEventListener("pointerup", pointerEnd);
+    window.addEventListener("pointercancel", pointerEnd);
     canvas.addEventListener("mousemove", function (e) {
       if (drag && drag.moved) return;
       var rect = canvas.getBoundingClientRect();
@@ -688,26 +771,67 @@
         tip.hidden = true;
       }
     });
-    canvas.addEventListener("mouseleave", function () { $("tip").hidden = true; });
+    canvas.addEventListener("mouseleave", function () {
+      $("tip").hidden = true;
+      showHover(-1);
+    });
     canvas.addEventListener("wheel", function (e) {
       e.preventDefault();
       var rect = canvas.getBoundingClientRect();
-      var mx = e.clientX - rect.left, my = e.clientY - rect.top;
-      var wx = (mx - cssW / 2) / view.scale + view.cx;
-      var wy = (my - cssH / 2) / view.scale + view.cy;
-      var factor = Math.exp(-e.deltaY * 0.0015);
-      view.scale = Math.max(0.01, Math.min(1e6, view.scale * factor));
-      view.cx = wx - (mx - cssW / 2) / view.scale;
-      view.cy = wy - (my - cssH / 2) / view.scale;
-      drawMap();
+      zoomBy(Math.exp(-e.deltaY * 0.0015), e.clientX - rect.left,
+        e.clientY - rect.top);
     }, { passive: false });
     $("fit").onclick = function () { fit(); drawMap(); };
+    $("zoom-in").onclick = function () { zoomBy(1.5); };
+    $("zoom-out").onclick = function () { zoomBy(1 / 1.5); };
     $("unpin").onclick = function () { pin(-1); };
     window.addEventListener("resize", function () {
       sizeCanvas();
       fit();
       drawMap();
     });
+  }
+  // Zooms about a point of the canvas (its centre by default).
+  function zoomBy(factor, mx, my) {
+    if (mx === undefined) { mx = cssW / 2; my = cssH / 2; }
+    var wx = (mx - cssW / 2) / view.scale + view.cx;
+    var wy = (my - cssH / 2) / view.scale + view.cy;
+    view.scale = Math.max(0.01, Math.min(1e6, view.scale * factor));
+    view.cx = wx - (mx - cssW / 2) / view.scale;
+    view.cy = wy - (my - cssH / 2) / view.scale;
+    drawMap();
+  }
+  // The races of the turn with the planets each holds, largest first; a
+  // click hides a race on the map and in the charts, or shows it again.
+  function drawMapRaces() {
+    var box = $("map-races");
+    box.textContent = "";
+    if (nT === 0) return;
+    var t = T[state.k];
+    var list = [];
+    for (var r = 0; r < nR; r++) {
+      if (t.race[r] || t.held[r] > 0) list.push(r);
+    }
+    list.sort(function (a, b) {
+      return (b === player) - (a === player) || t.held[b] - t.held[a] || a - b;
+    });
+    var frag = document.createDocumentFragment();
+    list.forEach(function (r) {
+      var b = el("button", "map-race" + (state.hidden[r] ? " off" : ""));
+      b.type = "button";
+      b.dataset.race = String(r);
+      b.setAttribute("aria-pressed", state.hidden[r] ? "false" : "true");
+      b.appendChild(raceLabel(r));
+      b.appendChild(el("span", "held", String(t.held[r])));
+      b.onclick = function () { toggleRace(r); };
+      frag.appendChild(b);
+    });
+    box.appendChild(frag);
+  }
+  function toggleRace(r) {
+    if (state.hidden[r]) delete state.hidden[r];
+    else state.hidden[r] = true;
+    update();
   }
   function mapLegend() {
     var box = $("maplegend");
@@ -744,7 +868,16 @@
     if (pinnedBuilt !== p) buildPinned(p);
     if (pinCurrent) pinCurrent.classList.remove("current");
     pinCurrent = pinRows[state.k] || null;
-    if (pinCurrent) pinCurrent.classList.add("current");
+    if (pinCurrent) {
+      pinCurrent.classList.add("current");
+      // keep the turn's row in sight in its own scroll box
+      var scroller = $("pin-history");
+      var top = pinCurrent.offsetTop, h = scroller.clientHeight;
+      if (h > 0 && scroller.scrollHeight > h &&
+          (top < scroller.scrollTop + 20 || top > scroller.scrollTop + h - 30)) {
+        scroller.scrollTop = Math.max(0, top - h / 2);
+      }
+    }
     if (pinCursor && nT > 0) {
       var g = pinCursor.geom;
       var cx = g.L + (turns[state.k] - g.t0) / (g.t1 - g.t0) * (g.W - g.L - g.R);
@@ -770,7 +903,7 @@
     var body = table.tBodies[0];
     body.textContent = "";
     var frag = document.createDocumentFragment();
-    var pops = [], inds = [];
+    var pops = [], inds = [], owners = [];
     for (var k = 0; k < nT; k++) {
       if (!T[k].present[p]) continue;
       var tr = el("tr");
@@ -787,15 +920,18 @@
       frag.appendChild(tr);
       pops.push([turns[k], real(pval(k, p, P_POP))]);
       inds.push([turns[k], real(pval(k, p, P_IND))]);
+      owners.push([turns[k], pval(k, p, P_OWNER)]);
     }
     body.appendChild(frag);
     var chart = $("pin-chart");
     chart.textContent = "";
     chart.appendChild(smallChart([["Population", "#4cc9f0", pops],
-      ["Industry", "#f72585", inds]]));
+      ["Industry", "#f72585", inds]], owners));
   }
-  function smallChart(series) {
-    var W = 300, H = 110, L = 8, R = 8, TOP = 16, B = 16;
+  // Population and industry over the turns, with the owner of each turn
+  // as a band of colours below.
+  function smallChart(series, owners) {
+    var W = 300, H = 120, L = 8, R = 8, TOP = 16, B = 26;
     var s = svg("svg", { viewBox: "0 0 " + W + " " + H, class: "pin-chart",
       role: "img" });
     var max = 0;
@@ -817,7 +953,24 @@
       label.textContent = se[0];
       s.appendChild(label);
     });
-    var cur = svg("line", { x1: 0, x2: 0, y1: TOP, y2: H - B,
+    var top = svg("text", { x: W - R, y: 11, class: "label",
+      "text-anchor": "end" });
+    top.textContent = "top " + max.toFixed(2);
+    s.appendChild(top);
+    var step = (W - L - R) / Math.max(1, t1 - t0);
+    owners.forEach(function (o) {
+      var x = L + (o[0] - t0) / (t1 - t0) * (W - L - R) - step / 2;
+      var band = svg("rect", { x: Math.max(0, x).toFixed(1), y: H - B + 6,
+        width: Math.max(1, step).toFixed(1), height: 8,
+        fill: o[1] >= 0 ? races[o[1]].colour : "#dde1e8",
+        class: "owner-band" });
+      var tip = svg("title", {});
+      tip.textContent = "turn " + o[0] + ": " + (o[1] >= 0 ?
+        races[o[1]].name : "uninhabited");
+      band.appendChild(tip);
+      s.appendChild(band);
+    });
+    var cur = svg("line", { x1: 0, x2: 0, y1: TOP, y2: H - B + 14,
       class: "cursor" });
     cur.geom = { L: L, R: R, W: W, t0: t0, t1: t1 };
     pinCursor = cur;
@@ -843,11 +996,13 @@
 
   // columns: {label, num, sort(row) -> value, cell(row) -> text or node}
   function SortTable(table, columns, onRow) {
+    columns = columns.filter(function (c) { return !c.lacking; });
     this.table = table;
     this.columns = columns;
     this.sortCol = -1;
     this.desc = false;
     this.onRow = onRow;
+    this.limit = Infinity;
     var self = this;
     var tr = el("tr");
     columns.forEach(function (c, i) {
@@ -892,22 +1047,63 @@
       });
     }
     var body = this.table.tBodies[0];
-    var frag = document.createDocumentFragment();
     var cols = this.columns, onRow = this.onRow;
-    list.forEach(function (r) {
-      var tr = el("tr");
-      cols.forEach(function (col) {
+    var self = this;
+    var more = list.length - this.limit;
+    if (more > 0) list = list.slice(0, this.limit);
+    // The rows already there are kept and only the cells whose text
+    // changed are set again: a step redraws little.
+    var stale = body.querySelector("tr.more-rows");
+    if (stale) stale.remove();
+    var old = body.rows;
+    var frag = document.createDocumentFragment();
+    list.forEach(function (r, i) {
+      var tr = i < old.length ? old[i] : null;
+      var fresh = !tr;
+      if (fresh) tr = el("tr");
+      cols.forEach(function (col, c) {
         var v = col.cell(r);
-        var td = el("td", col.num ? "num" : null);
-        if (v !== null && typeof v === "object") td.appendChild(v);
-        else td.textContent = v === undefined ? "" : String(v);
-        tr.appendChild(td);
+        var node = v !== null && typeof v === "object";
+        var text = node ? v.textContent : v === undefined ? "" : String(v);
+        var td = fresh ? null : tr.cells[c];
+        if (!td) {
+          td = el("td", col.num ? "num" : null);
+          tr.appendChild(td);
+        } else if (td.__text === text && td.__node === node) {
+          return;
+        }
+        td.__text = text;
+        td.__node = node;
+        if (node) {
+          td.textContent = "";
+          td.appendChild(v);
+        } else {
+          td.textContent = text;
+        }
       });
+      tr.className = "";
       if (onRow) onRow(tr, r);
-      frag.appendChild(tr);
+      if (fresh) frag.appendChild(tr);
     });
-    body.textContent = "";
+    while (body.rows.length > list.length) body.deleteRow(body.rows.length - 1);
     body.appendChild(frag);
+    if (more > 0) {
+      // A long table shows its first rows: a step stays quick.
+      var tr = el("tr", "more-rows");
+      var td = el("td");
+      td.colSpan = cols.length;
+      var b = el("button", "show-all", "Show all " + (list.length + more) +
+        " rows (" + more + " more)");
+      b.type = "button";
+      b.onclick = function (e) {
+        e.stopPropagation();
+        self.limit = Infinity;
+        self.render(self.rows);
+      };
+      td.appendChild(b);
+      tr.appendChild(td);
+      body.appendChild(tr);
+    }
   };
 
   // ---- races: standings and charts -----------------------------------
@@ -948,13 +1144,15 @@
     cols.push({ label: "Planets", num: true,
       sort: function (r) { return rval(state.k, r, R_PLANETS); },
       cell: valueAndChange(R_PLANETS, false) });
-    cols.push({ label: "Rel", sort: function (r) {
+    cols.push({ label: "Rel", lacking: !holds("races", "relation"),
+      sort: function (r) {
       return relation(rval(state.k, r, R_REL));
     }, cell: function (r) { return relation(rval(state.k, r, R_REL)); } });
     cols.push({ label: "Votes", num: true,
       sort: function (r) { return real(rval(state.k, r, 8)); },
       cell: valueAndChange(8, true) });
-    cols.push({ label: "Full", sort: function (r) {
+    cols.push({ label: "Full", lacking: !holds("races", "full"),
+      sort: function (r) {
       return rval(state.k, r, R_FULL);
     }, cell: function (r) { return rval(state.k, r, R_FULL) ? "yes" : "no"; } });
     cols.push({ label: "Held", num: true,
@@ -989,6 +1187,8 @@
     $("scale").value = state.scale;
   }
 
+  var spans = {};
+  (S.races || []).forEach(function (r) { spans[r.name] = r; });
   function buildLegend() {
     var box = $("legend");
     box.textContent = "";
@@ -1008,11 +1208,12 @@
       b.type = "button";
       b.dataset.race = String(r);
       b.appendChild(raceLabel(r));
-      b.onclick = function () {
-        if (state.hidden[r]) delete state.hidden[r];
-        else state.hidden[r] = true;
-        update();
-      };
+      b.onclick = function () { toggleRace(r); };
+      var seen = spans[race.name];
+      if (seen) {
+        b.title = "in turns " + seen.first + " to " + seen.last + " (" +
+          seen.turns + (seen.turns === 1 ? " turn)" : " turns)");
+      }
       box.appendChild(b);
     });
   }
@@ -1123,8 +1324,53 @@
       var cur = svg("line", { y1: TOP, y2: H - B, class: "cursor" });
       s.appendChild(cur);
       cursors.push(cur);
+      var readout = svg("text", { x: W - R, y: 15, class: "readout",
+        "text-anchor": "end" });
+      s.appendChild(readout);
+      chartPointer(s, series, X, Y, readout, f);
       fig.appendChild(s);
       box.appendChild(fig);
+    });
+  }
+  // Pointing at a chart names the race whose line is nearest and its value
+  // in that turn; a click goes to the turn.
+  function chartPointer(s, series, X, Y, readout, f) {
+    function at(e) {
+      var m = s.getScreenCTM();
+      if (!m) return null;
+      var pt = s.createSVGPoint();
+      pt.x = e.clientX;
+      pt.y = e.clientY;
+      pt = pt.matrixTransform(m.inverse());
+      var k = 0;
+      for (var i = 1; i < nT; i++) {
+        if (Math.abs(X(turns[i]) - pt.x) < Math.abs(X(turns[k]) - pt.x)) k = i;
+      }
+      var best = -1, bestD = Infinity, value = null;
+      series.forEach(function (pts, r) {
+        if (state.hidden[r]) return;
+        for (var j = 0; j < pts.length; j++) {
+          if (pts[j][0] !== turns[k]) continue;
+          var d = Math.abs(Y(pts[j][1]) - pt.y);
+          if (d < bestD) { best = r; bestD = d; value = pts[j][1]; }
+        }
+      });
+      return { k: k, race: best, value: value };
+    }
+    s.addEventListener("pointermove", function (e) {
+      var a = at(e);
+      if (!a || a.race < 0) { readout.textContent = ""; return; }
+      var v = state.scale === "share" ? a.value.toFixed(2) + "%" :
+        f === R_PLANETS ? String(a.value) : a.value.toFixed(2);
+      readout.textContent = races[a.race].name + ": " + v + " (turn " +
+        turns[a.k] + ")";
+    });
+    s.addEventListener("pointerleave", function () {
+      readout.textContent = "";
+    });
+    s.addEventListener("click", function (e) {
+      var a = at(e);
+      if (a) setTurn(a.k);
     });
   }
   function drawCharts() {
@@ -1150,15 +1396,18 @@
   var planetTable = null;
   function buildPlanets() {
     function num(f) {
-      return { label: ["", "Size", "Population", "Industry", "Resources", "",
-        "Capital", "Materials", "Colonists"][f], num: true,
+      var label = ["", "Size", "Population", "Industry", "Resources", "",
+        "Capital", "Materials", "Colonists"][f];
+      return { label: label, num: true,
+        lacking: !holds("planets", label.toLowerCase()),
       sort: function (p) { return real(pval(state.k, p, f)); },
       cell: function (p) { return fmt2(pval(state.k, p, f)); } };
     }
     var cols = [
       { label: "Name", sort: function (p) { return planetName(state.k, p); },
         cell: function (p) { return planetName(state.k, p); } },
-      { label: "Number", num: true, sort: function (p) { return places[p].id; },
+      { label: "Number", num: true, lacking: !holds("planets", "id"),
+        sort: function (p) { return places[p].id; },
         cell: function (p) { return places[p].id >= 0 ? String(places[p].id) : ""; } },
       { label: "X", num: true, sort: function (p) { return places[p].rx; },
         cell: function (p) { return fmt2(places[p].x); } },
@@ -1169,7 +1418,8 @@
         return o >= 0 ? races[o].name : "";
       }, cell: function (p) { return raceLabel(pval(state.k, p, P_OWNER)); } },
       num(P_SIZE), num(P_POP), num(P_IND), num(P_RES),
-      { label: "Producing", sort: function (p) {
+      { label: "Producing", lacking: !holds("planets", "producing"),
+        sort: function (p) {
         return text(pval(state.k, p, P_PROD));
       }, cell: function (p) { return text(pval(state.k, p, P_PROD)); } },
       num(P_CAP), num(P_MAT), num(P_COL),
@@ -1179,6 +1429,7 @@
       if (p === state.pin) tr.classList.add("current");
       tr.onclick = function () { pin(p); };
     });
+    planetTable.limit = 300;
     var sel = $("owner-filter");
     races.forEach(function (race, r) {
       var o = el("option", null, race.name);
@@ -1186,19 +1437,25 @@
       sel.appendChild(o);
     });
     sel.onchange = function () { update(); };
+    $("planet-find").oninput = function () { update(); };
   }
   function drawPlanets() {
     var f = $("owner-filter").value;
     var want = f === "" ? null : Number(f);
+    var find = $("planet-find").value.trim().toLowerCase();
     var rows = [];
     var t = T[state.k];
     for (var p = 0; p < nP; p++) {
       if (!t || !t.present[p]) continue;
       if (want !== null && t.pv[p * PF + P_OWNER] !== want) continue;
+      if (find && planetName(state.k, p).toLowerCase().indexOf(find) < 0) {
+        continue;
+      }
       rows.push(p);
     }
     planetTable.render(rows);
-    $("planet-count").textContent = rows.length + " planets in turn " +
+    $("planet-count").textContent = nT === 0 ? "no turns" :
+      rows.length + " planets in turn " +
       turns[state.k];
   }
 
@@ -1240,6 +1497,13 @@
   var eventsBuilt = "";
   function buildEventKinds() {
     var box = $("event-kinds");
+    var sel = $("event-race");
+    races.forEach(function (race, r) {
+      var o = el("option", null, race.name);
+      o.value = String(r);
+      sel.appendChild(o);
+    });
+    sel.onchange = function () { update(); };
     EVENT_KINDS.forEach(function (kind) {
       var label = el("label");
       var box2 = el("input");
@@ -1258,24 +1522,62 @@
       box.appendChild(label);
     });
   }
+  // The list is made in slices, the first at once and the rest after,
+  // so that a long game's thousands of events hold nothing up.
+  var eventsJob = null;
+  function involves(e, r) {
+    return e.kind === "owner" ? e.from === r || e.to === r : e.race === r;
+  }
   function drawEvents() {
-    var key = JSON.stringify(eventFilter) + state.pin;
+    var raceSel = $("event-race").value;
+    var race = raceSel === "" ? null : Number(raceSel);
+    var key = JSON.stringify(eventFilter) + "/" + raceSel;
+    var t = String(turns[state.k]);
     if (eventsBuilt !== key) {
+      eventsBuilt = key;
       var list = $("events");
       list.textContent = "";
-      var frag = document.createDocumentFragment();
-      events.forEach(function (e) {
-        if (eventFilter[e.kind]) frag.appendChild(eventText(e));
+      if (eventsJob !== null) clearTimeout(eventsJob);
+      var chosen = events.filter(function (e) {
+        return eventFilter[e.kind] && (race === null || involves(e, race));
       });
-      list.appendChild(frag);
-      eventsBuilt = key;
+      $("event-count").textContent = chosen.length + " events";
+      var at = 0;
+      var slice = function () {
+        eventsJob = null;
+        var frag = document.createDocumentFragment();
+        var now = String(turns[state.k]);
+        for (var end = Math.min(chosen.length, at + 250); at < end; at++) {
+          var li = eventText(chosen[at]);
+          if (li.dataset.turn === now) li.classList.add("current");
+          frag.appendChild(li);
+        }
+        list.appendChild(frag);
+        followTurn();
+        if (at < chosen.length) eventsJob = setTimeout(slice, 0);
+      };
+      eventsShown = "";
+      slice();
+      return;
     }
-    var t = String(turns[state.k]);
     document.querySelectorAll("#events li.current").forEach(function (li) {
       li.classList.remove("current");
     });
     document.querySelectorAll('#events li[data-turn="' + t + '"]')
       .forEach(function (li) { li.classList.add("current"); });
+    followTurn();
+  }
+  // The list is scrolled to the chosen turn's events once for each turn
+  // (they may come in a later slice).
+  var eventsShown = "";
+  function followTurn() {
+    if (state.view !== "events") return;
+    var t = String(turns[state.k]);
+    if (eventsShown === t) return;
+    var li = document.querySelector("#events li.current");
+    if (!li) return;
+    eventsShown = t;
+    li.scrollIntoView({ block: "center" });
   }
   function drawTurnEvents() {
     var list = $("turn-events");
@@ -1313,6 +1615,11 @@
     ];
     var t = new SortTable($("ships"), cols, null);
     t.render(D.ships);
+    if (S.ship_types === null) {
+      $("ships-note").textContent = "A " + (S.description || "history of " +
+        "this form") + " holds no ship types.";
+      $("ships").hidden = true;
+    }
   }
 
   // ---- one update for every change -----------------------------------
@@ -1333,6 +1640,7 @@
     }
     if (state.view !== shownView) {
       shownView = state.view;
+      eventsShown = "";
       document.querySelectorAll("#tabs button").forEach(function (b) {
         var on = b.dataset.view === state.view;
         b.setAttribute("aria-selected", on ? "true" : "false");
@@ -1345,6 +1653,8 @@
       drawMap();
       drawTurnEvents();
       drawPinned();
+      drawMapRaces();
+      showHover(hovered);
     } else if (state.view === "races") {
       drawStandings();
       drawLegend();
@@ -1384,10 +1694,12 @@
   fit();
   mapEvents();
   update();
-  // Where the pinned planet is on the canvas (for the browser tests).
-  window.__atlasPlanetPoint = function () {
-    if (state.pin < 0) return null;
-    return { x: sx(places[state.pin].rx), y: sy(places[state.pin].ry) };
+  // Where a planet (by default the pinned one) is on the canvas, in CSS
+  // pixels from its corner (for the browser tests).
+  window.__atlasPlanetPoint = function (p) {
+    if (p === undefined) p = state.pin;
+    if (!(p >= 0 && p < nP)) return null;
+    return { x: sx(places[p].rx), y: sy(places[p].ry) };
   };
   document.body.dataset.readyMs = String(Math.round(performance.now()));
   document.body.dataset.ready = "1";

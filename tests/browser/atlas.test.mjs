@@ -1,11 +1,12 @@
 // The atlas page in a real browser: Debian's chromium driven by
-// puppeteer-core. Run by CTest as
+// puppeteer-core, and the main checks again in Debian's firefox-esr where
+// it is installed. Run by CTest as
 //   node atlas.test.mjs BIN_DIR FIXTURE_PROGRAM
 // (exit 0 passed, 1 failed, 77 skipped because chromium is not installed),
 // or as a measurement of one page:
 //   node atlas.test.mjs --measure PAGE [--screenshot PNG]
-// which prints the time to the first map and the longest task while
-// stepping through 50 turns with the keyboard.
+// which prints the time to the first map and the longest task and frame
+// while stepping through 50 turns with the keyboard in each view.
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -14,16 +15,15 @@ import { pathToFileURL } from "node:url";
 
 const SKIP = 77;
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+function findProgram(name) {
   for (const dir of (process.env.PATH || "").split(path.delimiter)) {
-    const file = path.join(dir, "chromium");
+    const file = path.join(dir, name);
     if (dir && fs.existsSync(file)) return file;
   }
   return null;
 }
 
-const chromium = findChromium();
+const chromium = process.env.CHROMIUM || findProgram("chromium");
 if (!chromium) {
   console.log("SKIPPED: chromium is not installed (apt-get install chromium)");
   process.exit(SKIP);
@@ -87,28 +87,50 @@ async function measure(file, screenshot) {
     const page = await browser.newPage();
     await page.evaluateOnNewDocument(() => {
       window.__long = [];
+      window.__frames = [];
       new PerformanceObserver((list) => {
         for (const e of list.getEntries()) window.__long.push(e.duration);
       }).observe({ type: "longtask", buffered: true });
+      // frames of over 50 ms, the script's and the layout's time together
+      try {
+        new PerformanceObserver((list) => {
+          for (const e of list.getEntries()) window.__frames.push(e.duration);
+        }).observe({ type: "long-animation-frame", buffered: true });
+      } catch (e) { /* a browser without them */ }
     });
     const started = Date.now();
     await page.goto(pathToFileURL(file).href + "#turn=0", { waitUntil: "load" });
     await page.waitForSelector("body[data-ready]", { timeout: 60000 });
     const wall = Date.now() - started;
     const ready = await page.evaluate(() => Number(document.body.dataset.readyMs));
-    await page.evaluate(() => { window.__long = []; });
+    // 50 steps with the keyboard in every view (the map first).
     const steps = 50;
-    const t0 = Date.now();
-    for (let i = 0; i < steps; i++) await page.keyboard.press("ArrowRight");
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
-    const stepWall = Date.now() - t0;
-    const longest = await page.evaluate(() => Math.max(0, ...window.__long));
-    const turn = await page.$eval("#turn", (e) => e.textContent);
+    let longest = 0;
+    let stepWall = 0;
+    let turn = "";
+    const lines = [];
+    for (const view of ["map", "races", "planets", "events"]) {
+      await page.click(`#tabs button[data-view=${view}]`);
+      await page.keyboard.press("Home");
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50))));
+      await page.evaluate(() => { window.__long = []; window.__frames = []; });
+      const t0 = Date.now();
+      for (let i = 0; i < steps; i++) await page.keyboard.press("ArrowRight");
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+      const wallHere = Date.now() - t0;
+      const longHere = await page.evaluate(() => Math.max(0, ...window.__long));
+      const frameHere = await page.evaluate(() => Math.max(0, ...window.__frames));
+      turn = await page.$eval("#turn", (e) => e.textContent);
+      if (view === "map") stepWall = wallHere;
+      longest = Math.max(longest, longHere, frameHere);
+      lines.push(`${view} ${wallHere} ms, longest task ${longHere.toFixed(0)} ms, ` +
+        `longest frame ${frameHere.toFixed(0)} ms`);
+    }
     if (screenshot) await page.screenshot({ path: screenshot });
     console.log(`first map: ${ready} ms after navigation start ` +
       `(${wall} ms to ready seen by the driver)`);
-    console.log(`50 steps: ${stepWall} ms in all, now at turn ${turn}; ` +
-      `longest task ${longest.toFixed(0)} ms (tasks over 50 ms reported)`);
+    console.log(`50 steps in each view, now at turn ${turn}: ` + lines.join("; ") +
+      ` (tasks over 50 ms reported; ${stepWall} ms on the map)`);
     return { ready, longest };
   } finally {
     await browser.close();
@@ -120,7 +142,7 @@ if (argv[0] === "--measure") {
   const shotAt = argv.indexOf("--screenshot");
   const r = await measure(argv[1], shotAt > 0 ? argv[shotAt + 1] : null);
   const ok = r.ready <= 2000 && r.longest <= 50;
-  console.log(ok ? "within the targets (2 s, 50 ms)" : "TARGET MISSED");
+  console.log(ok ? "within the targets (first map in 2 s, no task or frame over 50 ms)" : "TARGET MISSED");
   process.exit(ok ? 0 : 1);
 }
 if (argv[0] === "--screenshot") {
@@ -215,6 +237,19 @@ run("annatlas", ["-o", owners, path.join(work, "owners.his")]);
 const hostile = path.join(work, "hostile.html");
 run("annatlas", ["-o", hostile, path.join(work, "hostile.his")]);
 
+fs.mkdirSync(path.join(work, "view"));
+fs.mkdirSync(path.join(work, "view-tables"));
+run("tbl2view", [path.join(work, "tables") + "/", path.join(work, "view", "gv.his")]);
+run("view2tbl", [path.join(work, "view", "gv.his"), path.join(work, "view-tables") + "/"]);
+const galaxyView = path.join(work, "gv.html");
+run("annatlas", ["-o", galaxyView, path.join(work, "view", "gv.his")]);
+
+fs.mkdirSync(path.join(work, "large"));
+run("gengame", ["--turns", "100", "--races", "12", "--planets", "320",
+  "--ship-types", "2", path.join(work, "large") + "/"]);
+const large = path.join(work, "large.html");
+run("annatlas", ["-o", large, path.join(work, "large", "gcomm.his")]);
+
 const planetsDbf = readDbf(path.join(work, "tables", "planets.dbf"));
 const racesDbf = readDbf(path.join(work, "tables", "races.dbf"));
 const shipsDbf = readDbf(path.join(work, "tables", "shiptypes.dbf"));
@@ -267,11 +302,26 @@ try {
     check(JSON.stringify(ships) === JSON.stringify(wantShips),
       "ship types as the ship type table has them", [ships, wantShips]);
 
-    const facts = await page.$$eval("#facts dd", (dds) => dds.map((d) => d.textContent));
-    check(facts[0] === "Andromeda" && facts[1] === "Terrans" &&
-      facts[2] === "12 (3 to 14)" && facts[3] === "none" && facts[4] === "8" &&
-      facts[5] === "40" && facts[6] === "6",
-      "header: game, player's race, turns, races, planets, ship types", facts);
+    // The header tells what anninfo tells of the same file.
+    const info = JSON.parse(spawnSync(path.join(binDir, "anninfo"),
+      ["--json", path.join(work, "game", "gcomm.his")], { encoding: "utf8" }).stdout);
+    const facts = await page.$$eval("#facts dd", (dds) =>
+      Object.fromEntries(dds.map((d) => [d.id, d.textContent])));
+    const span = (mm) => mm.min === mm.max ? String(mm.max) : mm.min + "\u2013" + mm.max;
+    const wantFacts = {
+      "fact-game": info.game,
+      "fact-player": info.race,
+      "fact-turns": `${info.turns.count} (${info.turns.first} to ${info.turns.last})`,
+      "fact-missing": "none",
+      "fact-races": `${info.races.length} (${span(info.races_per_turn)} a turn)`,
+      "fact-planets": `${span(info.planets_per_turn)} a turn`,
+      "fact-ships": String(info.ship_types),
+      "fact-form": info.description + " gcomm.his",
+      "fact-names": info.names_read_as.replace(/^names /, ""),
+    };
+    check(JSON.stringify(facts) === JSON.stringify(wantFacts) &&
+      facts["fact-game"] === "Andromeda" && facts["fact-races"] === "8 (6\u20138 a turn)",
+    "header: the facts anninfo gives of the file", [facts, wantFacts]);
     check(page.log.errors.length === 0, "sample game: no console error", page.log.errors);
     check(page.log.requests.every((u) => u === page.url0 || u === page.url0.split("#")[0]),
       "sample game: no request but the page itself", page.log.requests);
@@ -301,9 +351,12 @@ try {
     check(steps.every(([, turn], i) => seen[i][1] === turn &&
       seen[i][2].startsWith("#turn=" + turn + "&")),
     "keys: arrows, up, down, Home and End step the turn and the fragment", seen);
+    await page.keyboard.press("4");
+    const fastest = await page.$eval("#speed", (e) => e.value);
     await page.keyboard.press(" ");
     await page.waitForFunction(() => document.getElementById("turn").textContent !== "3",
       { timeout: 5000 });
+    check(fastest === "100", "key 4: the fastest speed", fastest);
     await page.keyboard.press(" ");
     const playing = await page.$eval("#play", (b) => b.getAttribute("aria-pressed"));
     check(playing === "false", "space plays and pauses");
@@ -342,6 +395,43 @@ try {
     await page.click('#legend .legend-entry[data-race="2"]');
     check((await shownLines()).length === 64, "legend: a second click shows it again");
 
+    // The change against a chosen turn, and the charts' cursor at the turn.
+    await page.select("#compare", "3");
+    const deltas = await page.$$eval("#standings tbody tr", (trs) => trs.map((tr) =>
+      [tr.cells[0].textContent.trim(), tr.cells[5].querySelector(".delta")?.textContent]));
+    const pop = (turn, name) => Number(racesDbf.find((r) => r.TURN === turn && r.NAME === name)
+      ?.POPULATION);
+    const wantDeltas = deltas.map(([name]) => {
+      const d = pop("14", name) - pop("3", name);
+      return [name, Number.isNaN(d) ? undefined : (d > 0 ? "+" : "") + d.toFixed(2)];
+    });
+    check(JSON.stringify(deltas) === JSON.stringify(wantDeltas) &&
+      (await state(page)).hash.includes("cmp=3"),
+    "standings: the change against a chosen turn", [deltas, wantDeltas]);
+    await page.select("#compare", "");
+    const cursor = () => page.$eval("#charts .cursor", (c) => Number(c.getAttribute("x1")));
+    const at14 = await cursor();
+    await page.keyboard.press("ArrowLeft");
+    const at13 = await cursor();
+    check(at13 < at14 && at14 > 300, "charts: the cursor follows the turn", [at13, at14]);
+
+    // Pointing at a chart names a race and its value; a click goes to the turn.
+    const chart = await page.$eval('#charts figure[data-field="Population"] svg', (svg) => {
+      const r = svg.getBoundingClientRect();
+      return { x: r.left, y: r.top, w: r.width, h: r.height };
+    });
+    // turn 8 of 3..14 on the chart's x axis (viewBox 420 wide, plot 62..410)
+    const x8 = chart.x + (62 + (8 - 3) / 11 * 348) / 420 * chart.w;
+    await page.mouse.move(x8, chart.y + chart.h / 2);
+    const readout = await page.$eval('#charts figure[data-field="Population"] .readout',
+      (t) => t.textContent);
+    const m = /^(.*): ([0-9.]+) \(turn 8\)$/.exec(readout);
+    const real8 = m && racesDbf.find((r) => r.TURN === "8" && r.NAME === m[1]);
+    check(m && real8 && real8.POPULATION === m[2],
+      "charts: pointing names a race and its value in that turn", readout);
+    await page.mouse.click(x8, chart.y + chart.h / 2);
+    check((await state(page)).turn === "8", "charts: a click goes to the turn");
+
     await page.select("#scale", "share");
     const shares = await page.$eval("#charts .title", (e) => e.textContent);
     check(shares === "Drive (% of all races)", "share of all races mode", shares);
@@ -351,6 +441,14 @@ try {
   // A pinned planet's history, and a planet row pinning its planet.
   {
     const page = await open(browser, sample, "#turn=9&view=planets");
+    await page.type("#planet-find", "PRIME");
+    const found = (await tableTexts(page, "#planets")).map((r) => r[0]);
+    const wantFound = planetsDbf.filter((r) => r.TURN === "9" && /prime/i.test(r.NAME))
+      .map((r) => r.NAME);
+    check(found.length > 0 && JSON.stringify([...found].sort()) ===
+      JSON.stringify([...wantFound].sort()) && (await state(page)).turn === "9",
+    "planets: the name filter, case-blind", [found, wantFound]);
+    await page.$eval("#planet-find", (e) => { e.value = ""; e.dispatchEvent(new Event("input")); });
     const row = await page.$eval("#planets tbody tr:nth-child(3)", (tr) => ({
       planet: tr.dataset.planet, id: tr.cells[1].textContent }));
     await page.click("#planets tbody tr:nth-child(3)");
@@ -437,8 +535,244 @@ try {
       await page.close();
     }
   }
+  // A GalaxyView file: what the form does not hold is not shown, not even
+  // as the records' defaults.
+  {
+    const page = await open(browser, galaxyView, "#turn=8&view=planets");
+    const heads = (sel) => page.$$eval(sel + " thead th", (ths) => ths.map((t) => t.textContent));
+    const planetHeads = await heads("#planets");
+    check(JSON.stringify(planetHeads) === JSON.stringify(["Name", "X", "Y", "Owner",
+      "Size", "Population", "Industry", "Resources"]),
+    "GalaxyView: no planet number, producing or stocks", planetHeads);
+    const viewPlanets = readDbf(path.join(work, "view-tables", "planets.dbf"));
+    const want = viewPlanets.filter((r) => r.TURN === "8").map((r) => [r.NAME, r.X, r.Y,
+      uninhabited(r.OWNER), r.SIZE, r.POPULATION, r.INDUSTRY, r.RESOURCES]);
+    const shown = await tableTexts(page, "#planets");
+    const order = (rows) => rows.map((r) => JSON.stringify(r)).sort();
+    check(want.length > 0 && JSON.stringify(order(shown)) === JSON.stringify(order(want)),
+      "GalaxyView: the planets of turn 8 as view2tbl's table has them",
+      [shown.slice(0, 2), want.slice(0, 2)]);
+    await page.click("#tabs button[data-view=races]");
+    const raceHeads = await heads("#standings");
+    check(!raceHeads.includes("Rel") && !raceHeads.includes("Full") &&
+      raceHeads.includes("Votes"), "GalaxyView: no relation and no full column", raceHeads);
+    // the values annexport gives of the same file, at two decimals
+    const exported = spawnSync(path.join(binDir, "annexport"), ["-t", "jsonl", "--table",
+      "races", path.join(work, "view", "gv.his")], { encoding: "utf8" }).stdout
+      .split("\n").filter((l) => l).map((l) => JSON.parse(l)).filter((r) => r.turn === 8);
+    const two = (v) => v.toFixed(2);
+    const wantRaces = exported.map((r) => [r.name, two(r.drive), two(r.weapons), two(r.shields),
+      two(r.cargo), two(r.population), two(r.industry), String(r.planets), two(r.votes)]);
+    const shownRaces = (await tableTexts(page, "#standings")).map((r) => r.slice(0, 9));
+    check(wantRaces.length > 0 && JSON.stringify(order(shownRaces)) === JSON.stringify(order(wantRaces)) &&
+      exported.every((r) => r.relation === null && r.full === null),
+    "GalaxyView: the standings of turn 8 hold annexport's values", [shownRaces[0], wantRaces[0]]);
+    await page.click("#tabs button[data-view=ships]");
+    const note = await page.$eval("#ships-note", (e) => e.textContent);
+    const ships = await page.$eval("#ships", (e) => e.hidden);
+    check(note === "A GalaxyView history file holds no ship types." && ships,
+      "GalaxyView: the ship types are said to be missing", note);
+    const facts = await page.$$eval("#facts dd", (dds) =>
+      Object.fromEntries(dds.map((d) => [d.id, d.textContent])));
+    check(facts["fact-game"] === "not in this form" && facts["fact-ships"] === "not in this form" &&
+      facts["fact-form"] === "GalaxyView history file gv.his",
+    "GalaxyView: the header says what the form does not hold", facts);
+    await page.close();
+  }
+
+  // The map's own controls: zoom, fit, the races key, Escape.
+  {
+    const page = await open(browser, sample, "#turn=6&pin=3");
+    const centre = await page.$eval("#map", (c) => ({ x: c.clientWidth / 2, y: c.clientHeight / 2 }));
+    const away = async () => {
+      const p = await page.evaluate(() => window.__atlasPlanetPoint());
+      return Math.hypot(p.x - centre.x, p.y - centre.y);
+    };
+    const fitted = await away();
+    await page.click("#zoom-in");
+    const zoomed = await away();
+    await page.keyboard.press("-");
+    const back = await away();
+    await page.click("#zoom-in");
+    await page.click("#fit");
+    const refit = await away();
+    check(fitted > 10 && Math.abs(zoomed / fitted - 1.5) < 0.01 &&
+      Math.abs(back - fitted) < 0.5 && Math.abs(refit - fitted) < 0.5,
+    "map: + and - zoom about the centre, Fit all shows all again", [fitted, zoomed, back, refit]);
+
+    const key = await page.$$eval("#map-races .map-race", (bs) => bs.map((b) => ({
+      race: b.dataset.race, text: b.textContent })));
+    const held = new Map();
+    for (const r of planetsDbf.filter((r) => r.TURN === "6" && uninhabited(r.OWNER) !== "uninhabited")) {
+      held.set(r.OWNER, (held.get(r.OWNER) || 0) + 1);
+    }
+    const counts = key.map((k) => k.text);
+    const wantCounts = [...held.entries()].map(([name, n]) => name + n);
+    check(key.length > 1 && key[0].text.startsWith("Terrans") &&
+      wantCounts.every((t) => counts.includes(t)),
+    "map: the races key gives the planets each race holds, the player's first", [counts, wantCounts]);
+    const other = key[1].race;
+    await page.click(`#map-races .map-race[data-race="${other}"]`);
+    const s = await state(page);
+    const off = await page.$eval(`#map-races .map-race[data-race="${other}"]`,
+      (b) => b.getAttribute("aria-pressed"));
+    await page.click("#tabs button[data-view=races]");
+    const hiddenLines = await page.$$eval("#charts path.line", (ps) => ps
+      .filter((p) => p.style.display === "none").map((p) => p.dataset.race));
+    check(new RegExp("hide=" + other + "(&|$)").test(s.hash) && off === "false" &&
+      hiddenLines.length === 8 && hiddenLines.every((r) => r === other),
+    "map: a race hidden from the key is hidden in the charts too", [s.hash, off, hiddenLines]);
+    await page.click("#tabs button[data-view=map]");
+    await page.keyboard.press("Escape");
+    const unpinned = await state(page);
+    const pinnedShown = await page.$eval("#pinned", (e) => !e.hidden);
+    check(!unpinned.hash.includes("pin=") && !pinnedShown, "keys: Escape unpins", unpinned);
+    await page.close();
+  }
+
+  // A long game: the planets table shows its first rows until asked for
+  // all, sorted over all; the event list is made whole in slices.
+  {
+    const page = await open(browser, large, "#turn=50&view=planets");
+    const rows = () => page.$$eval("#planets tbody tr:not(.more-rows)", (trs) => trs.length);
+    const button = () => page.$eval("#planets .show-all", (b) => b.textContent).catch(() => null);
+    const first = [await rows(), await button()];
+    await page.click("#planets th:nth-child(7)");  // Population, largest first
+    const top = (await tableTexts(page, "#planets")).filter((r) => r.length > 1)
+      .map((r) => Number(r[6]));
+    const all = (await page.evaluate(() => Array.from(document.querySelectorAll("#planets tbody tr")).length));
+    await page.click("#planets .show-all");
+    const after = [await rows(), await button()];
+    const every = (await tableTexts(page, "#planets")).map((r) => Number(r[6]));
+    const sortedDown = (a) => a.every((v, i) => i === 0 || v <= a[i - 1]);
+    check(first[0] === 300 && first[1] === "Show all 320 rows (20 more)" && all === 301 &&
+      after[0] === 320 && after[1] === null && sortedDown(every) &&
+      JSON.stringify(top) === JSON.stringify(every.slice(0, 300)),
+    "long table: 300 rows and a button for all, sorted over all of them", [first, after]);
+    await page.keyboard.press("ArrowRight");
+    check(await rows() === 320, "long table: all rows stay shown after a step");
+
+    await page.click("#tabs button[data-view=events]");
+    const counted = await page.$$eval("#event-kinds label", (ls) => ls
+      .map((l) => Number(/\((\d+)\)/.exec(l.textContent)[1])).reduce((a, b) => a + b, 0));
+    await page.waitForFunction((n) => document.querySelectorAll("#events li").length === n,
+      { timeout: 10000 }, counted).catch(() => {});
+    const listed = await page.$$eval("#events li", (lis) => lis.length);
+    const current = await page.$$eval("#events li.current", (lis) => lis.map((li) => li.dataset.turn));
+    const inSight = await page.$eval("#events li.current", (li) => {
+      const r = li.getBoundingClientRect();
+      return r.top >= 0 && r.bottom <= window.innerHeight && window.scrollY > 0;
+    });
+    check(counted > 400 && listed === counted && current.length > 0 &&
+      current.every((t) => t === "51") && inSight,
+    "events: a list longer than one slice is made whole, the turn's events marked and in sight",
+    [counted, listed, current.length, inSight]);
+    await page.close();
+  }
+
+  // The events of one race.
+  {
+    const page = await open(browser, owners, "#view=events");
+    const gamma = await page.$$eval("#event-race option", (os) =>
+      os.filter((o) => o.textContent === "Gamma").map((o) => o.value)[0]);
+    await page.select("#event-race", gamma);
+    const shown = await page.$$eval("#events li", (lis) => lis.map((li) =>
+      li.textContent.replace(/\s+/g, " ").trim()));
+    await page.select("#event-race", "");
+    const again = await page.$$eval("#events li", (lis) => lis.length);
+    check(JSON.stringify(shown) === JSON.stringify(["turn 4 Gamma appears",
+      "turn 5 Gamma vanishes"]) && again === 6, "events: the events of one race", [shown, again]);
+    const beta = await page.$$eval("#event-race option", (os) =>
+      os.filter((o) => o.textContent === "Beta").map((o) => o.value)[0]);
+    await page.select("#event-race", beta);
+    const betas = await page.$$eval("#events li", (lis) => lis.length);
+    check(betas === 3, "events: an owner change counts for the race it left and the one it went to", betas);
+    await page.close();
+  }
+
+  // A phone-width window: nothing wider than the screen, a tap pins.
+  {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(String(e)));
+    const widths = [];
+    for (const view of ["map", "races", "planets", "events", "ships"]) {
+      await page.goto(pathToFileURL(sample).href + "#turn=9&pin=2&view=" + view);
+      await page.reload({ waitUntil: "load" });
+      await page.waitForSelector("body[data-ready]");
+      widths.push(await page.evaluate((v) => [v, document.documentElement.scrollWidth,
+        document.documentElement.clientWidth], view));
+    }
+    check(widths.every(([, sw, cw]) => sw <= cw && cw <= 390),
+      "phone width: no view is wider than the window", widths);
+    await page.goto(pathToFileURL(sample).href + "#turn=9&view=map");
+    await page.reload({ waitUntil: "load" });
+    await page.waitForSelector("body[data-ready]");
+    const box = await page.$eval("#map", (c) => {
+      const r = c.getBoundingClientRect();
+      return { x: r.left, y: r.top, w: r.width };
+    });
+    const at = await page.evaluate(() => window.__atlasPlanetPoint(5));
+    await page.touchscreen.tap(box.x + at.x, box.y + at.y);
+    const s = await state(page);
+    const facts = await page.$$eval("#hover dd", (d) => d.map((x) => x.textContent));
+    const id = planetsDbf.find((r) => r.TURN === "9" &&
+      facts[0] && facts[0].endsWith("#" + r.ID));
+    check(box.w <= 390 && s.hash.includes("pin=5") && id !== undefined && errors.length === 0,
+      "phone width: a tap on a planet pins it and shows its values", [box, s, facts, errors]);
+    await page.close();
+  }
 } finally {
   await browser.close();
+}
+
+// The same page in Firefox, where Debian's firefox-esr is installed: the
+// values of a turn, the fragment and the keys, hostile names, nothing
+// fetched and no error.
+const firefox = findProgram("firefox-esr") || findProgram("firefox");
+if (!firefox) {
+  console.log("skip Firefox: firefox-esr is not installed (apt-get install firefox-esr)");
+} else {
+  const fox = await puppeteer.launch({
+    browser: "firefox", executablePath: firefox, headless: true,
+    defaultViewport: { width: 1280, height: 800 },
+    userDataDir: fs.mkdtempSync(path.join(scratch, "firefox-")),
+  });
+  try {
+    const page = await open(fox, sample, "#turn=8&view=planets");
+    const shown = await tableTexts(page, "#planets");
+    const want = planetsDbf.filter((r) => r.TURN === "8").map((r) => [
+      r.NAME, r.ID, r.X, r.Y, uninhabited(r.OWNER), r.SIZE, r.POPULATION,
+      r.INDUSTRY, r.RESOURCES, r.PRODUCING, r.CAPITAL, r.MATERIALS,
+      r.COLONISTS]);
+    const sorted = (rows) => rows.map((r) => JSON.stringify(r)).sort();
+    check(want.length > 0 && JSON.stringify(sorted(shown)) === JSON.stringify(sorted(want)),
+      "Firefox: the planets of turn 8 as the planet table has them", [shown.length, want.length]);
+    const seen = [];
+    for (const key of ["ArrowRight", "ArrowUp", "ArrowDown", "Home", "End"]) {
+      await page.keyboard.press(key);
+      seen.push((await state(page)).hash.split("&")[0]);
+    }
+    check(JSON.stringify(seen) === JSON.stringify(["#turn=9", "#turn=14", "#turn=4",
+      "#turn=3", "#turn=14"]), "Firefox: the keys step the turn and the fragment", seen);
+    // (the page's own icon is the empty data: address, which asks nothing)
+    check(page.log.errors.length === 0 && page.log.requests.every((u) =>
+      u.split("#")[0] === page.url0.split("#")[0] || u === "data:,"),
+    "Firefox: no error, no request but the page", [page.log.errors, page.log.requests]);
+    await page.close();
+    for (const view of ["map", "races", "planets", "events", "ships"]) {
+      const p = await open(fox, hostile, "#view=" + view + "&turn=4&pin=0");
+      const injected = await p.evaluate(() => document.querySelectorAll(
+        "main b, main img, main svg[onload], header b, main script").length);
+      check(injected === 0 && p.log.dialogs.length === 0 && p.log.errors.length === 0,
+        `Firefox: hostile names, ${view} view: no element made, no dialog, no error`,
+        [injected, p.log.dialogs, p.log.errors]);
+      await p.close();
+    }
+  } finally {
+    await fox.close();
+  }
 }
 
 console.log(failures === 0 ? "all browser checks passed" : failures + " failed");

@@ -9,12 +9,13 @@
 #include <cstdio>
 #include <string>
 
+#include "testing/gch_bytes.h"
 #include "testing/test_util.h"
 
 namespace {
 
-using annals::testing::Gch;
-using annals::testing::WriteFile;
+using annals::test::Gch;
+using annals::test::WriteFile;
 
 struct Names {
   const char* game;

@@ -1,0 +1,72 @@
+#include "common/real_text.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdint>
+#include <random>
+#include <string>
+
+namespace annals {
+namespace {
+
+std::string Shortest(long double x) {
+  char buffer[kShortestBufferSize];
+  return std::string(buffer,
+                     FormatShortest(buffer, x, RealPrecision::kExtended));
+}
+
+std::string Reference(long double x) {
+  char buffer[kShortestBufferSize];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
+  return std::string(buffer, result.ptr);
+}
+
+// The quick way for reals of few decimals must give std::to_chars's text
+// exactly, also where it must leave the choice to it.
+TEST(RealText, ExtendedRealsAsStdToChars) {
+  for (long double x : {1.0L,
+                        1.09L,
+                        1000.0L,
+                        1500.0L,
+                        12.5L,
+                        0.25L,
+                        0.1L,
+                        -0.1L,
+                        -20.0L,
+                        999.99L,
+                        1e6L,
+                        1e5L,
+                        123456.0L,
+                        0.0001L,
+                        0.00012L,
+                        0.001L,
+                        1e-7L,
+                        1e14L,
+                        999999999999999.0L,
+                        1e15L,
+                        1e30L,
+                        0.0L,
+                        -0.0L,
+                        1.0L / 3,
+                        2.0L / 3,
+                        1e-4L * 3,
+                        static_cast<long double>(0.1),
+                        static_cast<long double>(1.09f),
+                        4.9e-324L}) {
+    EXPECT_EQ(Shortest(x), Reference(x)) << static_cast<double>(x);
+  }
+  std::mt19937_64 random(17);
+  const long double powers[] = {1, 10, 100, 1000, 1e4L, 1e5L, 1e6L, 1e7L};
+  for (int i = 0; i < 200000; ++i) {
+    // A few decimals, as the game's values have, and their neighbours.
+    int64_t n = static_cast<int64_t>(random() % 100000000) - 50000000;
+    long double x = static_cast<long double>(n) / powers[random() % 8];
+    if (i % 3 == 1) x = std::nextafter(x, 1e300L);
+    if (i % 3 == 2) x = static_cast<long double>(static_cast<double>(x));
+    ASSERT_EQ(Shortest(x), Reference(x)) << static_cast<double>(x);
+  }
+}
+
+}  // namespace
+}  // namespace annals

@@ -1,0 +1,361 @@
+// End-to-end tests of anninfo and annexport, the programs that read a whole
+// history of any form: sources cut short at every byte, the command lines
+// they refuse, and their targets after a failure (left as they were) and
+// when they are pipes or cannot be written.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "binary/bin_records.h"
+#include "testing/test_util.h"
+
+namespace annals {
+namespace {
+
+using test::FileExists;
+using test::ListDir;
+using test::ReadFile;
+using test::RunBinary;
+using test::RunOptions;
+using test::ScratchDir;
+using test::WriteFile;
+
+struct ToolRun {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+// Every file under `dir`, with its bytes.
+std::map<std::string, std::string> Snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file()) {
+      files[entry.path().lexically_relative(dir).string()] =
+          ReadFile(entry.path().string());
+    }
+  }
+  return files;
+}
+
+class HistoryToolsTest : public ::testing::Test {
+ protected:
+  // A small game in every form: game/ (Communicator file and binary
+  // history), tables/, gv.his.
+  void SetUp() override {
+    std::filesystem::create_directory(dir_.File("game"));
+    std::filesystem::create_directory(dir_.File("tables"));
+    ASSERT_EQ(Tool("gengame", {"--quiet", "--turns", "2", "--races", "2",
+                               "--planets", "3", "--ship-types", "1", "game"})
+                  .code,
+              0);
+    ASSERT_EQ(Tool("comm2tbl", {"game/gcomm.his", "tables/"}).code, 0);
+    ASSERT_EQ(Tool("tbl2view", {"tables/", "gv.his"}).code, 0);
+  }
+
+  ToolRun Tool(std::string_view program, const std::vector<std::string>& args,
+               RunOptions options = {}) {
+    options.cwd = dir_.Path();
+    test::RunResult r = RunBinary(program, args, options);
+    return {r.exit_code, r.out, r.err};
+  }
+
+  // A copy of `from` (a file or a folder) at `to`, with `file` of it (the
+  // file itself, or one in the folder) cut to `cut` bytes.
+  void CutCopy(const std::string& from, const std::string& to,
+               const std::string& file, size_t cut) {
+    std::filesystem::remove_all(dir_.File(to));
+    if (file.empty()) {
+      WriteFile(dir_.File(to), ReadFile(dir_.File(from)).substr(0, cut));
+      return;
+    }
+    std::filesystem::copy(dir_.File(from), dir_.File(to));
+    WriteFile(dir_.File(to + "/" + file),
+              ReadFile(dir_.File(from + "/" + file)).substr(0, cut));
+  }
+
+  ScratchDir dir_;
+};
+
+TEST_F(HistoryToolsTest, SourcesCutAtEveryByteAreRefusedAndWriteNothing) {
+  // The history files end inside a value wherever they are cut; a table
+  // whose header counts more rows than it holds, and a binary history
+  // file that ends inside a record, are damaged too. Only cuts that leave
+  // whole records of the binary history (it has no count) and a table
+  // without its end mark are whole sources.
+  struct Case {
+    std::string from;  // what is copied
+    std::string file;  // the file cut (empty: `from` itself)
+    size_t record;     // binary history: its record length
+  };
+  const Case cases[] = {
+      {"game/gcomm.his", "", 0},
+      {"gv.his", "", 0},
+      {"game", "races.bin", BinRaceRecord::kEncodedLength},
+      {"game", "planets.bin", BinPlanetRecord::kEncodedLength},
+      {"game", "shiptype.bin", BinShipTypeRecord::kEncodedLength},
+      {"tables", "races.dbf", 0},
+      {"tables", "planets.dbf", 0},
+      {"tables", "shiptypes.dbf", 0},
+  };
+  std::filesystem::create_directory(dir_.File("out"));
+  WriteFile(dir_.File("out/game.sqlite"), "old database");
+  WriteFile(dir_.File("out/races.csv"), "old races");
+  WriteFile(dir_.File("out/all.jsonl"), "old lines");
+  const auto old_targets = Snapshot(dir_.File("out"));
+  for (const Case& c : cases) {
+    std::string whole_file = c.file.empty() ? c.from : c.from + "/" + c.file;
+    size_t size = ReadFile(dir_.File(whole_file)).size();
+    std::string cut_name = c.file.empty() ? "cut" : "cut/" + c.file;
+    // Forced forms: a cut file may no longer tell its form.
+    std::string form = c.file.empty() ? (c.from == "gv.his" ? "gvh" : "gch")
+                                      : (c.from == "game" ? "bin" : "dbf");
+    for (size_t cut = 0; cut < size; ++cut) {
+      // The tables are long and alike row by row: every third byte.
+      if (form == "dbf" && cut % 3 != 0 && cut + 1 != size) continue;
+      SCOPED_TRACE(whole_file + " cut at " + std::to_string(cut));
+      CutCopy(c.from, "cut", c.file, cut);
+      bool whole = c.record != 0 ? cut % c.record == 0
+                                 : form == "dbf" && cut == size - 1;
+      ToolRun info = Tool("anninfo", {"-q", "--form", form, "cut"});
+      if (whole) {
+        EXPECT_EQ(info.code, 0) << info.err;
+        continue;
+      }
+      EXPECT_EQ(info.code, 1) << info.out;
+      EXPECT_EQ(info.out, "") << "facts of a damaged source";
+      EXPECT_EQ(info.err.rfind("anninfo: ", 0), 0u) << info.err;
+      EXPECT_NE(info.err.find(cut_name), std::string::npos) << info.err;
+      size_t at = info.err.find(", offset ");
+      if (at != std::string::npos) {
+        EXPECT_LE(std::stoul(info.err.substr(at + 9)), cut) << info.err;
+      }
+      // The exporter in every format: the message, and the old targets as
+      // they were, with nothing beside them.
+      if (cut % 7 != 0 && cut + 1 != size) continue;
+      for (const std::vector<std::string>& args :
+           {std::vector<std::string>{"-t", "sqlite", "-o", "out/game.sqlite"},
+            std::vector<std::string>{"-o", "out/"},
+            std::vector<std::string>{"-t", "jsonl", "-o", "out/all.jsonl"}}) {
+        std::vector<std::string> command = args;
+        command.insert(command.end(), {"-q", "--form", form, "cut"});
+        ToolRun exported = Tool("annexport", command);
+        EXPECT_EQ(exported.code, 1) << args[1];
+        EXPECT_EQ(exported.err.rfind("annexport: ", 0), 0u) << exported.err;
+        EXPECT_NE(exported.err.find(cut_name), std::string::npos)
+            << exported.err;
+        EXPECT_EQ(Snapshot(dir_.File("out")), old_targets) << args[1];
+      }
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+TEST_F(HistoryToolsTest, CommandLinesRefusedAsUsageErrors) {
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    std::string message;
+    bool usage_line = true;  // followed by the short usage line
+  };
+  const Case cases[] = {
+      {"anninfo", {}, "no source given"},
+      {"anninfo", {"gv.his", "tables"}, "more than one source given"},
+      {"anninfo", {"--frobnicate", "gv.his"}, "unknown option --frobnicate"},
+      {"anninfo", {"--form", "xyz", "gv.his"}, "unknown form \"xyz\"", false},
+      {"anninfo", {"--codepage", "cp999", "gv.his"}, "cp999", false},
+      {"anninfo", {"--json=yes", "gv.his"}, "--json takes no value"},
+      {"anninfo", {"--verbose=no", "gv.his"}, "--verbose takes no value"},
+      {"annexport", {}, "no source given"},
+      {"annexport", {"-t", "xls", "-o", "x", "gv.his"}, "unknown format"},
+      {"annexport", {"--table", "ships", "gv.his"}, "--table needs"},
+      {"annexport", {"gv.his"}, "name a folder with -o DIR"},
+      {"annexport", {"-t", "tsv", "-o", "-", "gv.his"}, "-o DIR"},
+      {"annexport", {"-t", "sqlite", "gv.his"}, "-o FILE"},
+      {"annexport", {"-t", "sqlite", "-o", "-", "gv.his"}, "-o FILE"},
+      {"annexport", {"-t", "jsonl", "--bom", "gv.his"}, "--bom is for csv"},
+      {"annexport",
+       {"--bom=no", "--table", "races", "gv.his"},
+       "--bom takes no value"},
+      {"annexport", {"--verbose=no", "gv.his"}, "--verbose takes no value"},
+      {"annexport", {"-t", "jsonl", "--form", "xyz", "gv.his"}, "xyz", false},
+      {"annexport",
+       {"-t", "jsonl", "--codepage", "cp999", "gv.his"},
+       "cp999",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.message);
+    ToolRun r = Tool(c.program, c.args);
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("usage: " + c.program) != std::string::npos,
+              c.usage_line)
+        << r.err;
+  }
+  EXPECT_EQ(ListDir(dir_.Path()),
+            (std::vector<std::string>{"game", "gv.his", "tables"}));
+  for (const char* program : {"anninfo", "annexport"}) {
+    ToolRun help = Tool(program, {"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out.rfind(std::string("Usage: ") + program, 0), 0u);
+    ToolRun version = Tool(program, {"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind(program, 0), 0u);
+  }
+}
+
+TEST_F(HistoryToolsTest, ATargetThatIsAFileOfTheSourceIsRefused) {
+  // Through another spelling, letter case or a link: the export would
+  // replace the history it reads.
+  ASSERT_EQ(::symlink("races.dbf", dir_.File("tables/planets.csv").c_str()), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--table", "races", "-o", "gv.his", "gv.his"},
+       "Cannot write gv.his: it is gv.his"},
+      {{"-t", "sqlite", "-o", "./GV.HIS", "gv.his"}, "Cannot write ./GV.HIS"},
+      {{"-t", "jsonl", "-o", "game/names.txt", "game/"},
+       "it is game/names.txt"},
+      {{"-o", "tables", "tables/"}, "Cannot write tables/planets.csv"},
+  };
+  const auto before = Snapshot(dir_.Path());
+  for (const Case& c : cases) {
+    ToolRun r = Tool("annexport", c.args);
+    EXPECT_EQ(r.code, 1) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(Snapshot(dir_.Path()), before) << c.message;
+  }
+  // The atlas page likewise.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-o", "GV.HIS", "gv.his"},
+        std::vector<std::string>{"-o", "tables/planets.dbf", "tables"}}) {
+    ToolRun r = Tool("annatlas", args);
+    EXPECT_EQ(r.code, 1) << args[1];
+    EXPECT_NE(r.err.find("annatlas: cannot write " + args[1] + ": it is "),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Snapshot(dir_.Path()), before) << args[1];
+  }
+}
+
+TEST_F(HistoryToolsTest, TargetsThatCannotBeWrittenOrAreNotFiles) {
+  // A folder the user may not write (an unprivileged run: root writes
+  // anywhere): the message names the target and nothing changes.
+  std::filesystem::create_directory(dir_.File("ro"));
+  WriteFile(dir_.File("ro/races.csv"), "old races");
+  WriteFile(dir_.File("ro/game.sqlite"), "old database");
+  ASSERT_EQ(::chmod(dir_.File("ro").c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(dir_.Path().c_str(), 0755), 0);
+  const auto before = Snapshot(dir_.File("ro"));
+  RunOptions nobody;
+  nobody.unprivileged = true;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-o", "ro/", "gv.his"},
+        std::vector<std::string>{"-t", "sqlite", "-o", "ro/game.sqlite",
+                                 "gv.his"},
+        std::vector<std::string>{"--table", "races", "-o", "ro/races.csv",
+                                 "gv.his"}}) {
+    ToolRun r = Tool("annexport", args, nobody);
+    EXPECT_EQ(r.code, 1) << args[1] << r.err;
+    EXPECT_EQ(r.err.rfind("annexport: Cannot write ro/", 0), 0u) << r.err;
+    EXPECT_EQ(Snapshot(dir_.File("ro")), before);
+  }
+  // One table into a folder: its file there. A folder for every table as
+  // JSON Lines, or for a database, is refused.
+  std::filesystem::create_directory(dir_.File("folder"));
+  EXPECT_EQ(
+      Tool("annexport", {"--table", "races", "-o", "folder", "gv.his"}).code,
+      0);
+  EXPECT_EQ(Tool("annexport", {"-t", "jsonl", "--table", "planets", "-o",
+                               "folder/", "gv.his"})
+                .code,
+            0);
+  EXPECT_EQ(ListDir(dir_.File("folder")),
+            (std::vector<std::string>{"planets.jsonl", "races.csv"}));
+  EXPECT_EQ(ReadFile(dir_.File("folder/races.csv")),
+            Tool("annexport", {"--table", "races", "gv.his"}).out);
+  for (const char* format : {"jsonl", "sqlite"}) {
+    ToolRun r = Tool("annexport", {"-t", format, "-o", "folder", "gv.his"});
+    EXPECT_EQ(r.code, 1) << format;
+    EXPECT_EQ(r.err.rfind("annexport: Cannot write folder: a folder (", 0), 0u)
+        << r.err;
+  }
+  EXPECT_EQ(ListDir(dir_.File("folder")).size(), 2u);
+  // A folder that does not exist.
+  ToolRun missing = Tool("annexport", {"-o", "nowhere/", "gv.his"});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.err.find("nowhere/"), std::string::npos) << missing.err;
+  EXPECT_FALSE(FileExists(dir_.File("nowhere")));
+
+  // A pipe is written through; a database is not a stream and is refused,
+  // leaving the pipe alone.
+  ASSERT_EQ(::mkfifo(dir_.File("pipe").c_str(), 0666), 0);
+  std::string through;
+  RunOptions reader;
+  reader.while_running = [&](int) { through = ReadFile(dir_.File("pipe")); };
+  ToolRun piped =
+      Tool("annexport", {"--table", "races", "-o", "pipe", "gv.his"}, reader);
+  EXPECT_EQ(piped.code, 0) << piped.err;
+  EXPECT_EQ(through, Tool("annexport", {"--table", "races", "gv.his"}).out);
+  EXPECT_EQ(through.rfind("turn,name,drive,", 0), 0u) << through;
+  ToolRun database =
+      Tool("annexport", {"-t", "sqlite", "-o", "pipe", "gv.his"});
+  EXPECT_EQ(database.code, 1);
+  EXPECT_NE(database.err.find("pipe"), std::string::npos) << database.err;
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir_.File("pipe").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+  // Standard output that cannot be written is a failure, not a success.
+  RunOptions full;
+  full.stdout_path = "/dev/full";
+  for (const char* program : {"anninfo", "annexport"}) {
+    std::vector<std::string> args = {"gv.his"};
+    if (std::string_view(program) == "annexport") {
+      args = {"-t", "jsonl", "gv.his"};
+    }
+    ToolRun r = Tool(program, args, full);
+    EXPECT_EQ(r.code, 1) << program;
+    EXPECT_NE(r.err.find("standard output"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(HistoryToolsTest, AnEmptyListingPointsToTheClosestNamesAndAnninfo) {
+  // Standard output and the exit code stay those of the old program; the
+  // hint goes to standard error, only when no turn was listed.
+  ToolRun wrong = Tool("annals", {"/Fgch", "/Igame/gcomm.his", "red giants"});
+  EXPECT_EQ(wrong.code, 0);
+  EXPECT_EQ(wrong.out, test::Crlf("Race red giants History\n\n"
+                                  "T D W S C P I # R V\n\n"));
+  EXPECT_EQ(wrong.err,
+            "annals: no race named \"red giants\" was found in turns 0 to "
+            "9999\n"
+            "annals: the closest names are \"Red Giants\" and \"Terrans\"\n"
+            "annals: \"anninfo --form gch game/gcomm.his\" lists every race "
+            "of the history with its turns\n");
+  ToolRun right = Tool("annals", {"/Fgch", "/Igame/gcomm.his", "Red Giants"});
+  EXPECT_EQ(right.code, 0);
+  EXPECT_EQ(right.err, "");
+  EXPECT_NE(right.out.find("\r\n3 "), std::string::npos) << right.out;
+  // Over the tables too, with the folder as anninfo takes it.
+  ToolRun tables = Tool("annals", {"/Fdbf", "/Itables/", "Terran"});
+  EXPECT_NE(tables.err.find("the closest names are \"Terrans\""),
+            std::string::npos)
+      << tables.err;
+  EXPECT_NE(tables.err.find("\"anninfo --form dbf tables/\""),
+            std::string::npos)
+      << tables.err;
+}
+
+}  // namespace
+}  // namespace annals
