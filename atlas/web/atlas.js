@@ -277,7 +277,7 @@
   var VIEWS = ["map", "races", "planets", "events", "ships"];
   var state = {
     k: nT - 1, view: "map", pin: -1, hidden: {}, scale: "linear",
-    compare: null,
+    compare: null, mapAt: null,
   };
 
   function readHash() {
@@ -307,6 +307,10 @@
       state.compare = turnIndex[Number(s.cmp)] !== undefined ? Number(s.cmp) :
         null;
     }
+    // the map's zoom (against "Fit all") and centre
+    var z = Number(s.zoom), x = Number(s.x), y = Number(s.y);
+    state.mapAt = s.zoom !== undefined && z > 0 && isFinite(z) && isFinite(x) &&
+      isFinite(y) && s.x !== "" && s.y !== "" ? { zoom: z, x: x, y: y } : null;
   }
   function nearestTurn(t) {
     if (!(t === t)) return nT - 1;
@@ -315,6 +319,9 @@
       if (Math.abs(turns[k] - t) < Math.abs(turns[best] - t)) best = k;
     }
     return best;
+  }
+  function round(v, places) {
+    return String(Number(v.toFixed(places)));
   }
   var lastHash = "";
   function writeHash() {
@@ -328,6 +335,10 @@
     if (hidden.length) parts.push("hide=" + hidden.join(","));
     if (state.scale !== "linear") parts.push("scale=" + state.scale);
     if (state.compare !== null) parts.push("cmp=" + state.compare);
+    if (state.mapAt) {
+      parts.push("zoom=" + round(state.mapAt.zoom, 3) + "&x=" +
+        round(state.mapAt.x, 2) + "&y=" + round(state.mapAt.y, 2));
+    }
     var h = "#" + parts.join("&");
     if (h === lastHash) return;
     lastHash = h;
@@ -479,7 +490,11 @@
       else if (state.view === "map" && (e.key === "+" || e.key === "=")) {
         zoomBy(1.5);
       } else if (state.view === "map" && e.key === "-") zoomBy(1 / 1.5);
-      else if (state.view === "map" && e.key === "0") { fit(); drawMap(); }
+      else if (state.view === "map" && e.key === "0") {
+        fit();
+        drawMap();
+        writeHash();
+      }
       else return;
       e.preventDefault();
     }, true);
@@ -533,12 +548,36 @@
     canvas.style.height = cssH + "px";
     ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
   }
+  function fitScale() {
+    var w = Math.max(bounds.x1 - bounds.x0, spanWorld / 50);
+    var h = Math.max(bounds.y1 - bounds.y0, spanWorld / 50);
+    return Math.min((cssW - 40) / w, (cssH - 40) / h);
+  }
   function fit() {
     view.cx = (bounds.x0 + bounds.x1) / 2;
     view.cy = (bounds.y0 + bounds.y1) / 2;
-    var w = Math.max(bounds.x1 - bounds.x0, spanWorld / 50);
-    var h = Math.max(bounds.y1 - bounds.y0, spanWorld / 50);
-    view.scale = Math.min((cssW - 40) / w, (cssH - 40) / h);
+    view.scale = fitScale();
+    state.mapAt = null;
+  }
+  // The map as the fragment has it (after a fit, which it is relative to).
+  function placeMap() {
+    var at = state.mapAt;
+    fit();
+    if (!at) return;
+    view.scale = Math.max(0.01, Math.min(1e6, fitScale() * at.zoom));
+    view.cx = at.x;
+    view.cy = at.y;
+    state.mapAt = at;
+  }
+  // After a zoom or a pan: the fragment keeps the map's place.
+  var mapHashTimer = null;
+  function mapMoved() {
+    state.mapAt = { zoom: view.scale / fitScale(), x: view.cx, y: view.cy };
+    if (mapHashTimer !== null) clearTimeout(mapHashTimer);
+    mapHashTimer = setTimeout(function () {
+      mapHashTimer = null;
+      writeHash();
+    }, 150);
   }
   function sx(x) { return (x - view.cx) * view.scale + cssW / 2; }
   function sy(y) { return (y - view.cy) * view.scale + cssH / 2; }
@@ -733,6 +772,7 @@
           view.cx = drag.cx - dx / view.scale;
           view.cy = drag.cy - dy / view.scale;
           drawMap();
+          mapMoved();
         }
       }
     });
@@ -781,13 +821,13 @@
       zoomBy(Math.exp(-e.deltaY * 0.0015), e.clientX - rect.left,
         e.clientY - rect.top);
     }, { passive: false });
-    $("fit").onclick = function () { fit(); drawMap(); };
+    $("fit").onclick = function () { fit(); drawMap(); writeHash(); };
     $("zoom-in").onclick = function () { zoomBy(1.5); };
     $("zoom-out").onclick = function () { zoomBy(1 / 1.5); };
     $("unpin").onclick = function () { pin(-1); };
     window.addEventListener("resize", function () {
       sizeCanvas();
-      fit();
+      placeMap();
       drawMap();
     });
   }
@@ -800,6 +840,7 @@
     view.cx = wx - (mx - cssW / 2) / view.scale;
     view.cy = wy - (my - cssH / 2) / view.scale;
     drawMap();
+    mapMoved();
   }
   // The races of the turn with the planets each holds, largest first; a
   // click hides a race on the map and in the charts, or shows it again.
@@ -1676,6 +1717,7 @@
     pinnedBuilt = -1;
     eventsBuilt = "";
     chartsBuilt = "";
+    placeMap();
     update();
   }
 
@@ -1691,7 +1733,7 @@
   readHash();
   $("view-map").hidden = false;
   sizeCanvas();
-  fit();
+  placeMap();
   mapEvents();
   update();
   // Where a planet (by default the pinned one) is on the canvas, in CSS

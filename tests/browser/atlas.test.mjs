@@ -597,8 +597,32 @@ try {
     await page.click("#fit");
     const refit = await away();
     check(fitted > 10 && Math.abs(zoomed / fitted - 1.5) < 0.01 &&
-      Math.abs(back - fitted) < 0.5 && Math.abs(refit - fitted) < 0.5,
+      Math.abs(back - fitted) < 0.5 && Math.abs(refit - fitted) < 0.5 &&
+      !(await state(page)).hash.includes("zoom="),
     "map: + and - zoom about the centre, Fit all shows all again", [fitted, zoomed, back, refit]);
+
+    // A zoomed and dragged map is in the fragment and opens so again.
+    await page.click("#zoom-in");
+    await page.click("#zoom-in");
+    const box = await page.$eval("#map", (c) => {
+      const r = c.getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    });
+    await page.mouse.move(box.x, box.y);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 40, box.y + 25, { steps: 4 });
+    await page.mouse.up();
+    const here = await page.evaluate(() => window.__atlasPlanetPoint());
+    await page.waitForFunction(() => /zoom=2\.25&x=[-0-9.]+&y=[-0-9.]+/.test(location.hash),
+      { timeout: 3000 }).catch(() => {});
+    const link = (await state(page)).hash;
+    const linked = await open(browser, sample, link);
+    const there = await linked.evaluate(() => window.__atlasPlanetPoint());
+    check(/zoom=2\.25&/.test(link) && Math.abs(here.x - there.x) < 1 &&
+      Math.abs(here.y - there.y) < 1,
+    "map: the zoom and the place are in the fragment, and a link opens them", [link, here, there]);
+    await linked.close();
+    await page.click("#fit");
 
     const key = await page.$$eval("#map-races .map-race", (bs) => bs.map((b) => ({
       race: b.dataset.race, text: b.textContent })));
