@@ -234,6 +234,8 @@ run("annatlas", ["-o", sample, path.join(work, "game", "gcomm.his")]);
 run(path.resolve(fixtureProgram), [work]);
 const owners = path.join(work, "owners.html");
 run("annatlas", ["-o", owners, path.join(work, "owners.his")]);
+const gaps = path.join(work, "gaps.html");
+run("annatlas", ["-o", gaps, path.join(work, "gaps.his")]);
 const hostile = path.join(work, "hostile.html");
 run("annatlas", ["-o", hostile, path.join(work, "hostile.his")]);
 
@@ -691,6 +693,25 @@ try {
       current.every((t) => t === "51") && inSight,
     "events: a list longer than one slice is made whole, the turn's events marked and in sight",
     [counted, listed, current.length, inSight]);
+    await page.close();
+  }
+
+  // A long run of missing turns: one mark, one range, a quick page.
+  {
+    const page = await open(browser, gaps, "#turn=2");
+    const ready = await page.evaluate(() => Number(document.body.dataset.readyMs));
+    const ticks = await page.$$eval(".missing-turn", (t) => t.map((x) => x.title));
+    const missing = await page.$eval("#fact-missing", (e) => e.textContent);
+    await page.keyboard.press("ArrowRight");
+    const after = await page.$eval("#turn", (e) => [e.textContent, e.title]);
+    await page.keyboard.press("ArrowLeft");
+    const back = await page.$eval("#turn", (e) => [e.textContent, e.title]);
+    check(JSON.stringify(ticks) === JSON.stringify(["turns 3\u201329999 are missing"]) &&
+      missing === "3\u201329999" && after[0] === "30000" &&
+      after[1] === "turns 3\u201329999 are missing" && back[0] === "2" && back[1] === "" &&
+      ready < 2000 && page.log.errors.length === 0,
+    "missing turns: a long run is one mark and one range, skipped by a step",
+    [ticks, missing, after, back, ready, page.log.errors]);
     await page.close();
   }
 
