@@ -44,8 +44,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 results=$work/results  # size records program seconds kib ratio
 
-for program in annals comm2tbl tbl2comm tbl2view view2tbl comm2rep view2rep \
-    gengame; do
+[ -f "$build/old_programs.txt" ] ||
+  { echo "bench: $build/old_programs.txt is missing (configure the build)" >&2; exit 2; }
+for program in $(cat "$build/old_programs.txt") gengame; do
   [ -x "$bin/$program" ] || { echo "bench: $bin/$program is missing" >&2; exit 2; }
 done
 

@@ -44,3 +44,14 @@ function(suite_program name main)
   target_link_libraries(${name} PRIVATE ${ARGN})
   install(TARGETS ${name} RUNTIME DESTINATION bin)
 endfunction()
+
+# suite_old_program(NAME MAIN_SOURCE DEPS...): a program of the old
+# interface, whose manual page lives in man/ and which the bench measures.
+# SUITE_PROGRAMS lists every program, SUITE_OLD_PROGRAMS these: the one list
+# that the manual pages, the tests, the install check and the bench take.
+function(suite_old_program name main)
+  suite_program(${name} ${main} ${ARGN})
+  if(TARGET ${name})
+    set_property(GLOBAL APPEND PROPERTY SUITE_OLD_PROGRAMS ${name})
+  endif()
+endfunction()

@@ -203,9 +203,10 @@ void DbfTable::TakeField(std::unique_ptr<DbfField> field) {
 }
 
 void DbfTable::EncodeHeader() {
-  EncodeU32(header_ + 4, static_cast<uint32_t>(record_count_));
-  EncodeU16(header_ + 8, header_length_);
-  EncodeU16(header_ + 10, record_length_);
+  EncodeU32(header_ + dbf::kRecordCountAt,
+            static_cast<uint32_t>(record_count_));
+  EncodeU16(header_ + dbf::kHeaderLengthAt, header_length_);
+  EncodeU16(header_ + dbf::kRecordLengthAt, record_length_);
 }
 
 bool DbfTable::Create(std::string_view name, FieldList fields) {
@@ -226,10 +227,10 @@ bool DbfTable::Create(std::string_view name, FieldList fields) {
   std::time_t now = std::time(nullptr);
   std::tm date{};
   ::localtime_r(&now, &date);
-  header_[0] = kVersion;
-  header_[1] = static_cast<uint8_t>(date.tm_year);
-  header_[2] = static_cast<uint8_t>(date.tm_mon + 1);
-  header_[3] = static_cast<uint8_t>(date.tm_mday);
+  header_[dbf::kVersionAt] = kVersion;
+  header_[dbf::kDateAt] = static_cast<uint8_t>(date.tm_year);
+  header_[dbf::kDateAt + 1] = static_cast<uint8_t>(date.tm_mon + 1);
+  header_[dbf::kDateAt + 2] = static_cast<uint8_t>(date.tm_mday);
   // Placeholders until Close: no records, no fields.
   header_length_ = kHeaderSize + 1;
   record_length_ = 1;
@@ -244,12 +245,12 @@ bool DbfTable::Create(std::string_view name, FieldList fields) {
     const DbfField& f = *fields_.back();
     uint8_t d[kDescriptorSize] = {};
     for (size_t i = 0; i < f.FieldName.size(); ++i) {
-      d[i] = static_cast<uint8_t>(f.FieldName[i]);
+      d[dbf::kFieldNameAt + i] = static_cast<uint8_t>(f.FieldName[i]);
     }
-    d[11] = static_cast<uint8_t>(f.FieldType);
-    EncodeI32(d + 12, f.Offset);
-    d[16] = f.Width;
-    d[17] = f.Decimals;
+    d[dbf::kFieldTypeAt] = static_cast<uint8_t>(f.FieldType);
+    EncodeI32(d + dbf::kFieldOffsetAt, f.Offset);
+    d[dbf::kFieldWidthAt] = f.Width;
+    d[dbf::kFieldDecimalsAt] = f.Decimals;
     file_.WriteAt(at, d, kDescriptorSize);
     at += kDescriptorSize;
     field = std::move(rest);
@@ -306,8 +307,8 @@ bool DbfTable::Open(std::string_view name) {
     return false;
   };
   if (!file_.ReadAt(0, header_, kHeaderSize)) return fail(kStatusHeader);
-  header_length_ = DecodeU16(header_ + 8);
-  record_length_ = DecodeU16(header_ + 10);
+  header_length_ = DecodeU16(header_ + dbf::kHeaderLengthAt);
+  record_length_ = DecodeU16(header_ + dbf::kRecordLengthAt);
 
   uint64_t at = kHeaderSize;
   while (at + kDescriptorSize <= header_length_) {
@@ -315,11 +316,12 @@ bool DbfTable::Open(std::string_view name) {
     // A file that ends among its descriptors is a table cut short.
     if (!file_.ReadAt(at, d, kDescriptorSize)) return fail(kStatusHeader);
     // A zero byte where a name should start is padding, not a field.
-    if (d[0] == kHeaderEnd || d[0] == 0) break;
+    if (d[dbf::kFieldNameAt] == kHeaderEnd || d[dbf::kFieldNameAt] == 0) break;
     size_t length = 0;
     while (length < kMaxFieldName && d[length] != 0) ++length;
     TakeField(NewField(std::string_view(reinterpret_cast<char*>(d), length),
-                       static_cast<char>(d[11]), d[16], d[17]));
+                       static_cast<char>(d[dbf::kFieldTypeAt]),
+                       d[dbf::kFieldWidthAt], d[dbf::kFieldDecimalsAt]));
     at += kDescriptorSize;
   }
 
@@ -334,7 +336,8 @@ bool DbfTable::Open(std::string_view name) {
   uint64_t whole = size > header_length_
                        ? (size - header_length_) / record_length_
                        : uint64_t{0};
-  uint64_t count = std::min<uint64_t>(DecodeU32(header_ + 4), whole);
+  uint64_t count =
+      std::min<uint64_t>(DecodeU32(header_ + dbf::kRecordCountAt), whole);
   record_count_ = static_cast<int32_t>(std::min<uint64_t>(
       count, static_cast<uint64_t>(std::numeric_limits<int32_t>::max())));
   current_record_ = 1;
@@ -357,7 +360,8 @@ uint8_t ReadLanguageByte(std::string_view path) {
 
 void DbfTable::RequireWholeRecords() const {
   if (mode_ != Mode::kOpened) return;
-  if (DecodeU32(header_ + 4) > static_cast<uint32_t>(record_count_)) {
+  if (DecodeU32(header_ + dbf::kRecordCountAt) >
+      static_cast<uint32_t>(record_count_)) {
     RunError(kErrRead, name_ + ", offset " + std::to_string(file_.Size()));
   }
 }

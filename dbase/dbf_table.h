@@ -72,6 +72,24 @@ inline constexpr uint8_t kHeaderEnd = 0x0D;
 inline constexpr uint8_t kEndMark = 0x1A;
 inline constexpr int kLanguageByteOffset = 29;
 
+// Where each value stands in the header and in a descriptor, as the layout
+// above orders them.
+namespace dbf {
+inline constexpr int kVersionAt = 0;
+inline constexpr int kDateAt = 1;  // year-1900, month, day
+inline constexpr int kRecordCountAt = 4;
+inline constexpr int kHeaderLengthAt = kRecordCountAt + 4;
+inline constexpr int kRecordLengthAt = kHeaderLengthAt + 2;
+static_assert(kRecordLengthAt + 2 + 20 == kHeaderSize);
+static_assert(kLanguageByteOffset > kRecordLengthAt + 2);
+inline constexpr int kFieldNameAt = 0;
+inline constexpr int kFieldTypeAt = kFieldNameAt + kMaxFieldName + 1;
+inline constexpr int kFieldOffsetAt = kFieldTypeAt + 1;
+inline constexpr int kFieldWidthAt = kFieldOffsetAt + 4;
+inline constexpr int kFieldDecimalsAt = kFieldWidthAt + 1;
+static_assert(kFieldDecimalsAt + 1 + 14 == kDescriptorSize);
+}  // namespace dbf
+
 // Status codes.
 inline constexpr int kStatusOk = 0;
 inline constexpr int kStatusOpen = 1;    // opening or creating failed

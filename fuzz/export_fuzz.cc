@@ -44,112 +44,6 @@ std::string Slurp(const std::string& name) {
                      std::istreambuf_iterator<char>());
 }
 
-// A strict JSON reader that only tells whether `text` from `at` holds one
-// value; moves `at` past it.
-class Json {
- public:
-  explicit Json(std::string_view text) : s_(text) {}
-  bool WholeValue() {
-    Blank();
-    if (!Value(0)) return false;
-    Blank();
-    return at_ == s_.size();
-  }
-
- private:
-  void Blank() {
-    while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t' ||
-                               s_[at_] == '\n' || s_[at_] == '\r')) {
-      ++at_;
-    }
-  }
-  bool Eat(char c) {
-    if (at_ < s_.size() && s_[at_] == c) {
-      ++at_;
-      return true;
-    }
-    return false;
-  }
-  bool Word(std::string_view word) {
-    if (s_.substr(at_, word.size()) != word) return false;
-    at_ += word.size();
-    return true;
-  }
-  bool Digits() {
-    size_t start = at_;
-    while (at_ < s_.size() && s_[at_] >= '0' && s_[at_] <= '9') ++at_;
-    return at_ > start;
-  }
-  bool Number() {
-    Eat('-');
-    if (Eat('0')) {
-    } else if (!Digits()) {
-      return false;
-    }
-    if (Eat('.') && !Digits()) return false;
-    if (Eat('e') || Eat('E')) {
-      if (!Eat('+')) Eat('-');
-      if (!Digits()) return false;
-    }
-    return true;
-  }
-  bool String() {
-    if (!Eat('"')) return false;
-    while (at_ < s_.size()) {
-      auto c = static_cast<unsigned char>(s_[at_++]);
-      if (c == '"') return true;
-      if (c < 0x20) return false;
-      if (c == '\\') {
-        if (at_ >= s_.size()) return false;
-        char e = s_[at_++];
-        if (e == 'u') {
-          for (int i = 0; i < 4; ++i) {
-            if (at_ >= s_.size() ||
-                !std::isxdigit(static_cast<unsigned char>(s_[at_++]))) {
-              return false;
-            }
-          }
-        } else if (std::string_view("\"\\/bfnrt").find(e) ==
-                   std::string_view::npos) {
-          return false;
-        }
-      }
-    }
-    return false;
-  }
-  bool Value(int depth) {
-    if (depth > 64 || at_ >= s_.size()) return false;
-    char c = s_[at_];
-    if (c == '{' || c == '[') {
-      char close = c == '{' ? '}' : ']';
-      ++at_;
-      Blank();
-      if (Eat(close)) return true;
-      for (;;) {
-        Blank();
-        if (c == '{') {
-          if (!String()) return false;
-          Blank();
-          if (!Eat(':')) return false;
-          Blank();
-        }
-        if (!Value(depth + 1)) return false;
-        Blank();
-        if (Eat(close)) return true;
-        if (!Eat(',')) return false;
-      }
-    }
-    if (c == '"') return String();
-    if (c == 't') return Word("true");
-    if (c == 'f') return Word("false");
-    if (c == 'n') return Word("null");
-    return Number();
-  }
-
-  std::string_view s_;
-  size_t at_ = 0;
-};
-
 // The rows of an RFC 4180 text after its header, each checked to have
 // `columns` fields; -1 when it does not parse so.
 int64_t CsvRows(std::string_view text, size_t columns) {
@@ -288,7 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ToolOutcome json = RunTool(annals::AnninfoMain, with({"--json"}));
   Require(json.code == info.code, "anninfo --json read otherwise");
   if (json.code == 0) {
-    Require(Json(json.out).WholeValue(), "anninfo --json: not one JSON value");
+    Require(annals::fuzz::IsOneJsonValue(json.out),
+            "anninfo --json: not one JSON value");
   }
 
   ToolOutcome csv = RunTool(annals::AnnexportMain, with({"-o", "out/"}));
@@ -323,7 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t at = 0; at < text.size();) {
     size_t end = text.find('\n', at);
     Require(end != std::string::npos, "a JSON line without its line end");
-    Require(Json(std::string_view(text).substr(at, end - at)).WholeValue(),
+    Require(annals::fuzz::IsOneJsonValue(
+                std::string_view(text).substr(at, end - at)),
             "a JSON line that does not parse");
     ++count;
     at = end + 1;

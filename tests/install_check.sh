@@ -24,7 +24,7 @@ done
 # Only the deliverables go to bin/ (no tests, benchmarks or tools).
 for file in "$work/prefix/bin"/*; do
   name=${file##*/}
-  case " $* annchart " in
+  case " $* " in
     *" $name "*) ;;
     *) fail "bin/$name is not a program of the suite" ;;
   esac

@@ -37,7 +37,7 @@ bool Near(ExtendedReal t, ExtendedReal r) {
 void EncodeName(uint8_t* p, std::string_view name) {
   size_t n = name.size() < kGvhNameArea ? name.size() : kGvhNameArea;
   std::memset(p, 0, 1 + kGvhNameArea);
-  p[0] = static_cast<uint8_t>(n);
+  p[0] = static_cast<uint8_t>(n);  // at a name area's length byte
   std::memcpy(p + 1, name.data(), n);
 }
 
@@ -99,8 +99,8 @@ void GvhHistory::ReadTables() {
     in_.Read(names_.data(), names_.size());
     name_count_ = n;
     for (int i = 0; i < n; ++i) {
-      if (names_[static_cast<size_t>(i) * kGvhNameEntrySize + 2] >
-          kGvhNameArea) {
+      if (names_[static_cast<size_t>(i) * kGvhNameEntrySize +
+                 gvh::kNameLength] > kGvhNameArea) {
         InputError();
       }
       IndexName(i);
@@ -142,39 +142,42 @@ int16_t GvhHistory::ReadInt16() {
 std::string_view GvhHistory::EntryName(int position) const {
   const uint8_t* p =
       names_.data() + static_cast<size_t>(position) * kGvhNameEntrySize;
-  return {reinterpret_cast<const char*>(p + 3), p[2]};
+  return {reinterpret_cast<const char*>(p + gvh::kNameChars),
+          p[gvh::kNameLength]};
 }
 
 void GvhHistory::EntryValues(int position, ExtendedReal values[4]) const {
-  const uint8_t* p =
-      planets_.data() + static_cast<size_t>(position) * kGvhEntrySize + 2;
+  const uint8_t* p = planets_.data() +
+                     static_cast<size_t>(position) * kGvhEntrySize +
+                     gvh::kEntryValues;
   for (int i = 0; i < 4; ++i) values[i] = DecodeF32(p + 4 * i);
 }
 
 void GvhHistory::ReadRace(RaceRecord& race) {
   const uint8_t* p = race_buffer_;
   in_.Read(race_buffer_, sizeof race_buffer_);
-  int index = DecodeI16(p);
+  int index = DecodeI16(p + gvh::kRaceNameIndex);
   if (index < 0 || index >= name_count_) InputError();
   race.Name = EntryName(index);
-  race.Drive = DecodeF32(p + 2);
-  race.Weapons = DecodeF32(p + 6);
-  race.Shields = DecodeF32(p + 10);
-  race.Cargo = DecodeF32(p + 14);
-  race.Population = DecodeF32(p + 18);
-  race.Industry = DecodeF32(p + 22);
-  race.Planets = DecodeI16(p + 26);
+  race.Drive = DecodeF32(p + gvh::kRaceDrive);
+  race.Weapons = DecodeF32(p + gvh::kRaceWeapons);
+  race.Shields = DecodeF32(p + gvh::kRaceShields);
+  race.Cargo = DecodeF32(p + gvh::kRaceCargo);
+  race.Population = DecodeF32(p + gvh::kRacePopulation);
+  race.Industry = DecodeF32(p + gvh::kRaceIndustry);
+  race.Planets = DecodeI16(p + gvh::kRacePlanets);
   race.Relations = 0;
-  race.Votes = DecodeF32(p + 28);
+  race.Votes = DecodeF32(p + gvh::kRaceVotes);
   race.Full = false;
 }
 
 void GvhHistory::ReadPlanet(PlanetRecord& planet) {
   const uint8_t* p = planet_buffer_;
   in_.Read(planet_buffer_, sizeof planet_buffer_);
-  if (p[0] > kGvhNameArea) InputError();
-  int owner = DecodeI16(p + 21);
-  int index = DecodeI16(p + 23);
+  const int length = p[gvh::kPlanetNameLength];
+  if (length > kGvhNameArea) InputError();
+  int owner = DecodeI16(p + gvh::kPlanetOwner);
+  int index = DecodeI16(p + gvh::kPlanetIndex);
   if (owner >= name_count_) InputError();
   if (index < 0 || index >= planet_count_) InputError();
   ExtendedReal values[4];
@@ -182,11 +185,12 @@ void GvhHistory::ReadPlanet(PlanetRecord& planet) {
   planet.ID = -1;
   planet.X = values[0];
   planet.Y = values[1];
-  planet.Name.Assign(reinterpret_cast<const char*>(p + 1), p[0]);
+  planet.Name.Assign(reinterpret_cast<const char*>(p + gvh::kPlanetName),
+                     static_cast<size_t>(length));
   planet.Size = values[2];
   planet.Resources = values[3];
-  planet.Population = DecodeF32(p + 25);
-  planet.Industry = DecodeF32(p + 29);
+  planet.Population = DecodeF32(p + gvh::kPlanetPopulation);
+  planet.Industry = DecodeF32(p + gvh::kPlanetIndustry);
   planet.Producing.Clear();
   planet.Capital = 0;
   planet.Materials = 0;
@@ -239,8 +243,9 @@ void GvhHistory::AddRaceName(std::string_view name) {
   }
   size_t at = names_.size();
   names_.resize(at + kGvhNameEntrySize);
-  EncodeI16(names_.data() + at, static_cast<int16_t>(name_count_));
-  EncodeName(names_.data() + at + 2, name);
+  EncodeI16(names_.data() + at + gvh::kNamePosition,
+            static_cast<int16_t>(name_count_));
+  EncodeName(names_.data() + at + gvh::kNameLength, name);
   IndexName(name_count_);
   ++name_count_;
 }
@@ -255,11 +260,12 @@ void GvhHistory::AddPlanet(const PlanetRecord& planet) {
   size_t at = planets_.size();
   planets_.resize(at + kGvhEntrySize);
   uint8_t* p = planets_.data() + at;
-  EncodeI16(p, static_cast<int16_t>(planet_count_));
-  EncodeF32(p + 2, planet.X);
-  EncodeF32(p + 6, planet.Y);
-  EncodeF32(p + 10, planet.Size);
-  EncodeF32(p + 14, planet.Resources);
+  EncodeI16(p + gvh::kEntryPosition, static_cast<int16_t>(planet_count_));
+  p += gvh::kEntryValues;
+  EncodeF32(p, planet.X);
+  EncodeF32(p + 4, planet.Y);
+  EncodeF32(p + 8, planet.Size);
+  EncodeF32(p + 12, planet.Resources);
   IndexPlanet(planet_count_);
   ++planet_count_;
 }
@@ -279,25 +285,25 @@ void GvhHistory::WriteInt16(int16_t value) {
 
 void GvhHistory::WriteRace(const RaceRecord& race) {
   uint8_t* p = race_buffer_;
-  EncodeI16(p, FindRaceName(race.Name));
-  EncodeF32(p + 2, race.Drive);
-  EncodeF32(p + 6, race.Weapons);
-  EncodeF32(p + 10, race.Shields);
-  EncodeF32(p + 14, race.Cargo);
-  EncodeF32(p + 18, race.Population);
-  EncodeF32(p + 22, race.Industry);
-  EncodeI16(p + 26, race.Planets);
-  EncodeF32(p + 28, race.Votes);
+  EncodeI16(p + gvh::kRaceNameIndex, FindRaceName(race.Name));
+  EncodeF32(p + gvh::kRaceDrive, race.Drive);
+  EncodeF32(p + gvh::kRaceWeapons, race.Weapons);
+  EncodeF32(p + gvh::kRaceShields, race.Shields);
+  EncodeF32(p + gvh::kRaceCargo, race.Cargo);
+  EncodeF32(p + gvh::kRacePopulation, race.Population);
+  EncodeF32(p + gvh::kRaceIndustry, race.Industry);
+  EncodeI16(p + gvh::kRacePlanets, race.Planets);
+  EncodeF32(p + gvh::kRaceVotes, race.Votes);
   out_.Write(race_buffer_, sizeof race_buffer_);
 }
 
 void GvhHistory::WritePlanet(const PlanetRecord& planet) {
   uint8_t* p = planet_buffer_;
-  EncodeName(p, planet.Name);
-  EncodeI16(p + 21, FindRaceName(planet.Owner));
-  EncodeI16(p + 23, FindPlanet(planet));
-  EncodeF32(p + 25, planet.Population);
-  EncodeF32(p + 29, planet.Industry);
+  EncodeName(p + gvh::kPlanetNameLength, planet.Name);
+  EncodeI16(p + gvh::kPlanetOwner, FindRaceName(planet.Owner));
+  EncodeI16(p + gvh::kPlanetIndex, FindPlanet(planet));
+  EncodeF32(p + gvh::kPlanetPopulation, planet.Population);
+  EncodeF32(p + gvh::kPlanetIndustry, planet.Industry);
   out_.Write(planet_buffer_, sizeof planet_buffer_);
 }
 

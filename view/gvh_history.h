@@ -64,6 +64,39 @@ inline constexpr int kGvhEntrySize = 2 + 4 * 4;                 // 18
 inline constexpr int kGvhRaceRecordSize = 2 + 6 * 4 + 2 + 4;    // 32
 inline constexpr int kGvhPlanetRecordSize =
     1 + kGvhNameArea + 2 + 2 + 2 * 4;  // 33
+
+// Where each value stands in its entry or record, as the grammar above
+// orders them.
+namespace gvh {
+// name_entry
+inline constexpr int kNamePosition = 0;
+inline constexpr int kNameLength = 2;
+inline constexpr int kNameChars = 3;
+static_assert(kNameChars + kGvhNameArea == kGvhNameEntrySize);
+// planet_entry: X, Y, Size and Resources, four float32 from kEntryValues
+inline constexpr int kEntryPosition = 0;
+inline constexpr int kEntryValues = 2;
+static_assert(kEntryValues + 4 * 4 == kGvhEntrySize);
+// race
+inline constexpr int kRaceNameIndex = 0;
+inline constexpr int kRaceDrive = 2;
+inline constexpr int kRaceWeapons = kRaceDrive + 4;
+inline constexpr int kRaceShields = kRaceWeapons + 4;
+inline constexpr int kRaceCargo = kRaceShields + 4;
+inline constexpr int kRacePopulation = kRaceCargo + 4;
+inline constexpr int kRaceIndustry = kRacePopulation + 4;
+inline constexpr int kRacePlanets = kRaceIndustry + 4;
+inline constexpr int kRaceVotes = kRacePlanets + 2;
+static_assert(kRaceVotes + 4 == kGvhRaceRecordSize);
+// planet
+inline constexpr int kPlanetNameLength = 0;
+inline constexpr int kPlanetName = 1;
+inline constexpr int kPlanetOwner = kPlanetName + kGvhNameArea;
+inline constexpr int kPlanetIndex = kPlanetOwner + 2;
+inline constexpr int kPlanetPopulation = kPlanetIndex + 2;
+inline constexpr int kPlanetIndustry = kPlanetPopulation + 4;
+static_assert(kPlanetIndustry + 4 == kGvhPlanetRecordSize);
+}  // namespace gvh
 // The largest table a 16-bit count can announce.
 inline constexpr int kGvhMaxEntries = 32767;
 // Two planet values match when they differ by less than this, both ways.

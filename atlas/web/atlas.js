@@ -277,7 +277,7 @@
   var VIEWS = ["map", "races", "planets", "events", "ships"];
   var state = {
     k: nT - 1, view: "map", pin: -1, hidden: {}, scale: "linear",
-    compare: null,
+    compare: null, mapAt: null,
   };
 
   function readHash() {
@@ -307,6 +307,10 @@
       state.compare = turnIndex[Number(s.cmp)] !== undefined ? Number(s.cmp) :
         null;
     }
+    // the map's zoom (against "Fit all") and centre
+    var z = Number(s.zoom), x = Number(s.x), y = Number(s.y);
+    state.mapAt = s.zoom !== undefined && z > 0 && isFinite(z) && isFinite(x) &&
+      isFinite(y) && s.x !== "" && s.y !== "" ? { zoom: z, x: x, y: y } : null;
   }
   function nearestTurn(t) {
     if (!(t === t)) return nT - 1;
@@ -315,6 +319,9 @@
       if (Math.abs(turns[k] - t) < Math.abs(turns[best] - t)) best = k;
     }
     return best;
+  }
+  function round(v, places) {
+    return String(Number(v.toFixed(places)));
   }
   var lastHash = "";
   function writeHash() {
@@ -328,6 +335,10 @@
     if (hidden.length) parts.push("hide=" + hidden.join(","));
     if (state.scale !== "linear") parts.push("scale=" + state.scale);
     if (state.compare !== null) parts.push("cmp=" + state.compare);
+    if (state.mapAt) {
+      parts.push("zoom=" + round(state.mapAt.zoom, 3) + "&x=" +
+        round(state.mapAt.x, 2) + "&y=" + round(state.mapAt.y, 2));
+    }
     var h = "#" + parts.join("&");
     if (h === lastHash) return;
     lastHash = h;
@@ -340,22 +351,17 @@
 
   // ---- header --------------------------------------------------------
 
+  // The runs of missing turns between the turns present, as [first, last].
   function missingTurns() {
     var out = [];
     for (var k = 1; k < nT; k++) {
-      for (var t = turns[k - 1] + 1; t < turns[k]; t++) out.push(t);
+      if (turns[k] - turns[k - 1] > 1) out.push([turns[k - 1] + 1, turns[k] - 1]);
     }
     return out;
   }
-  function ranges(list) {
-    var out = [];
-    for (var i = 0; i < list.length; i++) {
-      var j = i;
-      while (j + 1 < list.length && list[j + 1] === list[j] + 1) j++;
-      out.push(i === j ? String(list[i]) : list[i] + "\u2013" + list[j]);
-      i = j;
-    }
-    return out.join(", ");
+  function gapText(r) {
+    return r[0] === r[1] ? "turn " + r[0] + " is missing" :
+      "turns " + r[0] + "\u2013" + r[1] + " are missing";
   }
   var missing = missingTurns();
   // The facts of the history as anninfo tells them.
@@ -418,10 +424,13 @@
     if (nT === 0) return;
     var first = turns[0], last = turns[nT - 1];
     var span = Math.max(1, last - first);
-    missing.forEach(function (t) {
+    missing.forEach(function (r) {
       var m = el("span", "missing-turn");
-      m.style.left = ((t - first) / span * 100) + "%";
-      m.title = "turn " + t + " is missing";
+      m.style.left = ((r[0] - first) / span * 100) + "%";
+      if (r[1] > r[0]) {
+        m.style.width = "calc(" + ((r[1] - r[0]) / span * 100) + "% + 3px)";
+      }
+      m.title = gapText(r);
       box.appendChild(m);
     });
     slider.max = String(Math.max(0, nT - 1));
@@ -479,7 +488,11 @@
       else if (state.view === "map" && (e.key === "+" || e.key === "=")) {
         zoomBy(1.5);
       } else if (state.view === "map" && e.key === "-") zoomBy(1 / 1.5);
-      else if (state.view === "map" && e.key === "0") { fit(); drawMap(); }
+      else if (state.view === "map" && e.key === "0") {
+        fit();
+        drawMap();
+        writeHash();
+      }
       else return;
       e.preventDefault();
     }, true);
@@ -533,12 +546,36 @@
     canvas.style.height = cssH + "px";
     ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
   }
+  function fitScale() {
+    var w = Math.max(bounds.x1 - bounds.x0, spanWorld / 50);
+    var h = Math.max(bounds.y1 - bounds.y0, spanWorld / 50);
+    return Math.min((cssW - 40) / w, (cssH - 40) / h);
+  }
   function fit() {
     view.cx = (bounds.x0 + bounds.x1) / 2;
     view.cy = (bounds.y0 + bounds.y1) / 2;
-    var w = Math.max(bounds.x1 - bounds.x0, spanWorld / 50);
-    var h = Math.max(bounds.y1 - bounds.y0, spanWorld / 50);
-    view.scale = Math.min((cssW - 40) / w, (cssH - 40) / h);
+    view.scale = fitScale();
+    state.mapAt = null;
+  }
+  // The map as the fragment has it (after a fit, which it is relative to).
+  function placeMap() {
+    var at = state.mapAt;
+    fit();
+    if (!at) return;
+    view.scale = Math.max(0.01, Math.min(1e6, fitScale() * at.zoom));
+    view.cx = at.x;
+    view.cy = at.y;
+    state.mapAt = at;
+  }
+  // After a zoom or a pan: the fragment keeps the map's place.
+  var mapHashTimer = null;
+  function mapMoved() {
+    state.mapAt = { zoom: view.scale / fitScale(), x: view.cx, y: view.cy };
+    if (mapHashTimer !== null) clearTimeout(mapHashTimer);
+    mapHashTimer = setTimeout(function () {
+      mapHashTimer = null;
+      writeHash();
+    }, 150);
   }
   function sx(x) { return (x - view.cx) * view.scale + cssW / 2; }
   function sy(y) { return (y - view.cy) * view.scale + cssH / 2; }
@@ -733,6 +770,7 @@
           view.cx = drag.cx - dx / view.scale;
           view.cy = drag.cy - dy / view.scale;
           drawMap();
+          mapMoved();
         }
       }
     });
@@ -781,13 +819,13 @@
       zoomBy(Math.exp(-e.deltaY * 0.0015), e.clientX - rect.left,
         e.clientY - rect.top);
     }, { passive: false });
-    $("fit").onclick = function () { fit(); drawMap(); };
+    $("fit").onclick = function () { fit(); drawMap(); writeHash(); };
     $("zoom-in").onclick = function () { zoomBy(1.5); };
     $("zoom-out").onclick = function () { zoomBy(1 / 1.5); };
     $("unpin").onclick = function () { pin(-1); };
     window.addEventListener("resize", function () {
       sizeCanvas();
-      fit();
+      placeMap();
       drawMap();
     });
   }
@@ -800,6 +838,7 @@
     view.cx = wx - (mx - cssW / 2) / view.scale;
     view.cy = wy - (my - cssH / 2) / view.scale;
     drawMap();
+    mapMoved();
   }
   // The races of the turn with the planets each holds, largest first; a
   // click hides a race on the map and in the charts, or shows it again.
@@ -1634,8 +1673,8 @@
       var gap = state.k > 0 && turns[state.k] - turns[state.k - 1] > 1;
       if (gap || out.title) {
         out.classList.toggle("after-gap", gap);
-        out.title = gap ? "turns " + ranges(rangeOf(turns[state.k - 1] + 1,
-          turns[state.k] - 1)) + " are missing" : "";
+        out.title = gap ? gapText([turns[state.k - 1] + 1,
+          turns[state.k] - 1]) : "";
       }
     }
     if (state.view !== shownView) {
@@ -1667,15 +1706,12 @@
     writeHash();
     shown = true;
   }
-  function rangeOf(a, b) {
-    var out = [];
-    for (var t = a; t <= b; t++) out.push(t);
-    return out;
-  }
+
   function refreshAll() {
     pinnedBuilt = -1;
     eventsBuilt = "";
     chartsBuilt = "";
+    placeMap();
     update();
   }
 
@@ -1691,7 +1727,7 @@
   readHash();
   $("view-map").hidden = false;
   sizeCanvas();
-  fit();
+  placeMap();
   mapEvents();
   update();
   // Where a planet (by default the pinned one) is on the canvas, in CSS

@@ -234,6 +234,8 @@ run("annatlas", ["-o", sample, path.join(work, "game", "gcomm.his")]);
 run(path.resolve(fixtureProgram), [work]);
 const owners = path.join(work, "owners.html");
 run("annatlas", ["-o", owners, path.join(work, "owners.his")]);
+const gaps = path.join(work, "gaps.html");
+run("annatlas", ["-o", gaps, path.join(work, "gaps.his")]);
 const hostile = path.join(work, "hostile.html");
 run("annatlas", ["-o", hostile, path.join(work, "hostile.his")]);
 
@@ -597,8 +599,32 @@ try {
     await page.click("#fit");
     const refit = await away();
     check(fitted > 10 && Math.abs(zoomed / fitted - 1.5) < 0.01 &&
-      Math.abs(back - fitted) < 0.5 && Math.abs(refit - fitted) < 0.5,
+      Math.abs(back - fitted) < 0.5 && Math.abs(refit - fitted) < 0.5 &&
+      !(await state(page)).hash.includes("zoom="),
     "map: + and - zoom about the centre, Fit all shows all again", [fitted, zoomed, back, refit]);
+
+    // A zoomed and dragged map is in the fragment and opens so again.
+    await page.click("#zoom-in");
+    await page.click("#zoom-in");
+    const box = await page.$eval("#map", (c) => {
+      const r = c.getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    });
+    await page.mouse.move(box.x, box.y);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 40, box.y + 25, { steps: 4 });
+    await page.mouse.up();
+    const here = await page.evaluate(() => window.__atlasPlanetPoint());
+    await page.waitForFunction(() => /zoom=2\.25&x=[-0-9.]+&y=[-0-9.]+/.test(location.hash),
+      { timeout: 3000 }).catch(() => {});
+    const link = (await state(page)).hash;
+    const linked = await open(browser, sample, link);
+    const there = await linked.evaluate(() => window.__atlasPlanetPoint());
+    check(/zoom=2\.25&/.test(link) && Math.abs(here.x - there.x) < 1 &&
+      Math.abs(here.y - there.y) < 1,
+    "map: the zoom and the place are in the fragment, and a link opens them", [link, here, there]);
+    await linked.close();
+    await page.click("#fit");
 
     const key = await page.$$eval("#map-races .map-race", (bs) => bs.map((b) => ({
       race: b.dataset.race, text: b.textContent })));
@@ -667,6 +693,25 @@ try {
       current.every((t) => t === "51") && inSight,
     "events: a list longer than one slice is made whole, the turn's events marked and in sight",
     [counted, listed, current.length, inSight]);
+    await page.close();
+  }
+
+  // A long run of missing turns: one mark, one range, a quick page.
+  {
+    const page = await open(browser, gaps, "#turn=2");
+    const ready = await page.evaluate(() => Number(document.body.dataset.readyMs));
+    const ticks = await page.$$eval(".missing-turn", (t) => t.map((x) => x.title));
+    const missing = await page.$eval("#fact-missing", (e) => e.textContent);
+    await page.keyboard.press("ArrowRight");
+    const after = await page.$eval("#turn", (e) => [e.textContent, e.title]);
+    await page.keyboard.press("ArrowLeft");
+    const back = await page.$eval("#turn", (e) => [e.textContent, e.title]);
+    check(JSON.stringify(ticks) === JSON.stringify(["turns 3\u201329999 are missing"]) &&
+      missing === "3\u201329999" && after[0] === "30000" &&
+      after[1] === "turns 3\u201329999 are missing" && back[0] === "2" && back[1] === "" &&
+      ready < 2000 && page.log.errors.length === 0,
+    "missing turns: a long run is one mark and one range, skipped by a step",
+    [ticks, missing, after, back, ready, page.log.errors]);
     await page.close();
   }
 
