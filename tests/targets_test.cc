@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -79,18 +81,27 @@ class Game {
   RunOptions options_;
 };
 
-// Reads a named pipe to its end in a thread.
+// Reads a named pipe to its end in a thread: until a writer has come and
+// gone, or for at most 20 seconds (a program that replaced the pipe by a
+// file never writes to it).
 class PipeReader {
  public:
   explicit PipeReader(const std::string& fifo)
-      : thread_([this, fifo] {
-          int fd = ::open(fifo.c_str(), O_RDONLY);
+      : fd_(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK)), thread_([this] {
+          const auto deadline =
+              std::chrono::steady_clock::now() + std::chrono::seconds(20);
           char buf[65536];
-          ssize_t n;
-          while (fd >= 0 && (n = ::read(fd, buf, sizeof buf)) > 0) {
-            text_.append(buf, static_cast<size_t>(n));
+          while (fd_ >= 0 && std::chrono::steady_clock::now() < deadline) {
+            struct pollfd p = {fd_, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            ssize_t n = ::read(fd_, buf, sizeof buf);
+            if (n > 0) {
+              text_.append(buf, static_cast<size_t>(n));
+            } else if (n == 0 || errno != EAGAIN) {
+              break;
+            }
           }
-          if (fd >= 0) ::close(fd);
+          if (fd_ >= 0) ::close(fd_);
         }) {}
   ~PipeReader() {
     if (thread_.joinable()) thread_.join();
@@ -101,6 +112,7 @@ class PipeReader {
   }
 
  private:
+  int fd_;
   std::string text_;
   std::thread thread_;
 };
@@ -121,6 +133,59 @@ TEST(SpecialTargetTest, APipeIsWrittenInOrderAndStaysAPipe) {
   EXPECT_EQ(TypeOf(g.File("pipe.his")), S_IFIFO);
   EXPECT_EQ(ListDir(g.Path()),
             (std::vector<std::string>{"game", "pipe.his", "ref.his", "t"}));
+}
+
+// Every program that writes its target in order writes a named pipe with
+// the bytes it writes into a file, and a device stays a device.
+TEST(SpecialTargetTest, EveryInOrderWriterWritesAPipeAsAFile) {
+  Game g;
+  ASSERT_EQ(g.Run("tbl2view", {"t/", "gv.his"}).exit_code, 0);
+  RunResult listing = g.Run("annals", {"/Fgch", "/Igame/gcomm.his", "Terrans"});
+  ASSERT_EQ(listing.exit_code, 0) << listing.out;
+  WriteFile(g.File("listing.txt"), listing.out);
+  const bool device =
+      ::mknod(g.File("null.his").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;  // the target is added last
+  };
+  const std::vector<Case> cases = {
+      {"tbl2comm", {"t/"}},
+      {"tbl2view", {"t/"}},
+      {"comm2rep", {"game/gcomm.his"}},
+      {"view2rep", {"gv.his"}},
+      {"annchart", {"listing.txt", "-o"}},
+      {"annatlas", {"game/gcomm.his", "-o"}},
+      {"annexport", {"-t", "jsonl", "game/gcomm.his", "-o"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("file.out");
+    RunResult r = g.Run(c.program, args);
+    ASSERT_EQ(r.exit_code, 0) << c.program << r.out << r.err;
+    const std::string expected = ReadFile(g.File("file.out"));
+    ::unlink(g.File("file.out").c_str());
+
+    ASSERT_EQ(::mkfifo(g.File("pipe.out").c_str(), 0644), 0);
+    PipeReader reader(g.File("pipe.out"));
+    args.back() = "pipe.out";
+    r = g.Run(c.program, args);
+    EXPECT_EQ(r.exit_code, 0) << c.program << r.out << r.err;
+    EXPECT_EQ(reader.Text(), expected) << c.program;
+    EXPECT_EQ(TypeOf(g.File("pipe.out")), S_IFIFO) << c.program;
+    ::unlink(g.File("pipe.out").c_str());
+
+    if (device) {
+      args.back() = "null.his";
+      r = g.Run(c.program, args);
+      EXPECT_EQ(r.exit_code, 0) << c.program << r.out << r.err;
+      EXPECT_EQ(TypeOf(g.File("null.his")), S_IFCHR) << c.program;
+    }
+  }
+  std::vector<std::string> expected = {"game", "gv.his", "listing.txt",
+                                       "ref.his", "t"};
+  if (device) expected.insert(expected.begin() + 3, "null.his");
+  EXPECT_EQ(ListDir(g.Path()), expected);
 }
 
 TEST(SpecialTargetTest, ALinkToThePipeOfStandardOutputWritesThere) {
@@ -335,6 +400,17 @@ TEST(OwnerTest, RootConvertingIntoAUsersFileKeepsItTheUsers) {
   RunResult r = g.Run("tbl2comm", {"t/", "mine.his"}, user);
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_EQ(ReadFile(g.File("mine.his")), ReadFile(g.File("ref.his")));
+
+  // The user's own file in a folder the user may not write: a new version
+  // cannot be put beside it, so it is refused and kept.
+  ::mkdir(g.File("ro").c_str(), 0755);
+  WriteFile(g.File("ro/mine.his"), "the user's");
+  ASSERT_EQ(::chown(g.File("ro/mine.his").c_str(), 65534, 65534), 0);
+  r = g.Run("tbl2comm", {"t/", "ro/mine.his"}, user);
+  EXPECT_EQ(r.exit_code, 5);
+  EXPECT_EQ(r.out, "Runtime error 005 at ro/mine.his.\r\n");
+  EXPECT_EQ(ReadFile(g.File("ro/mine.his")), "the user's");
+  EXPECT_EQ(ListDir(g.File("ro")), std::vector<std::string>{"mine.his"});
 }
 
 TEST(TableSetTest, ARefusedRenameLeavesTheOldSetWhole) {
