@@ -157,15 +157,6 @@ void WriteOldTables(const std::string& dir) {
   WriteFile(dir + "/shiptypes.dbf", "not even a table");
 }
 
-struct TableFiles {
-  std::string races, planets, ship_types;
-  explicit TableFiles(const std::string& dir)
-      : races(ReadFile(dir + "/races.dbf")),
-        planets(ReadFile(dir + "/planets.dbf")),
-        ship_types(ReadFile(dir + "/shiptypes.dbf")) {}
-  bool operator==(const TableFiles&) const = default;
-};
-
 TEST(Comm2TblTest, FailedRunLeavesExistingTablesAsTheyWere) {
   Gch good = Start();
   good.Int(2).Int(1).Int(1);
