@@ -855,6 +855,15 @@
       return (b === player) - (a === player) || t.held[b] - t.held[a] || a - b;
     });
     var frag = document.createDocumentFragment();
+    [["Show all", function () { state.hidden = {}; }],
+      ["Hide all", function () {
+        for (var h = 0; h < nR; h++) state.hidden[h] = true;
+      }]].forEach(function (a, i) {
+      var all = el("button", "map-race " + (i ? "map-none" : "map-all"), a[0]);
+      all.type = "button";
+      all.onclick = function () { a[1](); update(); };
+      frag.appendChild(all);
+    });
     list.forEach(function (r) {
       var b = el("button", "map-race" + (state.hidden[r] ? " off" : ""));
       b.type = "button";

@@ -626,7 +626,7 @@ try {
     await linked.close();
     await page.click("#fit");
 
-    const key = await page.$$eval("#map-races .map-race", (bs) => bs.map((b) => ({
+    const key = await page.$$eval("#map-races .map-race[data-race]", (bs) => bs.map((b) => ({
       race: b.dataset.race, text: b.textContent })));
     const held = new Map();
     for (const r of planetsDbf.filter((r) => r.TURN === "6" && uninhabited(r.OWNER) !== "uninhabited")) {
@@ -649,6 +649,16 @@ try {
       hiddenLines.length === 8 && hiddenLines.every((r) => r === other),
     "map: a race hidden from the key is hidden in the charts too", [s.hash, off, hiddenLines]);
     await page.click("#tabs button[data-view=map]");
+    await page.click("#map-races .map-none");
+    const allOff = await page.$$eval("#map-races .map-race[data-race]", (bs) =>
+      bs.every((b) => b.getAttribute("aria-pressed") === "false"));
+    const hideAll = (await state(page)).hash;
+    await page.click("#map-races .map-all");
+    const noneOff = await page.$$eval("#map-races .map-race[data-race]", (bs) =>
+      bs.every((b) => b.getAttribute("aria-pressed") === "true"));
+    check(allOff && noneOff && /hide=0,1,2,3,4,5,6,7(&|$)/.test(hideAll) &&
+      !(await state(page)).hash.includes("hide="),
+    "map: the races key hides all and shows all", [allOff, noneOff, hideAll]);
     await page.keyboard.press("Escape");
     const unpinned = await state(page);
     const pinnedShown = await page.$eval("#pinned", (e) => !e.hidden);
