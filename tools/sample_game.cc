@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "binary/bin_history.h"
 #include "binary/bin_records.h"
 #include "binary/name_list.h"
 #include "comm/gch_history.h"
@@ -460,7 +461,7 @@ class Game {
   std::vector<Race> races_;
   std::vector<Planet> planets_;
   std::vector<ShipType> ship_types_;
-  NameList names_{"names.txt"};
+  NameList names_{std::string(kBinNameFile)};
 };
 
 std::string InDir(std::string_view dir, std::string_view name) {
@@ -538,12 +539,12 @@ std::string CheckGameSize(const GameSize& size) {
 void WriteSampleGame(const GameSize& size, std::string_view dir) {
   Game game(size);
   GchHistory gch;
-  gch.Create(InDir(dir, "gcomm.his"));
+  gch.Create(InDir(dir, GchHistory::FileNameFor("")));
   OutFile names, races, planets, ship_types;
-  races.Create(InDir(dir, "races.bin"));
-  planets.Create(InDir(dir, "planets.bin"));
-  ship_types.Create(InDir(dir, "shiptype.bin"));
-  names.Create(InDir(dir, "names.txt"));
+  races.Create(InDir(dir, kBinRaceFile));
+  planets.Create(InDir(dir, kBinPlanetFile));
+  ship_types.Create(InDir(dir, kBinShipTypeFile));
+  names.Create(InDir(dir, kBinNameFile));
 
   gch.WriteString(size.game_name);
   gch.WriteString(kPlayerRace);
