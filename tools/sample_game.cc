@@ -511,12 +511,6 @@ void Usage(OutStream& out) {
   line("  --version       print the version");
 }
 
-[[noreturn]] void BadArguments(std::string_view what) {
-  std::string text(what);
-  text += " (gengame --help shows the usage)";
-  UsageError(text);
-}
-
 }  // namespace
 
 std::string CheckGameSize(const GameSize& size) {
@@ -585,7 +579,7 @@ int GenGameMain(std::span<const std::string> args, OutStream& out, OutStream&) {
       return 0;
     }
     if (arg == "--version") {
-      out.Write("gengame 1.00\n");
+      WriteToolVersion("gengame", out);
       return 0;
     }
     int* number = nullptr;
@@ -598,14 +592,13 @@ int GenGameMain(std::span<const std::string> args, OutStream& out, OutStream&) {
     if (arg == "--quiet") {
       QuietProgress();
     } else if (valued) {
-      if (i + 1 == args.size())
-        BadArguments("option " + arg + " needs a value");
+      if (i + 1 == args.size()) UsageError("option " + arg + " needs a value");
       const std::string& value = args[++i];
       bool digits = !value.empty() && value.size() <= 9 &&
                     value.find_first_not_of("0123456789") == std::string::npos;
       if (arg != "--game" && !digits) {
-        BadArguments("option " + arg + " needs a number of at most 9 digits, " +
-                     "not " + QuotedInput(value));
+        UsageError("option " + arg + " needs a number of at most 9 digits, " +
+                   "not " + QuotedInput(value));
       }
       if (number != nullptr) {
         *number = ParseInteger(value);
@@ -615,17 +608,17 @@ int GenGameMain(std::span<const std::string> args, OutStream& out, OutStream&) {
         size.game_name = value;
       }
     } else if (arg.starts_with("-")) {
-      BadArguments("unknown option " + QuotedInput(arg));
+      UsageError("unknown option " + QuotedInput(arg));
     } else if (have_dir) {
-      BadArguments("one directory only, not " + QuotedInput(dir) + " and " +
-                   QuotedInput(arg));
+      UsageError("one directory only, not " + QuotedInput(dir) + " and " +
+                 QuotedInput(arg));
     } else {
       dir = arg;
       have_dir = true;
     }
   }
   std::string problem = CheckGameSize(size);
-  if (!problem.empty()) BadArguments(problem);
+  if (!problem.empty()) UsageError(problem);
   WriteSampleGame(size, dir);
   return 0;
 }
