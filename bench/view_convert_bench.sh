@@ -6,7 +6,8 @@
 # entries each) and one counter per turn; on tables in turn order it only
 # reads them twice. The "reverse" runs start from a file whose turns come
 # last first: the tables view2tbl makes from it are out of order, and
-# tbl2view sorts them (in memory) before its second pass. Every round trip
+# tbl2view sorts them (in memory, or on disk when their records
+# take more than 32 MiB) before its second pass. Every round trip
 # must give back the file it started from, byte for byte, turns in
 # increasing order.
 #

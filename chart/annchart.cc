@@ -12,6 +12,7 @@
 #include "common/fatal.h"
 #include "common/host_file.h"
 #include "common/message_text.h"
+#include "common/new_file.h"
 #include "common/path.h"
 #include "common/program.h"
 #include "common/progress.h"
@@ -195,6 +196,15 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out,
   std::vector<RaceSeries> races;
   InFile in;
   if (inputs.empty()) inputs.emplace_back("-");
+  // A chart in place of a listing it is drawn from would lose that listing.
+  if (!output.empty() && output != "-") {
+    for (const std::string& name : inputs) {
+      if (name != "-" && IsSameFile(name, output)) {
+        FailWith(kExitFailure, "Cannot write " + output + ": it is " + name +
+                                   ", which is being read");
+      }
+    }
+  }
   for (const std::string& name : inputs) {
     if (name == "-") {
       in.Attach(0, "standard input");

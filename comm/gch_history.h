@@ -71,6 +71,9 @@ class GchHistory {
   void Close();
   // The composed file name, as shown in error lines.
   const std::string& FileName() const { return file_name_; }
+  // A writer's file, for putting it in place together with others
+  // (FileSet) in place of Close.
+  OutFile& Writer() { return out_; }
   // The file name that OpenRead and Create compose from `name`.
   static std::string FileNameFor(std::string_view name);
 

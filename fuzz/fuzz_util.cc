@@ -2,9 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -156,6 +161,8 @@ bool IsTemporaryName(const std::string& name) {
   return name.compare(at, 4, ".tmp") == 0;
 }
 
+}  // namespace
+
 bool LeftTemporaryFile() {
   std::error_code error;
   for (auto it = std::filesystem::recursive_directory_iterator(
@@ -167,6 +174,8 @@ bool LeftTemporaryFile() {
   }
   return false;
 }
+
+namespace {
 
 // The number of a "Runtime error NNN at ..." line ending `out`, or -1.
 int RuntimeErrorNumber(const std::string& out) {
@@ -277,6 +286,106 @@ Outcome RunChecked(MainRoutine routine, const std::vector<std::string>& args) {
   }
   if (outcome.code != 0) {
     Require(!outcome.out.empty(), "a failure without a message");
+  }
+  return outcome;
+}
+
+namespace {
+
+// Reads what `fd` holds now into `bytes`; false at its end.
+bool DrainDescriptor(int fd, std::string* bytes) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      bytes->append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0;  // EAGAIN: more may come
+  }
+}
+
+}  // namespace
+
+Outcome RunInChild(MainRoutine routine, const std::vector<std::string>& args,
+                   void (*prepare)(int), int prepare_arg,
+                   const std::vector<int>& drained,
+                   std::vector<std::string>* drained_bytes,
+                   bool output_closed) {
+  const std::string& root = Sandbox();
+  int descriptors = CountOpenDescriptors();
+  int out_pipe[2];
+  Require(::pipe2(out_pipe, O_CLOEXEC) == 0, "cannot make a pipe");
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  Require(pid >= 0, "cannot fork");
+  if (pid == 0) {
+    // The child: never back into the fuzzer, never through exit handlers
+    // (they would remove the sandbox).
+    int null = ::open("/dev/null", O_WRONLY);
+    if (::chdir(root.c_str()) != 0 || null < 0 || ::dup2(out_pipe[1], 1) < 0 ||
+        ::dup2(null, 2) < 0) {
+      ::_exit(126);
+    }
+    ::close(null);
+    ::close(out_pipe[0]);
+    ::close(out_pipe[1]);
+    for (int fd : drained) ::close(fd);
+    if (prepare != nullptr) prepare(prepare_arg);
+    std::vector<std::string> argv_text = {"program"};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argv_text) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::_exit(
+        ProgramMain(routine, static_cast<int>(argv_text.size()), argv.data()));
+  }
+  ::close(out_pipe[1]);
+  ::fcntl(out_pipe[0], F_SETFL, O_NONBLOCK);
+  drained_bytes->assign(drained.size(), std::string());
+  Outcome outcome;
+  bool out_open = true;
+  int status = 0;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    if (out_open) {
+      struct pollfd p = {out_pipe[0], POLLIN, 0};
+      ::poll(&p, 1, 5);
+      out_open = DrainDescriptor(out_pipe[0], &outcome.out);
+    } else {
+      ::usleep(1000);
+    }
+    for (size_t i = 0; i < drained.size(); ++i) {
+      DrainDescriptor(drained[i], &(*drained_bytes)[i]);
+    }
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      Require(false, "a run did not end in 10 s");
+    }
+  }
+  while (out_open) out_open = DrainDescriptor(out_pipe[0], &outcome.out);
+  for (size_t i = 0; i < drained.size(); ++i) {
+    DrainDescriptor(drained[i], &(*drained_bytes)[i]);
+  }
+  ::close(out_pipe[0]);
+  Require(WIFEXITED(status), "a run ended by a signal");
+  outcome.code = WEXITSTATUS(status);
+  Require(outcome.code != 126, "the child could not be set up");
+  Require(CountOpenDescriptors() == descriptors, "a descriptor was left open");
+  Require(!LeftTemporaryFile(), "a temporary file was left behind");
+  if (!output_closed && outcome.code != 0 && outcome.code != 1) {
+    // The last line, or (when the name in it holds a line break) a line.
+    char line[20];
+    std::snprintf(line, sizeof line, "Runtime error %03d at ", outcome.code);
+    int number = RuntimeErrorNumber(outcome.out);
+    Require(number == outcome.code ||
+                (number < 0 && outcome.out.find(line) != std::string::npos),
+            "exit code differs from its error line");
   }
   return outcome;
 }

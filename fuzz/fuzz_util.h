@@ -44,6 +44,24 @@ struct Outcome {
 // Runs `routine` on `args` through RunProgram and checks the rules above.
 Outcome RunChecked(MainRoutine routine, const std::vector<std::string>& args);
 
+// Runs `routine` on `args` in a child process through the programs' own
+// frame (ProgramMain, as main() does), in the sandbox, with standard output
+// collected into the outcome and standard error on /dev/null; `prepare`
+// runs in the child first (to close standard descriptors, say). The bytes
+// the run writes meanwhile into each of `drained` (the parent's ends,
+// open for reading without blocking, of named pipes in the sandbox) are
+// collected into `drained_bytes`. A run that has not ended after 10 s, or
+// ends by a signal, is a finding; so is a temporary file left behind, and
+// an exit code other than 0 or 1 without its line "Runtime error NNN"
+// (unless standard output was closed).
+Outcome RunInChild(MainRoutine routine, const std::vector<std::string>& args,
+                   void (*prepare)(int), int prepare_arg,
+                   const std::vector<int>& drained,
+                   std::vector<std::string>* drained_bytes, bool output_closed);
+
+// True when a temporary file of a target is left in the sandbox.
+bool LeftTemporaryFile();
+
 // Runs the main routine of one of our own programs (anninfo, annexport:
 // messages on standard error, exit codes 0, 1 and 2) with the checks of
 // RunChecked but for the old programs' error lines; standard error is

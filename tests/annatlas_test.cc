@@ -198,6 +198,21 @@ TEST(Annatlas, NamesAreDecodedAsTheCodePageSays) {
     EXPECT_EQ(r.out.find(utf8) != std::string::npos, c.cyrillic)
         << c.env << c.args[0];
   }
+  // Tables whose race table says CP866 in its language byte.
+  std::string tables = "cd " + Quote(dir.Path()) + " && mkdir t && " +
+                       Quote(test::ProgramPath("comm2tbl")) +
+                       " game.his t/ > /dev/null";
+  ASSERT_EQ(std::system(tables.c_str()), 0);
+  std::string races = ReadFile(dir.File("t/races.dbf"));
+  ASSERT_GT(races.size(), 32u);
+  races[29] = '\x65';
+  WriteFile(dir.File("t/races.dbf"), races);
+  AtlasRun marked = Atlas(dir, {"t/"});
+  ASSERT_EQ(marked.code, 0) << marked.err;
+  EXPECT_NE(marked.out.find(utf8), std::string::npos);
+  EXPECT_NE(marked.out.find("CP866"), std::string::npos);
+  EXPECT_EQ(Atlas(dir, {"--codepage", "cp437", "t/"}).out.find(utf8),
+            std::string::npos);
 }
 
 TEST(Annatlas, AFailedRunLeavesTheOldPage) {

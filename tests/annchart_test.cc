@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -379,6 +380,27 @@ TEST(AnnchartTest, TargetThatCannotBeWrittenIsReported) {
   EXPECT_EQ(result.err,
             "annchart: Cannot write " + locked + ": is a directory\n");
   EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"locked"});
+}
+
+TEST(AnnchartTest, AListingIsNeverReplacedByItsChart) {
+  ScratchDir dir;
+  const std::string listing = Listing("Alpha", kFive);
+  WriteFile(dir.File("a.txt"), listing);
+  WriteFile(dir.File("b.txt"), Listing("Beta", kFive));
+  ASSERT_EQ(::symlink("a.txt", dir.File("link.svg").c_str()), 0);
+  RunOptions options;
+  options.cwd = dir.Path();
+  for (const char* target : {"a.txt", "link.svg", "./a.txt"}) {
+    RunResult result =
+        RunBinary("annchart", {"-o", target, "b.txt", "a.txt"}, options);
+    EXPECT_EQ(result.exit_code, 1) << target;
+    EXPECT_EQ(result.err, std::string("annchart: Cannot write ") + target +
+                              ": it is a.txt, which is being read\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(ReadFile(dir.File("a.txt")), listing) << target;
+  }
+  EXPECT_EQ(ListDir(dir.Path()),
+            (std::vector<std::string>{"a.txt", "b.txt", "link.svg"}));
 }
 
 // PNG: signature, then the IHDR chunk with width and height (big-endian).

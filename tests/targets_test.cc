@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -79,18 +81,27 @@ class Game {
   RunOptions options_;
 };
 
-// Reads a named pipe to its end in a thread.
+// Reads a named pipe to its end in a thread: until a writer has come and
+// gone, or for at most 20 seconds (a program that replaced the pipe by a
+// file never writes to it).
 class PipeReader {
  public:
   explicit PipeReader(const std::string& fifo)
-      : thread_([this, fifo] {
-          int fd = ::open(fifo.c_str(), O_RDONLY);
+      : fd_(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK)), thread_([this] {
+          const auto deadline =
+              std::chrono::steady_clock::now() + std::chrono::seconds(20);
           char buf[65536];
-          ssize_t n;
-          while (fd >= 0 && (n = ::read(fd, buf, sizeof buf)) > 0) {
-            text_.append(buf, static_cast<size_t>(n));
+          while (fd_ >= 0 && std::chrono::steady_clock::now() < deadline) {
+            struct pollfd p = {fd_, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            ssize_t n = ::read(fd_, buf, sizeof buf);
+            if (n > 0) {
+              text_.append(buf, static_cast<size_t>(n));
+            } else if (n == 0 || errno != EAGAIN) {
+              break;
+            }
           }
-          if (fd >= 0) ::close(fd);
+          if (fd_ >= 0) ::close(fd_);
         }) {}
   ~PipeReader() {
     if (thread_.joinable()) thread_.join();
@@ -101,6 +112,7 @@ class PipeReader {
   }
 
  private:
+  int fd_;
   std::string text_;
   std::thread thread_;
 };

@@ -13,6 +13,7 @@
 #include "common/coding.h"
 #include "common/host_file.h"
 #include "common/message_text.h"
+#include "common/new_file.h"
 #include "common/numbers.h"
 #include "common/program.h"
 #include "common/progress.h"
@@ -561,11 +562,15 @@ void WriteSampleGame(const GameSize& size, std::string_view dir) {
   game.WriteShipTypes(gch, ship_types);
   game.WriteNames(names);
 
-  gch.Close();
-  races.Commit();
-  planets.Commit();
-  ship_types.Commit();
-  names.Commit();
+  // The five files replace the old game's all or none: a failure or a
+  // signal part way never leaves files of two games side by side.
+  FileSet set;
+  set.Add(gch.Writer());
+  set.Add(races);
+  set.Add(planets);
+  set.Add(ship_types);
+  set.Add(names);
+  set.Commit();
 }
 
 int GenGameMain(std::span<const std::string> args, OutStream& out, OutStream&) {

@@ -1,6 +1,8 @@
 #include "tools/sample_game.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -215,6 +217,41 @@ TEST(SampleGame, BinaryHistoryListsLikeTheCommunicatorFile) {
     EXPECT_EQ(from_bin.out, from_gch.out) << name;
   }
   EXPECT_EQ(ReadFile(dir.File("names.txt")), names);
+}
+
+// The five files replace an older game's all or none. In a sticky folder
+// an unprivileged run may write the old names.txt of another owner but not
+// rename over it: that last file fails, and the other four old files stay,
+// so no mix of two games is left (nor a temporary file).
+TEST(SampleGame, FailureInTheLastFileKeepsEveryOldFile) {
+  ScratchDir dir;
+  test::RunResult old = RunBinary("gengame", {"--seed", "1", dir.Path()});
+  ASSERT_EQ(old.exit_code, 0) << old.err;
+  std::map<std::string, std::string> before;
+  for (const std::string& name : kFiles) {
+    before[name] = ReadFile(dir.File(name));
+    int owner = name == "names.txt" ? 0 : 65534;
+    ASSERT_EQ(::chown(dir.File(name).c_str(), owner, owner), 0);
+    ASSERT_EQ(::chmod(dir.File(name).c_str(), 0666), 0);
+  }
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 01777), 0);
+
+  test::RunOptions nobody;
+  nobody.unprivileged = true;
+  test::RunResult run =
+      RunBinary("gengame", {"--seed", "2", dir.Path()}, nobody);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("names.txt"), std::string::npos) << run.err;
+  EXPECT_EQ(ListDir(dir.Path()), kFiles);
+  for (const std::string& name : kFiles) {
+    EXPECT_TRUE(ReadFile(dir.File(name)) == before[name]) << name;
+  }
+
+  // The same run where it may replace every file does.
+  ASSERT_EQ(::chown(dir.File("names.txt").c_str(), 65534, 65534), 0);
+  run = RunBinary("gengame", {"--seed", "2", dir.Path()}, nobody);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(ReadFile(dir.File("gcomm.his")) != before["gcomm.his"]);
 }
 
 // A game name with blanks is quoted in every report title and read back:

@@ -351,22 +351,17 @@
 
   // ---- header --------------------------------------------------------
 
+  // The runs of missing turns between the turns present, as [first, last].
   function missingTurns() {
     var out = [];
     for (var k = 1; k < nT; k++) {
-      for (var t = turns[k - 1] + 1; t < turns[k]; t++) out.push(t);
+      if (turns[k] - turns[k - 1] > 1) out.push([turns[k - 1] + 1, turns[k] - 1]);
     }
     return out;
   }
-  function ranges(list) {
-    var out = [];
-    for (var i = 0; i < list.length; i++) {
-      var j = i;
-      while (j + 1 < list.length && list[j + 1] === list[j] + 1) j++;
-      out.push(i === j ? String(list[i]) : list[i] + "\u2013" + list[j]);
-      i = j;
-    }
-    return out.join(", ");
+  function gapText(r) {
+    return r[0] === r[1] ? "turn " + r[0] + " is missing" :
+      "turns " + r[0] + "\u2013" + r[1] + " are missing";
   }
   var missing = missingTurns();
   // The facts of the history as anninfo tells them.
@@ -429,10 +424,13 @@
     if (nT === 0) return;
     var first = turns[0], last = turns[nT - 1];
     var span = Math.max(1, last - first);
-    missing.forEach(function (t) {
+    missing.forEach(function (r) {
       var m = el("span", "missing-turn");
-      m.style.left = ((t - first) / span * 100) + "%";
-      m.title = "turn " + t + " is missing";
+      m.style.left = ((r[0] - first) / span * 100) + "%";
+      if (r[1] > r[0]) {
+        m.style.width = "calc(" + ((r[1] - r[0]) / span * 100) + "% + 3px)";
+      }
+      m.title = gapText(r);
       box.appendChild(m);
     });
     slider.max = String(Math.max(0, nT - 1));
@@ -857,6 +855,15 @@
       return (b === player) - (a === player) || t.held[b] - t.held[a] || a - b;
     });
     var frag = document.createDocumentFragment();
+    [["Show all", function () { state.hidden = {}; }],
+      ["Hide all", function () {
+        for (var h = 0; h < nR; h++) state.hidden[h] = true;
+      }]].forEach(function (a, i) {
+      var all = el("button", "map-race " + (i ? "map-none" : "map-all"), a[0]);
+      all.type = "button";
+      all.onclick = function () { a[1](); update(); };
+      frag.appendChild(all);
+    });
     list.forEach(function (r) {
       var b = el("button", "map-race" + (state.hidden[r] ? " off" : ""));
       b.type = "button";
@@ -1675,8 +1682,8 @@
       var gap = state.k > 0 && turns[state.k] - turns[state.k - 1] > 1;
       if (gap || out.title) {
         out.classList.toggle("after-gap", gap);
-        out.title = gap ? "turns " + ranges(rangeOf(turns[state.k - 1] + 1,
-          turns[state.k] - 1)) + " are missing" : "";
+        out.title = gap ? gapText([turns[state.k - 1] + 1,
+          turns[state.k] - 1]) : "";
       }
     }
     if (state.view !== shownView) {
@@ -1708,11 +1715,7 @@
     writeHash();
     shown = true;
   }
-  function rangeOf(a, b) {
-    var out = [];
-    for (var t = a; t <= b; t++) out.push(t);
-    return out;
-  }
+
   function refreshAll() {
     pinnedBuilt = -1;
     eventsBuilt = "";

@@ -234,6 +234,8 @@ run("annatlas", ["-o", sample, path.join(work, "game", "gcomm.his")]);
 run(path.resolve(fixtureProgram), [work]);
 const owners = path.join(work, "owners.html");
 run("annatlas", ["-o", owners, path.join(work, "owners.his")]);
+const gaps = path.join(work, "gaps.html");
+run("annatlas", ["-o", gaps, path.join(work, "gaps.his")]);
 const hostile = path.join(work, "hostile.html");
 run("annatlas", ["-o", hostile, path.join(work, "hostile.his")]);
 
@@ -624,7 +626,7 @@ try {
     await linked.close();
     await page.click("#fit");
 
-    const key = await page.$$eval("#map-races .map-race", (bs) => bs.map((b) => ({
+    const key = await page.$$eval("#map-races .map-race[data-race]", (bs) => bs.map((b) => ({
       race: b.dataset.race, text: b.textContent })));
     const held = new Map();
     for (const r of planetsDbf.filter((r) => r.TURN === "6" && uninhabited(r.OWNER) !== "uninhabited")) {
@@ -647,6 +649,16 @@ try {
       hiddenLines.length === 8 && hiddenLines.every((r) => r === other),
     "map: a race hidden from the key is hidden in the charts too", [s.hash, off, hiddenLines]);
     await page.click("#tabs button[data-view=map]");
+    await page.click("#map-races .map-none");
+    const allOff = await page.$$eval("#map-races .map-race[data-race]", (bs) =>
+      bs.every((b) => b.getAttribute("aria-pressed") === "false"));
+    const hideAll = (await state(page)).hash;
+    await page.click("#map-races .map-all");
+    const noneOff = await page.$$eval("#map-races .map-race[data-race]", (bs) =>
+      bs.every((b) => b.getAttribute("aria-pressed") === "true"));
+    check(allOff && noneOff && /hide=0,1,2,3,4,5,6,7(&|$)/.test(hideAll) &&
+      !(await state(page)).hash.includes("hide="),
+    "map: the races key hides all and shows all", [allOff, noneOff, hideAll]);
     await page.keyboard.press("Escape");
     const unpinned = await state(page);
     const pinnedShown = await page.$eval("#pinned", (e) => !e.hidden);
@@ -691,6 +703,25 @@ try {
       current.every((t) => t === "51") && inSight,
     "events: a list longer than one slice is made whole, the turn's events marked and in sight",
     [counted, listed, current.length, inSight]);
+    await page.close();
+  }
+
+  // A long run of missing turns: one mark, one range, a quick page.
+  {
+    const page = await open(browser, gaps, "#turn=2");
+    const ready = await page.evaluate(() => Number(document.body.dataset.readyMs));
+    const ticks = await page.$$eval(".missing-turn", (t) => t.map((x) => x.title));
+    const missing = await page.$eval("#fact-missing", (e) => e.textContent);
+    await page.keyboard.press("ArrowRight");
+    const after = await page.$eval("#turn", (e) => [e.textContent, e.title]);
+    await page.keyboard.press("ArrowLeft");
+    const back = await page.$eval("#turn", (e) => [e.textContent, e.title]);
+    check(JSON.stringify(ticks) === JSON.stringify(["turns 3\u201329999 are missing"]) &&
+      missing === "3\u201329999" && after[0] === "30000" &&
+      after[1] === "turns 3\u201329999 are missing" && back[0] === "2" && back[1] === "" &&
+      ready < 2000 && page.log.errors.length === 0,
+    "missing turns: a long run is one mark and one range, skipped by a step",
+    [ticks, missing, after, back, ready, page.log.errors]);
     await page.close();
   }
 

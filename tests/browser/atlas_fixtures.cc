@@ -4,6 +4,7 @@
 //                and three planets with known owner changes, races
 //                appearing and vanishing and a tech level passing 2
 //   hostile.his  the same game with names that are markup and script
+//   gaps.his     turns 1, 2 and 30000: one long run of missing turns
 // The events each file must show are listed in atlas.test.mjs.
 
 #include <cstdio>
@@ -96,6 +97,20 @@ std::string Game(const Names& n) {
   return g.Data();
 }
 
+// Turns 1, 2 and 30000 of one planet and one race.
+std::string Gaps() {
+  Gch g;
+  g.Str("Gaps").Str("Alpha").Int(3);
+  for (int turn : {1, 2, 30000}) {
+    g.Int(turn).Int(1);
+    Planet(g, 1, 10, 10, "Home", 100, "Alpha");
+    g.Int(1);
+    Race(g, "Alpha", 1, 1);
+  }
+  g.Int(0);
+  return g.Data();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,5 +125,6 @@ int main(int argc, char** argv) {
             Game({"</script><b>x</b>", "<img src=x onerror=alert(1)>",
                   "</script><b>x</b>", "\"'&amp;<script>alert(2)</script>",
                   "<svg onload=alert(3)>"}));
+  WriteFile(dir + "/gaps.his", Gaps());
   return 0;
 }
