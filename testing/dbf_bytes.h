@@ -151,6 +151,17 @@ inline std::string TableRecords(const std::string& table) {
   return table.substr(HeaderU16(table, 8));
 }
 
+// The three table files of a directory as they stand, to show that a run
+// left them so.
+struct TableFiles {
+  std::string races, planets, ship_types;
+  explicit TableFiles(const std::string& dir)
+      : races(ReadFile(dir + "/races.dbf")),
+        planets(ReadFile(dir + "/planets.dbf")),
+        ship_types(ReadFile(dir + "/shiptypes.dbf")) {}
+  bool operator==(const TableFiles&) const = default;
+};
+
 }  // namespace annals::test
 
 #endif  // TESTING_DBF_BYTES_H_

@@ -157,15 +157,6 @@ void WriteOldTables(const std::string& dir) {
   WriteFile(dir + "/shiptypes.dbf", "not even a table");
 }
 
-struct TableFiles {
-  std::string races, planets, ship_types;
-  explicit TableFiles(const std::string& dir)
-      : races(ReadFile(dir + "/races.dbf")),
-        planets(ReadFile(dir + "/planets.dbf")),
-        ship_types(ReadFile(dir + "/shiptypes.dbf")) {}
-  bool operator==(const TableFiles&) const = default;
-};
-
 TEST(Comm2TblTest, FailedRunLeavesExistingTablesAsTheyWere) {
   Gch good = Start();
   good.Int(2).Int(1).Int(1);
@@ -231,141 +222,101 @@ TEST(Comm2TblTest, FailedRunLeavesExistingTablesAsTheyWere) {
 TEST(Comm2TblTest, RoundTripThroughTheTablesKeepsWhatTheColumnsHold) {
   const std::string long_name =
       "Planetoid of the far reaches";  // 28 characters
-  Gch source;
+  GchBytes source;
   source.Str("The Game").Str("Big Red Ants");
   source.Byte(2);  // two turns, the count with tag 2
   // Turn 1: one planet, one race.
   source.Byte(1).Int(1);
-  source.Int(17)
-      .Real(12.3456L)
-      .Real(-7.5L)
-      .Str("New Earth")
-      .Real(100.5L)
-      .Real(1234.567L)
-      .Real(99.999L)
-      .Real(0.126L)
-      .Str("Drive Research")
-      .Real(12345.678L)
-      .Real(-3.25L)
-      .Real(1.5L)
-      .Str("Big Red Ants");
+  source.Planet({.id = 17,
+                 .x = 12.3456L,
+                 .y = -7.5L,
+                 .name = "New Earth",
+                 .size = 100.5L,
+                 .population = 1234.567L,
+                 .industry = 99.999L,
+                 .resources = 0.126L,
+                 .producing = "Drive Research",
+                 .capital = 12345.678L,
+                 .materials = -3.25L,
+                 .colonists = 1.5L,
+                 .owner = "Big Red Ants"});
   source.Int(1);
-  source.Str("Big Red Ants")
-      .Real(1.237L)
-      .Real(2)
-      .Real(3)
-      .Real(4)
-      .Real(567.891L)
-      .Real(1e8L)
-      .Int(3)
-      .Int(0)
-      .Real(2.5L)
-      .Bool(true);
+  source.Race({.name = "Big Red Ants",
+               .drive = 1.237L,
+               .weapons = 2,
+               .shields = 3,
+               .cargo = 4,
+               .population = 567.891L,
+               .industry = 1e8L,
+               .planets = 3,
+               .relations = 0,
+               .votes = 2.5L,
+               .full = true});
   // Turn 1000: an uninhabited planet without a number, four races with the
   // relation codes 1, 2 and 255 and no flags.
   source.Int(1000).Int(1);
-  source.Int(-1)
-      .Real(0)
-      .Real(0)
-      .Str(long_name)
-      .Real(0)
-      .Real(0)
-      .Real(0)
-      .Real(0)
-      .Str("")
-      .Real(0)
-      .Real(0)
-      .Real(0)
-      .Str("Uninhabited");
+  source.Planet({.id = -1, .name = long_name});
   source.Int(3);
   for (auto [name, relation] : {std::pair{" Lead blank", 1},
                                 std::pair{"Minus", 2}, std::pair{"Odd", 255}}) {
-    source.Str(name)
-        .Real(-1.25L)
-        .Real(0)
-        .Real(0)
-        .Real(0)
-        .Real(0)
-        .Real(0)
-        .Int(-2)
-        .Int(relation)
-        .Real(0)
-        .Bool(false);
+    source.Race(
+        {.name = name, .drive = -1.25L, .planets = -2, .relations = relation});
   }
   source.Int(1);
-  source.Str("Cruiser Mk 2")
-      .Str("Big Red Ants")
-      .Real(12.5L)
-      .Int(3)
-      .Real(1.006L)
-      .Real(0)
-      .Real(-1);
+  source.ShipType({.owner = "Big Red Ants",
+                   .name = "Cruiser Mk 2",
+                   .drive = 12.5L,
+                   .attacks = 3,
+                   .weapons = 1.006L,
+                   .shields = 0,
+                   .cargo = -1});
 
-  Gch expected;
+  GchBytes expected;
   expected.Str("Unknown").Str("Unknown").Int(2);
   expected.Int(1).Int(1);
-  expected.Int(17)
-      .Real(ParseReal("12.35"))
-      .Real(-7.5L)
-      .Str("New Earth")
-      .Real(100.5L)
-      .Real(ParseReal("1234.57"))
-      .Real(100)
-      .Real(ParseReal("0.13"))
-      .Str("Drive Research")
-      .Real(ParseReal("9999.99"))  // 12345.68 is too wide for 7 characters
-      .Real(-3.25L)
-      .Real(1.5L)
-      .Str("Big Red Ants");
+  expected.Planet({.id = 17,
+                   .x = ParseReal("12.35"),
+                   .y = -7.5L,
+                   .name = "New Earth",
+                   .size = 100.5L,
+                   .population = ParseReal("1234.57"),
+                   .industry = 100,
+                   .resources = ParseReal("0.13"),
+                   .producing = "Drive Research",
+                   // 12345.68 is too wide for 7 characters
+                   .capital = ParseReal("9999.99"),
+                   .materials = -3.25L,
+                   .colonists = 1.5L,
+                   .owner = "Big Red Ants"});
   expected.Int(1);
-  expected.Str("Big Red Ants")
-      .Real(ParseReal("1.24"))
-      .Real(2)
-      .Real(3)
-      .Real(4)
-      .Real(ParseReal("567.89"))
-      .Real(ParseReal("9999999.99"))  // 1e8 is too wide for 10 characters
-      .Int(3)
-      .Int(0)
-      .Real(2.5L)
-      .Bool(true);
+  expected.Race({.name = "Big Red Ants",
+                 .drive = ParseReal("1.24"),
+                 .weapons = 2,
+                 .shields = 3,
+                 .cargo = 4,
+                 .population = ParseReal("567.89"),
+                 // 1e8 is too wide for 10 characters
+                 .industry = ParseReal("9999999.99"),
+                 .planets = 3,
+                 .relations = 0,
+                 .votes = 2.5L,
+                 .full = true});
   expected.Int(999).Int(1);
-  expected.Int(-1)
-      .Real(0)
-      .Real(0)
-      .Str(long_name.substr(0, 20))
-      .Real(0)
-      .Real(0)
-      .Real(0)
-      .Real(0)
-      .Str("")
-      .Real(0)
-      .Real(0)
-      .Real(0)
-      .Str("Uninhabited");
+  expected.Planet({.id = -1, .name = long_name.substr(0, 20)});
   expected.Int(3);
   for (auto [name, relation] : {std::pair{"Lead blank", 1},
                                 std::pair{"Minus", 2}, std::pair{"Odd", 255}}) {
-    expected.Str(name)
-        .Real(-1.25L)
-        .Real(0)
-        .Real(0)
-        .Real(0)
-        .Real(0)
-        .Real(0)
-        .Int(-2)
-        .Int(relation)
-        .Real(0)
-        .Bool(false);
+    expected.Race(
+        {.name = name, .drive = -1.25L, .planets = -2, .relations = relation});
   }
   expected.Int(1);
-  expected.Str("Cruiser Mk 2")
-      .Str("Big Red Ants")
-      .Real(12.5L)
-      .Int(3)
-      .Real(ParseReal("1.01"))
-      .Real(0)
-      .Real(-1);
+  expected.ShipType({.owner = "Big Red Ants",
+                     .name = "Cruiser Mk 2",
+                     .drive = 12.5L,
+                     .attacks = 3,
+                     .weapons = ParseReal("1.01"),
+                     .shields = 0,
+                     .cargo = -1});
 
   ScratchDir dir;
   ::mkdir(dir.File("tables").c_str(), 0755);

@@ -366,6 +366,46 @@ const ReportWriterCase& View2Rep() {
   return c;
 }
 
+// The report goes to standard output, or into the file named; the history
+// is the default one or the file named, ".his" added to a name without an
+// extension. Every way gives the same report.
+TEST(SharedConvertersTest, PrintsWholeReportOnStandardOutputOrIntoAFile) {
+  for (const ReportWriterCase* c : {&Comm2Rep(), &View2Rep()}) {
+    SCOPED_TRACE(c->program);
+    ScratchDir dir;
+    WriteFile(dir.File(c->source), c->history);
+    WriteFile(dir.File("game.his"), c->history);
+    const RunResult first = RunIn(c->program, dir, {});
+    ASSERT_EQ(first.exit_code, 0) << first.out;
+    const std::string report = first.out;
+    ASSERT_NE(report, "");
+    struct Case {
+      std::vector<std::string> args;
+      std::string report_file;  // empty: the report is on standard output
+    };
+    const Case cases[] = {
+        {{"-"}, ""},
+        {{"-", "-"}, ""},
+        {{"game.his"}, ""},
+        {{"game"}, ""},
+        {{"game.his", "-"}, ""},
+        {{"game.his", "turns.txt"}, "turns.txt"},
+        {{"-", "default.txt", "ignored"}, "default.txt"},
+    };
+    for (const Case& k : cases) {
+      SCOPED_TRACE(testing::PrintToString(k.args));
+      RunResult r = RunIn(c->program, dir, k.args);
+      EXPECT_EQ(r.exit_code, 0) << r.out;
+      if (k.report_file.empty()) {
+        EXPECT_EQ(r.out, report);
+      } else {
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ReadFile(dir.File(k.report_file)), report);
+      }
+    }
+  }
+}
+
 TEST(SharedConvertersTest, MissingHistoryLeavesTheReportAlone) {
   for (const ReportWriterCase* c : {&Comm2Rep(), &View2Rep()}) {
     SCOPED_TRACE(c->program);

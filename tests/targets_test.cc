@@ -135,6 +135,59 @@ TEST(SpecialTargetTest, APipeIsWrittenInOrderAndStaysAPipe) {
             (std::vector<std::string>{"game", "pipe.his", "ref.his", "t"}));
 }
 
+// Every program that writes its target in order writes a named pipe with
+// the bytes it writes into a file, and a device stays a device.
+TEST(SpecialTargetTest, EveryInOrderWriterWritesAPipeAsAFile) {
+  Game g;
+  ASSERT_EQ(g.Run("tbl2view", {"t/", "gv.his"}).exit_code, 0);
+  RunResult listing = g.Run("annals", {"/Fgch", "/Igame/gcomm.his", "Terrans"});
+  ASSERT_EQ(listing.exit_code, 0) << listing.out;
+  WriteFile(g.File("listing.txt"), listing.out);
+  const bool device =
+      ::mknod(g.File("null.his").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;  // the target is added last
+  };
+  const std::vector<Case> cases = {
+      {"tbl2comm", {"t/"}},
+      {"tbl2view", {"t/"}},
+      {"comm2rep", {"game/gcomm.his"}},
+      {"view2rep", {"gv.his"}},
+      {"annchart", {"listing.txt", "-o"}},
+      {"annatlas", {"game/gcomm.his", "-o"}},
+      {"annexport", {"-t", "jsonl", "game/gcomm.his", "-o"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("file.out");
+    RunResult r = g.Run(c.program, args);
+    ASSERT_EQ(r.exit_code, 0) << c.program << r.out << r.err;
+    const std::string expected = ReadFile(g.File("file.out"));
+    ::unlink(g.File("file.out").c_str());
+
+    ASSERT_EQ(::mkfifo(g.File("pipe.out").c_str(), 0644), 0);
+    PipeReader reader(g.File("pipe.out"));
+    args.back() = "pipe.out";
+    r = g.Run(c.program, args);
+    EXPECT_EQ(r.exit_code, 0) << c.program << r.out << r.err;
+    EXPECT_EQ(reader.Text(), expected) << c.program;
+    EXPECT_EQ(TypeOf(g.File("pipe.out")), S_IFIFO) << c.program;
+    ::unlink(g.File("pipe.out").c_str());
+
+    if (device) {
+      args.back() = "null.his";
+      r = g.Run(c.program, args);
+      EXPECT_EQ(r.exit_code, 0) << c.program << r.out << r.err;
+      EXPECT_EQ(TypeOf(g.File("null.his")), S_IFCHR) << c.program;
+    }
+  }
+  std::vector<std::string> expected = {"game", "gv.his", "listing.txt",
+                                       "ref.his", "t"};
+  if (device) expected.insert(expected.begin() + 3, "null.his");
+  EXPECT_EQ(ListDir(g.Path()), expected);
+}
+
 TEST(SpecialTargetTest, ALinkToThePipeOfStandardOutputWritesThere) {
   Game g;
   ASSERT_EQ(::symlink("/proc/self/fd/1", g.File("out.his").c_str()), 0);
@@ -347,6 +400,17 @@ TEST(OwnerTest, RootConvertingIntoAUsersFileKeepsItTheUsers) {
   RunResult r = g.Run("tbl2comm", {"t/", "mine.his"}, user);
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_EQ(ReadFile(g.File("mine.his")), ReadFile(g.File("ref.his")));
+
+  // The user's own file in a folder the user may not write: a new version
+  // cannot be put beside it, so it is refused and kept.
+  ::mkdir(g.File("ro").c_str(), 0755);
+  WriteFile(g.File("ro/mine.his"), "the user's");
+  ASSERT_EQ(::chown(g.File("ro/mine.his").c_str(), 65534, 65534), 0);
+  r = g.Run("tbl2comm", {"t/", "ro/mine.his"}, user);
+  EXPECT_EQ(r.exit_code, 5);
+  EXPECT_EQ(r.out, "Runtime error 005 at ro/mine.his.\r\n");
+  EXPECT_EQ(ReadFile(g.File("ro/mine.his")), "the user's");
+  EXPECT_EQ(ListDir(g.File("ro")), std::vector<std::string>{"mine.his"});
 }
 
 TEST(TableSetTest, ARefusedRenameLeavesTheOldSetWhole) {

@@ -123,32 +123,13 @@ class View2RepTest : public testing::Test {
   ScratchDir dir_;
 };
 
-TEST_F(View2RepTest, PrintsWholeReportOnStandardOutputOrIntoAFile) {
+// The other ways to name the history and the report are tested in
+// shared_converters_test.cc.
+TEST_F(View2RepTest, PrintsWholeReportOnStandardOutput) {
   WriteFile(File("gv.his"), TwoTurns().Data());
-  WriteFile(File("game.his"), TwoTurns().Data());
-  struct Case {
-    std::vector<std::string> args;
-    std::string report_file;  // empty: the report is on standard output
-  };
-  const Case cases[] = {
-      {{}, ""},
-      {{"-"}, ""},
-      {{"game.his", "-"}, ""},
-      {{"game"}, ""},
-      {{"game.his", "turns.txt"}, "turns.txt"},
-      {{"-", "default.txt", "ignored"}, "default.txt"},
-  };
-  for (const Case& c : cases) {
-    std::string shown = testing::PrintToString(c.args);
-    RunResult r = Run(c.args);
-    EXPECT_EQ(r.exit_code, 0) << shown << "\n" << r.out;
-    if (c.report_file.empty()) {
-      EXPECT_EQ(r.out, kTwoTurnsReport) << shown;
-    } else {
-      EXPECT_EQ(r.out, "") << shown;
-      EXPECT_EQ(ReadFile(File(c.report_file)), kTwoTurnsReport) << shown;
-    }
-  }
+  RunResult r = Run({});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.out, kTwoTurnsReport);
 }
 
 TEST_F(View2RepTest, HistoryWithoutTurnsPrintsAnEmptyReport) {

@@ -126,15 +126,6 @@ void WriteOldTables(const std::string& dir) {
                      {{"Zorg", "Zeta", "1.00", "2", "3.50", "4.25", "0.00"}}));
 }
 
-struct TableFiles {
-  std::string races, planets, ship_types;
-  explicit TableFiles(const std::string& dir)
-      : races(ReadFile(dir + "/races.dbf")),
-        planets(ReadFile(dir + "/planets.dbf")),
-        ship_types(ReadFile(dir + "/shiptypes.dbf")) {}
-  bool operator==(const TableFiles&) const = default;
-};
-
 TEST(View2TblTest, FileCutShortAtAnyLengthLeavesTheTablesAsTheyWere) {
   const std::string whole = SmallHistory().Data();
   ScratchDir dir;
