@@ -133,12 +133,17 @@ void ReadTurnBlocks(HistoryTables& tables, std::span<const TurnBlock> blocks,
           sink.Race(race);
         });
   };
+  const bool planet_details = sink.WantsPlanetDetails();
   auto planets = [&](const TurnBlock& block) {
     DeliverTurnRows(
         tables.PlanetTable, block.turn, block.planets,
         [&] { return tables.PeekPlanetTurn(); },
         [&] {
-          tables.ReadPlanet(planet);
+          if (planet_details) {
+            tables.ReadPlanet(planet);
+          } else {
+            tables.ReadPlanetWithoutDetails(planet);
+          }
           sink.Planet(planet);
         });
   };

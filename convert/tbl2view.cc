@@ -35,6 +35,7 @@ class GvhWriter final : public HistorySink {
   }
 
   bool WantsShipTypes() const override { return false; }
+  bool WantsPlanetDetails() const override { return false; }
   void Turn(int16_t turn) override {
     WritePlanetCount();  // of a block before that held no planets
     block_ = &blocks_[next_block_++];

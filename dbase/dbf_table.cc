@@ -846,6 +846,12 @@ bool DbfTable::MergeSortedRuns(std::vector<uint32_t> order, TableFile& out) {
     fd = writer.Detach();
   }
   place = {};
+  // The descriptor is closed on every way out of the merge, an exception
+  // included.
+  struct CloseOnExit {
+    int fd;
+    ~CloseOnExit() { ::close(fd); }
+  } close_on_exit{fd};
 
   // The merge: each run's next entry in a heap by position.
   const size_t per_run = std::max<size_t>(1, half / runs.size() / entry);
@@ -882,7 +888,6 @@ bool DbfTable::MergeSortedRuns(std::vector<uint32_t> order, TableFile& out) {
     heads.pop();
     if (!out.WriteAt(RecordOffset(static_cast<int32_t>(j + 1)),
                      run.buffer.data() + run.at + sizeof(uint32_t), length)) {
-      ::close(fd);
       error_ = kErrWrite;
       return false;
     }
@@ -893,7 +898,6 @@ bool DbfTable::MergeSortedRuns(std::vector<uint32_t> order, TableFile& out) {
     }
     if (ok) push(r);
   }
-  ::close(fd);
   runs_version.Discard();
   if (!ok) error_ = kErrRead;
   return ok;

@@ -249,6 +249,21 @@ void HistoryTables::ReadPlanet(PlanetRecord& planet) {
   PlanetTable.Next();
 }
 
+void HistoryTables::ReadPlanetWithoutDetails(PlanetRecord& planet) {
+  FindFields(PlanetTable, planet_fields_, kPlanetColumns);
+  DbfField** f = planet_fields_;
+  Turn = Low16(f[PlanetColumn("Turn")]->GetInteger());
+  planet.X = f[PlanetColumn("X")]->GetReal();
+  planet.Y = f[PlanetColumn("Y")]->GetReal();
+  planet.Name.Assign(f[PlanetColumn("Name")]->GetText());
+  planet.Size = f[PlanetColumn("Size")]->GetReal();
+  planet.Population = f[PlanetColumn("Population")]->GetReal();
+  planet.Industry = f[PlanetColumn("Industry")]->GetReal();
+  planet.Resources = f[PlanetColumn("Resources")]->GetReal();
+  planet.Owner.Assign(f[PlanetColumn("Owner")]->GetText());
+  PlanetTable.Next();
+}
+
 int16_t HistoryTables::ReadRaceTurn() {
   Turn = PeekRaceTurn();
   RaceTable.Next();

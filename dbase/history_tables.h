@@ -120,6 +120,9 @@ class HistoryTables {
 
   void ReadRace(RaceRecord& race);
   void ReadPlanet(PlanetRecord& planet);
+  // The same but for the values a GalaxyView file does not keep (see
+  // HistorySink::WantsPlanetDetails), which are left as they were.
+  void ReadPlanetWithoutDetails(PlanetRecord& planet);
   void ReadShipType(ShipTypeRecord& ship_type);
   // Only the "Turn" of the current row, into `Turn` and returned, then the
   // next row: a pass that counts rows by turn. The table's fields are

@@ -166,25 +166,30 @@ TEST(DbfTableSort, UnchangedRecordsAndChangedBuffer) {
 }
 
 TEST(DbfTableSort, CreatedTableSortedBeforeClose) {
-  ScratchDir dir;
-  std::string path = dir.File("t.dbf");
-  WriteFile(path, "old");
-  DbfTable t;
-  ASSERT_TRUE(t.Create(path, IntField("K", 3, CharField("TAG", 4))));
-  for (int i = 0; i < 4; ++i) {
-    t.Append();
-    t.FieldByName("K")->SetInteger(10 - i);
-    t.FieldByName("TAG")->SetString(std::to_string(i));
+  // In memory, and on disk in runs of one record.
+  for (size_t sort_memory : {DbfTable::kSortMemory, size_t{1}}) {
+    SCOPED_TRACE(sort_memory);
+    ScratchDir dir;
+    std::string path = dir.File("t.dbf");
+    WriteFile(path, "old");
+    DbfTable t;
+    ASSERT_TRUE(t.Create(path, IntField("K", 3, CharField("TAG", 4))));
+    t.SetSortMemory(sort_memory);
+    for (int i = 0; i < 4; ++i) {
+      t.Append();
+      t.FieldByName("K")->SetInteger(10 - i);
+      t.FieldByName("TAG")->SetString(std::to_string(i));
+    }
+    t.Sort(t.FieldByName("K"), true);
+    EXPECT_EQ(t.Status(), 0);
+    EXPECT_EQ(ReadFile(path), "old");
+    EXPECT_EQ(Tags(t), (std::vector<std::string>{"3", "2", "1", "0"}));
+    ASSERT_TRUE(t.Close());
+    std::string f = ReadFile(path);
+    ASSERT_EQ(f.size(), 32u + 64 + 1 + 4 * 8 + 1);
+    EXPECT_EQ(f.substr(97, 32), "   73      82      91     100   ");
+    EXPECT_EQ(test::ListDir(dir.Path()), std::vector<std::string>{"t.dbf"});
   }
-  t.Sort(t.FieldByName("K"), true);
-  EXPECT_EQ(t.Status(), 0);
-  EXPECT_EQ(ReadFile(path), "old");
-  EXPECT_EQ(Tags(t), (std::vector<std::string>{"3", "2", "1", "0"}));
-  ASSERT_TRUE(t.Close());
-  std::string f = ReadFile(path);
-  ASSERT_EQ(f.size(), 32u + 64 + 1 + 4 * 8 + 1);
-  EXPECT_EQ(f.substr(97, 32), "   73      82      91     100   ");
-  EXPECT_EQ(test::ListDir(dir.Path()), std::vector<std::string>{"t.dbf"});
 }
 
 // On disk the records go through sorted runs and a merge; a small sort

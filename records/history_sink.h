@@ -31,6 +31,11 @@
 // them would, tells the sink how many with PassedPlanets (the
 // Communicator file's), so that a sink that only counts planets can
 // decline them (the summary).
+// A sink that keeps of a planet only what a GalaxyView file keeps (its
+// name, owner, place, size, resources, population and industry) says so
+// with WantsPlanetDetails: a reader that reads values one by one (the
+// tables') may then leave the ID, production, capital, materials and
+// colonists of the record as they were.
 // A sink that takes no ship types says so too: the readers then stop after
 // the last turn block and call End there, without reading what follows
 // (the lister, which never looked at the ship types of a Communicator
@@ -51,6 +56,7 @@ class HistorySink {
   }
   virtual void Turn(int16_t turn) { (void)turn; }
   virtual bool WantsPlanets() const { return true; }
+  virtual bool WantsPlanetDetails() const { return true; }
   virtual void BeginRaces() {}
   virtual void Planet(const PlanetRecord& planet) { (void)planet; }
   virtual void PassedPlanets(int32_t count) { (void)count; }
