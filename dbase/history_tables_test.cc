@@ -473,6 +473,10 @@ int SignalAtSecondStep(int step) {
   if (step == 2) ::raise(SIGINT);
   return 0;
 }
+int KillAtSecondStep(int step) {
+  if (step == 2) ::raise(SIGKILL);
+  return 0;
+}
 
 // Writes a set of tables with one race of `name` into `dir`; returns what
 // Close returns.
@@ -529,6 +533,45 @@ TEST(HistoryTablesCreate, ASetIsReplacedWholeOrNotAtAll) {
   ASSERT_EQ(WriteSet(expected.Path(), "New"), 0);
   for (const std::string& t : tables) {
     EXPECT_EQ(ReadFile(dir.File(t)), ReadFile(expected.File(t))) << t;
+  }
+}
+
+// What SIGKILL between two renames leaves (a mixed set, and the old table
+// that was replaced under a temporary name), and the next run mends.
+TEST(HistoryTablesCreate, AKilledReplacementIsMendedByTheNextRun) {
+  ScratchDir dir;
+  ASSERT_EQ(WriteSet(dir.Path(), "Old"), 0);
+  ScratchDir old_set;
+  ASSERT_EQ(WriteSet(old_set.Path(), "Old"), 0);
+  ScratchDir new_set;
+  ASSERT_EQ(WriteSet(new_set.Path(), "New"), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    InstallCleanupHandlers();
+    SetReplaceStepHookForTesting(KillAtSecondStep);
+    WriteSet(dir.Path(), "New");
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  // Planets went first; races and ship types are the old ones.
+  EXPECT_EQ(ReadFile(dir.File("planets.dbf")),
+            ReadFile(new_set.File("planets.dbf")));
+  EXPECT_EQ(ReadFile(dir.File("races.dbf")),
+            ReadFile(old_set.File("races.dbf")));
+  const std::vector<std::string> left = test::ListDir(dir.Path());
+  EXPECT_GT(left.size(), 3u);
+  for (const std::string& name : left) {
+    EXPECT_TRUE(name.ends_with(".dbf") || name.starts_with(".")) << name;
+  }
+
+  ASSERT_EQ(WriteSet(dir.Path(), "New"), 0);
+  EXPECT_EQ(
+      test::ListDir(dir.Path()),
+      (std::vector<std::string>{"planets.dbf", "races.dbf", "shiptypes.dbf"}));
+  for (const char* t : {"planets.dbf", "races.dbf", "shiptypes.dbf"}) {
+    EXPECT_EQ(ReadFile(dir.File(t)), ReadFile(new_set.File(t))) << t;
   }
 }
 
