@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "annals/sources.h"
+#include "comm/gch_history.h"
 #include "common/ascii.h"
 #include "common/codepage.h"
 #include "common/numbers.h"
+#include "view/gvh_history.h"
 
 namespace annals {
 namespace {
@@ -29,8 +31,8 @@ constexpr Source kSources[] = {
 std::string AnninfoSource(const ListOptions& options) {
   const std::string& path = options.request.history_path;
   if (!path.empty()) return path;
-  if (options.format == "GCH") return "gcomm.his";
-  if (options.format == "GVH") return "gv.his";
+  if (options.format == "GCH") return GchHistory::FileNameFor("");
+  if (options.format == "GVH") return GvhHistory::FileNameFor("");
   if (options.format == "TXT") return "REPORTS";
   return ".";
 }

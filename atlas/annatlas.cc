@@ -11,14 +11,12 @@
 #include "common/fatal.h"
 #include "common/host_file.h"
 #include "common/new_file.h"
+#include "common/program.h"
 #include "common/progress.h"
 #include "history/detect_form.h"
 
 namespace annals {
 namespace {
-
-constexpr std::string_view kVersion =
-    "annatlas 1.00 (Galaxy PLUS history tools)";
 
 constexpr std::string_view kHelp[] = {
     "Usage: annatlas [--form F] [--codepage NAME] [--title TEXT] [-o FILE]",
@@ -63,17 +61,9 @@ class FileSink : public OutStream {
   OutFile& file_;
 };
 
-int UsageError(std::string_view what, OutStream& err) {
-  std::string line = "annatlas: ";
-  line += what;
-  err.Write(line);
-  err.Write("\nTry 'annatlas --help'.\n");
-  return 2;
-}
-
 // Reads the options; returns -1 to go on, else the exit code.
 int ParseOptions(std::span<const std::string> args, Options& options,
-                 OutStream& out, OutStream& err) {
+                 OutStream& out) {
   std::vector<std::string> operands;
   bool more = true;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -102,8 +92,7 @@ int ParseOptions(std::span<const std::string> args, Options& options,
       continue;
     }
     if (arg == "--version") {
-      out.Write(kVersion);
-      out.Write("\n");
+      WriteToolVersion("annatlas", out);
       return 0;
     }
     std::string* value = nullptr;
@@ -135,7 +124,7 @@ int ParseOptions(std::span<const std::string> args, Options& options,
     if (value == nullptr) {
       std::string what = "unknown option ";
       what += arg;
-      return UsageError(what, err);
+      UsageError(what);
     }
     if (has_inline) {
       *value = inline_value;
@@ -145,13 +134,12 @@ int ParseOptions(std::span<const std::string> args, Options& options,
       std::string what = "option ";
       what += name;
       what += " needs a value";
-      return UsageError(what, err);
+      UsageError(what);
     }
   }
   if (operands.size() != 1) {
-    return UsageError(
-        operands.empty() ? "no SOURCE given" : "more than one SOURCE given",
-        err);
+    UsageError(operands.empty() ? "no SOURCE given"
+                                : "more than one SOURCE given");
   }
   options.request.source = operands[0];
   if (options.has_codepage) options.request.codepage = options.codepage;
@@ -188,13 +176,13 @@ void Hint(AtlasSource& source, OutStream& err) {
 int AnnatlasMain(std::span<const std::string> args, OutStream& out,
                  OutStream& err) {
   Options options;
-  if (int code = ParseOptions(args, options, out, err); code >= 0) return code;
+  if (int code = ParseOptions(args, options, out); code >= 0) return code;
   try {
     AtlasSource source;
     std::string why;
     switch (OpenAtlasSource(options.request, source, why)) {
       case AtlasRefusal::kUsage:
-        return UsageError(why, err);
+        UsageError(why);
       case AtlasRefusal::kInput:
         Fail(why);
       case AtlasRefusal::kNone:
@@ -232,6 +220,7 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
     Hint(source, err);
     return 0;
   } catch (const FatalError& error) {
+    if (error.Code() == kExitUsage && error.Location().empty()) throw;
     out.Discard();
     std::string line = error.Line();
     if (!line.starts_with("annatlas: ")) {

@@ -21,7 +21,6 @@ namespace annals {
 namespace {
 
 constexpr std::string_view kUsage[] = {
-    "Annals chart  Version 1.00  (Galaxy PLUS history tools)",
     "Usage: annchart [-o <file>] [-t <title>] [--codepage <name>] [--verbose]",
     "                [--quiet] [<listing file> ...]",
     "Draws race listings of annals (read from the files, or from standard",
@@ -39,9 +38,10 @@ constexpr std::string_view kUsage[] = {
     "   --version            print the version",
 };
 
-constexpr std::string_view kVersion = "annchart 1.00";
-
 int Usage(OutStream& out) {
+  out.Write("Annals chart  Version ");
+  out.Write(SuiteVersion());
+  out.Write("  (Galaxy PLUS history tools)\n");
   for (std::string_view line : kUsage) {
     out.Write(line);
     out.Write("\n");
@@ -67,12 +67,6 @@ std::string Reason(std::string_view name, bool writing, int code) {
   line += ": ";
   line += Reason(name, writing, code);
   FailWith(kExitFailure, line);
-}
-
-[[noreturn]] void BadOption(std::string_view what) {
-  std::string line(what);
-  line += " (annchart --help shows the usage)";
-  UsageError(line);
 }
 
 // A line on standard error.
@@ -135,8 +129,7 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out,
     }
     if (arg == "-h" || arg == "-?" || arg == "--help") return Usage(out);
     if (arg == "--version") {
-      out.Write(kVersion);
-      out.Write("\n");
+      WriteToolVersion("annchart", out);
       return 0;
     }
     if (arg == "--quiet") {
@@ -168,14 +161,14 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out,
       inline_value = true;
     }
     if (option != "-o" && option != "-t" && option != "--codepage") {
-      BadOption("unknown option " + QuotedInput(arg));
+      UsageError("unknown option " + QuotedInput(arg));
     }
     if (!inline_value) {
       if (i + 1 == args.size()) {
-        BadOption("option " + arg +
-                  (option == "-o"   ? " needs a file name"
-                   : option == "-t" ? " needs a title"
-                                    : " needs the name of a code page"));
+        UsageError("option " + arg +
+                   (option == "-o"   ? " needs a file name"
+                    : option == "-t" ? " needs a title"
+                                     : " needs the name of a code page"));
       }
       value = args[++i];
     }

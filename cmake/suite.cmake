@@ -55,3 +55,16 @@ function(suite_old_program name main)
     set_property(GLOBAL APPEND PROPERTY SUITE_OLD_PROGRAMS ${name})
   endif()
 endfunction()
+
+# suite_page(PAGE [NOT_INSTALLED]): the manual page PAGE of a program of our
+# own, its footer given the suite's version (@ANNALS_VERSION@, the project's)
+# in ${CMAKE_BINARY_DIR}/man/PAGE, which is installed in share/man/man1.
+function(suite_page page)
+  set(ANNALS_VERSION ${PROJECT_VERSION})
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${page}
+                 ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
+  if(NOT "NOT_INSTALLED" IN_LIST ARGN)
+    install(FILES ${CMAKE_BINARY_DIR}/man/${page}
+            DESTINATION share/man/man1)
+  endif()
+endfunction()

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
 #include <vector>
 
@@ -84,14 +85,10 @@ void OpenStandardDescriptors() {
   }
 }
 
-// A message of a program of our own: "NAME: text" and LF, written on `err`
-// as far as it goes.
-void SayOnTool(OutStream& err, std::string_view name, std::string_view text) {
+// Writes the pieces of a line on `err` as far as they go.
+void SayOnTool(OutStream& err, std::initializer_list<std::string_view> pieces) {
   try {
-    err.Write(name);
-    err.Write(": ");
-    err.Write(text);
-    err.Write("\n");
+    for (std::string_view piece : pieces) err.Write(piece);
     err.Flush();
   } catch (const FatalError&) {
     err.Discard();
@@ -108,7 +105,7 @@ bool FlushTool(OutStream& out, OutStream& err, std::string_view name) {
     return true;
   } catch (const FatalError&) {
     out.Discard();
-    SayOnTool(err, name, "standard output: write failed");
+    ToolMessage(err, name, "standard output: write failed");
     return false;
   }
 }
@@ -141,6 +138,19 @@ void SayOnStandardError(std::string_view line) { SayAside(2, line); }
 
 void UsageError(std::string_view text) { FailWith(kExitUsage, text); }
 
+void ToolMessage(OutStream& err, std::string_view name, std::string_view text) {
+  SayOnTool(err, {name, ": ", text, "\n"});
+}
+
+std::string_view SuiteVersion() { return ANNALS_VERSION; }
+
+void WriteToolVersion(std::string_view name, OutStream& out) {
+  out.Write(name);
+  out.Write(" (Galaxy PLUS history tools) ");
+  out.Write(SuiteVersion());
+  out.Write("\n");
+}
+
 int RunTool(std::string_view name, ToolRoutine routine,
             std::span<const std::string> args, OutStream& out, OutStream& err) {
   int code;
@@ -149,21 +159,25 @@ int RunTool(std::string_view name, ToolRoutine routine,
     err.Flush();
   } catch (const FatalError& error) {
     FlushTool(out, err, name);
+    // A run-time error is a failed run whatever its number (2 is a file
+    // that was not found).
     if (!error.Location().empty()) {
       std::string text = error.Location();
       text += ": ";
       text += RunErrorReason(error.Code());
-      SayOnTool(err, name, text);
-    } else {
-      SayOnTool(err, name, error.Line());
+      ToolMessage(err, name, text);
+      return kExitFailure;
     }
-    return error.Code() == 2 ? 2 : 1;
+    ToolMessage(err, name, error.Line());
+    if (error.Code() != kExitUsage) return kExitFailure;
+    SayOnTool(err, {"Try '", name, " --help' for more information.\n"});
+    return kExitUsage;
   } catch (const std::bad_alloc&) {
     out.Discard();
-    SayOnTool(err, name, "out of memory");
-    return 1;
+    ToolMessage(err, name, "out of memory");
+    return kExitFailure;
   }
-  if (!FlushTool(out, err, name)) return 1;
+  if (!FlushTool(out, err, name)) return kExitFailure;
   return code;
 }
 

@@ -10,8 +10,8 @@
 #include "common/fatal.h"
 #include "common/new_file.h"
 #include "common/path.h"
+#include "export/target_error.h"
 #include "info/summary_text.h"
-#include "info/tool_frame.h"
 
 namespace annals {
 namespace {

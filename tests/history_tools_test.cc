@@ -212,14 +212,13 @@ TEST_F(HistoryToolsTest, CommandLinesRefusedAsUsageErrors) {
     std::string program;
     std::vector<std::string> args;
     std::string message;
-    bool usage_line = true;  // followed by the short usage line
   };
   const Case cases[] = {
       {"anninfo", {}, "no source given"},
       {"anninfo", {"gv.his", "tables"}, "more than one source given"},
       {"anninfo", {"--frobnicate", "gv.his"}, "unknown option --frobnicate"},
-      {"anninfo", {"--form", "xyz", "gv.his"}, "unknown form \"xyz\"", false},
-      {"anninfo", {"--codepage", "cp999", "gv.his"}, "cp999", false},
+      {"anninfo", {"--form", "xyz", "gv.his"}, "unknown form \"xyz\""},
+      {"anninfo", {"--codepage", "cp999", "gv.his"}, "cp999"},
       {"anninfo", {"--json=yes", "gv.his"}, "--json takes no value"},
       {"anninfo", {"--verbose=no", "gv.his"}, "--verbose takes no value"},
       {"annexport", {}, "no source given"},
@@ -234,21 +233,21 @@ TEST_F(HistoryToolsTest, CommandLinesRefusedAsUsageErrors) {
        {"--bom=no", "--table", "races", "gv.his"},
        "--bom takes no value"},
       {"annexport", {"--verbose=no", "gv.his"}, "--verbose takes no value"},
-      {"annexport", {"-t", "jsonl", "--form", "xyz", "gv.his"}, "xyz", false},
-      {"annexport",
-       {"-t", "jsonl", "--codepage", "cp999", "gv.his"},
-       "cp999",
-       false},
+      {"annexport", {"-t", "jsonl", "--form", "xyz", "gv.his"}, "xyz"},
+      {"annexport", {"-t", "jsonl", "--codepage", "cp999", "gv.his"}, "cp999"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program + " " + c.message);
     ToolRun r = Tool(c.program, c.args);
     EXPECT_EQ(r.code, 2) << r.err;
     EXPECT_EQ(r.out, "");
+    // One line that says what is wrong, one that points to --help.
+    const std::string hint =
+        "Try '" + c.program + " --help' for more information.\n";
+    EXPECT_EQ(r.err.rfind(c.program + ": ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("usage: " + c.program) != std::string::npos,
-              c.usage_line)
-        << r.err;
+    ASSERT_TRUE(r.err.ends_with("\n" + hint)) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - hint.size() - 1) << r.err;
   }
   EXPECT_EQ(ListDir(dir_.Path()),
             (std::vector<std::string>{"game", "gv.his", "tables"}));
@@ -258,7 +257,8 @@ TEST_F(HistoryToolsTest, CommandLinesRefusedAsUsageErrors) {
     EXPECT_EQ(help.out.rfind(std::string("Usage: ") + program, 0), 0u);
     ToolRun version = Tool(program, {"--version"});
     EXPECT_EQ(version.code, 0);
-    EXPECT_EQ(version.out.rfind(program, 0), 0u);
+    EXPECT_EQ(version.out,
+              std::string(program) + " (Galaxy PLUS history tools) 1.00\n");
   }
 }
 

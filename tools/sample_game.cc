@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "binary/bin_history.h"
 #include "binary/bin_records.h"
 #include "binary/name_list.h"
 #include "comm/gch_history.h"
@@ -463,7 +464,7 @@ class Game {
   std::vector<Race> races_;
   std::vector<Planet> planets_;
   std::vector<ShipType> ship_types_;
-  NameList names_{"names.txt"};
+  NameList names_{std::string(kBinNameFile)};
 };
 
 std::string InDir(std::string_view dir, std::string_view name) {
@@ -513,12 +514,6 @@ void Usage(OutStream& out) {
   line("  --version       print the version");
 }
 
-[[noreturn]] void BadArguments(std::string_view what) {
-  std::string text(what);
-  text += " (gengame --help shows the usage)";
-  UsageError(text);
-}
-
 }  // namespace
 
 std::string CheckGameSize(const GameSize& size) {
@@ -558,12 +553,12 @@ static void MakeMissingFolder(std::string_view dir) {
 void WriteSampleGame(const GameSize& size, std::string_view dir) {
   Game game(size);
   GchHistory gch;
-  gch.Create(InDir(dir, "gcomm.his"));
+  gch.Create(InDir(dir, GchHistory::FileNameFor("")));
   OutFile names, races, planets, ship_types;
-  races.Create(InDir(dir, "races.bin"));
-  planets.Create(InDir(dir, "planets.bin"));
-  ship_types.Create(InDir(dir, "shiptype.bin"));
-  names.Create(InDir(dir, "names.txt"));
+  races.Create(InDir(dir, kBinRaceFile));
+  planets.Create(InDir(dir, kBinPlanetFile));
+  ship_types.Create(InDir(dir, kBinShipTypeFile));
+  names.Create(InDir(dir, kBinNameFile));
 
   gch.WriteString(size.game_name);
   gch.WriteString(kPlayerRace);
@@ -598,7 +593,7 @@ int GenGameMain(std::span<const std::string> args, OutStream& out, OutStream&) {
       return 0;
     }
     if (arg == "--version") {
-      out.Write("gengame 1.00\n");
+      WriteToolVersion("gengame", out);
       return 0;
     }
     int* number = nullptr;
@@ -611,14 +606,13 @@ int GenGameMain(std::span<const std::string> args, OutStream& out, OutStream&) {
     if (arg == "--quiet") {
       QuietProgress();
     } else if (valued) {
-      if (i + 1 == args.size())
-        BadArguments("option " + arg + " needs a value");
+      if (i + 1 == args.size()) UsageError("option " + arg + " needs a value");
       const std::string& value = args[++i];
       bool digits = !value.empty() && value.size() <= 9 &&
                     value.find_first_not_of("0123456789") == std::string::npos;
       if (arg != "--game" && !digits) {
-        BadArguments("option " + arg + " needs a number of at most 9 digits, " +
-                     "not " + QuotedInput(value));
+        UsageError("option " + arg + " needs a number of at most 9 digits, " +
+                   "not " + QuotedInput(value));
       }
       if (number != nullptr) {
         *number = ParseInteger(value);
@@ -628,17 +622,17 @@ int GenGameMain(std::span<const std::string> args, OutStream& out, OutStream&) {
         size.game_name = value;
       }
     } else if (arg.starts_with("-")) {
-      BadArguments("unknown option " + QuotedInput(arg));
+      UsageError("unknown option " + QuotedInput(arg));
     } else if (have_dir) {
-      BadArguments("one directory only, not " + QuotedInput(dir) + " and " +
-                   QuotedInput(arg));
+      UsageError("one directory only, not " + QuotedInput(dir) + " and " +
+                 QuotedInput(arg));
     } else {
       dir = arg;
       have_dir = true;
     }
   }
   std::string problem = CheckGameSize(size);
-  if (!problem.empty()) BadArguments(problem);
+  if (!problem.empty()) UsageError(problem);
   MakeMissingFolder(dir);
   WriteSampleGame(size, dir);
   return 0;

@@ -309,8 +309,8 @@ TEST(SampleGame, RejectsSizesTheFormsCannotHold) {
     test::RunResult result =
         RunToolInProcess("gengame", GenGameMain, c.args, dir.Path());
     EXPECT_EQ(result.exit_code, 2) << c.args[0];
-    EXPECT_EQ(result.err,
-              "gengame: " + c.message + " (gengame --help shows the usage)\n");
+    EXPECT_EQ(result.err, "gengame: " + c.message +
+                              "\nTry 'gengame --help' for more information.\n");
     EXPECT_EQ(result.out, "");
     EXPECT_TRUE(ListDir(dir.Path()).empty()) << c.args[0];
   }
@@ -356,7 +356,7 @@ TEST(SampleGame, HelpShowsTheDefaults) {
   }
   result = RunToolInProcess("gengame", GenGameMain, {"--version"});
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.out, "gengame 1.00\n");
+  EXPECT_EQ(result.out, "gengame (Galaxy PLUS history tools) 1.00\n");
 }
 
 }  // namespace
