@@ -7,6 +7,7 @@
 #include "atlas/atlas_data.h"
 #include "atlas/page.h"
 #include "atlas/source.h"
+#include "common/codepage.h"
 #include "common/fatal.h"
 #include "common/host_file.h"
 #include "common/new_file.h"
@@ -152,9 +153,11 @@ int ParseOptions(std::span<const std::string> args, Options& options,
 }
 
 void WritePage(const Options& options, AtlasSource& source, OutStream& page) {
-  WritePageHead(options.title.empty() ? "Galaxy atlas" : options.title, page);
-  HistorySourcePath read{source.form, source.path, source.files};
-  AtlasData data(page, options.title, read, source.names);
+  // Texts of the command line and of paths go into the page as UTF-8.
+  const std::string title = ValidUtf8(options.title);
+  WritePageHead(title.empty() ? "Galaxy atlas" : title, page);
+  HistorySourcePath read{source.form, source.path, ValidUtf8(source.files)};
+  AtlasData data(page, title, read, source.names);
   ReadAtlasSource(source, data);
   WritePageTail(page);
 }

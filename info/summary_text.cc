@@ -147,7 +147,7 @@ std::string SummaryText(const HistorySummary& summary,
   FormContents contents = ContentsOf(source.form);
   std::string out;
   Label(out, "Source:");
-  out += source.files;
+  out += ValidUtf8(source.files);
   out += " (";
   out += HistoryFormWord(source.form);
   out += ", ";
@@ -257,7 +257,7 @@ std::string SummaryJson(const HistorySummary& summary,
   out += ",\"description\":";
   AppendJsonString(out, FormDescription(source.form));
   out += ",\"files\":";
-  AppendJsonString(out, source.files);
+  AppendJsonString(out, ValidUtf8(source.files));
   out += ",\"game\":";
   JsonNameOrNull(out, summary.GameName(), names);
   out += ",\"race\":";

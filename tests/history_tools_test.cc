@@ -157,6 +157,56 @@ TEST_F(HistoryToolsTest, SourcesCutAtEveryByteAreRefusedAndWriteNothing) {
   }
 }
 
+// Tables damaged in their header or cut inside a record: refused by every
+// program of our own with the old run-time error 100, the old page kept. A
+// header no table has is refused by the lister too.
+TEST_F(HistoryToolsTest, DamagedTablesAreRefusedByEveryProgram) {
+  auto patch = [](std::string bytes, size_t at, std::string with) {
+    return bytes.replace(at, with.size(), with);
+  };
+  const std::string races = ReadFile(dir_.File("tables/races.dbf"));
+  const std::string planets = ReadFile(dir_.File("tables/planets.dbf"));
+  const size_t drive_width = 32 + 2 * 32 + 16;  // races.dbf: DRIVE, 3rd
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string bytes;
+    bool broken_header;  // no valid table has it: the lister refuses it too
+  } cases[] = {
+      {"cut inside a record", "planets.dbf", planets.substr(0, 900), false},
+      {"row count 4000000000", "races.dbf",
+       patch(races, 4, std::string("\x00\x28\x6b\xee", 4)), false},
+      {"header length 65535", "races.dbf",
+       patch(races, 8, std::string("\xff\xff", 2)), false},
+      {"record length 1", "races.dbf",
+       patch(races, 10, std::string("\x01\x00", 2)), true},
+      {"a field of width 0", "races.dbf",
+       patch(races, drive_width, std::string("\x00", 1)), true},
+  };
+  WriteFile(dir_.File("atlas.html"), "old page");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_.File("bad"));
+    std::filesystem::copy(dir_.File("tables"), dir_.File("bad"));
+    WriteFile(dir_.File("bad/" + c.file), c.bytes);
+    const std::string message = "Runtime error 100 at bad/" + c.file;
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"anninfo", "bad/"},
+          std::vector<std::string>{"annexport", "-t", "jsonl", "bad/"},
+          std::vector<std::string>{"annatlas", "-o", "atlas.html", "bad/"}}) {
+      ToolRun r = Tool(command[0], {command.begin() + 1, command.end()});
+      EXPECT_EQ(r.code, 1) << command[0];
+      EXPECT_EQ(r.out, "") << command[0];
+      EXPECT_EQ(r.err.rfind(command[0] + ": ", 0), 0u) << r.err;
+      EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadFile(dir_.File("atlas.html")), "old page");
+    ToolRun listed = Tool("annals", {"/Fdbf", "/Ibad/", "Terrans"});
+    EXPECT_EQ(listed.out.find(message) != std::string::npos, c.broken_header)
+        << listed.out;
+  }
+}
+
 TEST_F(HistoryToolsTest, CommandLinesRefusedAsUsageErrors) {
   struct Case {
     std::string program;
