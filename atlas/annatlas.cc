@@ -10,7 +10,6 @@
 #include "common/codepage.h"
 #include "common/fatal.h"
 #include "common/host_file.h"
-#include "common/message_text.h"
 #include "common/new_file.h"
 #include "common/program.h"
 #include "common/progress.h"
