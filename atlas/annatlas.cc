@@ -10,6 +10,7 @@
 #include "common/codepage.h"
 #include "common/fatal.h"
 #include "common/host_file.h"
+#include "common/message_text.h"
 #include "common/new_file.h"
 #include "common/program.h"
 #include "common/progress.h"
@@ -226,7 +227,7 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
     if (!line.starts_with("annatlas: ")) {
       line = "annatlas: " + options.request.source + ": " + line;
     }
-    err.Write(line);
+    err.Write(EscapedLine(line));
     err.Write("\n");
     err.Flush();
     return 1;

@@ -11,6 +11,7 @@
 
 #include "common/fatal.h"
 #include "common/host_file.h"
+#include "common/message_text.h"
 #include "common/progress.h"
 
 namespace annals {
@@ -139,7 +140,9 @@ void SayOnStandardError(std::string_view line) { SayAside(2, line); }
 void UsageError(std::string_view text) { FailWith(kExitUsage, text); }
 
 void ToolMessage(OutStream& err, std::string_view name, std::string_view text) {
-  SayOnTool(err, {name, ": ", text, "\n"});
+  // Paths and names in the text reach a terminal: no control character of
+  // theirs goes there raw.
+  SayOnTool(err, {name, ": ", EscapedLine(text), "\n"});
 }
 
 std::string_view SuiteVersion() { return ANNALS_VERSION; }
