@@ -221,7 +221,9 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
     Hint(source, err);
     return 0;
   } catch (const FatalError& error) {
+    // Usage errors and a failing standard output are the frame's to tell.
     if (error.Code() == kExitUsage && error.Location().empty()) throw;
+    if (error.Location() == "standard output") throw;
     out.Discard();
     std::string line = error.Line();
     if (!line.starts_with("annatlas: ")) {
