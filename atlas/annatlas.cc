@@ -7,6 +7,7 @@
 #include "atlas/atlas_data.h"
 #include "atlas/page.h"
 #include "atlas/source.h"
+#include "common/codepage.h"
 #include "common/fatal.h"
 #include "common/host_file.h"
 #include "common/new_file.h"
@@ -152,9 +153,11 @@ int ParseOptions(std::span<const std::string> args, Options& options,
 }
 
 void WritePage(const Options& options, AtlasSource& source, OutStream& page) {
-  WritePageHead(options.title.empty() ? "Galaxy atlas" : options.title, page);
-  HistorySourcePath read{source.form, source.path, source.files};
-  AtlasData data(page, options.title, read, source.names);
+  // Texts of the command line and of paths go into the page as UTF-8.
+  const std::string title = ValidUtf8(options.title);
+  WritePageHead(title.empty() ? "Galaxy atlas" : title, page);
+  HistorySourcePath read{source.form, source.path, ValidUtf8(source.files)};
+  AtlasData data(page, title, read, source.names);
   ReadAtlasSource(source, data);
   WritePageTail(page);
 }
@@ -162,9 +165,7 @@ void WritePage(const Options& options, AtlasSource& source, OutStream& page) {
 // The code page hint, once, after the names were read.
 void Hint(AtlasSource& source, OutStream& err) {
   if (std::optional<std::string> hint = source.names.TakeHint()) {
-    err.Write("annatlas: ");
-    err.Write(*hint);
-    err.Write("\n");
+    ToolMessage(err, "annatlas", *hint);
   }
 }
 
@@ -185,11 +186,7 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
       case AtlasRefusal::kNone:
         break;
     }
-    if (options.verbose) {
-      err.Write("annatlas: ");
-      err.Write(source.names.Choice());
-      err.Write("\n");
-    }
+    if (options.verbose) ToolMessage(err, "annatlas", source.names.Choice());
     if (options.output.empty() || options.output == "-") {
       WritePage(options, source, out);
       out.Flush();
@@ -217,16 +214,18 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
     Hint(source, err);
     return 0;
   } catch (const FatalError& error) {
+    // Usage errors and a failing standard output are the frame's to tell.
     if (error.Code() == kExitUsage && error.Location().empty()) throw;
+    if (error.Location() == "standard output") throw;
     out.Discard();
-    std::string line = error.Line();
-    if (!line.starts_with("annatlas: ")) {
-      line = "annatlas: " + options.request.source + ": " + line;
-    }
-    err.Write(line);
-    err.Write("\n");
-    err.Flush();
-    return 1;
+    // A line of Fail is whole; any other failure is one of the source.
+    constexpr std::string_view kPrefix = "annatlas: ";
+    std::string_view line = error.Line();
+    ToolMessage(err, "annatlas",
+                line.starts_with(kPrefix)
+                    ? std::string(line.substr(kPrefix.size()))
+                    : options.request.source + ": " + std::string(line));
+    return kExitFailure;
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "common/fatal.h"
 #include "common/host_file.h"
+#include "common/message_text.h"
 #include "common/progress.h"
 
 namespace annals {
@@ -97,6 +98,11 @@ void SayOnTool(OutStream& err, std::initializer_list<std::string_view> pieces) {
   }
 }
 
+// The name under which standard output fails (FdOutStream), and what a
+// program of our own then says.
+constexpr std::string_view kOutputName = "standard output";
+constexpr std::string_view kOutputFailed = "Cannot write standard output";
+
 // The output of a program of our own written out; false (with its message
 // on `err`) when it cannot be.
 bool FlushTool(OutStream& out, OutStream& err, std::string_view name) {
@@ -105,7 +111,7 @@ bool FlushTool(OutStream& out, OutStream& err, std::string_view name) {
     return true;
   } catch (const FatalError&) {
     out.Discard();
-    ToolMessage(err, name, "standard output: write failed");
+    ToolMessage(err, name, kOutputFailed);
     return false;
   }
 }
@@ -139,7 +145,9 @@ void SayOnStandardError(std::string_view line) { SayAside(2, line); }
 void UsageError(std::string_view text) { FailWith(kExitUsage, text); }
 
 void ToolMessage(OutStream& err, std::string_view name, std::string_view text) {
-  SayOnTool(err, {name, ": ", text, "\n"});
+  // Paths and names in the text reach a terminal: no control character of
+  // theirs goes there raw.
+  SayOnTool(err, {name, ": ", EscapedLine(text), "\n"});
 }
 
 std::string_view SuiteVersion() { return ANNALS_VERSION; }
@@ -158,7 +166,13 @@ int RunTool(std::string_view name, ToolRoutine routine,
     code = routine(args, out, err);
     err.Flush();
   } catch (const FatalError& error) {
-    FlushTool(out, err, name);
+    bool output_failed = !FlushTool(out, err, name);
+    // Standard output that failed during the run is told once, as at its
+    // end.
+    if (error.Location() == kOutputName) {
+      if (!output_failed) ToolMessage(err, name, kOutputFailed);
+      return kExitFailure;
+    }
     // A run-time error is a failed run whatever its number (2 is a file
     // that was not found).
     if (!error.Location().empty()) {

@@ -237,7 +237,7 @@ void SqliteWriter::Commit(const HistorySummary& summary,
     }
   };
   text(HistoryFormWord(source.form));
-  text(source.files);
+  text(ValidUtf8(source.files));
   name(summary.GameName());
   name(summary.RaceName());
   text(names.Choice());

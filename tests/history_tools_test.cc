@@ -157,6 +157,56 @@ TEST_F(HistoryToolsTest, SourcesCutAtEveryByteAreRefusedAndWriteNothing) {
   }
 }
 
+// Tables damaged in their header or cut inside a record: refused by every
+// program of our own with the old run-time error 100, the old page kept. A
+// header no table has is refused by the lister too.
+TEST_F(HistoryToolsTest, DamagedTablesAreRefusedByEveryProgram) {
+  auto patch = [](std::string bytes, size_t at, std::string with) {
+    return bytes.replace(at, with.size(), with);
+  };
+  const std::string races = ReadFile(dir_.File("tables/races.dbf"));
+  const std::string planets = ReadFile(dir_.File("tables/planets.dbf"));
+  const size_t drive_width = 32 + 2 * 32 + 16;  // races.dbf: DRIVE, 3rd
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string bytes;
+    bool broken_header;  // no valid table has it: the lister refuses it too
+  } cases[] = {
+      {"cut inside a record", "planets.dbf", planets.substr(0, 900), false},
+      {"row count 4000000000", "races.dbf",
+       patch(races, 4, std::string("\x00\x28\x6b\xee", 4)), false},
+      {"header length 65535", "races.dbf",
+       patch(races, 8, std::string("\xff\xff", 2)), false},
+      {"record length 1", "races.dbf",
+       patch(races, 10, std::string("\x01\x00", 2)), true},
+      {"a field of width 0", "races.dbf",
+       patch(races, drive_width, std::string("\x00", 1)), true},
+  };
+  WriteFile(dir_.File("atlas.html"), "old page");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_.File("bad"));
+    std::filesystem::copy(dir_.File("tables"), dir_.File("bad"));
+    WriteFile(dir_.File("bad/" + c.file), c.bytes);
+    const std::string message = "Runtime error 100 at bad/" + c.file;
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"anninfo", "bad/"},
+          std::vector<std::string>{"annexport", "-t", "jsonl", "bad/"},
+          std::vector<std::string>{"annatlas", "-o", "atlas.html", "bad/"}}) {
+      ToolRun r = Tool(command[0], {command.begin() + 1, command.end()});
+      EXPECT_EQ(r.code, 1) << command[0];
+      EXPECT_EQ(r.out, "") << command[0];
+      EXPECT_EQ(r.err.rfind(command[0] + ": ", 0), 0u) << r.err;
+      EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadFile(dir_.File("atlas.html")), "old page");
+    ToolRun listed = Tool("annals", {"/Fdbf", "/Ibad/", "Terrans"});
+    EXPECT_EQ(listed.out.find(message) != std::string::npos, c.broken_header)
+        << listed.out;
+  }
+}
+
 TEST_F(HistoryToolsTest, CommandLinesRefusedAsUsageErrors) {
   struct Case {
     std::string program;
@@ -355,6 +405,80 @@ TEST_F(HistoryToolsTest, AnEmptyListingPointsToTheClosestNamesAndAnninfo) {
   EXPECT_NE(tables.err.find("\"anninfo --form dbf tables/\""),
             std::string::npos)
       << tables.err;
+}
+
+// A name stored in bytes that are not UTF-8 is shown decoded; the command
+// anninfo and annals' hint give for it lists the race when pasted.
+TEST_F(HistoryToolsTest, CommandsShownForNamesNotStoredAsUtf8WorkWhenPasted) {
+  for (const char* table : {"races.dbf", "planets.dbf"}) {
+    std::string bytes = ReadFile(dir_.File(std::string("tables/") + table));
+    for (size_t at; (at = bytes.find("Red Giants")) != std::string::npos;) {
+      bytes.replace(at, 10, "Red\xFFGiants");
+    }
+    WriteFile(dir_.File(std::string("tables/") + table), bytes);
+  }
+  auto last_line = [](const std::string& text) {
+    size_t end = text.find_last_not_of('\n');
+    size_t start = text.rfind('\n', end);
+    return text.substr(start + 1, end - start);
+  };
+  ToolRun info = Tool("anninfo", {"tables/"});
+  ASSERT_EQ(info.code, 0) << info.err;
+  std::string from_info = last_line(info.out);
+  size_t at = from_info.find("ANNALS_CODEPAGE=cp437 annals /Fdbf /Itables/ ");
+  ASSERT_NE(at, std::string::npos) << info.out;
+  from_info.erase(0, at);
+
+  // The shown name typed as it is finds nothing; the hint says what does.
+  ToolRun typed = Tool("annals", {"/Fdbf", "/Itables/", "Red\u00a0Giants"});
+  EXPECT_EQ(typed.out.find("\r\n3 "), std::string::npos) << typed.out;
+  at = typed.err.find(", type ");
+  ASSERT_NE(at, std::string::npos) << typed.err;
+  std::string from_hint =
+      last_line(typed.err.substr(0, typed.err.find('\n', at)));
+  from_hint.erase(0, from_hint.find(", type ") + 7);
+  EXPECT_EQ(from_hint, from_info);
+
+  for (const std::string& command : {from_info, from_hint}) {
+    test::RunResult pasted =
+        test::RunShell("PATH=$B:$PATH; " + command, dir_.Path());
+    EXPECT_EQ(pasted.exit_code, 0) << command;
+    EXPECT_NE(pasted.out.find("\r\n3 "), std::string::npos) << command << "\n"
+                                                            << pasted.out;
+  }
+}
+
+// Paths and names in messages reach the terminal with their control
+// characters escaped and their quotation marks too where they are quoted.
+TEST_F(HistoryToolsTest, MessagesEscapeControlCharacters) {
+  std::string bytes = ReadFile(dir_.File("tables/races.dbf"));
+  size_t at = bytes.find("Red Giants");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 10, "R\t\x1b[31m\"G\"");
+  WriteFile(dir_.File("tables/races.dbf"), bytes);
+  struct Case {
+    std::vector<std::string> command;
+    std::string shown;  // what the message must hold
+  } cases[] = {
+      {{"anninfo", "miss\x1b[31ming\nfile"}, "miss\\x1B[31ming\\nfile"},
+      {{"annexport", "-t", "jsonl", "miss\x1b[31ming"}, "miss\\x1B[31ming"},
+      {{"annatlas", "miss\x1b[31ming"}, "miss\\x1B[31ming"},
+      {{"annals", "/Fdbf", "/Itables/", "R G"}, "\"R\\t\\x1B[31m\\\"G\\\"\""},
+      {{"annals", "/Fdbf", "/Itables/", "a\x1b\"b"}, "\"a\\x1B\\\"b\""},
+  };
+  for (const Case& c : cases) {
+    ToolRun r = Tool(c.command[0], {c.command.begin() + 1, c.command.end()});
+    EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\t'), std::string::npos) << r.err;
+    for (size_t line = 0; line < r.err.size();) {
+      size_t end = r.err.find('\n', line);
+      EXPECT_TRUE(
+          r.err.substr(line, end - line).starts_with(c.command[0] + ": "))
+          << r.err;
+      line = end + 1;
+    }
+  }
 }
 
 }  // namespace

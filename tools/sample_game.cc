@@ -1,5 +1,7 @@
 #include "tools/sample_game.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -16,6 +18,7 @@
 #include "common/message_text.h"
 #include "common/new_file.h"
 #include "common/numbers.h"
+#include "common/path.h"
 #include "common/program.h"
 #include "common/progress.h"
 #include "records/records.h"
@@ -536,6 +539,17 @@ std::string CheckGameSize(const GameSize& size) {
   return "";
 }
 
+// The game's folder is made when it is missing, but not its parents: a
+// folder that cannot be made is left to the files' creation to report.
+static void MakeMissingFolder(std::string_view dir) {
+  while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) {
+    dir.remove_suffix(1);
+  }
+  if (dir.empty() || dir == "." || dir.back() == ':') return;
+  std::string host = HostPathForWriting(dir);
+  ::mkdir(host.c_str(), 0777);
+}
+
 void WriteSampleGame(const GameSize& size, std::string_view dir) {
   Game game(size);
   GchHistory gch;
@@ -619,6 +633,7 @@ int GenGameMain(std::span<const std::string> args, OutStream& out, OutStream&) {
   }
   std::string problem = CheckGameSize(size);
   if (!problem.empty()) UsageError(problem);
+  MakeMissingFolder(dir);
   WriteSampleGame(size, dir);
   return 0;
 }

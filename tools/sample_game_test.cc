@@ -314,19 +314,23 @@ TEST(SampleGame, RejectsSizesTheFormsCannotHold) {
     EXPECT_EQ(result.out, "");
     EXPECT_TRUE(ListDir(dir.Path()).empty()) << c.args[0];
   }
+  // The game's folder is made when it is missing, its parents are not.
   ScratchDir dir;
   test::RunResult result = RunToolInProcess(
-      "gengame", GenGameMain, {"--turns", "5", "--first-turn", "251", "out"},
-      dir.Path());
+      "gengame", GenGameMain,
+      {"--turns", "5", "--first-turn", "251", "missing/out"}, dir.Path());
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err, "gengame: out/gcomm.his: no such directory\n");
-  std::filesystem::create_directory(dir.File("out"));
-  result = RunToolInProcess("gengame", GenGameMain,
-                            {"--turns", "5", "--first-turn", "251", "out"},
-                            dir.Path());
-  EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(ListDir(dir.File("out")), kFiles);
+  EXPECT_EQ(result.err, "gengame: missing/out/gcomm.his: no such directory\n");
+  EXPECT_TRUE(ListDir(dir.Path()).empty());
+  std::filesystem::create_directory(dir.File("there"));
+  for (const char* folder : {"out", "big/", "there"}) {
+    result = RunToolInProcess("gengame", GenGameMain,
+                              {"--turns", "5", "--first-turn", "251", folder},
+                              dir.Path());
+    EXPECT_EQ(result.exit_code, 0) << folder << ": " << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ListDir(dir.File(folder)), kFiles) << folder;
+  }
 }
 
 // --help shows every option with its default, as GameSize has it.
