@@ -210,9 +210,8 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
     }
     OutFile file;
     if (int code = file.TryCreate(options.output); code != 0) {
-      std::string what = "cannot write ";
-      what += options.output;
-      Fail(what);
+      Fail("cannot write " + options.output + ": " +
+           CreateFailureReason(options.output, code));
     }
     FileSink sink(file);
     WritePage(options, source, sink);
@@ -224,7 +223,12 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
     if (error.Code() == kExitUsage && error.Location().empty()) throw;
     out.Discard();
     std::string line = error.Line();
-    if (!line.starts_with("annatlas: ")) {
+    if (error.Code() == kErrWrite && !error.Location().empty()) {
+      // The page's own file, not the source.
+      line = "annatlas: cannot write " + error.Location() + ": " +
+             (error.SystemError() != 0 ? SystemErrorReason(error.SystemError())
+                                       : "a write failed");
+    } else if (!line.starts_with("annatlas: ")) {
       line = "annatlas: " + options.request.source + ": " + line;
     }
     err.Write(EscapedLine(line));
