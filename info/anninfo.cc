@@ -88,9 +88,13 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out,
     out.Write(json ? SummaryJson(summary, *found, names)
                    : SummaryText(summary, *found, names));
     out.Flush();
-  } catch (const FatalError&) {
+  } catch (const FatalError& error) {
     out.Discard();
-    ToolMessage(err, kProgram, "cannot write standard output");
+    ToolMessage(
+        err, kProgram,
+        "cannot write standard output: " +
+            (error.SystemError() != 0 ? SystemErrorReason(error.SystemError())
+                                      : std::string("a write failed")));
     return kExitFailure;
   }
   GiveNameHint(kProgram, err, names);

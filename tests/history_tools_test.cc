@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -479,6 +480,72 @@ TEST_F(HistoryToolsTest, MessagesEscapeControlCharacters) {
       line = end + 1;
     }
   }
+}
+
+// A target that cannot be written: the message names it and says why.
+TEST_F(HistoryToolsTest, TargetFailuresSayWhy) {
+  std::filesystem::create_directory(dir_.File("folder"));
+  std::filesystem::create_directory(dir_.File("ro"));
+  ASSERT_EQ(::chmod(dir_.File("ro").c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(dir_.Path().c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("missing/atlas.html", dir_.File("dangle").c_str()), 0);
+  WriteFile(dir_.File("existing.txt"), "old");
+  // A device of our own that is always full, as /dev/full is.
+  ASSERT_EQ(::mknod(dir_.File("full").c_str(), S_IFCHR | 0666, makedev(1, 7)),
+            0);
+  const std::string long_name(262, 'a');
+  RunOptions plain, nobody, small, full_out;
+  nobody.unprivileged = true;
+  small.file_size_limit = 2000;
+  full_out.stdout_path = dir_.File("full");
+  struct Case {
+    std::vector<std::string> command;
+    RunOptions* options;
+    std::string message;
+  } cases[] = {
+      {{"annatlas", "-o", "folder", "gv.his"},
+       &plain,
+       "annatlas: cannot write folder: it is a folder"},
+      {{"annatlas", "-o", "dangle", "gv.his"},
+       &plain,
+       "annatlas: cannot write dangle: no such folder"},
+      {{"annatlas", "-o", "ro/atlas.html", "gv.his"},
+       &nobody,
+       "annatlas: cannot write ro/atlas.html: access denied"},
+      {{"annatlas", "-o", "big.html", "gv.his"},
+       &small,
+       "annatlas: cannot write big.html: file too large"},
+      {{"annatlas", "gv.his"},
+       &full_out,
+       "annatlas: cannot write standard output: no space left on device"},
+      {{"annexport", "-t", "jsonl", "-o", long_name, "gv.his"},
+       &plain,
+       "annexport: Cannot write " + long_name + ": name too long"},
+      {{"annexport", "-o", "existing.txt", "gv.his"},
+       &plain,
+       "annexport: Cannot write into existing.txt: not a folder"},
+      {{"annexport", "-t", "jsonl", "-o", "full", "gv.his"},
+       &plain,
+       "annexport: Cannot write full: no space left on device"},
+      {{"annexport", "-t", "jsonl", "gv.his"},
+       &full_out,
+       "annexport: Cannot write standard output: no space left on device"},
+      {{"annexport", "-t", "jsonl", "-o", "big.jsonl", "gv.his"},
+       &small,
+       "annexport: Cannot write big.jsonl: file too large"},
+      {{"anninfo", "gv.his"},
+       &full_out,
+       "anninfo: cannot write standard output: no space left on device"},
+  };
+  for (const Case& c : cases) {
+    ToolRun r = Tool(c.command[0], {c.command.begin() + 1, c.command.end()},
+                     *c.options);
+    EXPECT_EQ(r.code, 1) << c.message;
+    EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+  }
+  EXPECT_EQ(ReadFile(dir_.File("existing.txt")), "old");
+  EXPECT_FALSE(FileExists(dir_.File("big.html")));
+  EXPECT_FALSE(FileExists(dir_.File("big.jsonl")));
 }
 
 }  // namespace
