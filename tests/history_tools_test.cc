@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -546,6 +547,64 @@ TEST_F(HistoryToolsTest, TargetFailuresSayWhy) {
   EXPECT_EQ(ReadFile(dir_.File("existing.txt")), "old");
   EXPECT_FALSE(FileExists(dir_.File("big.html")));
   EXPECT_FALSE(FileExists(dir_.File("big.jsonl")));
+}
+
+// Text reports that cannot be read whole are refused by anninfo and
+// annexport, naming the line; annals reads them as it always did.
+TEST_F(HistoryToolsTest, DamagedReportsAreRefused) {
+  ASSERT_EQ(Tool("comm2rep", {"game/gcomm.his", "report.txt"}).code, 0);
+  const std::string report = ReadFile(dir_.File("report.txt"));
+  const size_t heading = report.find("N D W S C P I # R V\r\n");
+  ASSERT_NE(heading, std::string::npos);
+  const size_t race = heading + 21;
+  const size_t race_end = report.find("\r\n", race);
+  const std::string line_number = std::to_string(
+      std::count(report.begin(), report.begin() + race, '\n') + 1);
+  auto with_race_line = [&](const std::string& line) {
+    return report.substr(0, race) + line + report.substr(race_end);
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> form;  // forced form, if any
+    std::string message;
+  } cases[] = {
+      {"cut short",
+       with_race_line("Vulcans 1 1 1 1 10"),
+       {},
+       "line " + line_number + ": a race line of 6 fields"},
+      {"a word that is no number",
+       with_race_line("Foo 1 x 1 1 1000 1000 1 P 10 *"),
+       {},
+       "line " + line_number + ": field 3 of the race line, \"x\""},
+      {"no title",
+       ReadFile(dir_.File("game/planets.bin")),
+       {"--form", "txt"},
+       "not a file of turn reports"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir_.File("bad.txt"), c.bytes);
+    for (const char* program : {"anninfo", "annexport"}) {
+      std::vector<std::string> args = c.form;
+      if (std::string_view(program) == "annexport") {
+        args.insert(args.end(), {"-t", "jsonl"});
+      }
+      args.push_back("bad.txt");
+      ToolRun r = Tool(program, args);
+      EXPECT_EQ(r.code, 1) << program;
+      EXPECT_EQ(r.out, "") << program;
+      EXPECT_EQ(r.err.rfind(std::string(program) + ": bad.txt: ", 0), 0u)
+          << r.err;
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+  }
+  WriteFile(dir_.File("bad.txt"), cases[0].bytes);
+  ToolRun listed = Tool("annals", {"/Ftxt", "/Ibad.txt", "Vulcans"});
+  EXPECT_EQ(listed.code, 0);
+  EXPECT_NE(listed.out.find("\r\n3 1.00 1.00 1.00 1.00 10.00 0.00 0 ? 0.00"),
+            std::string::npos)
+      << listed.out;
 }
 
 }  // namespace
