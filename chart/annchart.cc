@@ -71,10 +71,7 @@ std::string Reason(std::string_view name, bool writing, int code) {
 
 // A line on standard error.
 void Note(OutStream& err, std::string_view line) {
-  err.Write("annchart: ");
-  err.Write(line);
-  err.Write("\n");
-  err.Flush();
+  ToolMessage(err, "annchart", line);
 }
 
 // The race names of the listings as UTF-8 text. A listing's header holds

@@ -83,6 +83,10 @@ std::string SystemErrorReason(int errno_value) {
   }
 }
 
+std::string WriteFailureReason(int errno_value) {
+  return errno_value != 0 ? SystemErrorReason(errno_value) : "a write failed";
+}
+
 void InputError() { throw FatalError(kExitFailure, "Error in input file"); }
 
 void FailWith(int code, std::string_view line) {

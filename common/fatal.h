@@ -80,6 +80,8 @@ std::string RunErrorReason(int code);
 // messages of programs of our own: "no space left on device", "file too
 // large", "it is a folder", "name too long", "no such folder", ...
 std::string SystemErrorReason(int errno_value);
+// The same for a failed write, "a write failed" when the number is 0.
+std::string WriteFailureReason(int errno_value);
 
 // The run-time error number for an operating-system error met while opening
 // a file (2 missing file, 3 missing directory, 4 too many files, 5 denied).

@@ -57,12 +57,6 @@ constexpr std::string_view kHelp =
 
 enum class Format { kCsv, kTsv, kJsonl, kSqlite };
 
-// Why a write failed: the operating system's reason when it is known.
-std::string WriteReason(const FatalError& error) {
-  return error.SystemError() != 0 ? SystemErrorReason(error.SystemError())
-                                  : "a write failed";
-}
-
 // A file target: OutFile, replaced at Commit.
 class FileTarget final : public ByteTarget {
  public:
@@ -76,7 +70,8 @@ class FileTarget final : public ByteTarget {
     try {
       file_.Write(bytes.data(), bytes.size());
     } catch (const FatalError& error) {
-      throw TargetError{"Cannot write " + name_ + ": " + WriteReason(error)};
+      throw TargetError{"Cannot write " + name_ + ": " +
+                        WriteFailureReason(error.SystemError())};
     }
   }
   OutFile& File() { return file_; }
@@ -96,7 +91,8 @@ class StreamTarget final : public ByteTarget {
       out_.Flush();
     } catch (const FatalError& error) {
       out_.Discard();
-      throw TargetError{"Cannot write standard output: " + WriteReason(error)};
+      throw TargetError{"Cannot write standard output: " +
+                        WriteFailureReason(error.SystemError())};
     }
   }
 

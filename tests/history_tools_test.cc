@@ -518,7 +518,7 @@ TEST_F(HistoryToolsTest, TargetFailuresSayWhy) {
        "annatlas: cannot write big.html: file too large"},
       {{"annatlas", "gv.his"},
        &full_out,
-       "annatlas: cannot write standard output: no space left on device"},
+       "annatlas: Cannot write standard output: no space left on device"},
       {{"annexport", "-t", "jsonl", "-o", long_name, "gv.his"},
        &plain,
        "annexport: Cannot write " + long_name + ": name too long"},
@@ -536,7 +536,7 @@ TEST_F(HistoryToolsTest, TargetFailuresSayWhy) {
        "annexport: Cannot write big.jsonl: file too large"},
       {{"anninfo", "gv.his"},
        &full_out,
-       "anninfo: cannot write standard output: no space left on device"},
+       "anninfo: Cannot write standard output: no space left on device"},
   };
   for (const Case& c : cases) {
     ToolRun r = Tool(c.command[0], {c.command.begin() + 1, c.command.end()},
