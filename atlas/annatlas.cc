@@ -203,9 +203,8 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
     }
     OutFile file;
     if (int code = file.TryCreate(options.output); code != 0) {
-      std::string what = "cannot write ";
-      what += options.output;
-      Fail(what);
+      Fail("cannot write " + options.output + ": " +
+           CreateFailureReason(options.output, code));
     }
     FileSink sink(file);
     WritePage(options, source, sink);
@@ -218,6 +217,13 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
     if (error.Code() == kExitUsage && error.Location().empty()) throw;
     if (error.Location() == "standard output") throw;
     out.Discard();
+    if (error.Code() == kErrWrite && !error.Location().empty()) {
+      // The page's own file, not the source.
+      ToolMessage(err, "annatlas",
+                  "cannot write " + error.Location() + ": " +
+                      WriteFailureReason(error.SystemError()));
+      return kExitFailure;
+    }
     // A line of Fail is whole; any other failure is one of the source.
     constexpr std::string_view kPrefix = "annatlas: ";
     std::string_view line = error.Line();

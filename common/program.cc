@@ -109,9 +109,11 @@ bool FlushTool(OutStream& out, OutStream& err, std::string_view name) {
   try {
     out.Flush();
     return true;
-  } catch (const FatalError&) {
+  } catch (const FatalError& error) {
     out.Discard();
-    ToolMessage(err, name, kOutputFailed);
+    ToolMessage(err, name,
+                std::string(kOutputFailed) + ": " +
+                    WriteFailureReason(error.SystemError()));
     return false;
   }
 }
@@ -170,7 +172,11 @@ int RunTool(std::string_view name, ToolRoutine routine,
     // Standard output that failed during the run is told once, as at its
     // end.
     if (error.Location() == kOutputName) {
-      if (!output_failed) ToolMessage(err, name, kOutputFailed);
+      if (!output_failed) {
+        ToolMessage(err, name,
+                    std::string(kOutputFailed) + ": " +
+                        WriteFailureReason(error.SystemError()));
+      }
       return kExitFailure;
     }
     // A run-time error is a failed run whatever its number (2 is a file

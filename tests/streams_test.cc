@@ -193,7 +193,9 @@ TEST_F(StreamsTest, OwnProgramsTellAFailingStandardOutputAlike) {
                       c.program + " --quiet " + c.args +
                       " 1<ro; s=$?; rm u.txt; exit $s");
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err, c.program + ": Cannot write standard output\n");
+    EXPECT_EQ(
+        r.err,
+        c.program + ": Cannot write standard output: bad file descriptor\n");
   }
   Run("rm -f ro");
   EXPECT_EQ(Files(), (std::vector<std::string>{"game", "t"}));
