@@ -39,13 +39,27 @@
   // A value of the data: whole hundredths, or the text itself.
   function fmt2(v) {
     if (typeof v === "string") return compactText(v);
+    if (typeof v === "number" && Math.abs(v) / 100 >= BIG) return sci(v / 100);
+    return exact2(v);
+  }
+  // ... and with every digit.
+  function exact2(v) {
+    if (typeof v === "string") return v;
     if (v === undefined || v === null || v !== v) return "";
     var neg = v < 0;
     var a = neg ? -v : v;
-    if (a / 100 >= BIG) return sci(v / 100);
     var whole = Math.floor(a / 100);
     var frac = a - whole * 100;
     return (neg ? "-" : "") + whole + "." + (frac < 10 ? "0" : "") + frac;
+  }
+  // A table's cell of a value: its text, and where that is compact, a
+  // box with every digit as its title.
+  function valueCell(v) {
+    var shown = fmt2(v), whole = exact2(v);
+    if (shown === whole) return shown;
+    var box = el("span", "value", shown);
+    box.title = whole;
+    return box;
   }
   // The value as a real, for drawing and sorting.
   function real(v) {
@@ -741,7 +755,9 @@
       var name = planetName(k, p);
       if (!name) return;
       var w = Math.ceil(ctx.measureText(name).width);
-      var cx = sx(places[p].rx), cy = sy(places[p].ry), r = radius(k, p);
+      var cx = sx(places[p].rx), cy = sy(places[p].ry);
+      // clear of the rings of a pinned planet and of a changed owner
+      var r = radius(k, p) + (p === state.pin ? 8 : t.changed[p] ? 4 : 0);
       var y = Math.round(cy - H / 2);
       var x = cx + r + 3;
       if (!free(x, y, w)) {
@@ -1035,8 +1051,13 @@
       td.appendChild(raceLabel(pval(k, p, P_OWNER)));
       if (T[k].changed[p]) td.classList.add("changed");
       tr.appendChild(td);
-      tr.appendChild(el("td", "num", fmt2(pval(k, p, P_POP))));
-      tr.appendChild(el("td", "num", fmt2(pval(k, p, P_IND))));
+      [P_POP, P_IND].forEach(function (f) {
+        var cell = el("td", "num");
+        var v = valueCell(pval(k, p, f));
+        if (typeof v === "string") cell.textContent = v;
+        else cell.appendChild(v);
+        tr.appendChild(cell);
+      });
       (function (kk) { tr.onclick = function () { setTurn(kk); }; })(k);
       frag.appendChild(tr);
       pops.push([turns[k], real(pval(k, p, P_POP))]);
@@ -1256,7 +1277,9 @@
       var k = state.k, c = compareIndex();
       var v = rval(k, r, f);
       var span = el("span", null);
-      span.appendChild(el("span", "value", money ? fmt2(v) : String(v)));
+      var shown = el("span", "value", money ? fmt2(v) : String(v));
+      if (money && shown.textContent !== exact2(v)) shown.title = exact2(v);
+      span.appendChild(shown);
       var w = c >= 0 ? rval(c, r, f) : undefined;
       if (typeof v === "number" && typeof w === "number") {
         var d = v - w;
@@ -1538,7 +1561,7 @@
       return { label: label, num: true,
         lacking: !holds("planets", label.toLowerCase()),
       sort: function (p) { return real(pval(state.k, p, f)); },
-      cell: function (p) { return fmt2(pval(state.k, p, f)); } };
+      cell: function (p) { return valueCell(pval(state.k, p, f)); } };
     }
     var cols = [
       { label: "Name", sort: function (p) { return planetName(state.k, p); },

@@ -874,6 +874,8 @@ try {
     const page = await open(browser, edges, "#turn=1&view=races");
     const standings = await page.$$eval("#standings tbody tr", (trs) => trs.map((tr) =>
       Array.from(tr.cells).map((td) => (td.querySelector(".value") || td).textContent.trim())));
+    const exact = await page.$$eval("#standings tbody tr:first-child .value[title]",
+      (vs) => vs.map((v) => v.title));
     const fits = async (sel) => page.$eval(sel, (t) =>
       t.getBoundingClientRect().right <= document.documentElement.clientWidth &&
       document.documentElement.scrollWidth <= document.documentElement.clientWidth);
@@ -903,6 +905,9 @@ try {
       ["pinned chart: the top", top, "top 1.5e300"],
     ];
     const wrong = cases.filter(([, got, want]) => got !== want);
+    // pointing at a compact value shows every digit
+    if (exact.length !== 2 || !/^15000000000000000000[0-9]{280,}\.[0-9]{2}$/.test(exact[0]) ||
+      exact[1] !== "2500000000000.00") wrong.push(["standings: the titles", exact]);
     check(wrong.length === 0 && standingsFit && planetsFit,
       "large values: shown compact, the tables inside the window", [wrong, standingsFit, planetsFit]);
     check(/"15000000000000000000[0-9]{280,}\.00"/.test(data) && data.includes("250000000000000"),
