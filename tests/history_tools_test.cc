@@ -339,6 +339,92 @@ TEST_F(HistoryToolsTest, EveryProgramTakesTheSameSpellingsOfItsOptions) {
   }
 }
 
+// anninfo -o: the facts of either shape in the file named, put in place
+// only after the whole source was read; never over a file it reads.
+TEST_F(HistoryToolsTest, AnninfoWritesItsFactsToTheFileNamed) {
+  for (const char* json : {"", "--json"}) {
+    SCOPED_TRACE(json);
+    std::vector<std::string> args = {"game/gcomm.his"};
+    if (*json) args.insert(args.begin(), json);
+    const ToolRun shown = Tool("anninfo", args);
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    ASSERT_NE(shown.out.find("gcomm.his"), std::string::npos);
+    WriteFile(dir_.File("facts"), "old facts");
+    for (const std::vector<std::string>& target :
+         {std::vector<std::string>{"-o", "facts"},
+          std::vector<std::string>{"--output=facts"},
+          std::vector<std::string>{"-ofacts"}}) {
+      std::vector<std::string> command = target;
+      command.insert(command.end(), args.begin(), args.end());
+      ToolRun r = Tool("anninfo", command);
+      EXPECT_EQ(r.code, 0) << target[0] << r.err;
+      EXPECT_EQ(r.out, "") << target[0];
+      EXPECT_EQ(r.err, "") << target[0];
+      EXPECT_EQ(ReadFile(dir_.File("facts")), shown.out) << target[0];
+      WriteFile(dir_.File("facts"), "old facts");
+    }
+    std::vector<std::string> dash = {"-o", "-"};
+    dash.insert(dash.end(), args.begin(), args.end());
+    EXPECT_EQ(Tool("anninfo", dash).out, shown.out);
+  }
+  EXPECT_EQ(ReadFile(dir_.File("facts")), "old facts");
+
+  // A source cut short, a target that is a file of the source, a target in
+  // a folder that does not exist: the message, exit code 1, and every file
+  // as it was, with nothing beside it.
+  WriteFile(dir_.File("cut.his"),
+            ReadFile(dir_.File("game/gcomm.his")).substr(0, 100));
+  ASSERT_EQ(::symlink("races.dbf", dir_.File("tables/link").c_str()), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"-o", "facts", "cut.his"}, "anninfo: cut.his: Runtime error 100"},
+      {{"-o", "facts", "--json", "cut.his"},
+       "anninfo: cut.his: Runtime error 100"},
+      {{"-o", "GV.HIS", "gv.his"},
+       "anninfo: Cannot write GV.HIS: it is gv.his, which is being read\n"},
+      {{"-o", "tables/link", "tables/"},
+       "anninfo: Cannot write tables/link: it is tables/races.dbf, which is "
+       "being read\n"},
+      {{"-o", "./game/names.txt", "game/races.bin"},
+       "anninfo: Cannot write ./game/names.txt: it is game/names.txt"},
+      {{"-o", "nowhere/facts", "gv.his"},
+       "anninfo: Cannot write nowhere/facts: no such folder\n"},
+  };
+  const auto before = Snapshot(dir_.Path());
+  for (const Case& c : cases) {
+    ToolRun r = Tool("anninfo", c.args);
+    EXPECT_EQ(r.code, 1) << c.message;
+    EXPECT_EQ(r.out, "") << c.message;
+    EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+    EXPECT_EQ(Snapshot(dir_.Path()), before) << c.message;
+  }
+  // A folder the user may not write (an unprivileged run: root writes
+  // anywhere).
+  std::filesystem::create_directory(dir_.File("ro"));
+  WriteFile(dir_.File("ro/facts"), "old facts");
+  ASSERT_EQ(::chmod(dir_.File("ro").c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(dir_.Path().c_str(), 0755), 0);
+  RunOptions nobody;
+  nobody.unprivileged = true;
+  ToolRun denied = Tool("anninfo", {"-o", "ro/facts", "gv.his"}, nobody);
+  EXPECT_EQ(denied.code, 1) << denied.err;
+  EXPECT_EQ(denied.err.rfind("anninfo: Cannot write ro/facts: ", 0), 0u)
+      << denied.err;
+  EXPECT_EQ(ListDir(dir_.File("ro")), std::vector<std::string>{"facts"});
+  EXPECT_EQ(ReadFile(dir_.File("ro/facts")), "old facts");
+  for (const char* empty : {"-o", "--output="}) {
+    std::vector<std::string> args = {empty};
+    if (std::string_view(empty) == "-o") args.push_back("");
+    args.push_back("gv.his");
+    ToolRun r = Tool("anninfo", args);
+    EXPECT_EQ(r.code, 2) << empty;
+    EXPECT_NE(r.err.find("needs a file name"), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(HistoryToolsTest, ATargetThatIsAFileOfTheSourceIsRefused) {
   // Through another spelling, letter case or a link: the export would
   // replace the history it reads.
