@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "annals/sources.h"
+#include "comm/gch_history.h"
 #include "common/ascii.h"
 #include "common/codepage.h"
+#include "common/message_text.h"
 #include "common/numbers.h"
+#include "view/gvh_history.h"
 
 namespace annals {
 namespace {
@@ -29,8 +32,8 @@ constexpr Source kSources[] = {
 std::string AnninfoSource(const ListOptions& options) {
   const std::string& path = options.request.history_path;
   if (!path.empty()) return path;
-  if (options.format == "GCH") return "gcomm.his";
-  if (options.format == "GVH") return "gv.his";
+  if (options.format == "GCH") return GchHistory::FileNameFor("");
+  if (options.format == "GVH") return GvhHistory::FileNameFor("");
   if (options.format == "TXT") return "REPORTS";
   return ".";
 }
@@ -64,8 +67,8 @@ std::string ShownName(std::string_view name) {
 void SayNoRaceFound(const ListOptions& options, std::string_view typed,
                     const RaceHints& hints) {
   const ListRequest& request = options.request;
-  std::string text = "annals: no race named \"" + std::string(typed) +
-                     "\" was found in turns ";
+  std::string text =
+      "annals: no race named " + QuotedInput(typed) + " was found in turns ";
   AppendInteger(text, request.first_turn);
   text += " to ";
   AppendInteger(text, request.last_turn);
@@ -79,13 +82,29 @@ void SayNoRaceFound(const ListOptions& options, std::string_view typed,
                                 : "annals: the closest names are ";
     for (size_t i = 0; i < closest.size(); ++i) {
       if (i > 0) text += i + 1 == closest.size() ? " and " : ", ";
-      text += '"' + ShownName(closest[i]) + '"';
+      text += QuotedInput(ShownName(closest[i]));
     }
     text += '\n';
+    // A name shown by the default rule from bytes that are not UTF-8 is
+    // found only with the page it was shown in set for annals.
+    std::string error;
+    if (CodePageFromVariable(error) == nullptr && error.empty()) {
+      for (const std::string& name : closest) {
+        if (IsValidUtf8(name)) continue;
+        std::string shown = ShownName(name);
+        text += "annals: to list " + QuotedInput(shown) + ", type " +
+                EscapedLine(AnnalsCommand(options.format,
+                                          options.request.history_path, shown,
+                                          CodePage::Cp437().Name())) +
+                "\n";
+      }
+    }
   }
   std::string form = options.format;
   for (char& c : form) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  text += "annals: \"anninfo --form " + form + " " + AnninfoSource(options) +
+  text += "annals: \"" +
+          EscapedLine("anninfo --form " + form + " " +
+                      ShellWord(AnninfoSource(options))) +
           "\" lists every race of the history with its turns\n";
   WriteError(text);
 }

@@ -7,17 +7,16 @@
 #include "atlas/atlas_data.h"
 #include "atlas/page.h"
 #include "atlas/source.h"
+#include "common/codepage.h"
 #include "common/fatal.h"
 #include "common/host_file.h"
 #include "common/new_file.h"
+#include "common/program.h"
 #include "common/progress.h"
 #include "history/detect_form.h"
 
 namespace annals {
 namespace {
-
-constexpr std::string_view kVersion =
-    "annatlas 1.00 (Galaxy PLUS history tools)";
 
 constexpr std::string_view kHelp[] = {
     "Usage: annatlas [--form F] [--codepage NAME] [--title TEXT] [-o FILE]",
@@ -62,17 +61,9 @@ class FileSink : public OutStream {
   OutFile& file_;
 };
 
-int UsageError(std::string_view what, OutStream& err) {
-  std::string line = "annatlas: ";
-  line += what;
-  err.Write(line);
-  err.Write("\nTry 'annatlas --help'.\n");
-  return 2;
-}
-
 // Reads the options; returns -1 to go on, else the exit code.
 int ParseOptions(std::span<const std::string> args, Options& options,
-                 OutStream& out, OutStream& err) {
+                 OutStream& out) {
   std::vector<std::string> operands;
   bool more = true;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -101,8 +92,7 @@ int ParseOptions(std::span<const std::string> args, Options& options,
       continue;
     }
     if (arg == "--version") {
-      out.Write(kVersion);
-      out.Write("\n");
+      WriteToolVersion("annatlas", out);
       return 0;
     }
     std::string* value = nullptr;
@@ -134,7 +124,7 @@ int ParseOptions(std::span<const std::string> args, Options& options,
     if (value == nullptr) {
       std::string what = "unknown option ";
       what += arg;
-      return UsageError(what, err);
+      UsageError(what);
     }
     if (has_inline) {
       *value = inline_value;
@@ -144,13 +134,12 @@ int ParseOptions(std::span<const std::string> args, Options& options,
       std::string what = "option ";
       what += name;
       what += " needs a value";
-      return UsageError(what, err);
+      UsageError(what);
     }
   }
   if (operands.size() != 1) {
-    return UsageError(
-        operands.empty() ? "no SOURCE given" : "more than one SOURCE given",
-        err);
+    UsageError(operands.empty() ? "no SOURCE given"
+                                : "more than one SOURCE given");
   }
   options.request.source = operands[0];
   if (options.has_codepage) options.request.codepage = options.codepage;
@@ -164,9 +153,11 @@ int ParseOptions(std::span<const std::string> args, Options& options,
 }
 
 void WritePage(const Options& options, AtlasSource& source, OutStream& page) {
-  WritePageHead(options.title.empty() ? "Galaxy atlas" : options.title, page);
-  HistorySourcePath read{source.form, source.path, source.files};
-  AtlasData data(page, options.title, read, source.names);
+  // Texts of the command line and of paths go into the page as UTF-8.
+  const std::string title = ValidUtf8(options.title);
+  WritePageHead(title.empty() ? "Galaxy atlas" : title, page);
+  HistorySourcePath read{source.form, source.path, ValidUtf8(source.files)};
+  AtlasData data(page, title, read, source.names);
   ReadAtlasSource(source, data);
   WritePageTail(page);
 }
@@ -174,9 +165,7 @@ void WritePage(const Options& options, AtlasSource& source, OutStream& page) {
 // The code page hint, once, after the names were read.
 void Hint(AtlasSource& source, OutStream& err) {
   if (std::optional<std::string> hint = source.names.TakeHint()) {
-    err.Write("annatlas: ");
-    err.Write(*hint);
-    err.Write("\n");
+    ToolMessage(err, "annatlas", *hint);
   }
 }
 
@@ -185,23 +174,19 @@ void Hint(AtlasSource& source, OutStream& err) {
 int AnnatlasMain(std::span<const std::string> args, OutStream& out,
                  OutStream& err) {
   Options options;
-  if (int code = ParseOptions(args, options, out, err); code >= 0) return code;
+  if (int code = ParseOptions(args, options, out); code >= 0) return code;
   try {
     AtlasSource source;
     std::string why;
     switch (OpenAtlasSource(options.request, source, why)) {
       case AtlasRefusal::kUsage:
-        return UsageError(why, err);
+        UsageError(why);
       case AtlasRefusal::kInput:
         Fail(why);
       case AtlasRefusal::kNone:
         break;
     }
-    if (options.verbose) {
-      err.Write("annatlas: ");
-      err.Write(source.names.Choice());
-      err.Write("\n");
-    }
+    if (options.verbose) ToolMessage(err, "annatlas", source.names.Choice());
     if (options.output.empty() || options.output == "-") {
       WritePage(options, source, out);
       out.Flush();
@@ -218,9 +203,8 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
     }
     OutFile file;
     if (int code = file.TryCreate(options.output); code != 0) {
-      std::string what = "cannot write ";
-      what += options.output;
-      Fail(what);
+      Fail("cannot write " + options.output + ": " +
+           CreateFailureReason(options.output, code));
     }
     FileSink sink(file);
     WritePage(options, source, sink);
@@ -229,15 +213,25 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
     Hint(source, err);
     return 0;
   } catch (const FatalError& error) {
+    // Usage errors and a failing standard output are the frame's to tell.
+    if (error.Code() == kExitUsage && error.Location().empty()) throw;
+    if (error.Location() == "standard output") throw;
     out.Discard();
-    std::string line = error.Line();
-    if (!line.starts_with("annatlas: ")) {
-      line = "annatlas: " + options.request.source + ": " + line;
+    if (error.Code() == kErrWrite && !error.Location().empty()) {
+      // The page's own file, not the source.
+      ToolMessage(err, "annatlas",
+                  "cannot write " + error.Location() + ": " +
+                      WriteFailureReason(error.SystemError()));
+      return kExitFailure;
     }
-    err.Write(line);
-    err.Write("\n");
-    err.Flush();
-    return 1;
+    // A line of Fail is whole; any other failure is one of the source.
+    constexpr std::string_view kPrefix = "annatlas: ";
+    std::string_view line = error.Line();
+    ToolMessage(err, "annatlas",
+                line.starts_with(kPrefix)
+                    ? std::string(line.substr(kPrefix.size()))
+                    : options.request.source + ": " + std::string(line));
+    return kExitFailure;
   }
 }
 

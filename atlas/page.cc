@@ -52,7 +52,8 @@ void AppendHtmlText(std::string& out, std::string_view text) {
         out += "&quot;";
         break;
       default:
-        out += c;
+        // A control character has no place in a title: a blank instead.
+        out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? ' ' : c;
     }
   }
 }

@@ -54,7 +54,8 @@ AtlasRefusal OpenAtlasSource(const AtlasRequest& request, AtlasSource& found,
 }
 
 void ReadAtlasSource(AtlasSource& source, HistorySink& sink) {
-  ReadHistory(source.form, source.path, sink);
+  // A page of a damaged history would pass for the whole of it.
+  ReadHistory(source.form, source.path, sink, CutRecords::kRefused);
 }
 
 }  // namespace annals

@@ -18,13 +18,13 @@ ExtendedReal Hundredths(int32_t stored) {
 }  // namespace
 
 BinHistory::BinHistory(std::string_view path)
-    : names_path_(SplitPath(path).directory + "names.txt"),
+    : names_path_(SplitPath(path).directory + std::string(kBinNameFile)),
       names_(names_path_) {
   std::string directory = SplitPath(path).directory;
   LoadNames();
-  races_.Open(directory + "races.bin");
-  planets_.Open(directory + "planets.bin");
-  ship_types_.Open(directory + "shiptype.bin");
+  races_.Open(directory + std::string(kBinRaceFile));
+  planets_.Open(directory + std::string(kBinPlanetFile));
+  ship_types_.Open(directory + std::string(kBinShipTypeFile));
   races_size_ = races_.Size();
   planets_size_ = planets_.Size();
   ship_types_size_ = ship_types_.Size();

@@ -40,6 +40,12 @@
 
 namespace annals {
 
+// The files of a binary history, in its folder.
+inline constexpr std::string_view kBinRaceFile = "races.bin";
+inline constexpr std::string_view kBinPlanetFile = "planets.bin";
+inline constexpr std::string_view kBinShipTypeFile = "shiptype.bin";
+inline constexpr std::string_view kBinNameFile = "names.txt";
+
 class BinHistory {
  public:
   int16_t Turn = 0;  // the turn of the race or planet read last

@@ -33,11 +33,13 @@ function(suite_tests name)
     PROPERTIES ENVIRONMENT "ANNALS_BIN=${CMAKE_BINARY_DIR}/bin")
 endfunction()
 
-# suite_program(NAME MAIN_SOURCE DEPS...): one deliverable program.
-# Nothing is made while the main source does not exist yet.
+# suite_program(NAME MAIN_SOURCE DEPS...): one deliverable program. A main
+# source that does not exist stops the configuration, rather than leaving a
+# program out unseen.
 function(suite_program name main)
   if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${main})
-    return()
+    message(FATAL_ERROR "suite_program(${name}): no ${main} in "
+                        "${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
   add_executable(${name} ${main})
   set_property(GLOBAL APPEND PROPERTY SUITE_PROGRAMS ${name})
@@ -51,7 +53,18 @@ endfunction()
 # that the manual pages, the tests, the install check and the bench take.
 function(suite_old_program name main)
   suite_program(${name} ${main} ${ARGN})
-  if(TARGET ${name})
-    set_property(GLOBAL APPEND PROPERTY SUITE_OLD_PROGRAMS ${name})
+  set_property(GLOBAL APPEND PROPERTY SUITE_OLD_PROGRAMS ${name})
+endfunction()
+
+# suite_page(PAGE [NOT_INSTALLED]): the manual page PAGE of a program of our
+# own, its footer given the suite's version (@ANNALS_VERSION@, the project's)
+# in ${CMAKE_BINARY_DIR}/man/PAGE, which is installed in share/man/man1.
+function(suite_page page)
+  set(ANNALS_VERSION ${PROJECT_VERSION})
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${page}
+                 ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
+  if(NOT "NOT_INSTALLED" IN_LIST ARGN)
+    install(FILES ${CMAKE_BINARY_DIR}/man/${page}
+            DESTINATION share/man/man1)
   endif()
 endfunction()

@@ -5,13 +5,6 @@
 #include "common/path.h"
 
 namespace annals {
-namespace {
-
-constexpr uint8_t kHeader[GchHistory::kHeaderSize] = {
-    0xDE, 0xDA, 0xAD, 0x1B, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-
-}  // namespace
-
 GchHistory::GchHistory() = default;
 
 GchHistory::~GchHistory() = default;

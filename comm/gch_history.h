@@ -48,6 +48,10 @@ namespace annals {
 class GchHistory {
  public:
   static constexpr int kHeaderSize = 12;
+  // The header's bytes; the first four tell the file from other forms.
+  static constexpr uint8_t kHeader[kHeaderSize] = {
+      0xDE, 0xDA, 0xAD, 0x1B, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  static constexpr int kMagicSize = 4;
   static constexpr uint8_t kTagByte = 2;
   static constexpr uint8_t kTagInteger = 3;
   static constexpr uint8_t kTagReal = 5;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/fatal.h"
+#include "testing/gch_bytes.h"
 #include "testing/test_util.h"
 
 namespace annals {
@@ -16,10 +17,8 @@ using test::ReadFile;
 using test::ScratchDir;
 using test::WriteFile;
 
-const std::string kHeader = Bytes()
-                                .Raw({0xDE, 0xDA, 0xAD, 0x1B, 0x03, 0x00, 0x00,
-                                      0x00, 0x00, 0x00, 0x00, 0x00})
-                                .Str();
+// The header alone, as the tests' builder lays it out.
+const std::string kHeader = test::Gch().Data();
 
 PlanetRecord SamplePlanet() {
   PlanetRecord p;

@@ -96,6 +96,10 @@ class CodePage {
 // values beyond U+10FFFF are not valid.
 size_t Utf8SequenceLength(std::string_view text, char32_t* character = nullptr);
 bool IsValidUtf8(std::string_view text);
+// `bytes` made valid UTF-8 as the UTF-8 page decodes them (U+FFFD for each
+// maximal part of an invalid sequence): a text of a command line or a path
+// shown in output that must be UTF-8.
+std::string ValidUtf8(std::string_view bytes);
 void AppendUtf8(std::string& out, char32_t character);
 
 // The environment variable that names the code page of the game's names.

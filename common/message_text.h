@@ -22,6 +22,30 @@ std::string EscapedInput(std::string_view text);
 // The same in quotation marks: "text".
 std::string QuotedInput(std::string_view text);
 
+// A whole message line that names input (a path, say) made safe for a
+// terminal: control characters and bytes that are not part of a valid UTF-8
+// character escaped as above; backslashes, quotation marks and the length
+// left as they are.
+std::string EscapedLine(std::string_view text);
+
+// `text` as one shell word: as it is when every character is safe
+// (letters, digits, non-ASCII text but a no-break space, and
+// _ - . , / + = : @ %), else in
+// single quotes ('Red Giants', with ' as '\''), or as $'...' with escapes
+// when it holds a control character. The empty text is ''.
+std::string ShellWord(std::string_view text);
+
+// The command that lists the race `name` (UTF-8, as shown) of the history
+// at `path` (empty: the form's default) in the form `form` ("dbf"), to be
+// pasted into a shell:
+//   annals /Fdbf /It/ 'Red Giants'
+// annals matches the typed name byte for byte unless ANNALS_CODEPAGE names
+// a page, into which it then encodes it. A name stored in another page than
+// UTF-8 is therefore typed with `codepage` (its page, "CP437") set:
+//   ANNALS_CODEPAGE=cp437 annals /Fdbf /It/ 'Red Giants'
+std::string AnnalsCommand(std::string_view form, std::string_view path,
+                          std::string_view name, std::string_view codepage);
+
 }  // namespace annals
 
 #endif  // COMMON_MESSAGE_TEXT_H_

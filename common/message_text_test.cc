@@ -45,5 +45,24 @@ TEST(MessageText, LongInputIsCutShort) {
             4 * kMaxQuotedCharacters + 3);
 }
 
+TEST(ShellWord, QuotesWhatAShellWouldSplitOrExpand) {
+  struct Case {
+    std::string name, word;
+  } cases[] = {
+      {"Terrans", "Terrans"},
+      {"Red Giants", "'Red Giants'"},
+      {"O'Neil", "'O'\\''Neil'"},
+      {"Dollar$", "'Dollar$'"},
+      {"a*b", "'a*b'"},
+      {"", "''"},
+      {"Терране", "Терране"},
+      {"Tab\there", "$'Tab\\x09here'"},
+      {"ctl\x01'x\\", "$'ctl\\x01\\'x\\\\'"},
+      {"K-9.5_x", "K-9.5_x"},
+      {"Red\u00a0Giants", "'Red\u00a0Giants'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShellWord(c.name), c.word) << c.name;
+}
+
 }  // namespace
 }  // namespace annals

@@ -158,7 +158,17 @@ std::string RoundedDigits(uint64_t mant, int shift, int decimals) {
 
 }  // namespace
 
-int32_t ParseInteger(std::string_view text) {
+namespace {
+
+template <typename T>
+bool Give(T value, T* result) {
+  *result = value;
+  return true;
+}
+
+}  // namespace
+
+bool ReadInteger(std::string_view text, int32_t* result) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -166,29 +176,34 @@ int32_t ParseInteger(std::string_view text) {
     negative = text[i] == '-';
     ++i;
   }
-  if (i == text.size()) return 0;
+  if (i == text.size()) return false;
   int64_t value = 0;
   const int64_t limit = negative ? 2147483648ll : 2147483647ll;
   if (text[i] == '$') {
     ++i;
-    if (i == text.size()) return 0;
+    if (i == text.size()) return false;
     for (; i < text.size(); ++i) {
       int h = HexValue(text[i]);
-      if (h < 0) return 0;
+      if (h < 0) return false;
       value = value * 16 + h;
-      if (value > limit) return 0;
+      if (value > limit) return false;
     }
   } else {
     for (; i < text.size(); ++i) {
-      if (!IsDigit(text[i])) return 0;
+      if (!IsDigit(text[i])) return false;
       value = value * 10 + (text[i] - '0');
-      if (value > limit) return 0;
+      if (value > limit) return false;
     }
   }
-  return static_cast<int32_t>(negative ? -value : value);
+  return Give(static_cast<int32_t>(negative ? -value : value), result);
 }
 
-ExtendedReal ParseReal(std::string_view text) {
+int32_t ParseInteger(std::string_view text) {
+  int32_t value = 0;
+  return ReadInteger(text, &value) ? value : 0;
+}
+
+bool ReadReal(std::string_view text, ExtendedReal* result) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   size_t start = i;
@@ -225,7 +240,7 @@ ExtendedReal ParseReal(std::string_view text) {
       }
     }
   }
-  if (!any_digit) return 0;
+  if (!any_digit) return false;
   int exponent = 0;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
@@ -234,16 +249,16 @@ ExtendedReal ParseReal(std::string_view text) {
       exp_negative = text[i] == '-';
       ++i;
     }
-    if (i == text.size() || !IsDigit(text[i])) return 0;
+    if (i == text.size() || !IsDigit(text[i])) return false;
     for (; i < text.size() && IsDigit(text[i]); ++i) {
       if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
     }
     if (exp_negative) exponent = -exponent;
   }
-  if (i != text.size()) return 0;
+  if (i != text.size()) return false;
 
   int scale = exponent + dropped - fraction;
-  if (exact && mant == 0) return negative ? -0.0L : 0.0L;
+  if (exact && mant == 0) return Give(negative ? -0.0L : 0.0L, result);
   if (exact && scale >= -27 && scale <= 27) {
     // Both operands are exact in extended precision, so the one operation
     // rounds correctly.
@@ -253,15 +268,20 @@ ExtendedReal ParseReal(std::string_view text) {
         1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
     ExtendedReal v = static_cast<ExtendedReal>(mant);
     v = scale >= 0 ? v * kPowers[scale] : v / kPowers[-scale];
-    return negative ? -v : v;
+    return Give(negative ? -v : v, result);
   }
   // Long or extreme numbers: the C library's correctly rounded conversion
   // of the text we have checked (the program runs in the "C" locale).
   std::string clean(text.substr(start));
   errno = 0;
   ExtendedReal v = std::strtold(clean.c_str(), nullptr);
-  if (errno == ERANGE && std::isinf(v)) return 0;
-  return v;
+  if (errno == ERANGE && std::isinf(v)) return false;
+  return Give(v, result);
+}
+
+ExtendedReal ParseReal(std::string_view text) {
+  ExtendedReal value = 0;
+  return ReadReal(text, &value) ? value : 0;
 }
 
 namespace {

@@ -19,12 +19,16 @@ using ExtendedReal = long double;
 // be used. Anything else, or a value outside the 32-bit signed range,
 // gives 0.
 int32_t ParseInteger(std::string_view text);
+// The same, false for a text that is no such integer.
+bool ReadInteger(std::string_view text, int32_t* result);
 
 // A real: leading blanks, an optional sign, digits with an optional "." and
 // fraction digits (at least one digit on one side of the point), an optional
 // exponent ("E" or "e", optional sign, digits), the whole rest used.
 // Anything else, or a value out of range, gives 0.
 ExtendedReal ParseReal(std::string_view text);
+// The same, false for a text that is no such real or out of range.
+bool ReadReal(std::string_view text, ExtendedReal* result);
 
 // `x` in fixed-point with `decimals` digits after the point (no point for 0
 // decimals), rounded to nearest with ties away from zero, decided on the

@@ -5,11 +5,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
 #include <vector>
 
 #include "common/fatal.h"
 #include "common/host_file.h"
+#include "common/message_text.h"
 #include "common/progress.h"
 
 namespace annals {
@@ -84,14 +86,10 @@ void OpenStandardDescriptors() {
   }
 }
 
-// A message of a program of our own: "NAME: text" and LF, written on `err`
-// as far as it goes.
-void SayOnTool(OutStream& err, std::string_view name, std::string_view text) {
+// Writes the pieces of a line on `err` as far as they go.
+void SayOnTool(OutStream& err, std::initializer_list<std::string_view> pieces) {
   try {
-    err.Write(name);
-    err.Write(": ");
-    err.Write(text);
-    err.Write("\n");
+    for (std::string_view piece : pieces) err.Write(piece);
     err.Flush();
   } catch (const FatalError&) {
     err.Discard();
@@ -100,15 +98,22 @@ void SayOnTool(OutStream& err, std::string_view name, std::string_view text) {
   }
 }
 
+// The name under which standard output fails (FdOutStream), and what a
+// program of our own then says.
+constexpr std::string_view kOutputName = "standard output";
+constexpr std::string_view kOutputFailed = "Cannot write standard output";
+
 // The output of a program of our own written out; false (with its message
 // on `err`) when it cannot be.
 bool FlushTool(OutStream& out, OutStream& err, std::string_view name) {
   try {
     out.Flush();
     return true;
-  } catch (const FatalError&) {
+  } catch (const FatalError& error) {
     out.Discard();
-    SayOnTool(err, name, "standard output: write failed");
+    ToolMessage(err, name,
+                std::string(kOutputFailed) + ": " +
+                    WriteFailureReason(error.SystemError()));
     return false;
   }
 }
@@ -141,6 +146,21 @@ void SayOnStandardError(std::string_view line) { SayAside(2, line); }
 
 void UsageError(std::string_view text) { FailWith(kExitUsage, text); }
 
+void ToolMessage(OutStream& err, std::string_view name, std::string_view text) {
+  // Paths and names in the text reach a terminal: no control character of
+  // theirs goes there raw.
+  SayOnTool(err, {name, ": ", EscapedLine(text), "\n"});
+}
+
+std::string_view SuiteVersion() { return ANNALS_VERSION; }
+
+void WriteToolVersion(std::string_view name, OutStream& out) {
+  out.Write(name);
+  out.Write(" (Galaxy PLUS history tools) ");
+  out.Write(SuiteVersion());
+  out.Write("\n");
+}
+
 int RunTool(std::string_view name, ToolRoutine routine,
             std::span<const std::string> args, OutStream& out, OutStream& err) {
   int code;
@@ -148,22 +168,37 @@ int RunTool(std::string_view name, ToolRoutine routine,
     code = routine(args, out, err);
     err.Flush();
   } catch (const FatalError& error) {
-    FlushTool(out, err, name);
+    bool output_failed = !FlushTool(out, err, name);
+    // Standard output that failed during the run is told once, as at its
+    // end.
+    if (error.Location() == kOutputName) {
+      if (!output_failed) {
+        ToolMessage(err, name,
+                    std::string(kOutputFailed) + ": " +
+                        WriteFailureReason(error.SystemError()));
+      }
+      return kExitFailure;
+    }
+    // A run-time error is a failed run whatever its number (2 is a file
+    // that was not found).
     if (!error.Location().empty()) {
       std::string text = error.Location();
       text += ": ";
-      text += RunErrorReason(error.Code());
-      SayOnTool(err, name, text);
-    } else {
-      SayOnTool(err, name, error.Line());
+      text += error.SystemError() != 0 ? SystemErrorReason(error.SystemError())
+                                       : RunErrorReason(error.Code());
+      ToolMessage(err, name, text);
+      return kExitFailure;
     }
-    return error.Code() == 2 ? 2 : 1;
+    ToolMessage(err, name, error.Line());
+    if (error.Code() != kExitUsage) return kExitFailure;
+    SayOnTool(err, {"Try '", name, " --help' for more information.\n"});
+    return kExitUsage;
   } catch (const std::bad_alloc&) {
     out.Discard();
-    SayOnTool(err, name, "out of memory");
-    return 1;
+    ToolMessage(err, name, "out of memory");
+    return kExitFailure;
   }
-  if (!FlushTool(out, err, name)) return 1;
+  if (!FlushTool(out, err, name)) return kExitFailure;
   return code;
 }
 

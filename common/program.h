@@ -35,12 +35,14 @@ int ProgramMain(MainRoutine routine, int argc, char** argv);
 // (a notice of an old program that its standard output must not carry).
 void SayOnStandardError(std::string_view line);
 
-// The frame of the programs of our own (annchart, gengame): the result goes
-// to `out` (standard output) or a file, every message to `err` (standard
-// error) as a line "NAME: text" ending in LF. A fatal error unwinds to
-// RunTool, which writes it so (a run-time error as "NAME: LOCATION:
-// reason") and returns 2 for an error raised with code 2 (a usage error),
-// 1 for every other. Tests call RunTool with StringOutStreams.
+// The frame of the programs of our own (annchart, gengame, anninfo,
+// annexport, annatlas): the result goes to `out` (standard output) or a
+// file, every message to `err` (standard error) as a line "NAME: text"
+// ending in LF. A fatal error unwinds to RunTool, which writes it so (a
+// run-time error as "NAME: LOCATION: reason") and returns 2 for an error
+// raised with code 2 (a usage error, followed by the line "Try 'NAME
+// --help' for more information."), 1 for every other. Tests call RunTool
+// with StringOutStreams.
 using ToolRoutine = int (*)(std::span<const std::string> args, OutStream& out,
                             OutStream& err);
 
@@ -48,11 +50,25 @@ int RunTool(std::string_view name, ToolRoutine routine,
             std::span<const std::string> args, OutStream& out, OutStream& err);
 
 // main() of a program of our own: as ProgramMain, with standard error as
-// the sink of messages.
+// the sink of messages. A program that cannot get the memory to start ends
+// with "NAME: out of memory" and exit code 1.
 int ToolMain(std::string_view name, ToolRoutine routine, int argc, char** argv);
 
-// A usage error of a program of our own: "NAME: text" and exit code 2.
+// A usage error of a program of our own: "NAME: text", the line that points
+// to --help, and exit code 2.
 [[noreturn]] void UsageError(std::string_view text);
+
+// A message of a program of our own: "NAME: text" and LF on `err`, written
+// at once; a failure to write it is ignored.
+void ToolMessage(OutStream& err, std::string_view name, std::string_view text);
+
+// The suite's version ("1.00"), as --version and the manual pages of the
+// programs of our own show it.
+std::string_view SuiteVersion();
+
+// The answer to --version of a program of our own:
+// "NAME (Galaxy PLUS history tools) 1.00" and LF.
+void WriteToolVersion(std::string_view name, OutStream& out);
 
 }  // namespace annals
 

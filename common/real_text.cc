@@ -92,6 +92,18 @@ bool FastShortest(const ExtendedReal& x, char* buffer, size_t* length) {
 
 }  // namespace
 
+bool IsFiniteAt(const ExtendedReal& x, RealPrecision precision) {
+  switch (precision) {
+    case RealPrecision::kSingle:
+      return std::isfinite(static_cast<float>(x));
+    case RealPrecision::kDouble:
+      return std::isfinite(static_cast<double>(x));
+    case RealPrecision::kExtended:
+      break;
+  }
+  return std::isfinite(x);
+}
+
 size_t FormatShortest(char* buffer, const ExtendedReal& x,
                       RealPrecision precision) {
   char* end = buffer + kShortestBufferSize;

@@ -19,6 +19,10 @@ enum class RealPrecision { kExtended, kDouble, kSingle };
 // Room for any text FormatShortest writes.
 inline constexpr size_t kShortestBufferSize = 64;
 
+// Whether `x` is finite at `precision`: a value of an 80-bit field beyond
+// the range of a double ("1e999" in a table cell) is not.
+bool IsFiniteAt(const ExtendedReal& x, RealPrecision precision);
+
 // Writes the text of `x` at `precision` into `buffer` and returns its
 // length.
 size_t FormatShortest(char* buffer, const ExtendedReal& x,

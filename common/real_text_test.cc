@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -20,6 +21,28 @@ std::string Reference(long double x) {
   char buffer[kShortestBufferSize];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
   return std::string(buffer, result.ptr);
+}
+
+TEST(RealText, FiniteAtThePrecisionItIsWrittenAt) {
+  constexpr auto kE = RealPrecision::kExtended;
+  constexpr auto kD = RealPrecision::kDouble;
+  constexpr auto kS = RealPrecision::kSingle;
+  const long double inf = std::numeric_limits<long double>::infinity();
+  const long double nan = std::numeric_limits<long double>::quiet_NaN();
+  struct {
+    long double x;
+    RealPrecision precision;
+    bool finite;
+  } cases[] = {
+      {1e999L, kE, true}, {1e999L, kD, false}, {-1e999L, kD, false},
+      {1e300L, kD, true}, {1e300L, kS, false}, {1e38L, kS, true},
+      {inf, kE, false},   {-inf, kS, false},   {nan, kD, false},
+      {-12.5L, kS, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsFiniteAt(c.x, c.precision), c.finite)
+        << Reference(c.x) << " at " << static_cast<int>(c.precision);
+  }
 }
 
 // The quick way for reals of few decimals must give std::to_chars's text

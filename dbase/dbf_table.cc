@@ -326,6 +326,18 @@ bool DbfTable::Open(std::string_view name) {
   }
 
   if (record_length_ == 0) return fail(kStatusMemory);
+  // A field of no width, or a record too short for its fields, is a header
+  // no table has: its cells would be read from the wrong bytes.
+  uint32_t widths = 1;
+  bool empty_field = false;
+  for (const std::unique_ptr<DbfField>& field : fields_) {
+    widths += field->Width;
+    empty_field = empty_field || field->Width == 0;
+  }
+  if (empty_field || widths > record_length_) {
+    error_ = kErrRead;
+    return fail(kStatusHeader);
+  }
   try {
     record_buffer_.assign(record_length_, ' ');
   } catch (const std::bad_alloc&) {

@@ -31,8 +31,9 @@
 // header, the language byte naming the code page of the texts, is only
 // reported (LanguageByte); records start at the header length; a record count
 // larger than the whole records the file holds is cut to those records; the
-// deletion flag is never looked at. Fields that reach past the record length
-// read and write only the bytes inside the record.
+// deletion flag is never looked at. A header whose record length is shorter
+// than 1 + the widths, or that has a field of width 0, cannot be read
+// (Status 2, Error 100), as one cut among its descriptors.
 //
 // Contract: file operations never end the program. A failure sets Status()
 // (table below) and keeps the run-time error number of the operating-system

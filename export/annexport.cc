@@ -11,12 +11,15 @@
 #include "common/host_file.h"
 #include "common/new_file.h"
 #include "common/path.h"
+#include "common/program.h"
 #include "common/progress.h"
+#include "common/tool_args.h"
 #include "export/export_tables.h"
 #include "export/sqlite_writer.h"
+#include "export/target_error.h"
 #include "export/text_writers.h"
 #include "info/history_summary.h"
-#include "info/tool_frame.h"
+#include "info/read_source.h"
 
 namespace annals {
 namespace {
@@ -54,39 +57,21 @@ constexpr std::string_view kHelp =
 
 enum class Format { kCsv, kTsv, kJsonl, kSqlite };
 
-int UsageError(std::string_view text) {
-  ToolMessage(kProgram, text);
-  ToolMessage(kProgram,
-              "usage: annexport [-t csv|tsv|jsonl|sqlite] [-o TARGET] "
-              "[--table T] SOURCE (see --help)");
-  return kToolUsage;
-}
-
-std::string OpenReason(int code) {
-  switch (code) {
-    case kErrFileNotFound:
-    case kErrPathNotFound:
-      return "no such folder";
-    case kErrAccessDenied:
-      return "access denied";
-    default:
-      return "cannot be created (run-time error " + std::to_string(code) + ")";
-  }
-}
-
 // A file target: OutFile, replaced at Commit.
 class FileTarget final : public ByteTarget {
  public:
   explicit FileTarget(std::string name) : name_(std::move(name)) {
     if (int code = file_.TryCreate(name_); code != 0) {
-      throw TargetError{"Cannot write " + name_ + ": " + OpenReason(code)};
+      throw TargetError{"Cannot write " + name_ + ": " +
+                        CreateFailureReason(name_, code)};
     }
   }
   void Write(std::string_view bytes) override {
     try {
       file_.Write(bytes.data(), bytes.size());
-    } catch (const FatalError&) {
-      throw TargetError{"Cannot write " + name_ + ": a write failed"};
+    } catch (const FatalError& error) {
+      throw TargetError{"Cannot write " + name_ + ": " +
+                        WriteFailureReason(error.SystemError())};
     }
   }
   OutFile& File() { return file_; }
@@ -104,9 +89,10 @@ class StreamTarget final : public ByteTarget {
     try {
       out_.Write(bytes);
       out_.Flush();
-    } catch (const FatalError&) {
+    } catch (const FatalError& error) {
       out_.Discard();
-      throw TargetError{"Cannot write standard output"};
+      throw TargetError{"Cannot write standard output: " +
+                        WriteFailureReason(error.SystemError())};
     }
   }
 
@@ -157,6 +143,11 @@ bool IsFolder(std::string_view path) {
          S_ISDIR(st.st_mode);
 }
 
+bool Exists(std::string_view path) {
+  struct stat st;
+  return ::stat(HostPathForReading(path).c_str(), &st) == 0;
+}
+
 std::string InFolder(std::string_view folder, std::string_view file) {
   std::string path(folder);
   if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
@@ -201,34 +192,27 @@ struct Request {
 };
 
 // Reads the command line; nullopt when it ended in an answer (help,
-// version) or a usage error, with `code` set.
+// version). A usage error ends the run (UsageError).
 std::optional<Request> ParseRequest(std::span<const std::string> args,
-                                    OutStream& out, int* code) {
+                                    OutStream& out) {
   Request request;
   ToolArgs arg(args);
-  *code = kToolUsage;
   while (arg.Next()) {
     std::string value;
     if (arg.IsOperand()) {
       if (request.source) {
         UsageError("more than one source given");
-        return std::nullopt;
       }
       request.source = arg.Arg();
     } else if (arg.Is('h', "help") || arg.Arg() == "-?") {
       out.Write(kHelp);
-      *code = kToolDone;
       return std::nullopt;
     } else if (arg.Is(0, "version")) {
-      out.Write("annexport (Galaxy PLUS history tools) ");
-      out.Write(kToolVersion);
-      out.Write("\n");
-      *code = kToolDone;
+      WriteToolVersion(kProgram, out);
       return std::nullopt;
     } else if (arg.Is('t', "type")) {
       if (!arg.Value(&value)) {
         UsageError("-t needs a format");
-        return std::nullopt;
       }
       if (value == "csv") {
         request.format = Format::kCsv;
@@ -241,19 +225,16 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
       } else {
         UsageError("unknown format \"" + value +
                    "\" (csv, tsv, jsonl or sqlite)");
-        return std::nullopt;
       }
     } else if (arg.Is('o', "output")) {
       if (!arg.Value(&value) || value.empty()) {
         UsageError("-o needs a target");
-        return std::nullopt;
       }
       request.target = value;
     } else if (arg.Is(0, "table")) {
       ExportTable table;
       if (!arg.Value(&value) || !ParseExportTable(value, &table)) {
         UsageError("--table needs races, planets or shiptypes");
-        return std::nullopt;
       }
       request.table = table;
     } else if (arg.Is('q', "quiet")) {
@@ -261,34 +242,28 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
     } else if (arg.Is(0, "bom")) {
       if (arg.FlagHasValue()) {
         UsageError("--bom takes no value");
-        return std::nullopt;
       }
       request.bom = true;
     } else if (arg.Is(0, "verbose")) {
       if (arg.FlagHasValue()) {
         UsageError("--verbose takes no value");
-        return std::nullopt;
       }
       request.verbose = true;
     } else if (arg.Is(0, "form")) {
       if (!arg.Value(&request.form)) {
         UsageError("--form needs a form");
-        return std::nullopt;
       }
     } else if (arg.Is(0, "codepage") || arg.Is(0, "encoding")) {
       if (!arg.Value(&value)) {
         UsageError("--codepage needs a name");
-        return std::nullopt;
       }
       request.codepage = value;
     } else {
       UsageError("unknown option " + arg.Arg());
-      return std::nullopt;
     }
   }
   if (!request.source) {
     UsageError("no source given");
-    return std::nullopt;
   }
   bool to_stdout = !request.target || *request.target == "-";
   switch (request.format) {
@@ -298,13 +273,11 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
         UsageError(
             "csv and tsv write a file for each table: name a folder with "
             "-o DIR, or one table with --table");
-        return std::nullopt;
       }
       break;
     case Format::kSqlite:
       if (to_stdout) {
         UsageError("a database is written to a file: name it with -o FILE");
-        return std::nullopt;
       }
       break;
     case Format::kJsonl:
@@ -313,7 +286,6 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
   if (request.bom && request.format != Format::kCsv &&
       request.format != Format::kTsv) {
     UsageError("--bom is for csv and tsv");
-    return std::nullopt;
   }
   return request;
 }
@@ -324,14 +296,12 @@ unsigned WantedTables(const Request& request) {
 }
 
 // Everything after the command line; throws TargetError for a target.
-int Export(const Request& request, OutStream& out) {
-  bool usage = false;
+int Export(const Request& request, OutStream& out, OutStream& err) {
   std::optional<HistorySourcePath> source =
-      FindSource(kProgram, *request.source, request.form, &usage);
-  if (!source) return usage ? kToolUsage : kToolFailed;
-  std::optional<NameDecoder> names =
-      ChooseNames(kProgram, *source, request.codepage, request.verbose);
-  if (!names) return kToolUsage;
+      FindSource(kProgram, err, *request.source, request.form);
+  if (!source) return kExitFailure;
+  NameDecoder names =
+      ChooseNames(kProgram, err, *source, request.codepage, request.verbose);
 
   RealPrecision precision = PrecisionOf(source->form);
   unsigned wanted = WantedTables(request);
@@ -345,12 +315,12 @@ int Export(const Request& request, OutStream& out) {
     }
     RefuseSourceAsTarget(*source, *request.target);
     SqliteWriter database(*request.target, precision);
-    ExportSink rows(source->form, *names, database, wanted);
+    ExportSink rows(source->form, names, database, wanted);
     TeeSink both(rows, summary);
-    if (!ReadSource(kProgram, *source, both, summary)) return kToolFailed;
-    database.Commit(summary, *source, *names);
-    GiveNameHint(kProgram, *names);
-    return kToolDone;
+    if (!ReadSource(kProgram, err, *source, both, summary)) return kExitFailure;
+    database.Commit(summary, *source, names);
+    GiveNameHint(kProgram, err, names);
+    return 0;
   }
 
   // The text formats: the targets first, so that one that cannot be made
@@ -367,9 +337,10 @@ int Export(const Request& request, OutStream& out) {
     }
   } else if (delimited && !request.table) {
     if (!IsFolder(*request.target)) {
-      throw TargetError{"Cannot write into " + *request.target +
-                        ": no such folder (-o names the folder of the "
-                        "three tables)"};
+      throw TargetError{"Cannot write into " + *request.target + ": " +
+                        (Exists(*request.target) ? std::string("not a folder")
+                                                 : "no such folder") +
+                        " (-o names the folder of the three tables)"};
     }
     std::string_view extension = ExtensionOf(request.format);
     std::vector<std::string> paths;
@@ -409,44 +380,51 @@ int Export(const Request& request, OutStream& out) {
                                ? DelimitedWriter::Style::kCsv
                                : DelimitedWriter::Style::kTsv,
                            request.bom, precision, targets);
-    ExportSink rows(source->form, *names, writer, wanted);
+    ExportSink rows(source->form, names, writer, wanted);
     TeeSink both(rows, summary);
-    ok = ReadSource(kProgram, *source, both, summary);
+    ok = ReadSource(kProgram, err, *source, both, summary);
     if (ok) writer.Finish();
   } else {
     ByteTarget* target =
         to_stdout ? static_cast<ByteTarget*>(&stream) : files.front().get();
     JsonLinesWriter writer(precision, *target, !request.table);
-    ExportSink rows(source->form, *names, writer, wanted);
+    ExportSink rows(source->form, names, writer, wanted);
     TeeSink both(rows, summary);
-    ok = ReadSource(kProgram, *source, both, summary);
+    ok = ReadSource(kProgram, err, *source, both, summary);
     if (ok) writer.Finish();
   }
-  if (!ok) return kToolFailed;
+  if (!ok) return kExitFailure;
   // The tables are put in place together, or none of them.
   FileSet set;
   for (std::unique_ptr<FileTarget>& file : files) set.Add(file->File());
   std::string failed;
   if (int code = set.TryCommit(&failed); code != 0) {
-    throw TargetError{
-        "Cannot write " + failed + ": " +
-        (code == kErrAccessDenied ? "access denied" : "a write failed")};
+    int system_error = 0;
+    for (std::unique_ptr<FileTarget>& file : files) {
+      if (file->File().Name() == failed) {
+        system_error = file->File().SystemError();
+      }
+    }
+    throw TargetError{"Cannot write " + failed + ": " +
+                      (system_error != 0 ? SystemErrorReason(system_error)
+                       : code == kErrAccessDenied ? "access denied"
+                                                  : "a write failed")};
   }
-  GiveNameHint(kProgram, *names);
-  return kToolDone;
+  GiveNameHint(kProgram, err, names);
+  return 0;
 }
 
 }  // namespace
 
-int AnnexportMain(std::span<const std::string> args, OutStream& out) {
-  int code = kToolUsage;
-  std::optional<Request> request = ParseRequest(args, out, &code);
-  if (!request) return code;
+int AnnexportMain(std::span<const std::string> args, OutStream& out,
+                  OutStream& err) {
+  std::optional<Request> request = ParseRequest(args, out);
+  if (!request) return 0;
   try {
-    return Export(*request, out);
+    return Export(*request, out, err);
   } catch (const TargetError& error) {
-    ToolMessage(kProgram, error.line);
-    return kToolFailed;
+    ToolMessage(err, kProgram, error.line);
+    return kExitFailure;
   }
 }
 

@@ -21,7 +21,9 @@
 
 namespace annals {
 
-int AnnexportMain(std::span<const std::string> args, OutStream& out);
+// A routine of the frame of our own programs (ToolRoutine).
+int AnnexportMain(std::span<const std::string> args, OutStream& out,
+                  OutStream& err);
 
 }  // namespace annals
 

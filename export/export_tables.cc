@@ -109,7 +109,11 @@ RealPrecision PrecisionOf(HistoryForm form) {
 
 ExportSink::ExportSink(HistoryForm form, NameDecoder& names, RowWriter& writer,
                        unsigned wanted)
-    : form_(form), names_(names), writer_(writer), wanted_(wanted) {}
+    : form_(form),
+      precision_(PrecisionOf(form)),
+      names_(names),
+      writer_(writer),
+      wanted_(wanted) {}
 
 bool ExportSink::WantsPlanets() const {
   return (wanted_ & Bit(ExportTable::kPlanets)) != 0;
@@ -128,6 +132,14 @@ void ExportSink::Name(std::string_view bytes) {
 void ExportSink::RealOrNull(ExportTable table, size_t column,
                             const ExtendedReal& value) {
   if (Held(table, column)) {
+    Real(value);
+  } else {
+    writer_.Null();
+  }
+}
+
+void ExportSink::Real(const ExtendedReal& value) {
+  if (IsFiniteAt(value, precision_)) {
     writer_.Real(value);
   } else {
     writer_.Null();
@@ -141,12 +153,12 @@ void ExportSink::Race(const RaceRecord& race) {
   writer_.BeginRow(t);
   writer_.Integer(turn_);
   Name(race.Name);
-  writer_.Real(race.Drive);
-  writer_.Real(race.Weapons);
-  writer_.Real(race.Shields);
-  writer_.Real(race.Cargo);
-  writer_.Real(race.Population);
-  writer_.Real(race.Industry);
+  Real(race.Drive);
+  Real(race.Weapons);
+  Real(race.Shields);
+  Real(race.Cargo);
+  Real(race.Population);
+  Real(race.Industry);
   writer_.Integer(race.Planets);
   if (Held(t, 9)) {
     char letter = RelationLetter(race.Relations);
@@ -154,7 +166,7 @@ void ExportSink::Race(const RaceRecord& race) {
   } else {
     writer_.Null();
   }
-  writer_.Real(race.Votes);
+  Real(race.Votes);
   if (Held(t, 11)) {
     writer_.Boolean(race.Full);
   } else {
@@ -174,13 +186,13 @@ void ExportSink::Planet(const PlanetRecord& planet) {
   } else {
     writer_.Null();
   }
-  writer_.Real(planet.X);
-  writer_.Real(planet.Y);
+  Real(planet.X);
+  Real(planet.Y);
   Name(planet.Name);
-  writer_.Real(planet.Size);
-  writer_.Real(planet.Population);
-  writer_.Real(planet.Industry);
-  writer_.Real(planet.Resources);
+  Real(planet.Size);
+  Real(planet.Population);
+  Real(planet.Industry);
+  Real(planet.Resources);
   if (Held(t, 9)) {
     Name(planet.Producing);
   } else {
@@ -200,11 +212,11 @@ void ExportSink::ShipType(const ShipTypeRecord& ship_type) {
   writer_.BeginRow(t);
   Name(ship_type.Owner);
   Name(ship_type.Name);
-  writer_.Real(ship_type.Drive);
+  Real(ship_type.Drive);
   writer_.Integer(ship_type.Attacks);
-  writer_.Real(ship_type.Weapons);
-  writer_.Real(ship_type.Shields);
-  writer_.Real(ship_type.Cargo);
+  Real(ship_type.Weapons);
+  Real(ship_type.Shields);
+  Real(ship_type.Cargo);
   writer_.EndRow();
 }
 

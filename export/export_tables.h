@@ -65,7 +65,8 @@ class RowWriter {
   virtual void Real(const ExtendedReal& value) = 0;
   virtual void Text(std::string_view utf8) = 0;
   virtual void Boolean(bool value) = 0;
-  // A column the form lacks.
+  // A column the form lacks, or a real that is not finite at the form's
+  // precision.
   virtual void Null() = 0;
   virtual void EndRow() = 0;
 
@@ -92,8 +93,11 @@ class ExportSink : public HistorySink {
   // The next column: its value, or Null where the form lacks it.
   bool Held(ExportTable table, size_t column) const;
   void RealOrNull(ExportTable table, size_t column, const ExtendedReal& value);
+  // The value, or Null when it is not finite at the form's precision.
+  void Real(const ExtendedReal& value);
 
   HistoryForm form_;
+  RealPrecision precision_;
   NameDecoder& names_;
   RowWriter& writer_;
   unsigned wanted_;

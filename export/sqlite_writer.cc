@@ -10,8 +10,8 @@
 #include "common/fatal.h"
 #include "common/new_file.h"
 #include "common/path.h"
+#include "export/target_error.h"
 #include "info/summary_text.h"
-#include "info/tool_frame.h"
 
 namespace annals {
 namespace {
@@ -237,7 +237,7 @@ void SqliteWriter::Commit(const HistorySummary& summary,
     }
   };
   text(HistoryFormWord(source.form));
-  text(source.files);
+  text(ValidUtf8(source.files));
   name(summary.GameName());
   name(summary.RaceName());
   text(names.Choice());

@@ -10,7 +10,8 @@
 //        quotation marks with '"' doubled inside.
 //   tsv  fields separated by a tab; a backslash, tab, CR or LF in a field
 //        is written as \\, \t, \r or \n.
-// A column the form lacks is an empty field; a boolean is 0 or 1.
+// A column the form lacks, and a real that is not finite, is an empty
+// field; a boolean is 0 or 1.
 //
 // JSON Lines, one stream for every table: one object per row, the column
 // names as keys in column order ("table" first, naming the table, when

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/program.h"
 #include "export/annexport.h"
 #include "fuzz/fuzz_util.h"
 #include "info/anninfo.h"
@@ -34,6 +35,23 @@ using annals::fuzz::ToolOutcome;
 namespace {
 
 constexpr std::string_view kOld = "old target";
+
+// anninfo and annexport as the programs' frame runs them, their messages to
+// standard error.
+int Info(std::span<const std::string> args, annals::OutStream& out) {
+  annals::StringOutStream err;
+  int code = annals::RunTool("anninfo", annals::AnninfoMain, args, out, err);
+  if (!err.Text().empty()) annals::SayOnStandardError(err.Text());
+  return code;
+}
+
+int Export(std::span<const std::string> args, annals::OutStream& out) {
+  annals::StringOutStream err;
+  int code =
+      annals::RunTool("annexport", annals::AnnexportMain, args, out, err);
+  if (!err.Text().empty()) annals::SayOnStandardError(err.Text());
+  return code;
+}
 constexpr std::array<const char*, 3> kTables = {"races", "planets",
                                                 "shiptypes"};
 constexpr std::array<size_t, 3> kColumns = {12, 14, 7};
@@ -175,24 +193,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return args;
   };
 
-  ToolOutcome info = RunTool(annals::AnninfoMain, with({}));
+  ToolOutcome info = RunTool(Info, with({}));
   Require(info.code == 0 || info.code == 1, "anninfo: a usage error");
   Require((info.code == 0) == !info.out.empty(),
           "anninfo: facts with a failure, or none without");
-  ToolOutcome json = RunTool(annals::AnninfoMain, with({"--json"}));
+  ToolOutcome json = RunTool(Info, with({"--json"}));
   Require(json.code == info.code, "anninfo --json read otherwise");
   if (json.code == 0) {
     Require(annals::fuzz::IsOneJsonValue(json.out),
             "anninfo --json: not one JSON value");
   }
 
-  ToolOutcome csv = RunTool(annals::AnnexportMain, with({"-o", "out/"}));
-  ToolOutcome tsv =
-      RunTool(annals::AnnexportMain, with({"-t", "tsv", "-o", "out/"}));
-  ToolOutcome lines = RunTool(annals::AnnexportMain,
-                              with({"-t", "jsonl", "-o", "lines.jsonl"}));
-  ToolOutcome database = RunTool(annals::AnnexportMain,
-                                 with({"-t", "sqlite", "-o", "game.sqlite"}));
+  ToolOutcome csv = RunTool(Export, with({"-o", "out/"}));
+  ToolOutcome tsv = RunTool(Export, with({"-t", "tsv", "-o", "out/"}));
+  ToolOutcome lines =
+      RunTool(Export, with({"-t", "jsonl", "-o", "lines.jsonl"}));
+  ToolOutcome database =
+      RunTool(Export, with({"-t", "sqlite", "-o", "game.sqlite"}));
   for (const ToolOutcome* run : {&csv, &tsv, &lines, &database}) {
     Require(run->code == info.code, "annexport read otherwise than anninfo");
     Require(run->out.empty(), "annexport wrote to standard output");

@@ -7,23 +7,28 @@
 #include <cstring>
 #include <span>
 
+#include "binary/bin_history.h"
+#include "comm/gch_history.h"
 #include "common/path.h"
 #include "dbase/dbf_table.h"
 #include "dbase/history_tables.h"
+#include "view/gvh_history.h"
 
 namespace annals {
 namespace {
 
 // The files each folder form holds; the first is the one that tells it.
-constexpr std::string_view kTableFiles[] = {"races.dbf", "planets.dbf",
-                                            "shiptypes.dbf"};
-constexpr std::string_view kBinFiles[] = {"races.bin", "names.txt",
-                                          "planets.bin", "shiptype.bin"};
-constexpr std::string_view kGchFile = "gcomm.his";
-constexpr std::string_view kGvhFile = "gv.his";
+constexpr std::string_view kTableFiles[] = {HistoryTables::kRaceTableName,
+                                            HistoryTables::kPlanetTableName,
+                                            HistoryTables::kShipTypeTableName};
+constexpr std::string_view kBinFiles[] = {kBinRaceFile, kBinNameFile,
+                                          kBinPlanetFile, kBinShipTypeFile};
+// The files an empty name stands for ("gcomm.his", "gv.his").
+std::string GchFile() { return GchHistory::FileNameFor(""); }
+std::string GvhFile() { return GvhHistory::FileNameFor(""); }
 
-constexpr unsigned char kGchMagic[] = {0xDE, 0xDA, 0xAD, 0x1B};
-constexpr std::string_view kGvhMagic = "\x12[GV+ History file]";
+constexpr const uint8_t* kGchMagic = GchHistory::kHeader;
+constexpr size_t kGchMagicSize = GchHistory::kMagicSize;
 constexpr size_t kTextProbe = 64 * 1024;
 
 enum class Kind { kMissing, kFile, kFolder, kOther };
@@ -125,25 +130,29 @@ bool DetectFolder(const std::string& folder, HistorySourcePath* found,
     *found = BinIn(folder);
     return true;
   }
-  for (std::string_view name : {kGchFile, kGvhFile}) {
+  for (const std::string& name : {GchFile(), GvhFile()}) {
     if (HasFile(folder, name)) {
       return DetectHistoryForm(folder + std::string(name), found, why);
     }
   }
-  *why = "a folder holding no history (no races.dbf, races.bin, " +
-         std::string(kGchFile) + " or " + std::string(kGvhFile) + ")";
+  *why = "a folder holding no history (no races.dbf, races.bin, " + GchFile() +
+         " or " + GvhFile() + ")";
   return false;
 }
 
 bool DetectFile(std::string_view source, const std::string& host_path,
                 HistorySourcePath* found, std::string* why) {
   std::string head = Head(host_path, kTextProbe);
-  if (head.size() >= sizeof kGchMagic &&
-      std::memcmp(head.data(), kGchMagic, sizeof kGchMagic) == 0) {
+  if (head.size() >= kGchMagicSize &&
+      std::memcmp(head.data(), kGchMagic, kGchMagicSize) == 0) {
     *found = {HistoryForm::kGch, std::string(source), std::string(source)};
     return true;
   }
-  if (std::string_view(head).substr(0, kGvhMagic.size()) == kGvhMagic) {
+  if (head.size() >= 1 + kGvhHeaderText.size() &&
+      static_cast<size_t>(static_cast<unsigned char>(head[0])) ==
+          kGvhHeaderText.size() &&
+      std::string_view(head).substr(1, kGvhHeaderText.size()) ==
+          kGvhHeaderText) {
     *found = {HistoryForm::kGvh, std::string(source), std::string(source)};
     return true;
   }
@@ -223,9 +232,8 @@ HistorySourcePath SourceOfForm(HistoryForm form, std::string_view source) {
     case HistoryForm::kGch:
     case HistoryForm::kGvh:
       if (folder) {
-        std::string file =
-            AsFolder(source) +
-            std::string(form == HistoryForm::kGch ? kGchFile : kGvhFile);
+        std::string file = AsFolder(source) +
+                           (form == HistoryForm::kGch ? GchFile() : GvhFile());
         return {form, file, file};
       }
       break;

@@ -66,7 +66,7 @@ void ReadHistory(HistoryForm form, std::string_view path, HistorySink& sink,
     case HistoryForm::kTxt: {
       TxtHistory text;
       text.OpenRead(path);
-      ReadTxtHistory(text, sink);
+      ReadTxtHistory(text, sink, cut == CutRecords::kRefused);
       text.Close();
       return;
     }

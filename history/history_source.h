@@ -38,7 +38,9 @@ std::string_view HistoryFormWord(HistoryForm form);
 bool PassesPlanetCounts(HistoryForm form);
 
 // What a table or a binary history file that ends inside a record is
-// taken for. A history file that ends early is always a short read.
+// taken for. A history file that ends early is always a short read. The
+// strict reading (kRefused) also refuses text reports with a race line
+// that cannot be read or no title line (report/txt_reader.h).
 enum class CutRecords {
   kDropped,  // the records before the cut, as the old programs read it
   kRefused,  // damage: run-time error 100 at the file and its size, before

@@ -3,10 +3,12 @@
 #include <optional>
 
 #include "common/fatal.h"
+#include "common/program.h"
 #include "common/progress.h"
+#include "common/tool_args.h"
 #include "info/history_summary.h"
+#include "info/read_source.h"
 #include "info/summary_text.h"
-#include "info/tool_frame.h"
 
 namespace annals {
 namespace {
@@ -33,17 +35,10 @@ constexpr std::string_view kHelp =
     "  --verbose         say on standard error how the names are read\n"
     "  --help, --version\n";
 
-int UsageError(std::string_view text) {
-  ToolMessage(kProgram, text);
-  ToolMessage(kProgram,
-              "usage: anninfo [--form F] [--json] "
-              "[--codepage NAME] SOURCE (see --help)");
-  return kToolUsage;
-}
-
 }  // namespace
 
-int AnninfoMain(std::span<const std::string> args, OutStream& out) {
+int AnninfoMain(std::span<const std::string> args, OutStream& out,
+                OutStream& err) {
   std::string form;
   std::optional<std::string> codepage;
   std::optional<std::string> source;
@@ -53,56 +48,48 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out) {
   while (arg.Next()) {
     std::string value;
     if (arg.IsOperand()) {
-      if (source) return UsageError("more than one source given");
+      if (source) UsageError("more than one source given");
       source = arg.Arg();
     } else if (arg.Is('h', "help") || arg.Arg() == "-?") {
       out.Write(kHelp);
-      return kToolDone;
+      return 0;
     } else if (arg.Is(0, "version")) {
-      out.Write("anninfo (Galaxy PLUS history tools) ");
-      out.Write(kToolVersion);
-      out.Write("\n");
-      return kToolDone;
+      WriteToolVersion(kProgram, out);
+      return 0;
     } else if (arg.Is('q', "quiet")) {
       QuietProgress();
     } else if (arg.Is(0, "json")) {
-      if (arg.FlagHasValue()) return UsageError("--json takes no value");
+      if (arg.FlagHasValue()) UsageError("--json takes no value");
       json = true;
     } else if (arg.Is(0, "verbose")) {
-      if (arg.FlagHasValue()) return UsageError("--verbose takes no value");
+      if (arg.FlagHasValue()) UsageError("--verbose takes no value");
       verbose = true;
     } else if (arg.Is(0, "form")) {
-      if (!arg.Value(&form)) return UsageError("--form needs a form");
+      if (!arg.Value(&form)) UsageError("--form needs a form");
     } else if (arg.Is(0, "codepage") || arg.Is(0, "encoding")) {
-      if (!arg.Value(&value)) return UsageError("--codepage needs a name");
+      if (!arg.Value(&value)) UsageError("--codepage needs a name");
       codepage = value;
     } else {
-      return UsageError("unknown option " + arg.Arg());
+      UsageError("unknown option " + arg.Arg());
     }
   }
-  if (!source) return UsageError("no source given");
+  if (!source) UsageError("no source given");
 
-  bool usage = false;
   std::optional<HistorySourcePath> found =
-      FindSource(kProgram, *source, form, &usage);
-  if (!found) return usage ? kToolUsage : kToolFailed;
-  std::optional<NameDecoder> names =
-      ChooseNames(kProgram, *found, codepage, verbose);
-  if (!names) return kToolUsage;
+      FindSource(kProgram, err, *source, form);
+  if (!found) return kExitFailure;
+  NameDecoder names = ChooseNames(kProgram, err, *found, codepage, verbose);
 
   HistorySummary summary(PassesPlanetCounts(found->form));
-  if (!ReadSource(kProgram, *found, summary, summary)) return kToolFailed;
-  try {
-    out.Write(json ? SummaryJson(summary, *found, *names)
-                   : SummaryText(summary, *found, *names));
-    out.Flush();
-  } catch (const FatalError&) {
-    out.Discard();
-    ToolMessage(kProgram, "cannot write standard output");
-    return kToolFailed;
+  if (!ReadSource(kProgram, err, *found, summary, summary)) {
+    return kExitFailure;
   }
-  GiveNameHint(kProgram, *names);
-  return kToolDone;
+  // Standard output that fails ends the run here, before the hint.
+  out.Write(json ? SummaryJson(summary, *found, names)
+                 : SummaryText(summary, *found, names));
+  out.Flush();
+  GiveNameHint(kProgram, err, names);
+  return 0;
 }
 
 }  // namespace annals

@@ -17,7 +17,9 @@
 
 namespace annals {
 
-int AnninfoMain(std::span<const std::string> args, OutStream& out);
+// A routine of the frame of our own programs (ToolRoutine).
+int AnninfoMain(std::span<const std::string> args, OutStream& out,
+                OutStream& err);
 
 }  // namespace annals
 

@@ -109,24 +109,6 @@ TEST(HistorySummary, NoTurnsAndNamesOnlyFromTheFirstCall) {
   EXPECT_EQ(*summary.RaceName(), "Me");
 }
 
-TEST(ShellWord, QuotesWhatAShellWouldSplitOrExpand) {
-  struct Case {
-    std::string name, word;
-  } cases[] = {
-      {"Terrans", "Terrans"},
-      {"Red Giants", "'Red Giants'"},
-      {"O'Neil", "'O'\\''Neil'"},
-      {"Dollar$", "'Dollar$'"},
-      {"a*b", "'a*b'"},
-      {"", "''"},
-      {"Терране", "Терране"},
-      {"Tab\there", "$'Tab\\x09here'"},
-      {"ctl\x01'x\\", "$'ctl\\x01\\'x\\\\'"},
-      {"K-9.5_x", "K-9.5_x"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ShellWord(c.name), c.word) << c.name;
-}
-
 TEST(SummaryText, SixtyRacesFitEightyColumns) {
   HistorySummary summary;
   std::vector<Block> blocks;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/json_text.h"
+#include "common/message_text.h"
 
 namespace annals {
 namespace {
@@ -42,29 +43,6 @@ std::string CountRange(int64_t low, int64_t high) {
   return std::to_string(low) + " to " + std::to_string(high);
 }
 
-bool SafeInShell(unsigned char c) {
-  if (c >= 0x80) return true;
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-      (c >= '0' && c <= '9')) {
-    return true;
-  }
-  switch (c) {
-    case '_':
-    case '-':
-    case '.':
-    case ',':
-    case '/':
-    case '+':
-    case '=':
-    case ':':
-    case '@':
-    case '%':
-      return true;
-    default:
-      return false;
-  }
-}
-
 void JsonNumberOrNull(std::string& out, bool held, int64_t value) {
   if (held) {
     Number(out, value);
@@ -98,56 +76,12 @@ std::string TurnRangesText(const std::vector<TurnRange>& ranges) {
   return text;
 }
 
-std::string ShellWord(std::string_view text) {
-  if (text.empty()) return "''";
-  bool safe = true;
-  bool control = false;
-  for (char c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (!SafeInShell(u)) safe = false;
-    if (u < 0x20 || u == 0x7F) control = true;
-  }
-  // A leading "-" would read as an option, but annals takes none that way
-  // after the race name; it stays.
-  if (safe) return std::string(text);
-  std::string word;
-  if (!control) {
-    word += '\'';
-    for (char c : text) {
-      if (c == '\'') {
-        word += "'\\''";
-      } else {
-        word += c;
-      }
-    }
-    word += '\'';
-    return word;
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  word += "$'";
-  for (char c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (c == '\'' || c == '\\') {
-      word += '\\';
-      word += c;
-    } else if (u < 0x20 || u == 0x7F) {
-      word += "\\x";
-      word += kHex[u >> 4];
-      word += kHex[u & 15];
-    } else {
-      word += c;
-    }
-  }
-  word += '\'';
-  return word;
-}
-
 std::string SummaryText(const HistorySummary& summary,
                         const HistorySourcePath& source, NameDecoder& names) {
   FormContents contents = ContentsOf(source.form);
   std::string out;
   Label(out, "Source:");
-  out += source.files;
+  out += ValidUtf8(source.files);
   out += " (";
   out += HistoryFormWord(source.form);
   out += ", ";
@@ -245,6 +179,22 @@ std::string SummaryText(const HistorySummary& summary,
     RightNumber(out, race.turns, 6);
     out += '\n';
   }
+  // annals finds a name not stored as UTF-8 only with the page it is shown
+  // in set: the command for the first such race, to be pasted.
+  for (const RaceSpan& race : summary.Races()) {
+    std::string name = names.Decode(race.name);
+    if (name == race.name) continue;
+    if (names.Page() != nullptr && names.Page()->IsUtf8()) break;
+    const CodePage& page =
+        names.Page() != nullptr ? *names.Page() : CodePage::Cp437();
+    out +=
+        "\nNames not stored as UTF-8 are typed to annals with their code "
+        "page set:\n  ";
+    out += AnnalsCommand(HistoryFormWord(source.form), source.path, name,
+                         page.Name());
+    out += '\n';
+    break;
+  }
   return out;
 }
 
@@ -257,7 +207,7 @@ std::string SummaryJson(const HistorySummary& summary,
   out += ",\"description\":";
   AppendJsonString(out, FormDescription(source.form));
   out += ",\"files\":";
-  AppendJsonString(out, source.files);
+  AppendJsonString(out, ValidUtf8(source.files));
   out += ",\"game\":";
   JsonNameOrNull(out, summary.GameName(), names);
   out += ",\"race\":";

@@ -21,12 +21,6 @@ namespace annals {
 // negative); "none" for none.
 std::string TurnRangesText(const std::vector<TurnRange>& ranges);
 
-// `text` as one shell word: as it is when every character is safe
-// (letters, digits, non-ASCII text, and _ - . , / + = : @ %), else in
-// single quotes ('Red Giants', with ' as '\''), or as $'...' with escapes
-// when it holds a control character. The empty text is ''.
-std::string ShellWord(std::string_view text);
-
 // The lines of anninfo, LF-ended.
 std::string SummaryText(const HistorySummary& summary,
                         const HistorySourcePath& source, NameDecoder& names);

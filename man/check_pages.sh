@@ -4,8 +4,9 @@
 # prints for /? stands in its page as printed.
 # Usage: check_pages.sh BIN_DIR PAGE_DIR PROGRAM...
 # With OWN_PROGRAMS=1 the programs are of today's conventions: --help exits
-# with 0, and its lines need not stand in the page; PAGE_DIR/PROGRAM.1 may
-# then be PAGE_DIR/*/PROGRAM.1.
+# with 0, and its lines need not stand in the page, whose footer names the
+# version that --version prints; PAGE_DIR/PROGRAM.1 may then be
+# PAGE_DIR/*/PROGRAM.1.
 bin_dir=$1
 page_dir=$2
 shift 2
@@ -24,7 +25,7 @@ fail() {
 }
 for program in "$@"; do
   page=$page_dir/$program.1
-  if [ "${OWN_PROGRAMS:-0}" = 1 ]; then
+  if [ "${OWN_PROGRAMS:-0}" = 1 ] && [ ! -f "$page" ]; then
     for found in "$page_dir"/*/"$program.1"; do page=$found; done
   fi
   if [ ! -f "$page" ]; then
@@ -47,6 +48,10 @@ for program in "$@"; do
     code=$?
     [ $code -eq 0 ] || fail "$program --help ended with $code"
     [ -s "$work/usage.out" ] || fail "$program --help printed nothing"
+    version=$("$bin_dir/$program" --version | sed -n '1s/.* //p')
+    footer=$(sed -n '1s/^\.TH .*"Galaxy PLUS history tools \([^"]*\)".*/\1/p' "$page")
+    [ -n "$version" ] && [ "$footer" = "$version" ] ||
+      fail "footer version \"$footer\", $program --version \"$version\""
     continue
   fi
   "$bin_dir/$program" /? >"$work/usage.out"

@@ -331,6 +331,20 @@ size_t FirstLineEnd(std::string_view text) {
   return n;
 }
 
+// The lines that end in `text`: CR, LF and CR LF each end one.
+int64_t CountLineEnds(std::string_view text) {
+  int64_t ends = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++ends;
+    } else if (text[i] == '\r') {
+      ++ends;
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+  }
+  return ends;
+}
+
 bool Holds(std::string_view line, std::string_view a, std::string_view b) {
   return line.find(a) != std::string_view::npos ||
          line.find(b) != std::string_view::npos;
@@ -341,6 +355,7 @@ bool Holds(std::string_view line, std::string_view a, std::string_view b) {
 void TxtHistory::OpenRead(std::string_view path) {
   skip_lf_ = false;
   ended_ = false;
+  line_number_ = 0;
   read_line_.reserve(WordList::kMaxLine);
   if (path.empty()) {
     in_.Attach(0, "standard input");
@@ -370,6 +385,7 @@ bool TxtHistory::ReadLine(std::string& line) {
     }
     line.assign(view.data(), std::min(end, WordList::kMaxLine));
     in_.Consume(end + 1);
+    ++line_number_;
     if (mark == '\r') skip_lf_ = true;
     if (mark == 26) ended_ = true;
     return true;
@@ -399,6 +415,7 @@ bool TxtHistory::ReadLine(std::string& line) {
     c = in_.Get();
   }
   line.assign(kept, n);
+  ++line_number_;
   return true;
 }
 
@@ -438,6 +455,7 @@ bool TxtHistory::ReadWordsOfLineWith(std::string_view a, std::string_view b) {
       if (at == region.size()) break;
       if (region[at] == 26) {
         // The text ends here, in a line that holds neither text.
+        line_number_ += CountLineEnds(region.substr(0, at));
         in_.Consume(at);
         ended_ = true;
         return ReadWords();
@@ -454,6 +472,7 @@ bool TxtHistory::ReadWordsOfLineWith(std::string_view a, std::string_view b) {
       const size_t line_end = at + FirstLineEnd(region.substr(at));
       if (line_end == region.size()) break;
       if (region[line_end] == 26) {
+        line_number_ += CountLineEnds(region.substr(0, line_end));
         in_.Consume(line_end);
         ended_ = true;
         return ReadWords();
@@ -461,6 +480,7 @@ bool TxtHistory::ReadWordsOfLineWith(std::string_view a, std::string_view b) {
       from = line_from = line_end + 1;
     }
     if (found < region.size()) {
+      line_number_ += CountLineEnds(region.substr(0, found));
       in_.Consume(found);
       if (!ReadWords()) return false;
       if (Holds(words_.Line(), a, b)) return true;
@@ -475,6 +495,7 @@ bool TxtHistory::ReadWordsOfLineWith(std::string_view a, std::string_view b) {
       continue;
     }
     skip_lf_ = region[line_start - 1] == '\r';
+    line_number_ += CountLineEnds(region.substr(0, line_start));
     in_.Consume(line_start);
   }
 }

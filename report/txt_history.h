@@ -107,6 +107,9 @@ class TxtHistory {
   bool ReadWordsOfLineWith(std::string_view a, std::string_view b);
   // The words of the line last read by ReadWords.
   const WordList& Words() const { return words_; }
+  // The number of the line last read, counted from 1 (lines passed over
+  // by ReadWordsOfLineWith count too).
+  int64_t LineNumber() const { return line_number_; }
   // Fills `race` from the words of `words`: word 1 the name, 2 to 7 the six
   // reals, 8 the planets (low 16 bits), 9 the relation code (255 when the
   // word is missing or not found in "PW-"), 10 the votes; the race is full
@@ -138,6 +141,7 @@ class TxtHistory {
   InFile in_;
   bool skip_lf_ = false;  // the last line ended with CR: a LF may follow
   bool ended_ = false;    // a byte 26 or the end has been met
+  int64_t line_number_ = 0;
   std::string read_line_;
   WordList words_;
 };

@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "common/fatal.h"
+#include "common/message_text.h"
+#include "common/numbers.h"
+
 namespace annals {
 namespace {
 
@@ -16,9 +20,43 @@ bool IsPlayersHeading(const WordList& words) {
          words.WordAt(3) == "Players";
 }
 
+// A race line's words: the name, six reals, the planets, the relation, the
+// votes, and "*" when the race is full.
+constexpr int kRaceWords = 10;
+
+[[noreturn]] void LineError(const TxtHistory& text, std::string_view what) {
+  std::string line = "line " + std::to_string(text.LineNumber()) + ": ";
+  line += what;
+  FailWith(kExitFailure, line);
+}
+
+// A race line of the strict reading: every field there, every number one.
+// A negative value is written "-".
+void CheckRaceLine(const TxtHistory& text) {
+  const WordList& words = text.Words();
+  if (words.Count() < kRaceWords) {
+    LineError(text, "a race line of " + std::to_string(words.Count()) +
+                        " fields, where " + std::to_string(kRaceWords) +
+                        " or " + std::to_string(kRaceWords + 1) +
+                        " are wanted");
+  }
+  for (int k : {2, 3, 4, 5, 6, 7, 8, 10}) {
+    std::string_view word = words.WordAt(k);
+    ExtendedReal real = 0;
+    int32_t integer = 0;
+    bool number = word == "-" || (k == 8 ? ReadInteger(word, &integer)
+                                         : ReadReal(word, &real));
+    if (!number) {
+      LineError(text, "field " + std::to_string(k) + " of the race line, " +
+                          QuotedInput(word) + ", is not a number");
+    }
+  }
+}
+
 }  // namespace
 
-void ReadTxtHistory(TxtHistory& text, HistorySink& sink) {
+void ReadTxtHistory(TxtHistory& text, HistorySink& sink, bool strict) {
+  bool titled = false;
   bool in_turn = false;
   RaceRecord race;
   std::string skipped;
@@ -29,6 +67,7 @@ void ReadTxtHistory(TxtHistory& text, HistorySink& sink) {
       sink.Names(words.WordAt(6), words.WordAt(1));
       sink.Turn(static_cast<int16_t>(words.IntegerAt(8)));
       in_turn = true;
+      titled = true;
       continue;
     }
     if (!in_turn || !IsPlayersHeading(words)) continue;
@@ -40,10 +79,12 @@ void ReadTxtHistory(TxtHistory& text, HistorySink& sink) {
     if (!column_line) break;
     sink.BeginRaces();
     while (text.ReadWords() && !text.Words().Line().empty()) {
+      if (strict) CheckRaceLine(text);
       text.ReadRace(race);
       sink.Race(race);
     }
   }
+  if (strict && !titled) FailWith(kExitFailure, "not a file of turn reports");
   sink.End();
 }
 

@@ -20,8 +20,12 @@
 
 namespace annals {
 
-// Reads `text`, opened with OpenRead, to its end, then calls End.
-void ReadTxtHistory(TxtHistory& text, HistorySink& sink);
+// Reads `text`, opened with OpenRead, to its end, then calls End. With
+// `strict`, a race line with fewer than 10 words or whose number words
+// (2 to 8, 10) are not numbers ends the program ("line 12: ..."), and so
+// does a text without a title line ("not a file of turn reports"), exit
+// code 1; otherwise such a line is read as the lister reads it.
+void ReadTxtHistory(TxtHistory& text, HistorySink& sink, bool strict = false);
 
 }  // namespace annals
 

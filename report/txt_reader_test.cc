@@ -1,6 +1,8 @@
 // The reading side of turn reports: line ends, the end of the text, long
 // lines, and race lines read back into records.
 
+#include "report/txt_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -242,6 +244,71 @@ TEST(TxtReaderTest, RaceWrittenByTheReportReadsBack) {
   EXPECT_EQ(back.Relations, race.Relations);  // "-" is read as the word "-"
   EXPECT_EQ(back.Votes, race.Votes);
   EXPECT_EQ(back.Full, race.Full);
+}
+
+// The strict reading of the summary and the exporter: a race line cut
+// short or holding a word that is no number, and a text with no title, end
+// the run naming the line; the lister's reading takes them as it always
+// did. The line is counted also over lines the scan for titles passes over.
+TEST(TxtReaderTest, StrictReadingRefusesRaceLinesItCannotRead) {
+  struct RaceCount : HistorySink {
+    void Race(const RaceRecord&) override { ++races; }
+    int races = 0;
+  };
+  const std::string title = "Terrans Report for Galaxy PLUS Game Turn 3";
+  const std::string table = "Status of Players\n\nN D W S C P I # R V\n";
+  struct Case {
+    const char* what;
+    std::string race_line;  // empty: no title and no table at all
+    std::string message;    // empty: read
+  } cases[] = {
+      {"whole", "Vulcans 1 1 1 1 1000 1000 1 P 10 *", ""},
+      {"not full, negative values", "Vulcans - 1 1 1 - 1000 - P 10", ""},
+      {"cut short", "Vulcans 1 1 1 1 10",
+       "line L: a race line of 6 fields, where 10 or 11 are wanted"},
+      {"a real that is no number", "Foo 1 x 1 1 1000 1000 1 P 10 *",
+       "line L: field 3 of the race line, \"x\", is not a number"},
+      {"planets not an integer", "Foo 1 1 1 1 1000 1000 1.5 P 10 *",
+       "line L: field 8 of the race line, \"1.5\", is not a number"},
+      {"votes", "Foo 1 1 1 1 1000 1000 1 P ten", "field 10"},
+      {"no title", "", "not a file of turn reports"},
+  };
+  // Filler long enough for the scan, with every kind of line end.
+  std::string filler;
+  for (int i = 0; i < 3000; ++i) {
+    filler += "filler line " + std::to_string(i) +
+              (i % 3 == 0   ? "\r\n"
+               : i % 3 == 1 ? "\n"
+                            : "\r");
+  }
+  const int race_line_number = 3000 + 1 + 3 + 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = c.race_line.empty() ? filler + "Status of Players\n"
+                                            : filler + title + "\r\n" + table +
+                                                  c.race_line + "\r\n\r\n";
+    std::string message = c.message;
+    if (size_t at = message.find("line L"); at != std::string::npos) {
+      message.replace(at + 5, 1, std::to_string(race_line_number));
+    }
+    ScratchDir dir;
+    WriteFile(dir.File("in.txt"), bytes);
+    for (bool strict : {false, true}) {
+      TxtHistory text;
+      text.OpenRead(dir.File("in.txt"));
+      RaceCount sink;
+      auto read = [&] { ReadTxtHistory(text, sink, strict); };
+      if (!strict || message.empty()) {
+        EXPECT_EQ(test::FatalCode(read), 0) << strict;
+        EXPECT_EQ(sink.races, c.race_line.empty() ? 0 : 1);
+      } else {
+        FatalError error = test::CatchFatal(read);
+        EXPECT_EQ(error.Code(), kExitFailure);
+        EXPECT_NE(error.Line().find(message), std::string::npos)
+            << error.Line();
+      }
+    }
+  }
 }
 
 }  // namespace

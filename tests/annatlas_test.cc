@@ -86,7 +86,7 @@ TEST(Annatlas, HelpVersionAndUsageErrors) {
   EXPECT_NE(help.out.find("Usage: annatlas"), std::string::npos);
   AtlasRun version = Atlas(dir, {"--version"});
   EXPECT_EQ(version.code, 0);
-  EXPECT_EQ(version.out.rfind("annatlas ", 0), 0u);
+  EXPECT_EQ(version.out, "annatlas (Galaxy PLUS history tools) 1.00\n");
   struct Case {
     std::vector<std::string> args;
     const char* message;
@@ -102,7 +102,11 @@ TEST(Annatlas, HelpVersionAndUsageErrors) {
   for (const Case& c : cases) {
     AtlasRun r = Atlas(dir, c.args);
     EXPECT_EQ(r.code, 2) << c.message;
+    EXPECT_EQ(r.err.rfind("annatlas: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_TRUE(
+        r.err.ends_with("\nTry 'annatlas --help' for more information.\n"))
+        << r.err;
     EXPECT_EQ(r.out, "");
   }
 }

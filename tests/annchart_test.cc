@@ -307,7 +307,7 @@ TEST(AnnchartTest, UsageForHelpAndBadOptions) {
   }
   RunResult version = RunBinary("annchart", {"--version"});
   EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out, "annchart 1.00\n");
+  EXPECT_EQ(version.out, "annchart (Galaxy PLUS history tools) 1.00\n");
   const struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -322,8 +322,9 @@ TEST(AnnchartTest, UsageForHelpAndBadOptions) {
     RunResult result = RunBinary("annchart", c.args);
     EXPECT_EQ(result.exit_code, 2) << c.args[0];
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "annchart: " + c.message +
-                              " (annchart --help shows the usage)\n");
+    EXPECT_EQ(result.err,
+              "annchart: " + c.message +
+                  "\nTry 'annchart --help' for more information.\n");
   }
 }
 

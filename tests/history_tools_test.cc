@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -157,19 +159,74 @@ TEST_F(HistoryToolsTest, SourcesCutAtEveryByteAreRefusedAndWriteNothing) {
   }
 }
 
+// Tables damaged in their header or cut inside a record: refused by every
+// program of our own with the old run-time error 100, the old page kept. A
+// header no table has is refused by the lister too.
+TEST_F(HistoryToolsTest, DamagedTablesAreRefusedByEveryProgram) {
+  auto patch = [](std::string bytes, size_t at, std::string with) {
+    return bytes.replace(at, with.size(), with);
+  };
+  const std::string races = ReadFile(dir_.File("tables/races.dbf"));
+  const std::string planets = ReadFile(dir_.File("tables/planets.dbf"));
+  const size_t drive_width = 32 + 2 * 32 + 16;  // races.dbf: DRIVE, 3rd
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string bytes;
+    bool broken_header;  // no valid table has it: the lister refuses it too
+  } cases[] = {
+      {"cut inside a record", "planets.dbf", planets.substr(0, 900), false},
+      {"row count 4000000000", "races.dbf",
+       patch(races, 4, std::string("\x00\x28\x6b\xee", 4)), false},
+      {"header length 65535", "races.dbf",
+       patch(races, 8, std::string("\xff\xff", 2)), false},
+      {"record length 1", "races.dbf",
+       patch(races, 10, std::string("\x01\x00", 2)), true},
+      {"a field of width 0", "races.dbf",
+       patch(races, drive_width, std::string("\x00", 1)), true},
+  };
+  WriteFile(dir_.File("atlas.html"), "old page");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_.File("bad"));
+    std::filesystem::copy(dir_.File("tables"), dir_.File("bad"));
+    WriteFile(dir_.File("bad/" + c.file), c.bytes);
+    const std::string message = "Runtime error 100 at bad/" + c.file;
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"anninfo", "bad/"},
+          std::vector<std::string>{"annexport", "-t", "jsonl", "bad/"},
+          std::vector<std::string>{"annatlas", "-o", "atlas.html", "bad/"}}) {
+      ToolRun r = Tool(command[0], {command.begin() + 1, command.end()});
+      EXPECT_EQ(r.code, 1) << command[0];
+      EXPECT_EQ(r.out, "") << command[0];
+      EXPECT_EQ(r.err.rfind(command[0] + ": ", 0), 0u) << r.err;
+      EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadFile(dir_.File("atlas.html")), "old page");
+    // The old programs: the lister, and a converter of tables.
+    ToolRun listed = Tool("annals", {"/Fdbf", "/Ibad/", "Terrans"});
+    EXPECT_EQ(listed.out.find(message) != std::string::npos, c.broken_header)
+        << listed.out;
+    if (c.broken_header) {
+      ToolRun converted = Tool("tbl2comm", {"bad/", "out.his"});
+      EXPECT_EQ(converted.code, 100);
+      EXPECT_EQ(converted.out, message + ".\r\n");
+    }
+  }
+}
+
 TEST_F(HistoryToolsTest, CommandLinesRefusedAsUsageErrors) {
   struct Case {
     std::string program;
     std::vector<std::string> args;
     std::string message;
-    bool usage_line = true;  // followed by the short usage line
   };
   const Case cases[] = {
       {"anninfo", {}, "no source given"},
       {"anninfo", {"gv.his", "tables"}, "more than one source given"},
       {"anninfo", {"--frobnicate", "gv.his"}, "unknown option --frobnicate"},
-      {"anninfo", {"--form", "xyz", "gv.his"}, "unknown form \"xyz\"", false},
-      {"anninfo", {"--codepage", "cp999", "gv.his"}, "cp999", false},
+      {"anninfo", {"--form", "xyz", "gv.his"}, "unknown form \"xyz\""},
+      {"anninfo", {"--codepage", "cp999", "gv.his"}, "cp999"},
       {"anninfo", {"--json=yes", "gv.his"}, "--json takes no value"},
       {"anninfo", {"--verbose=no", "gv.his"}, "--verbose takes no value"},
       {"annexport", {}, "no source given"},
@@ -184,21 +241,21 @@ TEST_F(HistoryToolsTest, CommandLinesRefusedAsUsageErrors) {
        {"--bom=no", "--table", "races", "gv.his"},
        "--bom takes no value"},
       {"annexport", {"--verbose=no", "gv.his"}, "--verbose takes no value"},
-      {"annexport", {"-t", "jsonl", "--form", "xyz", "gv.his"}, "xyz", false},
-      {"annexport",
-       {"-t", "jsonl", "--codepage", "cp999", "gv.his"},
-       "cp999",
-       false},
+      {"annexport", {"-t", "jsonl", "--form", "xyz", "gv.his"}, "xyz"},
+      {"annexport", {"-t", "jsonl", "--codepage", "cp999", "gv.his"}, "cp999"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program + " " + c.message);
     ToolRun r = Tool(c.program, c.args);
     EXPECT_EQ(r.code, 2) << r.err;
     EXPECT_EQ(r.out, "");
+    // One line that says what is wrong, one that points to --help.
+    const std::string hint =
+        "Try '" + c.program + " --help' for more information.\n";
+    EXPECT_EQ(r.err.rfind(c.program + ": ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("usage: " + c.program) != std::string::npos,
-              c.usage_line)
-        << r.err;
+    ASSERT_TRUE(r.err.ends_with("\n" + hint)) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - hint.size() - 1) << r.err;
   }
   EXPECT_EQ(ListDir(dir_.Path()),
             (std::vector<std::string>{"game", "gv.his", "tables"}));
@@ -208,7 +265,8 @@ TEST_F(HistoryToolsTest, CommandLinesRefusedAsUsageErrors) {
     EXPECT_EQ(help.out.rfind(std::string("Usage: ") + program, 0), 0u);
     ToolRun version = Tool(program, {"--version"});
     EXPECT_EQ(version.code, 0);
-    EXPECT_EQ(version.out.rfind(program, 0), 0u);
+    EXPECT_EQ(version.out,
+              std::string(program) + " (Galaxy PLUS history tools) 1.00\n");
   }
 }
 
@@ -355,6 +413,208 @@ TEST_F(HistoryToolsTest, AnEmptyListingPointsToTheClosestNamesAndAnninfo) {
   EXPECT_NE(tables.err.find("\"anninfo --form dbf tables/\""),
             std::string::npos)
       << tables.err;
+}
+
+// A name stored in bytes that are not UTF-8 is shown decoded; the command
+// anninfo and annals' hint give for it lists the race when pasted.
+TEST_F(HistoryToolsTest, CommandsShownForNamesNotStoredAsUtf8WorkWhenPasted) {
+  for (const char* table : {"races.dbf", "planets.dbf"}) {
+    std::string bytes = ReadFile(dir_.File(std::string("tables/") + table));
+    for (size_t at; (at = bytes.find("Red Giants")) != std::string::npos;) {
+      bytes.replace(at, 10, "Red\xFFGiants");
+    }
+    WriteFile(dir_.File(std::string("tables/") + table), bytes);
+  }
+  auto last_line = [](const std::string& text) {
+    size_t end = text.find_last_not_of('\n');
+    size_t start = text.rfind('\n', end);
+    return text.substr(start + 1, end - start);
+  };
+  ToolRun info = Tool("anninfo", {"tables/"});
+  ASSERT_EQ(info.code, 0) << info.err;
+  std::string from_info = last_line(info.out);
+  size_t at =
+      from_info.find("ANNALS_CODEPAGE=cp437 annals /Fdbf /Itables/ 'Red");
+  ASSERT_NE(at, std::string::npos) << info.out;
+  from_info.erase(0, at);
+
+  // The shown name typed as it is finds nothing; the hint says what does.
+  ToolRun typed = Tool("annals", {"/Fdbf", "/Itables/", "Red\u00a0Giants"});
+  EXPECT_EQ(typed.out.find("\r\n3 "), std::string::npos) << typed.out;
+  at = typed.err.find(", type ");
+  ASSERT_NE(at, std::string::npos) << typed.err;
+  std::string from_hint =
+      last_line(typed.err.substr(0, typed.err.find('\n', at)));
+  from_hint.erase(0, from_hint.find(", type ") + 7);
+  EXPECT_EQ(from_hint, from_info);
+
+  for (const std::string& command : {from_info, from_hint}) {
+    test::RunResult pasted =
+        test::RunShell("PATH=$B:$PATH; " + command, dir_.Path());
+    EXPECT_EQ(pasted.exit_code, 0) << command;
+    EXPECT_NE(pasted.out.find("\r\n3 "), std::string::npos) << command << "\n"
+                                                            << pasted.out;
+  }
+}
+
+// Paths and names in messages reach the terminal with their control
+// characters escaped and their quotation marks too where they are quoted.
+TEST_F(HistoryToolsTest, MessagesEscapeControlCharacters) {
+  std::string bytes = ReadFile(dir_.File("tables/races.dbf"));
+  size_t at = bytes.find("Red Giants");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 10, "R\t\x1b[31m\"G\"");
+  WriteFile(dir_.File("tables/races.dbf"), bytes);
+  struct Case {
+    std::vector<std::string> command;
+    std::string shown;  // what the message must hold
+  } cases[] = {
+      {{"anninfo", "miss\x1b[31ming\nfile"}, "miss\\x1B[31ming\\nfile"},
+      {{"annexport", "-t", "jsonl", "miss\x1b[31ming"}, "miss\\x1B[31ming"},
+      {{"annatlas", "miss\x1b[31ming"}, "miss\\x1B[31ming"},
+      {{"annals", "/Fdbf", "/Itables/", "R G"}, "\"R\\t\\x1B[31m\\\"G\\\"\""},
+      {{"annals", "/Fdbf", "/Itables/", "a\x1b\"b"}, "\"a\\x1B\\\"b\""},
+  };
+  for (const Case& c : cases) {
+    ToolRun r = Tool(c.command[0], {c.command.begin() + 1, c.command.end()});
+    EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\t'), std::string::npos) << r.err;
+    for (size_t line = 0; line < r.err.size();) {
+      size_t end = r.err.find('\n', line);
+      EXPECT_TRUE(
+          r.err.substr(line, end - line).starts_with(c.command[0] + ": "))
+          << r.err;
+      line = end + 1;
+    }
+  }
+}
+
+// A target that cannot be written: the message names it and says why.
+TEST_F(HistoryToolsTest, TargetFailuresSayWhy) {
+  std::filesystem::create_directory(dir_.File("folder"));
+  std::filesystem::create_directory(dir_.File("ro"));
+  ASSERT_EQ(::chmod(dir_.File("ro").c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(dir_.Path().c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("missing/atlas.html", dir_.File("dangle").c_str()), 0);
+  WriteFile(dir_.File("existing.txt"), "old");
+  // A device of our own that is always full, as /dev/full is.
+  ASSERT_EQ(::mknod(dir_.File("full").c_str(), S_IFCHR | 0666, makedev(1, 7)),
+            0);
+  const std::string long_name(262, 'a');
+  RunOptions plain, nobody, small, full_out;
+  nobody.unprivileged = true;
+  small.file_size_limit = 2000;
+  full_out.stdout_path = dir_.File("full");
+  struct Case {
+    std::vector<std::string> command;
+    RunOptions* options;
+    std::string message;
+  } cases[] = {
+      {{"annatlas", "-o", "folder", "gv.his"},
+       &plain,
+       "annatlas: cannot write folder: it is a folder"},
+      {{"annatlas", "-o", "dangle", "gv.his"},
+       &plain,
+       "annatlas: cannot write dangle: no such folder"},
+      {{"annatlas", "-o", "ro/atlas.html", "gv.his"},
+       &nobody,
+       "annatlas: cannot write ro/atlas.html: access denied"},
+      {{"annatlas", "-o", "big.html", "gv.his"},
+       &small,
+       "annatlas: cannot write big.html: file too large"},
+      {{"annatlas", "gv.his"},
+       &full_out,
+       "annatlas: Cannot write standard output: no space left on device"},
+      {{"annexport", "-t", "jsonl", "-o", long_name, "gv.his"},
+       &plain,
+       "annexport: Cannot write " + long_name + ": name too long"},
+      {{"annexport", "-o", "existing.txt", "gv.his"},
+       &plain,
+       "annexport: Cannot write into existing.txt: not a folder"},
+      {{"annexport", "-t", "jsonl", "-o", "full", "gv.his"},
+       &plain,
+       "annexport: Cannot write full: no space left on device"},
+      {{"annexport", "-t", "jsonl", "gv.his"},
+       &full_out,
+       "annexport: Cannot write standard output: no space left on device"},
+      {{"annexport", "-t", "jsonl", "-o", "big.jsonl", "gv.his"},
+       &small,
+       "annexport: Cannot write big.jsonl: file too large"},
+      {{"gengame", "--quiet", "big"},
+       &small,
+       "gengame: big/gcomm.his: file too large"},
+      {{"anninfo", "gv.his"},
+       &full_out,
+       "anninfo: Cannot write standard output: no space left on device"},
+  };
+  for (const Case& c : cases) {
+    ToolRun r = Tool(c.command[0], {c.command.begin() + 1, c.command.end()},
+                     *c.options);
+    EXPECT_EQ(r.code, 1) << c.message;
+    EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+  }
+  EXPECT_EQ(ReadFile(dir_.File("existing.txt")), "old");
+  EXPECT_FALSE(FileExists(dir_.File("big.html")));
+  EXPECT_FALSE(FileExists(dir_.File("big.jsonl")));
+}
+
+// Text reports that cannot be read whole are refused by anninfo and
+// annexport, naming the line; annals reads them as it always did.
+TEST_F(HistoryToolsTest, DamagedReportsAreRefused) {
+  ASSERT_EQ(Tool("comm2rep", {"game/gcomm.his", "report.txt"}).code, 0);
+  const std::string report = ReadFile(dir_.File("report.txt"));
+  const size_t heading = report.find("N D W S C P I # R V\r\n");
+  ASSERT_NE(heading, std::string::npos);
+  const size_t race = heading + 21;
+  const size_t race_end = report.find("\r\n", race);
+  const std::string line_number = std::to_string(
+      std::count(report.begin(), report.begin() + race, '\n') + 1);
+  auto with_race_line = [&](const std::string& line) {
+    return report.substr(0, race) + line + report.substr(race_end);
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> form;  // forced form, if any
+    std::string message;
+  } cases[] = {
+      {"cut short",
+       with_race_line("Vulcans 1 1 1 1 10"),
+       {},
+       "line " + line_number + ": a race line of 6 fields"},
+      {"a word that is no number",
+       with_race_line("Foo 1 x 1 1 1000 1000 1 P 10 *"),
+       {},
+       "line " + line_number + ": field 3 of the race line, \"x\""},
+      {"no title",
+       ReadFile(dir_.File("game/planets.bin")),
+       {"--form", "txt"},
+       "not a file of turn reports"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir_.File("bad.txt"), c.bytes);
+    for (const char* program : {"anninfo", "annexport"}) {
+      std::vector<std::string> args = c.form;
+      if (std::string_view(program) == "annexport") {
+        args.insert(args.end(), {"-t", "jsonl"});
+      }
+      args.push_back("bad.txt");
+      ToolRun r = Tool(program, args);
+      EXPECT_EQ(r.code, 1) << program;
+      EXPECT_EQ(r.out, "") << program;
+      EXPECT_EQ(r.err.rfind(std::string(program) + ": bad.txt: ", 0), 0u)
+          << r.err;
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+  }
+  WriteFile(dir_.File("bad.txt"), cases[0].bytes);
+  ToolRun listed = Tool("annals", {"/Ftxt", "/Ibad.txt", "Vulcans"});
+  EXPECT_EQ(listed.code, 0);
+  EXPECT_NE(listed.out.find("\r\n3 1.00 1.00 1.00 1.00 10.00 0.00 0 ? 0.00"),
+            std::string::npos)
+      << listed.out;
 }
 
 }  // namespace

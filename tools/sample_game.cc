@@ -1,5 +1,7 @@
 #include "tools/sample_game.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -7,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "binary/bin_history.h"
 #include "binary/bin_records.h"
 #include "binary/name_list.h"
 #include "comm/gch_history.h"
@@ -15,8 +18,10 @@
 #include "common/message_text.h"
 #include "common/new_file.h"
 #include "common/numbers.h"
+#include "common/path.h"
 #include "common/program.h"
 #include "common/progress.h"
+#include "common/tool_args.h"
 #include "records/records.h"
 
 namespace annals {
@@ -460,7 +465,7 @@ class Game {
   std::vector<Race> races_;
   std::vector<Planet> planets_;
   std::vector<ShipType> ship_types_;
-  NameList names_{"names.txt"};
+  NameList names_{std::string(kBinNameFile)};
 };
 
 std::string InDir(std::string_view dir, std::string_view name) {
@@ -510,12 +515,6 @@ void Usage(OutStream& out) {
   line("  --version       print the version");
 }
 
-[[noreturn]] void BadArguments(std::string_view what) {
-  std::string text(what);
-  text += " (gengame --help shows the usage)";
-  UsageError(text);
-}
-
 }  // namespace
 
 std::string CheckGameSize(const GameSize& size) {
@@ -541,15 +540,26 @@ std::string CheckGameSize(const GameSize& size) {
   return "";
 }
 
+// The game's folder is made when it is missing, but not its parents: a
+// folder that cannot be made is left to the files' creation to report.
+static void MakeMissingFolder(std::string_view dir) {
+  while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) {
+    dir.remove_suffix(1);
+  }
+  if (dir.empty() || dir == "." || dir.back() == ':') return;
+  std::string host = HostPathForWriting(dir);
+  ::mkdir(host.c_str(), 0777);
+}
+
 void WriteSampleGame(const GameSize& size, std::string_view dir) {
   Game game(size);
   GchHistory gch;
-  gch.Create(InDir(dir, "gcomm.his"));
+  gch.Create(InDir(dir, GchHistory::FileNameFor("")));
   OutFile names, races, planets, ship_types;
-  races.Create(InDir(dir, "races.bin"));
-  planets.Create(InDir(dir, "planets.bin"));
-  ship_types.Create(InDir(dir, "shiptype.bin"));
-  names.Create(InDir(dir, "names.txt"));
+  races.Create(InDir(dir, kBinRaceFile));
+  planets.Create(InDir(dir, kBinPlanetFile));
+  ship_types.Create(InDir(dir, kBinShipTypeFile));
+  names.Create(InDir(dir, kBinNameFile));
 
   gch.WriteString(size.game_name);
   gch.WriteString(kPlayerRace);
@@ -577,54 +587,64 @@ int GenGameMain(std::span<const std::string> args, OutStream& out, OutStream&) {
   GameSize size;
   std::string dir;
   bool have_dir = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
+  ToolArgs arg(args);
+  while (arg.Next()) {
+    if (arg.IsOperand()) {
+      if (have_dir) {
+        UsageError("one directory only, not " + QuotedInput(dir) + " and " +
+                   QuotedInput(arg.Arg()));
+      }
+      dir = arg.Arg();
+      have_dir = true;
+      continue;
+    }
+    if (arg.Is('h', "help")) {
       Usage(out);
       return 0;
     }
-    if (arg == "--version") {
-      out.Write("gengame 1.00\n");
+    if (arg.Is(0, "version")) {
+      WriteToolVersion("gengame", out);
       return 0;
     }
-    int* number = nullptr;
-    if (arg == "--turns") number = &size.turns;
-    if (arg == "--races") number = &size.races;
-    if (arg == "--planets") number = &size.planets;
-    if (arg == "--ship-types") number = &size.ship_types;
-    if (arg == "--first-turn") number = &size.first_turn;
-    bool valued = number != nullptr || arg == "--seed" || arg == "--game";
-    if (arg == "--quiet") {
+    if (arg.Is(0, "quiet")) {
+      if (arg.FlagHasValue()) UsageError("option --quiet takes no value");
       QuietProgress();
-    } else if (valued) {
-      if (i + 1 == args.size())
-        BadArguments("option " + arg + " needs a value");
-      const std::string& value = args[++i];
-      bool digits = !value.empty() && value.size() <= 9 &&
-                    value.find_first_not_of("0123456789") == std::string::npos;
-      if (arg != "--game" && !digits) {
-        BadArguments("option " + arg + " needs a number of at most 9 digits, " +
-                     "not " + QuotedInput(value));
-      }
-      if (number != nullptr) {
-        *number = ParseInteger(value);
-      } else if (arg == "--seed") {
-        size.seed = static_cast<uint64_t>(ParseInteger(value));
-      } else {
-        size.game_name = value;
-      }
-    } else if (arg.starts_with("-")) {
-      BadArguments("unknown option " + QuotedInput(arg));
-    } else if (have_dir) {
-      BadArguments("one directory only, not " + QuotedInput(dir) + " and " +
-                   QuotedInput(arg));
+      continue;
+    }
+    int* number = nullptr;
+    if (arg.Is(0, "turns")) number = &size.turns;
+    if (arg.Is(0, "races")) number = &size.races;
+    if (arg.Is(0, "planets")) number = &size.planets;
+    if (arg.Is(0, "ship-types")) number = &size.ship_types;
+    if (arg.Is(0, "first-turn")) number = &size.first_turn;
+    bool seed = arg.Is(0, "seed");
+    if (number == nullptr && !seed && !arg.Is(0, "game")) {
+      UsageError("unknown option " + QuotedInput(arg.Arg()));
+    }
+    std::string value;
+    if (!arg.Value(&value)) {
+      UsageError("option " + arg.Option() + " needs a value");
+    }
+    if (number == nullptr && !seed) {
+      size.game_name = value;
+      continue;
+    }
+    bool digits = !value.empty() && value.size() <= 9 &&
+                  value.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits) {
+      UsageError("option " + arg.Option() +
+                 " needs a number of at most 9 digits, not " +
+                 QuotedInput(value));
+    }
+    if (number != nullptr) {
+      *number = ParseInteger(value);
     } else {
-      dir = arg;
-      have_dir = true;
+      size.seed = static_cast<uint64_t>(ParseInteger(value));
     }
   }
   std::string problem = CheckGameSize(size);
-  if (!problem.empty()) BadArguments(problem);
+  if (!problem.empty()) UsageError(problem);
+  MakeMissingFolder(dir);
   WriteSampleGame(size, dir);
   return 0;
 }

@@ -301,6 +301,9 @@ TEST(SampleGame, RejectsSizesTheFormsCannotHold) {
       {{"--seed", "-1"},
        "option --seed needs a number of at most 9 digits, not \"-1\""},
       {{"--turns"}, "option --turns needs a value"},
+      {{"--turns=ten"},
+       "option --turns needs a number of at most 9 digits, not \"ten\""},
+      {{"--quiet=yes"}, "option --quiet takes no value"},
       {{"--colour", "red"}, "unknown option \"--colour\""},
       {{"one", "two"}, "one directory only, not \"one\" and \"two\""},
   };
@@ -309,24 +312,28 @@ TEST(SampleGame, RejectsSizesTheFormsCannotHold) {
     test::RunResult result =
         RunToolInProcess("gengame", GenGameMain, c.args, dir.Path());
     EXPECT_EQ(result.exit_code, 2) << c.args[0];
-    EXPECT_EQ(result.err,
-              "gengame: " + c.message + " (gengame --help shows the usage)\n");
+    EXPECT_EQ(result.err, "gengame: " + c.message +
+                              "\nTry 'gengame --help' for more information.\n");
     EXPECT_EQ(result.out, "");
     EXPECT_TRUE(ListDir(dir.Path()).empty()) << c.args[0];
   }
+  // The game's folder is made when it is missing, its parents are not.
   ScratchDir dir;
   test::RunResult result = RunToolInProcess(
-      "gengame", GenGameMain, {"--turns", "5", "--first-turn", "251", "out"},
-      dir.Path());
+      "gengame", GenGameMain,
+      {"--turns", "5", "--first-turn", "251", "missing/out"}, dir.Path());
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err, "gengame: out/gcomm.his: no such directory\n");
-  std::filesystem::create_directory(dir.File("out"));
-  result = RunToolInProcess("gengame", GenGameMain,
-                            {"--turns", "5", "--first-turn", "251", "out"},
-                            dir.Path());
-  EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(ListDir(dir.File("out")), kFiles);
+  EXPECT_EQ(result.err, "gengame: missing/out/gcomm.his: no such directory\n");
+  EXPECT_TRUE(ListDir(dir.Path()).empty());
+  std::filesystem::create_directory(dir.File("there"));
+  for (const char* folder : {"out", "big/", "there"}) {
+    result = RunToolInProcess("gengame", GenGameMain,
+                              {"--turns=5", "--first-turn", "251", folder},
+                              dir.Path());
+    EXPECT_EQ(result.exit_code, 0) << folder << ": " << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ListDir(dir.File(folder)), kFiles) << folder;
+  }
 }
 
 // --help shows every option with its default, as GameSize has it.
@@ -352,7 +359,7 @@ TEST(SampleGame, HelpShowsTheDefaults) {
   }
   result = RunToolInProcess("gengame", GenGameMain, {"--version"});
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.out, "gengame 1.00\n");
+  EXPECT_EQ(result.out, "gengame (Galaxy PLUS history tools) 1.00\n");
 }
 
 }  // namespace

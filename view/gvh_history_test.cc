@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/fatal.h"
+#include "testing/gvh_bytes.h"
 #include "testing/test_util.h"
 
 namespace annals {
@@ -20,18 +21,6 @@ using test::CatchFatal;
 using test::ReadFile;
 using test::ScratchDir;
 using test::WriteFile;
-
-Bytes Header() {
-  Bytes b;
-  b.U8(18).Raw("[GV+ History file]").U8(0).U8(0);
-  return b;
-}
-
-// A stored name: length byte and 20-byte area, zero after the name.
-Bytes& Name(Bytes& b, std::string_view name) {
-  b.U8(static_cast<int>(name.size())).Raw(name);
-  return b.Fill(20 - name.size(), '\0');
-}
 
 PlanetRecord Planet(long double x, long double y, long double size,
                     long double resources, std::string_view name = "P") {
@@ -69,7 +58,7 @@ TEST_F(GvhHistoryTest, EmptyHistoryIsHeaderAndThreeZeroCounts) {
     h.WriteInt16(0);
   });
   EXPECT_EQ(bytes.size(), 27u);
-  EXPECT_EQ(bytes, Header().I16(0).I16(0).I16(0).Str());
+  EXPECT_EQ(bytes, test::EmptyGvh());
 }
 
 TEST_F(GvhHistoryTest, NameTableStoresEachNameOnceWithPositionAndZeroFill) {
@@ -89,14 +78,9 @@ TEST_F(GvhHistoryTest, NameTableStoresEachNameOnceWithPositionAndZeroFill) {
     EXPECT_EQ(h.FindRaceName("Ant"), -1);
     h.WriteTables();
   });
-  Bytes want = Header().I16(5);
-  Name(want.I16(0), "Ants");
-  Name(want.I16(1), "Bees");
-  Name(want.I16(2), "ants");
-  Name(want.I16(3), "");
-  Name(want.I16(4), "ABCDEFGHIJKLMNOPQRST");
-  want.I16(0);
-  EXPECT_EQ(bytes, want.Str());
+  EXPECT_EQ(bytes, test::GvhBytes(
+                       {"Ants", "Bees", "ants", "", "ABCDEFGHIJKLMNOPQRST"}, {})
+                       .Data());
 }
 
 TEST_F(GvhHistoryTest, PlanetTableHoldsSinglePrecisionValues) {
@@ -107,21 +91,9 @@ TEST_F(GvhHistoryTest, PlanetTableHoldsSinglePrecisionValues) {
     EXPECT_EQ(h.PlanetEntryCount(), 2);
     h.WriteTables();
   });
-  std::string want = Header()
-                         .I16(0)
-                         .I16(2)
-                         .I16(0)
-                         .F32(0.1f)
-                         .F32(2.5f)
-                         .F32(1000.3f)
-                         .F32(-7.77f)
-                         .I16(1)
-                         .F32(50)
-                         .F32(60)
-                         .F32(70)
-                         .F32(80)
-                         .Str();
-  EXPECT_EQ(bytes, want);
+  EXPECT_EQ(bytes, test::GvhBytes(
+                       {}, {{0.1f, 2.5f, 1000.3f, -7.77f}, {50, 60, 70, 80}})
+                       .Data());
 }
 
 // One turn with one known and one unknown race, and planets with a known
@@ -172,30 +144,27 @@ TEST_F(GvhHistoryTest, TurnBlockRecordsAtTheirOffsets) {
     h.WritePlanet(unlisted);
   });
 
-  Bytes want = Header().I16(1);
-  Name(want.I16(0), "Ants");
-  want.I16(1).I16(0).F32(10.5f).F32(20.25f).F32(1000).F32(10);
-  want.I16(1).I16(300).I16(2);
+  test::GvhBytes want({"Ants"}, {{10.5f, 20.25f, 1000, 10}});
+  want.Int(1).Int(300).Int(2);
   for (int index : {0, -1}) {
-    want.I16(index)
-        .F32(1.1f)
-        .F32(2.2f)
-        .F32(3.3f)
-        .F32(4.4f)
-        .F32(12345.678f)
-        .F32(999.99f)
-        .I16(-3)
-        .F32(0.01f);
+    want.Race({.name_index = index,
+               .drive = 1.1f,
+               .weapons = 2.2f,
+               .shields = 3.3f,
+               .cargo = 4.4f,
+               .population = 12345.678f,
+               .industry = 999.99f,
+               .planets = -3,
+               .votes = 0.01f});
   }
-  want.I16(4);
-  Name(want, "Home").I16(0).I16(0).F32(1000.01f).F32(500.5f);
-  Name(want, "ABCDEFGHIJKLMNOPQRST").I16(-1).I16(0).F32(1000.01f);
-  want.F32(500.5f);
-  Name(want, "Home").I16(-1).I16(0).F32(1000.01f).F32(500.5f);
-  Name(want, "Far").I16(-1).I16(-1).F32(0).F32(0);
+  want.Int(4);
+  want.Planet({"Home", 0, 0, 1000.01f, 500.5f});
+  want.Planet({"ABCDEFGHIJKLMNOPQRST", -1, 0, 1000.01f, 500.5f});
+  want.Planet({"Home", -1, 0, 1000.01f, 500.5f});
+  want.Planet({"Far", -1, -1, 0, 0});
   ASSERT_EQ(bytes.size(),
             21u + 2 + 23 + 2 + 18 + 2 + 2 + 2 + 2 * 32 + 2 + 4 * 33);
-  EXPECT_EQ(bytes, want.Str());
+  EXPECT_EQ(bytes, want.Data());
 }
 
 TEST_F(GvhHistoryTest, ReadBackGivesStoredValuesAndFixedFields) {
@@ -365,10 +334,12 @@ TEST_F(GvhHistoryTest, MissingFileIsRunTimeErrorTwo) {
 // given race record and planet record.
 std::string Damaged(int name_count, int name_index, int owner, int planet,
                     int stored_name_length = 4, int planet_name_length = 4) {
-  Bytes b = Header().I16(name_count);
+  // The header of an empty file, then the damage.
+  Bytes b;
+  b.Raw(test::EmptyGvh().substr(0, kGvhHeaderSize)).I16(name_count);
   if (name_count > 0) {
     b.I16(0).U8(stored_name_length).Raw("Ants").Fill(16, '\0');
-    Name(b.I16(1), "Bees");
+    b.I16(1).U8(4).Raw("Bees").Fill(16, '\0');
   }
   b.I16(2);
   b.I16(0).F32(1).F32(2).F32(3).F32(4);
@@ -543,16 +514,16 @@ TEST_F(GvhHistoryTest, FindPlanetAgreesWithLinearRuleInWriter) {
 TEST_F(GvhHistoryTest, FindPlanetAgreesWithLinearRuleOnReadTable) {
   std::mt19937 rng(777);
   std::vector<std::array<float, 4>> entries;
-  Bytes b = Header().I16(0).I16(2000);
+  std::vector<test::GvhEntry> table;
   for (int i = 0; i < 2000; ++i) {
     PlanetRecord p = NearDuplicate(rng);
     std::array<float, 4> e = {static_cast<float>(p.X), static_cast<float>(p.Y),
                               static_cast<float>(p.Size),
                               static_cast<float>(p.Resources)};
     entries.push_back(e);
-    b.I16(i).F32(e[0]).F32(e[1]).F32(e[2]).F32(e[3]);
+    table.push_back({e[0], e[1], e[2], e[3]});
   }
-  WriteFile(Path(), b.I16(0).Str());
+  WriteFile(Path(), test::GvhBytes({}, table).Int(0).Data());
   GvhHistory h;
   h.OpenRead(Path());
   for (int i = 0; i < 3000; ++i) {
@@ -571,21 +542,9 @@ TEST_F(GvhHistoryTest, FoundPlanetsAreForgottenWithTheirTable) {
   h.AddPlanet(a);
   ASSERT_EQ(h.FindPlanet(a), 0);
   ASSERT_EQ(h.FindPlanet(a), 0);
-  WriteFile(Path() + "2", Header()
-                              .I16(0)
-                              .I16(2)
-                              .I16(0)
-                              .F32(50)
-                              .F32(60)
-                              .F32(70)
-                              .F32(8)
-                              .I16(1)
-                              .F32(10)
-                              .F32(20)
-                              .F32(30)
-                              .F32(4)
-                              .I16(0)
-                              .Str());
+  WriteFile(
+      Path() + "2",
+      test::GvhBytes({}, {{50, 60, 70, 8}, {10, 20, 30, 4}}).Int(0).Data());
   h.OpenRead(Path() + "2");
   EXPECT_EQ(h.FindPlanet(a), 1);
   EXPECT_EQ(h.FindPlanet(b), 0);
