@@ -47,16 +47,17 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out,
   ToolArgs arg(args);
   while (arg.Next()) {
     std::string value;
-    if (arg.IsOperand()) {
-      if (source) UsageError("more than one source given");
-      source = arg.Arg();
-    } else if (arg.Is('h', "help") || arg.Arg() == "-?") {
+    if (arg.IsHelp()) {
       out.Write(kHelp);
       return 0;
+    } else if (arg.IsOperand()) {
+      if (source) UsageError("more than one source given");
+      source = arg.Arg();
     } else if (arg.Is(0, "version")) {
       WriteToolVersion(kProgram, out);
       return 0;
     } else if (arg.Is('q', "quiet")) {
+      if (arg.FlagHasValue()) UsageError("--quiet takes no value");
       QuietProgress();
     } else if (arg.Is(0, "json")) {
       if (arg.FlagHasValue()) UsageError("--json takes no value");

@@ -270,6 +270,75 @@ TEST_F(HistoryToolsTest, CommandLinesRefusedAsUsageErrors) {
   }
 }
 
+// The programs that read a whole history share one scan of the command
+// line: the same spellings of help, quiet, values and "--".
+TEST_F(HistoryToolsTest, EveryProgramTakesTheSameSpellingsOfItsOptions) {
+  std::filesystem::copy_file(dir_.File("gv.his"), dir_.File("-gv.his"));
+  struct Program {
+    std::string name;
+    std::vector<std::string> args;  // before the source, to standard output
+  };
+  const Program programs[] = {
+      {"anninfo", {}},
+      {"annexport", {"--table", "races"}},
+      {"annatlas", {}},
+  };
+  for (const Program& p : programs) {
+    SCOPED_TRACE(p.name);
+    for (const char* help : {"--help", "-h", "-?", "/?"}) {
+      ToolRun r = Tool(p.name, {help});
+      EXPECT_EQ(r.code, 0) << help << r.err;
+      EXPECT_EQ(r.out.rfind("Usage: " + p.name + " ", 0), 0u) << help;
+      EXPECT_EQ(r.err, "") << help;
+    }
+    auto with = [&](std::vector<std::string> more) {
+      std::vector<std::string> args = p.args;
+      args.insert(args.end(), more.begin(), more.end());
+      return Tool(p.name, args);
+    };
+    // Each spelling against the run it stands for (the page is long: its
+    // bytes are compared, not shown).
+    const ToolRun plain = with({"gv.his"});
+    const ToolRun cp437 = with({"--codepage", "cp437", "gv.his"});
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    ASSERT_EQ(cp437.code, 0) << cp437.err;
+    if (p.name != "annexport") {
+      ASSERT_NE(plain.out, cp437.out) << "the code page is not said";
+    }
+    struct Spelling {
+      std::vector<std::string> args;
+      const ToolRun& like;
+    };
+    const Spelling spellings[] = {
+        {{"-q", "gv.his"}, plain},
+        {{"--quiet", "--form=gvh", "gv.his"}, plain},
+        {{"--form", "gvh", "--codepage=cp437", "gv.his"}, cp437},
+        {{"--encoding", "cp437", "--", "gv.his"}, cp437},
+    };
+    for (const Spelling& spelling : spellings) {
+      ToolRun r = with(spelling.args);
+      EXPECT_EQ(r.code, 0) << spelling.args[0] << r.err;
+      EXPECT_TRUE(r.out == spelling.like.out) << spelling.args[0];
+    }
+    // After "--" a source may begin with "-", and "/?" is a source.
+    ToolRun dashed = with({"--", "-gv.his"});
+    EXPECT_EQ(dashed.code, 0) << dashed.err;
+    if (p.name == "annexport") {
+      EXPECT_EQ(dashed.out, plain.out);
+    } else {
+      EXPECT_NE(dashed.out.find("-gv.his"), std::string::npos);
+    }
+    ToolRun named = with({"--", "/?"});
+    EXPECT_EQ(named.code, 1);
+    EXPECT_EQ(named.out, "");
+    EXPECT_EQ(named.err, p.name + ": /?: no such file or folder\n");
+    ToolRun usage = with({"--quiet=yes", "gv.his"});
+    EXPECT_EQ(usage.code, 2) << usage.err;
+    EXPECT_EQ(usage.err.rfind(p.name + ": --quiet takes no value\n", 0), 0u)
+        << usage.err;
+  }
+}
+
 TEST_F(HistoryToolsTest, ATargetThatIsAFileOfTheSourceIsRefused) {
   // Through another spelling, letter case or a link: the export would
   // replace the history it reads.
@@ -529,6 +598,12 @@ TEST_F(HistoryToolsTest, TargetFailuresSayWhy) {
       {{"annexport", "-t", "jsonl", "-o", long_name, "gv.his"},
        &plain,
        "annexport: Cannot write " + long_name + ": name too long"},
+      {{"annexport", "-t", "sqlite", "-o", long_name, "gv.his"},
+       &plain,
+       "annexport: Cannot write " + long_name + ": name too long"},
+      {{"annexport", "-t", "sqlite", "-o", "ro/game.sqlite", "gv.his"},
+       &nobody,
+       "annexport: Cannot write ro/game.sqlite: access denied"},
       {{"annexport", "-o", "existing.txt", "gv.his"},
        &plain,
        "annexport: Cannot write into existing.txt: not a folder"},
