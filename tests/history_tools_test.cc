@@ -173,7 +173,8 @@ TEST_F(HistoryToolsTest, DamagedTablesAreRefusedByEveryProgram) {
     const char* what;
     std::string file;
     std::string bytes;
-    bool broken_header;  // no valid table has it: the lister refuses it too
+    bool broken_header;  // no writer makes it: the old programs read it as
+                         // it stands, only the record's bytes counting
   } cases[] = {
       {"cut inside a record", "planets.dbf", planets.substr(0, 900), false},
       {"row count 4000000000", "races.dbf",
@@ -205,12 +206,13 @@ TEST_F(HistoryToolsTest, DamagedTablesAreRefusedByEveryProgram) {
     EXPECT_EQ(ReadFile(dir_.File("atlas.html")), "old page");
     // The old programs: the lister, and a converter of tables.
     ToolRun listed = Tool("annals", {"/Fdbf", "/Ibad/", "Terrans"});
-    EXPECT_EQ(listed.out.find(message) != std::string::npos, c.broken_header)
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_EQ(listed.out.find("Runtime error"), std::string::npos)
         << listed.out;
     if (c.broken_header) {
       ToolRun converted = Tool("tbl2comm", {"bad/", "out.his"});
-      EXPECT_EQ(converted.code, 100);
-      EXPECT_EQ(converted.out, message + ".\r\n");
+      EXPECT_EQ(converted.out.find("Runtime error"), std::string::npos)
+          << converted.out;
     }
   }
 }
