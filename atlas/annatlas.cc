@@ -159,12 +159,10 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
       return 0;
     }
     // A page in place of a file it is made from would lose that history.
-    for (const std::string& file :
-         SourceFiles({source.form, source.path, source.files})) {
-      if (IsSameFile(file, options.output)) {
-        Fail("cannot write " + options.output + ": it is " + file +
-             ", which is being read");
-      }
+    if (std::optional<std::string> being_read = TargetBeingRead(
+            SourceFiles({source.form, source.path, source.files}),
+            options.output)) {
+      Fail("cannot write " + options.output + ": " + *being_read);
     }
     OutFile file;
     if (int code = file.TryCreate(options.output); code != 0) {

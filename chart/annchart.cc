@@ -115,15 +115,12 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out,
   std::vector<std::string> inputs;
   ToolArgs arg(args);
   while (arg.Next()) {
+    if (arg.IsHelp()) return Usage(out);
     if (arg.IsOperand()) {
-      if (arg.Arg() == "/?") return Usage(out);
       inputs.push_back(arg.Arg());
       continue;
     }
     const bool flag = !arg.FlagHasValue();
-    if (arg.Arg() == "-h" || arg.Arg() == "-?" || (arg.Is(0, "help") && flag)) {
-      return Usage(out);
-    }
     if (arg.Is(0, "version") && flag) {
       WriteToolVersion("annchart", out);
       return 0;
@@ -166,11 +163,13 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out,
   if (inputs.empty()) inputs.emplace_back("-");
   // A chart in place of a listing it is drawn from would lose that listing.
   if (!output.empty() && output != "-") {
+    std::vector<std::string> files;
     for (const std::string& name : inputs) {
-      if (name != "-" && IsSameFile(name, output)) {
-        FailWith(kExitFailure, "Cannot write " + output + ": it is " + name +
-                                   ", which is being read");
-      }
+      if (name != "-") files.push_back(name);
+    }
+    if (std::optional<std::string> being_read =
+            TargetBeingRead(files, output)) {
+      FailWith(kExitFailure, "Cannot write " + output + ": " + *being_read);
     }
   }
   for (const std::string& name : inputs) {

@@ -664,6 +664,15 @@ bool IsSameFile(std::string_view source, std::string_view target) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+std::optional<std::string> TargetBeingRead(std::span<const std::string> read,
+                                           std::string_view target) {
+  for (const std::string& file : read) {
+    if (IsSameFile(file, target))
+      return "it is " + file + ", which is being read";
+  }
+  return std::nullopt;
+}
+
 void SetReplaceStepHookForTesting(ReplaceStepHook hook) { g_step_hook = hook; }
 
 std::string CreateFailureReason(std::string_view path, int code) {

@@ -39,6 +39,8 @@
 // where the process may set them (as sed -i does).
 
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,6 +131,14 @@ void InstallCleanupHandlers();
 // user's path, found as for writing) are the same file, also through a
 // link, another letter case or another spelling.
 bool IsSameFile(std::string_view source, std::string_view target);
+
+// Why `target` may not be written while the files `read` are read (users'
+// paths, compared as IsSameFile does): "it is F, which is being read", F
+// the first of `read` that `target` is; nullopt when it is none of them.
+// The programs of our own refuse such a target before reading anything, as
+// "Cannot write TARGET: " and this reason, with exit code 1.
+std::optional<std::string> TargetBeingRead(std::span<const std::string> read,
+                                           std::string_view target);
 
 // Why the target `path` could not be created (`code`, the run-time error
 // OutFile::TryCreate returned), told from what is there now, for the

@@ -172,11 +172,9 @@ std::string_view ExtensionOf(Format format) {
 // A target that is a file of the source would replace the history read.
 void RefuseSourceAsTarget(const HistorySourcePath& source,
                           const std::string& target) {
-  for (const std::string& file : SourceFiles(source)) {
-    if (IsSameFile(file, target)) {
-      throw TargetError{"Cannot write " + target + ": it is " + file +
-                        ", which is being read"};
-    }
+  if (std::optional<std::string> being_read =
+          TargetBeingRead(SourceFiles(source), target)) {
+    throw TargetError{"Cannot write " + target + ": " + *being_read};
   }
 }
 

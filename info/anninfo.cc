@@ -99,13 +99,11 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out,
   // after the whole source was read.
   OutFile file;
   if (target) {
-    for (const std::string& name : SourceFiles(*found)) {
-      if (IsSameFile(name, *target)) {
-        ToolMessage(err, kProgram,
-                    "Cannot write " + *target + ": it is " + name +
-                        ", which is being read");
-        return kExitFailure;
-      }
+    if (std::optional<std::string> being_read =
+            TargetBeingRead(SourceFiles(*found), *target)) {
+      ToolMessage(err, kProgram,
+                  "Cannot write " + *target + ": " + *being_read);
+      return kExitFailure;
     }
     if (int code = file.TryCreate(*target); code != 0) {
       ToolMessage(err, kProgram,

@@ -305,6 +305,11 @@ TEST(AnnchartTest, UsageForHelpAndBadOptions) {
                   "file> ...]\n"),
               std::string::npos);
   }
+  // After "--" every argument is a file name, "/?" too.
+  RunResult after_dashes = RunBinary("annchart", {"--", "/?"});
+  EXPECT_EQ(after_dashes.exit_code, 1);
+  EXPECT_EQ(after_dashes.out, "");
+  EXPECT_EQ(after_dashes.err, "annchart: Cannot read /?: no such file\n");
   RunResult version = RunBinary("annchart", {"--version"});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, "annchart (Galaxy PLUS history tools) 1.00\n");
