@@ -164,40 +164,142 @@ void TxtHistory::WritePlayersHeading() {
 
 namespace {
 
-// Fields of a report line, each after a blank but the first: no field text
-// is ever empty, so an empty line means the field is the first.
-void Separate(std::string& line) {
-  if (!line.empty()) line += ' ';
-}
-void AddReal(std::string& line, const ExtendedReal& value) {
-  Separate(line);
-  AppendRealText(line, value);
-}
-void AddInteger(std::string& line, int16_t value) {
-  Separate(line);
-  AppendIntegerText(line, value);
-}
-void AddName(std::string& line, std::string_view name) {
-  Separate(line);
-  AppendQuoteName(line, name);
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233"
+    "34353637383940414243444546474849505152535455565758596061626364656667"
+    "6869707172737475767778798081828384858687888990919293949596979899";
+
+// The decimal digits of `n` at `out`; returns the place after them.
+char* WriteDigits(char* out, uint64_t n) {
+  size_t length = 1;
+  for (uint64_t bound = 10; length < 20 && n >= bound; bound *= 10) ++length;
+  char* d = out + length;
+  while (n >= 100) {
+    d -= 2;
+    std::memcpy(d, kDigitPairs + 2 * (n % 100), 2);
+    n /= 100;
+  }
+  if (n >= 10) {
+    std::memcpy(d - 2, kDigitPairs + 2 * n, 2);
+  } else {
+    d[-1] = static_cast<char>('0' + n);
+  }
+  return out + length;
 }
 
 }  // namespace
 
+char* WriteRealTextFast(char* out, const ExtendedReal& value) {
+  uint64_t scaled;
+  bool negative;
+  if (!FastScaled(value, 2, &scaled, &negative)) return nullptr;
+  if (negative) {
+    *out = '-';
+    return out + 1;
+  }
+  out = WriteDigits(out, scaled / 100);
+  // Two decimals, a last 0 dropped, and ".0" as well.
+  const unsigned cents = static_cast<unsigned>(scaled % 100);
+  if (cents != 0) {
+    *out++ = '.';
+    *out++ = static_cast<char>('0' + cents / 10);
+    if (cents % 10 != 0) *out++ = static_cast<char>('0' + cents % 10);
+  }
+  return out;
+}
+
+char* TxtHistory::RowSpace(size_t n) {
+  if (n > kRowSize - row_used_) {
+    EmitText(std::string_view(row_, row_used_));
+    row_used_ = 0;
+  }
+  return row_ + row_used_;
+}
+
+void TxtHistory::AddRowText(std::string_view text) {
+  if (text.size() <= kRowSize - row_used_) {
+    std::memcpy(row_ + row_used_, text.data(), text.size());
+    row_used_ += text.size();
+  } else {
+    EmitText(std::string_view(row_, row_used_));
+    row_used_ = 0;
+    EmitText(text);
+  }
+}
+
+// Fields of a report line, each after a blank but the first.
+void TxtHistory::AddRowReal(const ExtendedReal& value) {
+  char* at = RowSpace(1 + kFixedBufferSize);
+  if (!row_first_) *at++ = ' ';
+  row_first_ = false;
+  if (char* end = WriteRealTextFast(at, value)) {
+    row_used_ = static_cast<size_t>(end - row_);
+    return;
+  }
+  row_used_ = static_cast<size_t>(at - row_);
+  std::string text;
+  AppendRealText(text, value);
+  AddRowText(text);
+}
+
+void TxtHistory::AddRowInteger(int16_t value) {
+  char* at = RowSpace(8);
+  if (!row_first_) *at++ = ' ';
+  row_first_ = false;
+  if (value < 0) {
+    *at++ = '-';
+  } else {
+    at = WriteDigits(at, static_cast<uint64_t>(value));
+  }
+  row_used_ = static_cast<size_t>(at - row_);
+}
+
+void TxtHistory::AddRowName(std::string_view name) {
+  char* at = RowSpace(3 + name.size());
+  if (!row_first_) *at++ = ' ';
+  row_first_ = false;
+  if (name.empty()) {
+    *at++ = '-';
+  } else if (name == "-") {
+    std::memcpy(at, "\"-\"", 3);
+    at += 3;
+  } else if (std::memchr(name.data(), ' ', name.size()) != nullptr ||
+             std::memchr(name.data(), '\t', name.size()) != nullptr) {
+    *at++ = '"';
+    std::memcpy(at, name.data(), name.size());
+    at += name.size();
+    *at++ = '"';
+  } else {
+    std::memcpy(at, name.data(), name.size());
+    at += name.size();
+  }
+  row_used_ = static_cast<size_t>(at - row_);
+}
+
+void TxtHistory::EmitRow() {
+  char* at = RowSpace(2);
+  std::memcpy(at, "\r\n", 2);
+  EmitText(std::string_view(row_, row_used_ + 2));
+  row_used_ = 0;
+  row_first_ = true;
+}
+
 void TxtHistory::WriteRace(const RaceRecord& race) {
-  AddName(line_, race.Name);
-  AddReal(line_, race.Drive);
-  AddReal(line_, race.Weapons);
-  AddReal(line_, race.Shields);
-  AddReal(line_, race.Cargo);
-  AddReal(line_, race.Population);
-  AddReal(line_, race.Industry);
-  AddInteger(line_, race.Planets);
-  Separate(line_);
-  line_ += RelationLetter(race.Relations);
-  AddReal(line_, race.Votes);
-  if (race.Full) line_ += " *";
-  EmitLine();
+  AddRowName(race.Name);
+  AddRowReal(race.Drive);
+  AddRowReal(race.Weapons);
+  AddRowReal(race.Shields);
+  AddRowReal(race.Cargo);
+  AddRowReal(race.Population);
+  AddRowReal(race.Industry);
+  AddRowInteger(race.Planets);
+  char* at = RowSpace(2);
+  at[0] = ' ';
+  at[1] = RelationLetter(race.Relations);
+  row_used_ += 2;
+  AddRowReal(race.Votes);
+  if (race.Full) AddRowText(" *");
+  EmitRow();
 }
 
 void TxtHistory::ResetSection() { section_.Clear(); }
@@ -215,21 +317,21 @@ void TxtHistory::WritePlanet(const PlanetRecord& planet) {
   }
   // Unowned planets show neither population, industry, production nor
   // colonists.
-  AddInteger(line_, planet.ID);
-  AddReal(line_, planet.X);
-  AddReal(line_, planet.Y);
-  AddName(line_, planet.Name);
-  AddReal(line_, planet.Size);
+  AddRowInteger(planet.ID);
+  AddRowReal(planet.X);
+  AddRowReal(planet.Y);
+  AddRowName(planet.Name);
+  AddRowReal(planet.Size);
   if (owned) {
-    AddReal(line_, planet.Population);
-    AddReal(line_, planet.Industry);
+    AddRowReal(planet.Population);
+    AddRowReal(planet.Industry);
   }
-  AddReal(line_, planet.Resources);
-  if (owned) AddName(line_, planet.Producing);
-  AddReal(line_, planet.Capital);
-  AddReal(line_, planet.Materials);
-  if (owned) AddReal(line_, planet.Colonists);
-  EmitLine();
+  AddRowReal(planet.Resources);
+  if (owned) AddRowName(planet.Producing);
+  AddRowReal(planet.Capital);
+  AddRowReal(planet.Materials);
+  if (owned) AddRowReal(planet.Colonists);
+  EmitRow();
 }
 
 void TxtHistory::WriteShipType(const ShipTypeRecord& ship_type) {
@@ -237,13 +339,13 @@ void TxtHistory::WriteShipType(const ShipTypeRecord& ship_type) {
     WriteHeading(ship_type.Owner, " Ship Types", "N D A W S C");
     section_ = ship_type.Owner;
   }
-  AddName(line_, ship_type.Name);
-  AddReal(line_, ship_type.Drive);
-  AddInteger(line_, ship_type.Attacks);
-  AddReal(line_, ship_type.Weapons);
-  AddReal(line_, ship_type.Shields);
-  AddReal(line_, ship_type.Cargo);
-  EmitLine();
+  AddRowName(ship_type.Name);
+  AddRowReal(ship_type.Drive);
+  AddRowInteger(ship_type.Attacks);
+  AddRowReal(ship_type.Weapons);
+  AddRowReal(ship_type.Shields);
+  AddRowReal(ship_type.Cargo);
+  EmitRow();
 }
 
 void TxtHistory::Close() {
