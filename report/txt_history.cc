@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -169,10 +170,42 @@ constexpr char kDigitPairs[] =
     "34353637383940414243444546474849505152535455565758596061626364656667"
     "6869707172737475767778798081828384858687888990919293949596979899";
 
+constexpr uint64_t kPowersOfTen[20] = {1,
+                                       10,
+                                       100,
+                                       1000,
+                                       10000,
+                                       100000,
+                                       1000000,
+                                       10000000,
+                                       100000000,
+                                       1000000000,
+                                       10000000000,
+                                       100000000000,
+                                       1000000000000,
+                                       10000000000000,
+                                       100000000000000,
+                                       1000000000000000,
+                                       10000000000000000,
+                                       100000000000000000,
+                                       1000000000000000000,
+                                       10000000000000000000u};
+
 // The decimal digits of `n` at `out`; returns the place after them.
 char* WriteDigits(char* out, uint64_t n) {
-  size_t length = 1;
-  for (uint64_t bound = 10; length < 20 && n >= bound; bound *= 10) ++length;
+  if (n < 10) {
+    *out = static_cast<char>('0' + n);
+    return out + 1;
+  }
+  if (n < 100) {
+    std::memcpy(out, kDigitPairs + 2 * n, 2);
+    return out + 2;
+  }
+  // The number of digits from the number of bits (1233 / 4096 is just
+  // above log10(2)), then one more where n reaches the next power of ten.
+  const int bits = 64 - __builtin_clzll(n);
+  const size_t guess = static_cast<size_t>((bits * 1233) >> 12);
+  const size_t length = guess + (n >= kPowersOfTen[guess] ? 1 : 0);
   char* d = out + length;
   while (n >= 100) {
     d -= 2;
@@ -187,19 +220,54 @@ char* WriteDigits(char* out, uint64_t n) {
   return out + length;
 }
 
+// round(|value| * 100) and whether the text takes a "-", as
+// FastScaled(value, 2, ...) finds them, but here where the record lines
+// can have it inline.
+inline bool Hundredths(const ExtendedReal& value, uint64_t* scaled,
+                       bool* negative) {
+#if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
+  __extension__ typedef unsigned __int128 Uint128;
+  unsigned char b[10];  // the value's 10 bytes: significand, sign, exponent
+  std::memcpy(b, &value, sizeof b);
+  uint64_t mant;
+  std::memcpy(&mant, b, 8);
+  const int top = b[8] | (b[9] << 8);
+  const int e = top & 0x7FFF;
+  if (e == 0x7FFF) return false;                  // infinities and NaNs
+  if (e != 0 && (mant >> 63) == 0) return false;  // unnormals
+  *negative = (top & 0x8000) != 0 && mant != 0;   // -0 prints as 0
+  // value = mant / 2^s
+  const int s = 16383 + 63 - (e == 0 ? 1 : e);
+  if (s <= 0) return false;
+  if (mant == 0 || s >= 80) {  // below 2^64 / 2^80 * 100 < 1/2
+    *scaled = 0;
+    return true;
+  }
+  const Uint128 n = (static_cast<Uint128>(mant) * 100 +
+                     (static_cast<Uint128>(1) << (s - 1))) >>
+                    s;
+  if (n >> 64 != 0) return false;
+  *scaled = static_cast<uint64_t>(n);
+  return true;
+#else
+  return FastScaled(value, 2, scaled, negative);
+#endif
+}
+
 }  // namespace
 
 char* WriteRealTextFast(char* out, const ExtendedReal& value) {
   uint64_t scaled;
   bool negative;
-  if (!FastScaled(value, 2, &scaled, &negative)) return nullptr;
+  if (!Hundredths(value, &scaled, &negative)) return nullptr;
   if (negative) {
     *out = '-';
     return out + 1;
   }
-  out = WriteDigits(out, scaled / 100);
+  const uint64_t whole = scaled / 100;
+  out = WriteDigits(out, whole);
   // Two decimals, a last 0 dropped, and ".0" as well.
-  const unsigned cents = static_cast<unsigned>(scaled % 100);
+  const unsigned cents = static_cast<unsigned>(scaled - whole * 100);
   if (cents != 0) {
     *out++ = '.';
     *out++ = static_cast<char>('0' + cents / 10);
