@@ -10,7 +10,6 @@
 #include "common/codepage.h"
 #include "common/fatal.h"
 #include "common/host_file.h"
-#include "common/message_text.h"
 #include "common/new_file.h"
 #include "common/program.h"
 #include "common/progress.h"
@@ -166,9 +165,7 @@ void WritePage(const Options& options, AtlasSource& source, OutStream& page) {
 // The code page hint, once, after the names were read.
 void Hint(AtlasSource& source, OutStream& err) {
   if (std::optional<std::string> hint = source.names.TakeHint()) {
-    err.Write("annatlas: ");
-    err.Write(*hint);
-    err.Write("\n");
+    ToolMessage(err, "annatlas", *hint);
   }
 }
 
@@ -189,11 +186,7 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
       case AtlasRefusal::kNone:
         break;
     }
-    if (options.verbose) {
-      err.Write("annatlas: ");
-      err.Write(source.names.Choice());
-      err.Write("\n");
-    }
+    if (options.verbose) ToolMessage(err, "annatlas", source.names.Choice());
     if (options.output.empty() || options.output == "-") {
       WritePage(options, source, out);
       out.Flush();
@@ -210,9 +203,8 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
     }
     OutFile file;
     if (int code = file.TryCreate(options.output); code != 0) {
-      std::string what = "cannot write ";
-      what += options.output;
-      Fail(what);
+      Fail("cannot write " + options.output + ": " +
+           CreateFailureReason(options.output, code));
     }
     FileSink sink(file);
     WritePage(options, source, sink);
@@ -221,16 +213,25 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
     Hint(source, err);
     return 0;
   } catch (const FatalError& error) {
+    // Usage errors and a failing standard output are the frame's to tell.
     if (error.Code() == kExitUsage && error.Location().empty()) throw;
+    if (error.Location() == "standard output") throw;
     out.Discard();
-    std::string line = error.Line();
-    if (!line.starts_with("annatlas: ")) {
-      line = "annatlas: " + options.request.source + ": " + line;
+    if (error.Code() == kErrWrite && !error.Location().empty()) {
+      // The page's own file, not the source.
+      ToolMessage(err, "annatlas",
+                  "cannot write " + error.Location() + ": " +
+                      WriteFailureReason(error.SystemError()));
+      return kExitFailure;
     }
-    err.Write(EscapedLine(line));
-    err.Write("\n");
-    err.Flush();
-    return 1;
+    // A line of Fail is whole; any other failure is one of the source.
+    constexpr std::string_view kPrefix = "annatlas: ";
+    std::string_view line = error.Line();
+    ToolMessage(err, "annatlas",
+                line.starts_with(kPrefix)
+                    ? std::string(line.substr(kPrefix.size()))
+                    : options.request.source + ": " + std::string(line));
+    return kExitFailure;
   }
 }
 

@@ -16,6 +16,7 @@
 #include "common/path.h"
 #include "common/program.h"
 #include "common/progress.h"
+#include "common/tool_args.h"
 
 namespace annals {
 namespace {
@@ -71,10 +72,7 @@ std::string Reason(std::string_view name, bool writing, int code) {
 
 // A line on standard error.
 void Note(OutStream& err, std::string_view line) {
-  err.Write("annchart: ");
-  err.Write(line);
-  err.Write("\n");
-  err.Flush();
+  ToolMessage(err, "annchart", line);
 }
 
 // The race names of the listings as UTF-8 text. A listing's header holds
@@ -115,70 +113,47 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out,
   std::optional<std::string> codepage;
   bool verbose = false;
   std::vector<std::string> inputs;
-  bool options = true;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (options && arg == "/?") return Usage(out);
-    if (!options || arg == "-" || arg.empty() || arg[0] != '-') {
-      inputs.push_back(arg);
+  ToolArgs arg(args);
+  while (arg.Next()) {
+    if (arg.IsOperand()) {
+      if (arg.Arg() == "/?") return Usage(out);
+      inputs.push_back(arg.Arg());
       continue;
     }
-    if (arg == "--") {
-      options = false;
-      continue;
+    const bool flag = !arg.FlagHasValue();
+    if (arg.Arg() == "-h" || arg.Arg() == "-?" || (arg.Is(0, "help") && flag)) {
+      return Usage(out);
     }
-    if (arg == "-h" || arg == "-?" || arg == "--help") return Usage(out);
-    if (arg == "--version") {
+    if (arg.Is(0, "version") && flag) {
       WriteToolVersion("annchart", out);
       return 0;
     }
-    if (arg == "--quiet") {
+    if (arg.Is(0, "quiet") && flag) {
       QuietProgress();
       continue;
     }
-    if (arg == "--verbose") {
+    if (arg.Is(0, "verbose") && flag) {
       verbose = true;
       continue;
     }
     // -oFILE, -o FILE, --output=FILE, --output FILE; the same for the title
     // and the code page.
-    std::string_view option = arg;
-    std::string value;
-    bool inline_value = false;
-    if (arg.starts_with("--")) {
-      size_t equals = arg.find('=');
-      if (equals != std::string::npos) {
-        option = std::string_view(arg).substr(0, equals);
-        value = arg.substr(equals + 1);
-        inline_value = true;
-      }
-      if (option == "--output") option = "-o";
-      if (option == "--title") option = "-t";
-      if (option == "--encoding") option = "--codepage";
-    } else if (arg.size() > 2) {
-      option = std::string_view(arg).substr(0, 2);
-      value = arg.substr(2);
-      inline_value = true;
-    }
-    if (option != "-o" && option != "-t" && option != "--codepage") {
-      UsageError("unknown option " + QuotedInput(arg));
-    }
-    if (!inline_value) {
-      if (i + 1 == args.size()) {
-        UsageError("option " + arg +
-                   (option == "-o"   ? " needs a file name"
-                    : option == "-t" ? " needs a title"
-                                     : " needs the name of a code page"));
-      }
-      value = args[++i];
-    }
-    if (option == "-o") {
-      output = value;
-    } else if (option == "-t") {
-      title = value;
+    std::string* value = nullptr;
+    std::string_view needs;
+    if (arg.Is('o', "output")) {
+      value = &output;
+      needs = " needs a file name";
+    } else if (arg.Is('t', "title")) {
+      value = &title;
+      needs = " needs a title";
+    } else if (arg.Is(0, "codepage") || arg.Is(0, "encoding")) {
+      value = &codepage.emplace();
+      needs = " needs the name of a code page";
     } else {
-      codepage = value;
+      UsageError("unknown option " + QuotedInput(arg.Arg()));
     }
+    if (!arg.Value(value))
+      UsageError("option " + arg.Arg() + std::string(needs));
   }
 
   std::string error;

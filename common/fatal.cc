@@ -2,10 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace annals {
 
-void RunError(int code, std::string_view location) {
+void RunError(int code, std::string_view location, int system_error) {
   char number[8];
   std::snprintf(number, sizeof number, "%03d", code);
   std::string line = "Runtime error ";
@@ -13,7 +14,7 @@ void RunError(int code, std::string_view location) {
   line += " at ";
   line += location;
   line += '.';
-  throw FatalError(code, std::move(line), std::string(location));
+  throw FatalError(code, std::move(line), std::string(location), system_error);
 }
 
 std::string RunErrorReason(int code) {
@@ -38,6 +39,52 @@ std::string RunErrorReason(int code) {
       return text;
     }
   }
+}
+
+std::string SystemErrorReason(int errno_value) {
+  switch (errno_value) {
+    case ENOSPC:
+      return "no space left on device";
+    case EDQUOT:
+      return "disk quota exceeded";
+    case EFBIG:
+      return "file too large";
+    case EISDIR:
+      return "it is a folder";
+    case ENAMETOOLONG:
+      return "name too long";
+    case ENOENT:
+      return "no such folder";
+    case ENOTDIR:
+      return "a part of the path is not a folder";
+    case EACCES:
+    case EPERM:
+      return "access denied";
+    case EROFS:
+      return "read-only file system";
+    case ELOOP:
+      return "too many symbolic links";
+    case EMFILE:
+    case ENFILE:
+      return "too many open files";
+    case ENOMEM:
+      return "out of memory";
+    case EIO:
+      return "input/output error";
+    case EPIPE:
+      return "the pipe is closed";
+    default: {
+      std::string text = std::strerror(errno_value);
+      if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') {
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+      }
+      return text;
+    }
+  }
+}
+
+std::string WriteFailureReason(int errno_value) {
+  return errno_value != 0 ? SystemErrorReason(errno_value) : "a write failed";
 }
 
 void InputError() { throw FatalError(kExitFailure, "Error in input file"); }

@@ -36,9 +36,16 @@ inline constexpr int kExitUsage = 2;
 class FatalError : public std::exception {
  public:
   // `line` is the whole message line, without its line end.
-  FatalError(int code, std::string line, std::string location = "")
-      : code_(code), line_(std::move(line)), location_(std::move(location)) {}
+  FatalError(int code, std::string line, std::string location = "",
+             int system_error = 0)
+      : code_(code),
+        line_(std::move(line)),
+        location_(std::move(location)),
+        system_error_(system_error) {}
   int Code() const { return code_; }
+  // The operating system's error number behind a run-time error, when it
+  // is known; 0 otherwise.
+  int SystemError() const { return system_error_; }
   const std::string& Line() const { return line_; }
   // The location of a run-time error (RunError), empty for other errors.
   const std::string& Location() const { return location_; }
@@ -48,10 +55,13 @@ class FatalError : public std::exception {
   int code_;
   std::string line_;
   std::string location_;
+  int system_error_;
 };
 
-// "Runtime error NNN at LOCATION." with exit code NNN.
-[[noreturn]] void RunError(int code, std::string_view location);
+// "Runtime error NNN at LOCATION." with exit code NNN; `system_error` the
+// errno behind it, when known (FatalError::SystemError).
+[[noreturn]] void RunError(int code, std::string_view location,
+                           int system_error = 0);
 
 // "Error in input file" with exit code 1: a history file holding a value of
 // the wrong kind, or an index outside its table.
@@ -65,6 +75,13 @@ class FatalError : public std::exception {
 // "access denied", "write failed", ...), for the messages of programs of
 // our own.
 std::string RunErrorReason(int code);
+
+// What an operating-system error number means, in a few words, for the
+// messages of programs of our own: "no space left on device", "file too
+// large", "it is a folder", "name too long", "no such folder", ...
+std::string SystemErrorReason(int errno_value);
+// The same for a failed write, "a write failed" when the number is 0.
+std::string WriteFailureReason(int errno_value);
 
 // The run-time error number for an operating-system error met while opening
 // a file (2 missing file, 3 missing directory, 4 too many files, 5 denied).

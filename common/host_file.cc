@@ -203,6 +203,7 @@ int OutFile::TryCreate(std::string_view path, Mode mode) {
   base_ = 0;
   used_ = 0;
   failed_ = false;
+  system_error_ = 0;
   return 0;
 }
 
@@ -216,6 +217,8 @@ bool OutFile::TryFlushBuffer() {
                     : ::pwrite(fd_, data, size, static_cast<off_t>(base_));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      // A write that takes nothing has met the end of the space.
+      system_error_ = n < 0 ? errno : ENOSPC;
       failed_ = true;
       return false;
     }
@@ -230,8 +233,9 @@ bool OutFile::TryFlushBuffer() {
 void OutFile::FlushBuffer() {
   if (!TryFlushBuffer()) {
     std::string name = name_;
+    int error = system_error_;
     Abandon();
-    RunError(kErrWrite, name);
+    RunError(kErrWrite, name, error);
   }
 }
 
@@ -285,7 +289,7 @@ int OutFile::TryCommit() {
 
 void OutFile::Commit() {
   int code = TryCommit();
-  if (code != 0) RunError(code, name_);
+  if (code != 0) RunError(code, name_, code == kErrWrite ? system_error_ : 0);
 }
 
 void OutFile::Abandon() {

@@ -162,6 +162,8 @@ class OutFile {
   void Abandon();
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& Name() const { return name_; }
+  // The errno of the last write that failed, or 0.
+  int SystemError() const { return system_error_; }
 
  private:
   friend class FileSet;
@@ -182,6 +184,7 @@ class OutFile {
   uint64_t base_ = 0;  // file offset of buffer_[0]
   size_t used_ = 0;
   bool failed_ = false;
+  int system_error_ = 0;  // errno of the last failing write, or 0
 };
 
 }  // namespace annals

@@ -666,4 +666,32 @@ bool IsSameFile(std::string_view source, std::string_view target) {
 
 void SetReplaceStepHookForTesting(ReplaceStepHook hook) { g_step_hook = hook; }
 
+std::string CreateFailureReason(std::string_view path, int code) {
+  const std::string target = HostPathForWriting(path);
+  // A name longer than a folder entry can be.
+  size_t start = 0;
+  while (start <= target.size()) {
+    size_t end = target.find('/', start);
+    if (end == std::string::npos) end = target.size();
+    if (end - start > NAME_MAX) return SystemErrorReason(ENAMETOOLONG);
+    start = end + 1;
+  }
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return SystemErrorReason(EISDIR);
+  } else if (errno == ENOTDIR) {
+    return SystemErrorReason(ENOTDIR);
+  } else if (errno == ENOENT) {
+    // A link into a missing folder, or a new file whose folder is missing.
+    if (::lstat(target.c_str(), &st) == 0) return SystemErrorReason(ENOENT);
+    size_t cut = target.find_last_of('/');
+    std::string folder = cut == std::string::npos ? "."
+                         : cut == 0               ? "/"
+                                                  : target.substr(0, cut);
+    if (::stat(folder.c_str(), &st) != 0) return SystemErrorReason(errno);
+  }
+  if (code == kErrAccessDenied) return SystemErrorReason(EACCES);
+  return RunErrorReason(code);
+}
+
 }  // namespace annals

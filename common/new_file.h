@@ -130,6 +130,13 @@ void InstallCleanupHandlers();
 // link, another letter case or another spelling.
 bool IsSameFile(std::string_view source, std::string_view target);
 
+// Why the target `path` could not be created (`code`, the run-time error
+// OutFile::TryCreate returned), told from what is there now, for the
+// messages of programs of our own: "it is a folder", "name too long", "no
+// such folder" (a missing folder, also one a link leads into), "access
+// denied", ...
+std::string CreateFailureReason(std::string_view path, int code);
+
 // For tests: called with 1, 2, ... before each member of a FileSet of more
 // than one file is put in place; a non-zero errno it returns makes that
 // step fail as a failing rename would.

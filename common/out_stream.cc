@@ -41,7 +41,7 @@ void FdOutStream::Sink(const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd_, data, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) RunError(kErrWrite, name_);
+    if (n <= 0) RunError(kErrWrite, name_, n < 0 ? errno : ENOSPC);
     data += n;
     size -= static_cast<size_t>(n);
   }

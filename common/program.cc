@@ -98,15 +98,22 @@ void SayOnTool(OutStream& err, std::initializer_list<std::string_view> pieces) {
   }
 }
 
+// The name under which standard output fails (FdOutStream), and what a
+// program of our own then says.
+constexpr std::string_view kOutputName = "standard output";
+constexpr std::string_view kOutputFailed = "Cannot write standard output";
+
 // The output of a program of our own written out; false (with its message
 // on `err`) when it cannot be.
 bool FlushTool(OutStream& out, OutStream& err, std::string_view name) {
   try {
     out.Flush();
     return true;
-  } catch (const FatalError&) {
+  } catch (const FatalError& error) {
     out.Discard();
-    ToolMessage(err, name, "standard output: write failed");
+    ToolMessage(err, name,
+                std::string(kOutputFailed) + ": " +
+                    WriteFailureReason(error.SystemError()));
     return false;
   }
 }
@@ -161,7 +168,17 @@ int RunTool(std::string_view name, ToolRoutine routine,
     code = routine(args, out, err);
     err.Flush();
   } catch (const FatalError& error) {
-    FlushTool(out, err, name);
+    bool output_failed = !FlushTool(out, err, name);
+    // Standard output that failed during the run is told once, as at its
+    // end.
+    if (error.Location() == kOutputName) {
+      if (!output_failed) {
+        ToolMessage(err, name,
+                    std::string(kOutputFailed) + ": " +
+                        WriteFailureReason(error.SystemError()));
+      }
+      return kExitFailure;
+    }
     // A run-time error is a failed run whatever its number (2 is a file
     // that was not found).
     if (!error.Location().empty()) {

@@ -28,6 +28,8 @@ class ToolArgs {
   bool Value(std::string* value);
   // A flag matched by Is must not be given a value with "=".
   bool FlagHasValue() const { return attached_.has_value() && !short_; }
+  // The option as given, without its value ("-o", "--table").
+  std::string Option() const { return (short_ ? "-" : "--") + name_; }
 
  private:
   std::span<const std::string> args_;

@@ -57,31 +57,21 @@ constexpr std::string_view kHelp =
 
 enum class Format { kCsv, kTsv, kJsonl, kSqlite };
 
-std::string OpenReason(int code) {
-  switch (code) {
-    case kErrFileNotFound:
-    case kErrPathNotFound:
-      return "no such folder";
-    case kErrAccessDenied:
-      return "access denied";
-    default:
-      return "cannot be created (run-time error " + std::to_string(code) + ")";
-  }
-}
-
 // A file target: OutFile, replaced at Commit.
 class FileTarget final : public ByteTarget {
  public:
   explicit FileTarget(std::string name) : name_(std::move(name)) {
     if (int code = file_.TryCreate(name_); code != 0) {
-      throw TargetError{"Cannot write " + name_ + ": " + OpenReason(code)};
+      throw TargetError{"Cannot write " + name_ + ": " +
+                        CreateFailureReason(name_, code)};
     }
   }
   void Write(std::string_view bytes) override {
     try {
       file_.Write(bytes.data(), bytes.size());
-    } catch (const FatalError&) {
-      throw TargetError{"Cannot write " + name_ + ": a write failed"};
+    } catch (const FatalError& error) {
+      throw TargetError{"Cannot write " + name_ + ": " +
+                        WriteFailureReason(error.SystemError())};
     }
   }
   OutFile& File() { return file_; }
@@ -99,9 +89,10 @@ class StreamTarget final : public ByteTarget {
     try {
       out_.Write(bytes);
       out_.Flush();
-    } catch (const FatalError&) {
+    } catch (const FatalError& error) {
       out_.Discard();
-      throw TargetError{"Cannot write standard output"};
+      throw TargetError{"Cannot write standard output: " +
+                        WriteFailureReason(error.SystemError())};
     }
   }
 
@@ -150,6 +141,11 @@ bool IsFolder(std::string_view path) {
   struct stat st;
   return ::stat(HostPathForReading(path).c_str(), &st) == 0 &&
          S_ISDIR(st.st_mode);
+}
+
+bool Exists(std::string_view path) {
+  struct stat st;
+  return ::stat(HostPathForReading(path).c_str(), &st) == 0;
 }
 
 std::string InFolder(std::string_view folder, std::string_view file) {
@@ -341,9 +337,10 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
     }
   } else if (delimited && !request.table) {
     if (!IsFolder(*request.target)) {
-      throw TargetError{"Cannot write into " + *request.target +
-                        ": no such folder (-o names the folder of the "
-                        "three tables)"};
+      throw TargetError{"Cannot write into " + *request.target + ": " +
+                        (Exists(*request.target) ? std::string("not a folder")
+                                                 : "no such folder") +
+                        " (-o names the folder of the three tables)"};
     }
     std::string_view extension = ExtensionOf(request.format);
     std::vector<std::string> paths;
@@ -402,9 +399,16 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
   for (std::unique_ptr<FileTarget>& file : files) set.Add(file->File());
   std::string failed;
   if (int code = set.TryCommit(&failed); code != 0) {
-    throw TargetError{
-        "Cannot write " + failed + ": " +
-        (code == kErrAccessDenied ? "access denied" : "a write failed")};
+    int system_error = 0;
+    for (std::unique_ptr<FileTarget>& file : files) {
+      if (file->File().Name() == failed) {
+        system_error = file->File().SystemError();
+      }
+    }
+    throw TargetError{"Cannot write " + failed + ": " +
+                      (system_error != 0 ? SystemErrorReason(system_error)
+                       : code == kErrAccessDenied ? "access denied"
+                                                  : "a write failed")};
   }
   GiveNameHint(kProgram, err, names);
   return 0;

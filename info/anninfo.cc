@@ -84,15 +84,10 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out,
   if (!ReadSource(kProgram, err, *found, summary, summary)) {
     return kExitFailure;
   }
-  try {
-    out.Write(json ? SummaryJson(summary, *found, names)
-                   : SummaryText(summary, *found, names));
-    out.Flush();
-  } catch (const FatalError&) {
-    out.Discard();
-    ToolMessage(err, kProgram, "cannot write standard output");
-    return kExitFailure;
-  }
+  // Standard output that fails ends the run here, before the hint.
+  out.Write(json ? SummaryJson(summary, *found, names)
+                 : SummaryText(summary, *found, names));
+  out.Flush();
   GiveNameHint(kProgram, err, names);
   return 0;
 }

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -479,6 +481,130 @@ TEST_F(HistoryToolsTest, MessagesEscapeControlCharacters) {
       line = end + 1;
     }
   }
+}
+
+// A target that cannot be written: the message names it and says why.
+TEST_F(HistoryToolsTest, TargetFailuresSayWhy) {
+  std::filesystem::create_directory(dir_.File("folder"));
+  std::filesystem::create_directory(dir_.File("ro"));
+  ASSERT_EQ(::chmod(dir_.File("ro").c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(dir_.Path().c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("missing/atlas.html", dir_.File("dangle").c_str()), 0);
+  WriteFile(dir_.File("existing.txt"), "old");
+  // A device of our own that is always full, as /dev/full is.
+  ASSERT_EQ(::mknod(dir_.File("full").c_str(), S_IFCHR | 0666, makedev(1, 7)),
+            0);
+  const std::string long_name(262, 'a');
+  RunOptions plain, nobody, small, full_out;
+  nobody.unprivileged = true;
+  small.file_size_limit = 2000;
+  full_out.stdout_path = dir_.File("full");
+  struct Case {
+    std::vector<std::string> command;
+    RunOptions* options;
+    std::string message;
+  } cases[] = {
+      {{"annatlas", "-o", "folder", "gv.his"},
+       &plain,
+       "annatlas: cannot write folder: it is a folder"},
+      {{"annatlas", "-o", "dangle", "gv.his"},
+       &plain,
+       "annatlas: cannot write dangle: no such folder"},
+      {{"annatlas", "-o", "ro/atlas.html", "gv.his"},
+       &nobody,
+       "annatlas: cannot write ro/atlas.html: access denied"},
+      {{"annatlas", "-o", "big.html", "gv.his"},
+       &small,
+       "annatlas: cannot write big.html: file too large"},
+      {{"annatlas", "gv.his"},
+       &full_out,
+       "annatlas: Cannot write standard output: no space left on device"},
+      {{"annexport", "-t", "jsonl", "-o", long_name, "gv.his"},
+       &plain,
+       "annexport: Cannot write " + long_name + ": name too long"},
+      {{"annexport", "-o", "existing.txt", "gv.his"},
+       &plain,
+       "annexport: Cannot write into existing.txt: not a folder"},
+      {{"annexport", "-t", "jsonl", "-o", "full", "gv.his"},
+       &plain,
+       "annexport: Cannot write full: no space left on device"},
+      {{"annexport", "-t", "jsonl", "gv.his"},
+       &full_out,
+       "annexport: Cannot write standard output: no space left on device"},
+      {{"annexport", "-t", "jsonl", "-o", "big.jsonl", "gv.his"},
+       &small,
+       "annexport: Cannot write big.jsonl: file too large"},
+      {{"anninfo", "gv.his"},
+       &full_out,
+       "anninfo: Cannot write standard output: no space left on device"},
+  };
+  for (const Case& c : cases) {
+    ToolRun r = Tool(c.command[0], {c.command.begin() + 1, c.command.end()},
+                     *c.options);
+    EXPECT_EQ(r.code, 1) << c.message;
+    EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+  }
+  EXPECT_EQ(ReadFile(dir_.File("existing.txt")), "old");
+  EXPECT_FALSE(FileExists(dir_.File("big.html")));
+  EXPECT_FALSE(FileExists(dir_.File("big.jsonl")));
+}
+
+// Text reports that cannot be read whole are refused by anninfo and
+// annexport, naming the line; annals reads them as it always did.
+TEST_F(HistoryToolsTest, DamagedReportsAreRefused) {
+  ASSERT_EQ(Tool("comm2rep", {"game/gcomm.his", "report.txt"}).code, 0);
+  const std::string report = ReadFile(dir_.File("report.txt"));
+  const size_t heading = report.find("N D W S C P I # R V\r\n");
+  ASSERT_NE(heading, std::string::npos);
+  const size_t race = heading + 21;
+  const size_t race_end = report.find("\r\n", race);
+  const std::string line_number = std::to_string(
+      std::count(report.begin(), report.begin() + race, '\n') + 1);
+  auto with_race_line = [&](const std::string& line) {
+    return report.substr(0, race) + line + report.substr(race_end);
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> form;  // forced form, if any
+    std::string message;
+  } cases[] = {
+      {"cut short",
+       with_race_line("Vulcans 1 1 1 1 10"),
+       {},
+       "line " + line_number + ": a race line of 6 fields"},
+      {"a word that is no number",
+       with_race_line("Foo 1 x 1 1 1000 1000 1 P 10 *"),
+       {},
+       "line " + line_number + ": field 3 of the race line, \"x\""},
+      {"no title",
+       ReadFile(dir_.File("game/planets.bin")),
+       {"--form", "txt"},
+       "not a file of turn reports"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir_.File("bad.txt"), c.bytes);
+    for (const char* program : {"anninfo", "annexport"}) {
+      std::vector<std::string> args = c.form;
+      if (std::string_view(program) == "annexport") {
+        args.insert(args.end(), {"-t", "jsonl"});
+      }
+      args.push_back("bad.txt");
+      ToolRun r = Tool(program, args);
+      EXPECT_EQ(r.code, 1) << program;
+      EXPECT_EQ(r.out, "") << program;
+      EXPECT_EQ(r.err.rfind(std::string(program) + ": bad.txt: ", 0), 0u)
+          << r.err;
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+  }
+  WriteFile(dir_.File("bad.txt"), cases[0].bytes);
+  ToolRun listed = Tool("annals", {"/Ftxt", "/Ibad.txt", "Vulcans"});
+  EXPECT_EQ(listed.code, 0);
+  EXPECT_NE(listed.out.find("\r\n3 1.00 1.00 1.00 1.00 10.00 0.00 0 ? 0.00"),
+            std::string::npos)
+      << listed.out;
 }
 
 }  // namespace

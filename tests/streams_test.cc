@@ -172,6 +172,35 @@ TEST_F(StreamsTest, FailingStandardOutputSaysItsErrorOnStandardError) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"game", "t"}));
 }
 
+// The programs of our own tell a standard output that takes no write alike:
+// one line on standard error and exit code 1.
+TEST_F(StreamsTest, OwnProgramsTellAFailingStandardOutputAlike) {
+  WriteFile(dir_.File("ro"), "");
+  const struct Case {
+    std::string program;
+    std::string args;
+  } cases[] = {
+      {"anninfo", "game/gcomm.his"},
+      {"anninfo", "--version"},
+      {"annexport", "-t jsonl game/gcomm.his"},
+      {"annchart", "u.txt"},
+      {"annatlas", "game/gcomm.his"},
+      {"gengame", "--help"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.args);
+    RunResult r = Run("$B/annals /Fgch /Igame/gcomm.his Terrans > u.txt; $B/" +
+                      c.program + " --quiet " + c.args +
+                      " 1<ro; s=$?; rm u.txt; exit $s");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(
+        r.err,
+        c.program + ": Cannot write standard output: bad file descriptor\n");
+  }
+  Run("rm -f ro");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"game", "t"}));
+}
+
 TEST_F(StreamsTest, TooLittleMemoryAtTheStartIsAnErrorNotAnAbort) {
   if (kSanitized) GTEST_SKIP() << "a sanitizer needs more address space";
   // The old programs end with run-time error 203 on standard output; those
@@ -188,6 +217,9 @@ TEST_F(StreamsTest, TooLittleMemoryAtTheStartIsAnErrorNotAnAbort) {
       {"$B/annexport --table races game/gcomm.his", 1,
        "annexport: out of memory\n"},
       {"$B/annchart u.txt", 1, "annchart: out of memory\n"},
+      {"$B/annatlas -o u/atlas.html game/gcomm.his", 1,
+       "annatlas: out of memory\n"},
+      {"$B/gengame --quiet u", 1, "gengame: out of memory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);

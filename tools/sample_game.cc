@@ -21,6 +21,7 @@
 #include "common/path.h"
 #include "common/program.h"
 #include "common/progress.h"
+#include "common/tool_args.h"
 #include "records/records.h"
 
 namespace annals {
@@ -586,49 +587,59 @@ int GenGameMain(std::span<const std::string> args, OutStream& out, OutStream&) {
   GameSize size;
   std::string dir;
   bool have_dir = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
+  ToolArgs arg(args);
+  while (arg.Next()) {
+    if (arg.IsOperand()) {
+      if (have_dir) {
+        UsageError("one directory only, not " + QuotedInput(dir) + " and " +
+                   QuotedInput(arg.Arg()));
+      }
+      dir = arg.Arg();
+      have_dir = true;
+      continue;
+    }
+    if (arg.Is('h', "help")) {
       Usage(out);
       return 0;
     }
-    if (arg == "--version") {
+    if (arg.Is(0, "version")) {
       WriteToolVersion("gengame", out);
       return 0;
     }
-    int* number = nullptr;
-    if (arg == "--turns") number = &size.turns;
-    if (arg == "--races") number = &size.races;
-    if (arg == "--planets") number = &size.planets;
-    if (arg == "--ship-types") number = &size.ship_types;
-    if (arg == "--first-turn") number = &size.first_turn;
-    bool valued = number != nullptr || arg == "--seed" || arg == "--game";
-    if (arg == "--quiet") {
+    if (arg.Is(0, "quiet")) {
+      if (arg.FlagHasValue()) UsageError("option --quiet takes no value");
       QuietProgress();
-    } else if (valued) {
-      if (i + 1 == args.size()) UsageError("option " + arg + " needs a value");
-      const std::string& value = args[++i];
-      bool digits = !value.empty() && value.size() <= 9 &&
-                    value.find_first_not_of("0123456789") == std::string::npos;
-      if (arg != "--game" && !digits) {
-        UsageError("option " + arg + " needs a number of at most 9 digits, " +
-                   "not " + QuotedInput(value));
-      }
-      if (number != nullptr) {
-        *number = ParseInteger(value);
-      } else if (arg == "--seed") {
-        size.seed = static_cast<uint64_t>(ParseInteger(value));
-      } else {
-        size.game_name = value;
-      }
-    } else if (arg.starts_with("-")) {
-      UsageError("unknown option " + QuotedInput(arg));
-    } else if (have_dir) {
-      UsageError("one directory only, not " + QuotedInput(dir) + " and " +
-                 QuotedInput(arg));
+      continue;
+    }
+    int* number = nullptr;
+    if (arg.Is(0, "turns")) number = &size.turns;
+    if (arg.Is(0, "races")) number = &size.races;
+    if (arg.Is(0, "planets")) number = &size.planets;
+    if (arg.Is(0, "ship-types")) number = &size.ship_types;
+    if (arg.Is(0, "first-turn")) number = &size.first_turn;
+    bool seed = arg.Is(0, "seed");
+    if (number == nullptr && !seed && !arg.Is(0, "game")) {
+      UsageError("unknown option " + QuotedInput(arg.Arg()));
+    }
+    std::string value;
+    if (!arg.Value(&value)) {
+      UsageError("option " + arg.Option() + " needs a value");
+    }
+    if (number == nullptr && !seed) {
+      size.game_name = value;
+      continue;
+    }
+    bool digits = !value.empty() && value.size() <= 9 &&
+                  value.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits) {
+      UsageError("option " + arg.Option() +
+                 " needs a number of at most 9 digits, not " +
+                 QuotedInput(value));
+    }
+    if (number != nullptr) {
+      *number = ParseInteger(value);
     } else {
-      dir = arg;
-      have_dir = true;
+      size.seed = static_cast<uint64_t>(ParseInteger(value));
     }
   }
   std::string problem = CheckGameSize(size);

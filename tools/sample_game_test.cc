@@ -301,6 +301,9 @@ TEST(SampleGame, RejectsSizesTheFormsCannotHold) {
       {{"--seed", "-1"},
        "option --seed needs a number of at most 9 digits, not \"-1\""},
       {{"--turns"}, "option --turns needs a value"},
+      {{"--turns=ten"},
+       "option --turns needs a number of at most 9 digits, not \"ten\""},
+      {{"--quiet=yes"}, "option --quiet takes no value"},
       {{"--colour", "red"}, "unknown option \"--colour\""},
       {{"one", "two"}, "one directory only, not \"one\" and \"two\""},
   };
@@ -325,7 +328,7 @@ TEST(SampleGame, RejectsSizesTheFormsCannotHold) {
   std::filesystem::create_directory(dir.File("there"));
   for (const char* folder : {"out", "big/", "there"}) {
     result = RunToolInProcess("gengame", GenGameMain,
-                              {"--turns", "5", "--first-turn", "251", folder},
+                              {"--turns=5", "--first-turn", "251", folder},
                               dir.Path());
     EXPECT_EQ(result.exit_code, 0) << folder << ": " << result.err;
     EXPECT_EQ(result.err, "");

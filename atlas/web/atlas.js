@@ -11,8 +11,39 @@
 
   // ---- numbers -------------------------------------------------------
 
+  // Values of 13 digits and more before the point, or too small to show
+  // at two decimals, are shown with three significant digits and a power
+  // of ten ("1.5e300"); the data keeps every digit.
+  var BIG = 1e12;
+  function sci(x) {
+    var parts = x.toExponential(2).split("e");
+    return parts[0].replace(/\.?0+$/, "") + "e" + parts[1].replace(/^\+/, "");
+  }
+  // A real (not hundredths) at two decimals, or compact.
+  function real2(x) {
+    if (!isFinite(x)) return String(x);
+    var a = Math.abs(x);
+    return a >= BIG || (a > 0 && a < 0.005) ? sci(x) : x.toFixed(2);
+  }
+  // A text of the data that is a decimal too long to show whole.
+  function compactText(v) {
+    var m = /^(-?)([0-9]+)\.[0-9]*$/.exec(v);
+    if (!m || m[2].length <= 12) return v;
+    var x = parseFloat(v);
+    if (isFinite(x)) return sci(x);
+    // beyond a double: the leading digits and the power of ten
+    var d = m[2].replace(/^0+/, "");
+    return m[1] + (d.charAt(0) + "." + d.slice(1, 3)).replace(/\.?0+$/, "") +
+      "e" + (d.length - 1);
+  }
   // A value of the data: whole hundredths, or the text itself.
   function fmt2(v) {
+    if (typeof v === "string") return compactText(v);
+    if (typeof v === "number" && Math.abs(v) / 100 >= BIG) return sci(v / 100);
+    return exact2(v);
+  }
+  // ... and with every digit.
+  function exact2(v) {
     if (typeof v === "string") return v;
     if (v === undefined || v === null || v !== v) return "";
     var neg = v < 0;
@@ -20,6 +51,15 @@
     var whole = Math.floor(a / 100);
     var frac = a - whole * 100;
     return (neg ? "-" : "") + whole + "." + (frac < 10 ? "0" : "") + frac;
+  }
+  // A table's cell of a value: its text, and where that is compact, a
+  // box with every digit as its title.
+  function valueCell(v) {
+    var shown = fmt2(v), whole = exact2(v);
+    if (shown === whole) return shown;
+    var box = el("span", "value", shown);
+    box.title = whole;
+    return box;
   }
   // The value as a real, for drawing and sorting.
   function real(v) {
@@ -603,8 +643,13 @@
     var k = state.k;
     ctx.fillStyle = "#0d1321";
     ctx.fillRect(0, 0, cssW, cssH);
-    if (nT === 0) return;
-    var t = T[k];
+    var t = nT > 0 ? T[k] : null;
+    var none = !t ? "This history holds no turns." :
+      t.present.indexOf(1) < 0 ? "Turn " + turns[k] + " holds no planets." : "";
+    var note = $("map-note");
+    if (note.textContent !== none) note.textContent = none;
+    note.hidden = !none;
+    if (!t) return;
     var b, p;
     for (b = 0; b <= nR; b++) buckets[b].length = 0;
     var changed = [];
@@ -655,19 +700,7 @@
       ctx.stroke();
       ctx.setLineDash([]);
     }
-    var onScreen = 0;
-    for (b = 0; b <= nR; b++) onScreen += buckets[b].length;
-    if (onScreen <= 120) {
-      ctx.font = "11px system-ui, sans-serif";
-      ctx.fillStyle = "#c9d1e0";
-      for (b = 0; b <= nR; b++) {
-        for (var li = 0; li < buckets[b].length; li++) {
-          p = buckets[b][li];
-          ctx.fillText(planetName(k, p), sx(places[p].rx) + radius(k, p) + 3,
-            sy(places[p].ry) + 4);
-        }
-      }
-    }
+    drawLabels(k);
     if (state.pin >= 0 && state.pin < nP) {
       var q = places[state.pin];
       var px = sx(q.rx), py = sy(q.ry);
@@ -678,6 +711,62 @@
       ctx.strokeStyle = "#ff4f79";
       ctx.stroke();
     }
+  }
+  // The planets' names, where fewer than 120 planets are in sight and a
+  // name has room: the pinned planet's first, then the player's, then the
+  // largest planets'; a name goes right of its disc or else left of it,
+  // and is left out where it would touch a name already drawn or cover a
+  // planet.
+  var labelBoxes = [];
+  function drawLabels(k) {
+    labelBoxes = [];
+    var list = [];
+    for (var b = 0; b <= nR; b++) Array.prototype.push.apply(list, buckets[b]);
+    if (list.length > 120) return;
+    var t = T[k];
+    function rank(p) {
+      var o = t.pv[p * PF + P_OWNER];
+      return p === state.pin ? 2 : o === player && player >= 0 ? 1 : 0;
+    }
+    list.sort(function (a, c) {
+      return rank(c) - rank(a) || radius(k, c) - radius(k, a) || a - c;
+    });
+    ctx.font = "11px system-ui, sans-serif";
+    ctx.fillStyle = "#c9d1e0";
+    var H = 13, GAP = 2;
+    var discBoxes = list.map(function (p) {
+      var r = radius(k, p) + 1;
+      return { x: sx(places[p].rx) - r, y: sy(places[p].ry) - r, w: 2 * r,
+        h: 2 * r };
+    });
+    function clear(boxes, x, y, w, gap) {
+      for (var i = 0; i < boxes.length; i++) {
+        var o = boxes[i];
+        if (x < o.x + o.w + gap && o.x < x + w + gap &&
+            y < o.y + o.h + gap && o.y < y + H + gap) return false;
+      }
+      return true;
+    }
+    function free(x, y, w) {
+      return x >= 0 && y >= 0 && x + w <= cssW && y + H <= cssH &&
+        clear(labelBoxes, x, y, w, GAP) && clear(discBoxes, x, y, w, 0);
+    }
+    list.forEach(function (p) {
+      var name = planetName(k, p);
+      if (!name) return;
+      var w = Math.ceil(ctx.measureText(name).width);
+      var cx = sx(places[p].rx), cy = sy(places[p].ry);
+      // clear of the rings of a pinned planet and of a changed owner
+      var r = radius(k, p) + (p === state.pin ? 8 : t.changed[p] ? 4 : 0);
+      var y = Math.round(cy - H / 2);
+      var x = cx + r + 3;
+      if (!free(x, y, w)) {
+        x = cx - r - 3 - w;
+        if (!free(x, y, w)) return;
+      }
+      labelBoxes.push({ x: x, y: y, w: w, h: H, planet: p });
+      ctx.fillText(name, x, y + 10);
+    });
   }
   function planetAt(mx, my) {
     var k = state.k, t = T[k];
@@ -962,8 +1051,13 @@
       td.appendChild(raceLabel(pval(k, p, P_OWNER)));
       if (T[k].changed[p]) td.classList.add("changed");
       tr.appendChild(td);
-      tr.appendChild(el("td", "num", fmt2(pval(k, p, P_POP))));
-      tr.appendChild(el("td", "num", fmt2(pval(k, p, P_IND))));
+      [P_POP, P_IND].forEach(function (f) {
+        var cell = el("td", "num");
+        var v = valueCell(pval(k, p, f));
+        if (typeof v === "string") cell.textContent = v;
+        else cell.appendChild(v);
+        tr.appendChild(cell);
+      });
       (function (kk) { tr.onclick = function () { setTurn(kk); }; })(k);
       frag.appendChild(tr);
       pops.push([turns[k], real(pval(k, p, P_POP))]);
@@ -973,11 +1067,13 @@
     body.appendChild(frag);
     var chart = $("pin-chart");
     chart.textContent = "";
-    chart.appendChild(smallChart([["Population", "#4cc9f0", pops],
-      ["Industry", "#f72585", inds]], owners));
+    chart.appendChild(smallChart([["Population", "#4cc9f0", pops, ""],
+      ["Industry", "#f72585", inds, "5 3"]], owners));
   }
   // Population and industry over the turns, with the owner of each turn
-  // as a band of colours below.
+  // as a band of colours below. The second line is dashed over the first,
+  // so that where the two are equal both still show; the key above draws
+  // each line as it is drawn.
   function smallChart(series, owners) {
     var W = 300, H = 120, L = 8, R = 8, TOP = 16, B = 26;
     var s = svg("svg", { viewBox: "0 0 " + W + " " + H, class: "pin-chart",
@@ -994,16 +1090,30 @@
       }, function (v) {
         return H - B - (max > 0 ? v / max : 0) * (H - TOP - B);
       });
-      s.appendChild(svg("path", { d: d, stroke: se[1], fill: "none",
-        "stroke-width": 2 }));
-      var label = svg("text", { x: L + i * 110, y: 11, fill: se[1],
+      var look = { stroke: se[1], fill: "none", "stroke-width": 2 };
+      if (se[3]) look["stroke-dasharray"] = se[3];
+      var line = svg("path", look);
+      line.setAttribute("d", d);
+      line.setAttribute("class", "series");
+      line.dataset.series = se[0];
+      s.appendChild(line);
+      var key = svg("g", { class: "key" });
+      key.dataset.series = se[0];
+      var sample = svg("line", look);
+      sample.setAttribute("x1", L + i * 110);
+      sample.setAttribute("x2", L + i * 110 + 18);
+      sample.setAttribute("y1", 7);
+      sample.setAttribute("y2", 7);
+      key.appendChild(sample);
+      var label = svg("text", { x: L + i * 110 + 22, y: 11, fill: se[1],
         class: "label" });
       label.textContent = se[0];
-      s.appendChild(label);
+      key.appendChild(label);
+      s.appendChild(key);
     });
     var top = svg("text", { x: W - R, y: 11, class: "label",
       "text-anchor": "end" });
-    top.textContent = "top " + max.toFixed(2);
+    top.textContent = "top " + real2(max);
     s.appendChild(top);
     var step = (W - L - R) / Math.max(1, t1 - t0);
     owners.forEach(function (o) {
@@ -1167,7 +1277,9 @@
       var k = state.k, c = compareIndex();
       var v = rval(k, r, f);
       var span = el("span", null);
-      span.appendChild(el("span", "value", money ? fmt2(v) : String(v)));
+      var shown = el("span", "value", money ? fmt2(v) : String(v));
+      if (money && shown.textContent !== exact2(v)) shown.title = exact2(v);
+      span.appendChild(shown);
       var w = c >= 0 ? rval(c, r, f) : undefined;
       if (typeof v === "number" && typeof w === "number") {
         var d = v - w;
@@ -1347,9 +1459,9 @@
       var top = log ? Math.pow(10, hi) : hi, bottom = log ? Math.pow(10, lo) : lo;
       var unit = state.scale === "share" ? "%" : "";
       yLabel((f === R_PLANETS && !log && state.scale !== "share" ?
-        String(Math.round(top)) : top.toFixed(2)) + unit, TOP);
+        String(Math.round(top)) : real2(top)) + unit, TOP);
       yLabel((f === R_PLANETS && !log && state.scale !== "share" ?
-        String(Math.round(bottom)) : bottom.toFixed(2)) + unit, H - B);
+        String(Math.round(bottom)) : real2(bottom)) + unit, H - B);
       [[t0, "start"], [turns[nT - 1], "end"]].forEach(function (a) {
         var t = svg("text", { x: X(a[0]), y: H - 6, class: "axis",
           "text-anchor": a[1] });
@@ -1408,8 +1520,8 @@
     s.addEventListener("pointermove", function (e) {
       var a = at(e);
       if (!a || a.race < 0) { readout.textContent = ""; return; }
-      var v = state.scale === "share" ? a.value.toFixed(2) + "%" :
-        f === R_PLANETS ? String(a.value) : a.value.toFixed(2);
+      var v = state.scale === "share" ? real2(a.value) + "%" :
+        f === R_PLANETS ? String(a.value) : real2(a.value);
       readout.textContent = races[a.race].name + ": " + v + " (turn " +
         turns[a.k] + ")";
     });
@@ -1449,7 +1561,7 @@
       return { label: label, num: true,
         lacking: !holds("planets", label.toLowerCase()),
       sort: function (p) { return real(pval(state.k, p, f)); },
-      cell: function (p) { return fmt2(pval(state.k, p, f)); } };
+      cell: function (p) { return valueCell(pval(state.k, p, f)); } };
     }
     var cols = [
       { label: "Name", sort: function (p) { return planetName(state.k, p); },
@@ -1688,6 +1800,7 @@
     }
     if (state.view !== shownView) {
       shownView = state.view;
+      $("no-turns").hidden = nT > 0 || state.view === "map";
       eventsShown = "";
       document.querySelectorAll("#tabs button").forEach(function (b) {
         var on = b.dataset.view === state.view;
@@ -1741,6 +1854,12 @@
   update();
   // Where a planet (by default the pinned one) is on the canvas, in CSS
   // pixels from its corner (for the browser tests).
+  // The boxes of the names drawn on the map, in the same pixels.
+  window.__atlasLabels = function () {
+    return labelBoxes.map(function (b) {
+      return { x: b.x, y: b.y, w: b.w, h: b.h, planet: b.planet };
+    });
+  };
   window.__atlasPlanetPoint = function (p) {
     if (p === undefined) p = state.pin;
     if (!(p >= 0 && p < nP)) return null;

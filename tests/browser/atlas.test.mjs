@@ -238,6 +238,10 @@ const gaps = path.join(work, "gaps.html");
 run("annatlas", ["-o", gaps, path.join(work, "gaps.his")]);
 const hostile = path.join(work, "hostile.html");
 run("annatlas", ["-o", hostile, path.join(work, "hostile.his")]);
+const edges = path.join(work, "edges.html");
+run("annatlas", ["-o", edges, path.join(work, "edges.his")]);
+const empty = path.join(work, "empty.html");
+run("annatlas", ["-o", empty, path.join(work, "empty.his")]);
 
 fs.mkdirSync(path.join(work, "view"));
 fs.mkdirSync(path.join(work, "view-tables"));
@@ -776,6 +780,190 @@ try {
       facts[0] && facts[0].endsWith("#" + r.ID));
     check(box.w <= 390 && s.hash.includes("pin=5") && id !== undefined && errors.length === 0,
       "phone width: a tap on a planet pins it and shows its values", [box, s, facts, errors]);
+    await page.close();
+  }
+
+  // Every line of the event lists inside its list and the list inside the
+  // window, on a desk and on a phone; the side panel does not scroll
+  // sideways.
+  for (const [width, height] of [[1280, 800], [390, 844]]) {
+    const page = await browser.newPage();
+    await page.setViewport({ width, height });
+    const outside = [];
+    for (const view of ["map", "events"]) {
+      await page.goto(pathToFileURL(sample).href + "#turn=14&view=" + view);
+      await page.reload({ waitUntil: "load" });
+      await page.waitForSelector("body[data-ready]");
+      outside.push(...await page.$$eval(`#view-${view} .events .go`, (gos) => gos.map((g) => {
+        const r = g.getBoundingClientRect();
+        const list = g.closest(".events").getBoundingClientRect();
+        const side = g.closest("#side");
+        return { text: g.textContent, left: r.left, right: r.right, list: [list.left, list.right],
+          window: document.documentElement.clientWidth,
+          sideways: side ? side.scrollWidth - side.clientWidth : 0 };
+      }).filter((g) => g.right > g.list[1] + 0.5 || g.left < g.list[0] - 0.5 ||
+        g.list[1] > g.window || g.sideways > 0)));
+    }
+    const lines = await page.$$eval("#events .go", (gos) => gos.length);
+    check(lines > 20 && outside.length === 0,
+      `events at ${width}x${height}: every line inside its list and the window`, outside.slice(0, 3));
+    await page.close();
+  }
+
+  // The planets' names on the map: none touches another, all inside the
+  // map, on a phone as on a desk; zoomed in, more of them have room.
+  for (const [width, height] of [[390, 844], [1280, 800]]) {
+    const page = await browser.newPage();
+    await page.setViewport({ width, height });
+    const seen = [];
+    for (const turn of [3, 9, 14]) {
+      await page.goto(pathToFileURL(sample).href + "#view=map&turn=" + turn);
+      await page.reload({ waitUntil: "load" });
+      await page.waitForSelector("body[data-ready]");
+      const r = await page.evaluate(() => {
+        const boxes = window.__atlasLabels ? window.__atlasLabels() : [];
+        const c = document.getElementById("map");
+        const touching = [];
+        boxes.forEach((a, i) => boxes.slice(i + 1).forEach((b) => {
+          if (a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h) {
+            touching.push([a, b]);
+          }
+        }));
+        const out = boxes.filter((b) => b.x < 0 || b.y < 0 || b.x + b.w > c.clientWidth ||
+          b.y + b.h > c.clientHeight);
+        // nor covers the centre of a planet
+        for (let p = 0; p < 60; p++) {
+          const at = window.__atlasPlanetPoint(p);
+          const over = at && boxes.find((b) => at.x > b.x && at.x < b.x + b.w &&
+            at.y > b.y && at.y < b.y + b.h);
+          if (over) out.push([p, over]);
+        }
+        return { count: boxes.length, touching: touching.slice(0, 2), out: out.slice(0, 2) };
+      });
+      seen.push([turn, r]);
+    }
+    check(seen.every(([, r]) => r.count > 3 && r.touching.length === 0 && r.out.length === 0),
+      `map names at ${width}x${height}: none touches another or leaves the map`, seen);
+    if (width === 390) {
+      // zoomed in, names left out for want of room come back
+      const named = () => page.evaluate(() => (window.__atlasLabels ? window.__atlasLabels() : [])
+        .map((b) => b.planet));
+      const before = await named();
+      await page.click("#zoom-in");
+      await page.click("#zoom-in");
+      const inSight = await page.evaluate(() => {
+        const c = document.getElementById("map");
+        const out = [];
+        for (let p = 0; p < 60; p++) {
+          const at = window.__atlasPlanetPoint(p);
+          if (at && at.x > 0 && at.y > 0 && at.x < c.clientWidth && at.y < c.clientHeight) out.push(p);
+        }
+        return out;
+      });
+      const after = await named();
+      const back = after.filter((p) => !before.includes(p));
+      check(back.length > 0 && after.every((p) => inSight.includes(p)),
+        "map names on a phone: zoomed in, names left out have room again", [before, after]);
+    }
+    await page.close();
+  }
+
+  // Values too long to show whole (1.5e300, 2.5e12) are shown compact in
+  // every view; the tables stay inside the window; the data keeps them whole.
+  {
+    const page = await open(browser, edges, "#turn=1&view=races");
+    const standings = await page.$$eval("#standings tbody tr", (trs) => trs.map((tr) =>
+      Array.from(tr.cells).map((td) => (td.querySelector(".value") || td).textContent.trim())));
+    const exact = await page.$$eval("#standings tbody tr:first-child .value[title]",
+      (vs) => vs.map((v) => v.title));
+    const fits = async (sel) => page.$eval(sel, (t) =>
+      t.getBoundingClientRect().right <= document.documentElement.clientWidth &&
+      document.documentElement.scrollWidth <= document.documentElement.clientWidth);
+    const standingsFit = await fits("#standings");
+    const axis = await page.$$eval('#charts figure[data-field="Population"] .axis',
+      (ts) => ts.map((t) => t.textContent));
+    await page.click("#tabs button[data-view=planets]");
+    const planets = await tableTexts(page, "#planets");
+    const planetsFit = await fits("#planets");
+    const huge = planets.findIndex((r) => r[0] === "Huge");
+    const pinned = await open(browser, edges, "#turn=2&view=map&pin=" +
+      await page.$eval(`#planets tbody tr:nth-child(${huge + 1})`, (tr) => tr.dataset.planet));
+    const facts = await pinned.$$eval("#hover dt, #hover dd", (d) => d.map((x) => x.textContent));
+    const history = await tableTexts(pinned, "#pin-table");
+    const top = await pinned.$eval("#pin-chart .label[text-anchor=end]", (t) => t.textContent);
+    const data = await pinned.$eval("#atlas-data", (s) => s.textContent);
+    const cases = [
+      ["standings: population", standings[0][5], "1.5e300"],
+      ["standings: industry", standings[0][6], "2.5e12"],
+      ["standings: drive, as ever", standings[0][1], "1.00"],
+      ["chart axis: the top", axis[0], "1.5e300"],
+      ["planets: population", planets[huge][6], "1.5e300"],
+      ["planets: industry", planets[huge][7], "2.5e12"],
+      ["planets: a plain value", planets[huge ? 0 : 1][6], "50.00"],
+      ["hover: population", facts[facts.indexOf("Population") + 1], "1.5e300"],
+      ["history: turn 1", history[0].join(" "), "1 Alpha 1.5e300 2.5e12"],
+      ["pinned chart: the top", top, "top 1.5e300"],
+    ];
+    const wrong = cases.filter(([, got, want]) => got !== want);
+    // pointing at a compact value shows every digit
+    if (exact.length !== 2 || !/^15000000000000000000[0-9]{280,}\.[0-9]{2}$/.test(exact[0]) ||
+      exact[1] !== "2500000000000.00") wrong.push(["standings: the titles", exact]);
+    check(wrong.length === 0 && standingsFit && planetsFit,
+      "large values: shown compact, the tables inside the window", [wrong, standingsFit, planetsFit]);
+    check(/"15000000000000000000[0-9]{280,}\.00"/.test(data) && data.includes("250000000000000"),
+      "large values: the data embedded keeps every digit");
+    check(page.log.errors.length === 0 && pinned.log.errors.length === 0,
+      "large values: no error", [page.log.errors, pinned.log.errors]);
+    await pinned.close();
+    await page.close();
+  }
+
+  // A history of no turns, and a turn without planets, say so.
+  {
+    const cases = [
+      [empty, "#view=map", "#map-note", "This history holds no turns."],
+      [empty, "#view=planets", "#no-turns", "This history holds no turns: there is nothing to show."],
+      [empty, "#view=races", "#no-turns", "This history holds no turns: there is nothing to show."],
+      [edges, "#view=map&turn=3", "#map-note", "Turn 3 holds no planets."],
+      [edges, "#view=map&turn=2", "#map-note", null],
+    ];
+    const wrong = [];
+    for (const [file, fragment, sel, want] of cases) {
+      const page = await open(browser, file, fragment);
+      const got = await page.evaluate((sel) => {
+        const e = document.querySelector(sel);
+        const r = e && e.getBoundingClientRect();
+        return !e || e.hidden || r.width === 0 ? null : e.textContent;
+      }, sel);
+      if (got !== want || page.log.errors.length) wrong.push([file, fragment, got, page.log.errors]);
+      // stepping on from the empty turn takes the note away
+      if (fragment.endsWith("turn=3")) {
+        await page.keyboard.press("ArrowLeft");
+        const after = await page.evaluate(() => document.getElementById("map-note")?.hidden);
+        if (!after) wrong.push([fragment, "the note stays a turn back"]);
+      }
+      await page.close();
+    }
+    check(wrong.length === 0, "no turns, no planets: a note says so", wrong);
+  }
+
+  // A pinned planet whose population and industry are equal: both lines
+  // show (one dashed over the other), and the key draws each as it is.
+  {
+    const page = await open(browser, edges, "#turn=1&view=map&pin=0");
+    const title = await page.$eval("#pin-title", (e) => e.textContent);
+    const r = await page.$$eval("#pin-chart path.series", (ps) => ps.map((p) => {
+      const key = p.ownerSVGElement.querySelector(`.key[data-series="${p.dataset.series}"]`);
+      const sample = key && key.querySelector("line");
+      const look = (e) => [getComputedStyle(e).stroke, getComputedStyle(e).strokeDasharray];
+      return { series: p.dataset.series, d: p.getAttribute("d"), look: look(p),
+        key: key ? [key.textContent, ...look(sample)] : null };
+    }));
+    check(title.startsWith("Twin") && r.length === 2 && r[0].d === r[1].d &&
+      r[0].look.join() !== r[1].look.join() && r[0].look[1] !== r[1].look[1] &&
+      r.every((x) => x.key && x.key[0] === x.series && x.key[1] === x.look[0] &&
+        x.key[2] === x.look[1]),
+    "pinned planet: equal population and industry lines both show, with a key", [title, r]);
     await page.close();
   }
 } finally {

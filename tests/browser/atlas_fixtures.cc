@@ -5,6 +5,10 @@
 //                appearing and vanishing and a tech level passing 2
 //   hostile.his  the same game with names that are markup and script
 //   gaps.his     turns 1, 2 and 30000: one long run of missing turns
+//   edges.his    turns 1 to 3: a planet whose population equals its
+//                industry, values of 1.5e300 and 2.5e12, and a turn (3)
+//                without planets
+//   empty.his    a game of no turns
 // The events each file must show are listed in atlas.test.mjs.
 
 #include <cstdio>
@@ -27,14 +31,14 @@ struct Names {
 };
 
 void Planet(Gch& g, int id, double x, double y, const char* name,
-            double population, const char* owner) {
+            long double population, const char* owner, long double industry) {
   g.Int(id)
       .Real(x)
       .Real(y)
       .Str(name)
       .Real(100)
       .Real(population)
-      .Real(population / 2)
+      .Real(industry)
       .Real(1.5)
       .Str("Capital")
       .Real(0.25)
@@ -43,14 +47,20 @@ void Planet(Gch& g, int id, double x, double y, const char* name,
       .Str(owner);
 }
 
-void Race(Gch& g, const char* name, double drive, int planets) {
+void Planet(Gch& g, int id, double x, double y, const char* name,
+            double population, const char* owner) {
+  Planet(g, id, x, y, name, population, owner, population / 2);
+}
+
+void Race(Gch& g, const char* name, double drive, int planets,
+          long double population = 1000, long double industry = 500.5) {
   g.Str(name)
       .Real(drive)
       .Real(1)
       .Real(1.25)
       .Real(1)
-      .Real(1000)
-      .Real(500.5)
+      .Real(population)
+      .Real(industry)
       .Int(planets)
       .Int(0)
       .Real(10)
@@ -111,6 +121,31 @@ std::string Gaps() {
   return g.Data();
 }
 
+// Turns 1 and 2 hold a planet of equal population and industry and one of
+// values too long to show whole, which the race has too; turn 3 holds the
+// race and no planet.
+std::string Edges() {
+  Gch g;
+  g.Str("Edges").Str("Alpha").Int(3);
+  for (int turn : {1, 2}) {
+    g.Int(turn).Int(2);
+    Planet(g, 1, 10, 10, "Twin", 40 + turn * 10, "Alpha", 40 + turn * 10);
+    Planet(g, 2, 30, 20, "Huge", 1.5e300L, "Alpha", 2.5e12L);
+    g.Int(1);
+    Race(g, "Alpha", 1, 2, 1.5e300L, 2.5e12L);
+  }
+  g.Int(3).Int(0).Int(1);
+  Race(g, "Alpha", 1, 0);
+  g.Int(0);
+  return g.Data();
+}
+
+std::string Empty() {
+  Gch g;
+  g.Str("Empty").Str("Alpha").Int(0).Int(0);
+  return g.Data();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,5 +161,7 @@ int main(int argc, char** argv) {
                   "</script><b>x</b>", "\"'&amp;<script>alert(2)</script>",
                   "<svg onload=alert(3)>"}));
   WriteFile(dir + "/gaps.his", Gaps());
+  WriteFile(dir + "/edges.his", Edges());
+  WriteFile(dir + "/empty.his", Empty());
   return 0;
 }
