@@ -310,39 +310,155 @@ void TxtHistory::AddRowReal(const ExtendedReal& value) {
   AddRowText(text);
 }
 
+namespace {
+
+// The text of an integer field at `at` (at most 6 bytes); returns the
+// place after it.
+char* WriteIntegerField(char* at, int16_t value) {
+  if (value < 0) {
+    *at = '-';
+    return at + 1;
+  }
+  return WriteDigits(at, static_cast<uint64_t>(value));
+}
+
+// The text of a name field at `at` (at most 2 bytes more than the name);
+// returns the place after it.
+char* WriteNameField(char* at, std::string_view name) {
+  if (name.empty()) {
+    *at = '-';
+    return at + 1;
+  }
+  if (name == "-") {
+    std::memcpy(at, "\"-\"", 3);
+    return at + 3;
+  }
+  const bool quoted = std::memchr(name.data(), ' ', name.size()) != nullptr ||
+                      std::memchr(name.data(), '\t', name.size()) != nullptr;
+  if (quoted) *at++ = '"';
+  std::memcpy(at, name.data(), name.size());
+  at += name.size();
+  if (quoted) *at++ = '"';
+  return at;
+}
+
+// Writes the fields of a record line one after another at a place with
+// room for the longest line, each real by WriteRealTextFast; Failed() once
+// a real needs the general path (the line is then written again, field by
+// field, through RowFields).
+class FastLine {
+ public:
+  // Room for two quoted names, an integer and eleven reals, each after a
+  // blank, and CR LF.
+  static constexpr size_t kRoom =
+      2 * (ShortString::kMaxLength + 3) + 7 + 11 * (1 + kFixedBufferSize) + 2;
+
+  explicit FastLine(char* at) : at_(at) {}
+  void Name(std::string_view name) {
+    if (at_ != nullptr) at_ = WriteNameField(Blank(), name);
+  }
+  void Integer(int16_t value) {
+    if (at_ != nullptr) at_ = WriteIntegerField(Blank(), value);
+  }
+  void Letter(char letter) {
+    if (at_ == nullptr) return;
+    *Blank() = letter;
+    ++at_;
+  }
+  void Real(const ExtendedReal& value) {
+    if (at_ != nullptr) at_ = WriteRealTextFast(Blank(), value);
+  }
+  void Text(std::string_view text) {
+    if (at_ == nullptr) return;
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
+  }
+  bool Failed() const { return at_ == nullptr; }
+  char* End() const { return at_; }
+
+ private:
+  // A blank before every field but the first.
+  char* Blank() {
+    if (first_) {
+      first_ = false;
+    } else {
+      *at_++ = ' ';
+    }
+    return at_;
+  }
+  char* at_;
+  bool first_ = true;
+};
+
+// The fields of a race's line and of a planet's, for either kind of line.
+template <typename Line>
+void RaceFields(const RaceRecord& race, Line& line) {
+  line.Name(race.Name);
+  line.Real(race.Drive);
+  line.Real(race.Weapons);
+  line.Real(race.Shields);
+  line.Real(race.Cargo);
+  line.Real(race.Population);
+  line.Real(race.Industry);
+  line.Integer(race.Planets);
+  line.Letter(RelationLetter(race.Relations));
+  line.Real(race.Votes);
+  if (race.Full) line.Text(" *");
+}
+
+// Unowned planets show neither population, industry, production nor
+// colonists.
+template <typename Line>
+void PlanetFields(const PlanetRecord& planet, bool owned, Line& line) {
+  line.Integer(planet.ID);
+  line.Real(planet.X);
+  line.Real(planet.Y);
+  line.Name(planet.Name);
+  line.Real(planet.Size);
+  if (owned) {
+    line.Real(planet.Population);
+    line.Real(planet.Industry);
+  }
+  line.Real(planet.Resources);
+  if (owned) line.Name(planet.Producing);
+  line.Real(planet.Capital);
+  line.Real(planet.Materials);
+  if (owned) line.Real(planet.Colonists);
+}
+
+}  // namespace
+
 void TxtHistory::AddRowInteger(int16_t value) {
   char* at = RowSpace(8);
   if (!row_first_) *at++ = ' ';
   row_first_ = false;
-  if (value < 0) {
-    *at++ = '-';
-  } else {
-    at = WriteDigits(at, static_cast<uint64_t>(value));
-  }
-  row_used_ = static_cast<size_t>(at - row_);
+  row_used_ = static_cast<size_t>(WriteIntegerField(at, value) - row_);
 }
 
 void TxtHistory::AddRowName(std::string_view name) {
   char* at = RowSpace(3 + name.size());
   if (!row_first_) *at++ = ' ';
   row_first_ = false;
-  if (name.empty()) {
-    *at++ = '-';
-  } else if (name == "-") {
-    std::memcpy(at, "\"-\"", 3);
-    at += 3;
-  } else if (std::memchr(name.data(), ' ', name.size()) != nullptr ||
-             std::memchr(name.data(), '\t', name.size()) != nullptr) {
-    *at++ = '"';
-    std::memcpy(at, name.data(), name.size());
-    at += name.size();
-    *at++ = '"';
-  } else {
-    std::memcpy(at, name.data(), name.size());
-    at += name.size();
-  }
-  row_used_ = static_cast<size_t>(at - row_);
+  row_used_ = static_cast<size_t>(WriteNameField(at, name) - row_);
 }
+
+// The fields of a record line added to the row one by one, each real by
+// AddRowReal, which takes any value.
+class TxtHistory::RowFields {
+ public:
+  explicit RowFields(TxtHistory& report) : report_(report) {}
+  void Name(std::string_view name) { report_.AddRowName(name); }
+  void Integer(int16_t value) { report_.AddRowInteger(value); }
+  void Letter(char letter) {  // never the first field
+    const char text[2] = {' ', letter};
+    report_.AddRowText(std::string_view(text, 2));
+  }
+  void Real(const ExtendedReal& value) { report_.AddRowReal(value); }
+  void Text(std::string_view text) { report_.AddRowText(text); }
+
+ private:
+  TxtHistory& report_;
+};
 
 void TxtHistory::EmitRow() {
   char* at = RowSpace(2);
@@ -353,20 +469,14 @@ void TxtHistory::EmitRow() {
 }
 
 void TxtHistory::WriteRace(const RaceRecord& race) {
-  AddRowName(race.Name);
-  AddRowReal(race.Drive);
-  AddRowReal(race.Weapons);
-  AddRowReal(race.Shields);
-  AddRowReal(race.Cargo);
-  AddRowReal(race.Population);
-  AddRowReal(race.Industry);
-  AddRowInteger(race.Planets);
-  char* at = RowSpace(2);
-  at[0] = ' ';
-  at[1] = RelationLetter(race.Relations);
-  row_used_ += 2;
-  AddRowReal(race.Votes);
-  if (race.Full) AddRowText(" *");
+  FastLine fast(RowSpace(FastLine::kRoom));
+  RaceFields(race, fast);
+  if (!fast.Failed()) {
+    row_used_ = static_cast<size_t>(fast.End() - row_);
+  } else {
+    RowFields row(*this);
+    RaceFields(race, row);
+  }
   EmitRow();
 }
 
@@ -383,22 +493,14 @@ void TxtHistory::WritePlanet(const PlanetRecord& planet) {
     WriteHeading(planet.Owner, " Planets", "# X Y N S P I R P $ M C");
     section_ = planet.Owner;
   }
-  // Unowned planets show neither population, industry, production nor
-  // colonists.
-  AddRowInteger(planet.ID);
-  AddRowReal(planet.X);
-  AddRowReal(planet.Y);
-  AddRowName(planet.Name);
-  AddRowReal(planet.Size);
-  if (owned) {
-    AddRowReal(planet.Population);
-    AddRowReal(planet.Industry);
+  FastLine fast(RowSpace(FastLine::kRoom));
+  PlanetFields(planet, owned, fast);
+  if (!fast.Failed()) {
+    row_used_ = static_cast<size_t>(fast.End() - row_);
+  } else {
+    RowFields row(*this);
+    PlanetFields(planet, owned, row);
   }
-  AddRowReal(planet.Resources);
-  if (owned) AddRowName(planet.Producing);
-  AddRowReal(planet.Capital);
-  AddRowReal(planet.Materials);
-  if (owned) AddRowReal(planet.Colonists);
   EmitRow();
 }
 

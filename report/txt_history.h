@@ -140,6 +140,7 @@ class TxtHistory {
   void AddRowName(std::string_view name);
   // Ends the row with CR LF and hands it to the output.
   void EmitRow();
+  class RowFields;  // the fields of a record line added by the calls above
 
   // Closes the report file's descriptor, if any; false when close fails.
   bool CloseFile();

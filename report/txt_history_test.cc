@@ -259,7 +259,11 @@ TEST_F(ReportTest, LineOfHugeRealsKeepsItsFields) {
   r.Drive = 1e4000L;
   r.Votes = 12.5L;
   report_.WriteRace(r);
-  std::string x, y, drive;
+  RaceRecord last = Race("Last", 1, true);  // only its last real is huge
+  last.Votes = 1e20L;
+  report_.WriteRace(last);
+  std::string x, y, drive, votes;
+  AppendRealText(votes, last.Votes);
   AppendRealText(x, p.X);
   AppendRealText(y, p.Y);
   AppendRealText(drive, r.Drive);
@@ -267,8 +271,12 @@ TEST_F(ReportTest, LineOfHugeRealsKeepsItsFields) {
   const std::string text = Text();
   EXPECT_NE(text.find("\r\n4 " + x + " " + y + " P - 0.75 1 2\r\n"),
             std::string::npos);
-  EXPECT_NE(text.find("\r\nZorg " + drive + " "), std::string::npos);
-  EXPECT_TRUE(text.ends_with(" 12.5\r\n")) << text.substr(text.size() - 40);
+  EXPECT_NE(
+      text.find("\r\nZorg " + drive + " 2 0 1.25 1000 812.5 3 P 12.5\r\n"),
+      std::string::npos);
+  EXPECT_TRUE(text.ends_with("\r\nLast 1.5 2 0 1.25 1000 812.5 3 W " + votes +
+                             " *\r\n"))
+      << text.substr(text.size() - 80);
 }
 
 TEST_F(ReportTest, WholeTurnHasTheExactShape) {
