@@ -111,6 +111,9 @@ std::string ShellWord(std::string_view text) {
     if (!SafeInShell(u)) safe = false;
     if (u < 0x20 || u == 0x7F) control = true;
   }
+  // A no-break space is no word break, but it looks like one: quoted, the
+  // word is seen to be one.
+  if (text.find("\xC2\xA0") != std::string_view::npos) safe = false;
   // A leading "-" would read as an option, but annals takes none that way
   // after the race name; it stays.
   if (safe) return std::string(text);

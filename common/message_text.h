@@ -29,7 +29,8 @@ std::string QuotedInput(std::string_view text);
 std::string EscapedLine(std::string_view text);
 
 // `text` as one shell word: as it is when every character is safe
-// (letters, digits, non-ASCII text, and _ - . , / + = : @ %), else in
+// (letters, digits, non-ASCII text but a no-break space, and
+// _ - . , / + = : @ %), else in
 // single quotes ('Red Giants', with ' as '\''), or as $'...' with escapes
 // when it holds a control character. The empty text is ''.
 std::string ShellWord(std::string_view text);

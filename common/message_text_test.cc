@@ -59,6 +59,7 @@ TEST(ShellWord, QuotesWhatAShellWouldSplitOrExpand) {
       {"Tab\there", "$'Tab\\x09here'"},
       {"ctl\x01'x\\", "$'ctl\\x01\\'x\\\\'"},
       {"K-9.5_x", "K-9.5_x"},
+      {"Red\u00a0Giants", "'Red\u00a0Giants'"},
   };
   for (const Case& c : cases) EXPECT_EQ(ShellWord(c.name), c.word) << c.name;
 }

@@ -184,7 +184,8 @@ int RunTool(std::string_view name, ToolRoutine routine,
     if (!error.Location().empty()) {
       std::string text = error.Location();
       text += ": ";
-      text += RunErrorReason(error.Code());
+      text += error.SystemError() != 0 ? SystemErrorReason(error.SystemError())
+                                       : RunErrorReason(error.Code());
       ToolMessage(err, name, text);
       return kExitFailure;
     }

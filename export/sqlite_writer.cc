@@ -84,9 +84,7 @@ SqliteWriter::SqliteWriter(std::string_view target, RealPrecision precision)
   temp_fd_ = version_.Begin(target_, true, &code);
   if (temp_fd_ < 0) {
     throw TargetError{"Cannot write " + name_ + ": " +
-                      (code == kErrPathNotFound   ? "no such folder"
-                       : code == kErrAccessDenied ? "access denied"
-                                                  : "cannot create a file")};
+                      CreateFailureReason(name_, code)};
   }
   if (version_.IsDirect()) NotAFile();
   // One connection in one thread: no locks, no count of memory in use

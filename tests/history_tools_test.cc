@@ -203,9 +203,15 @@ TEST_F(HistoryToolsTest, DamagedTablesAreRefusedByEveryProgram) {
       EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
     }
     EXPECT_EQ(ReadFile(dir_.File("atlas.html")), "old page");
+    // The old programs: the lister, and a converter of tables.
     ToolRun listed = Tool("annals", {"/Fdbf", "/Ibad/", "Terrans"});
     EXPECT_EQ(listed.out.find(message) != std::string::npos, c.broken_header)
         << listed.out;
+    if (c.broken_header) {
+      ToolRun converted = Tool("tbl2comm", {"bad/", "out.his"});
+      EXPECT_EQ(converted.code, 100);
+      EXPECT_EQ(converted.out, message + ".\r\n");
+    }
   }
 }
 
@@ -427,7 +433,8 @@ TEST_F(HistoryToolsTest, CommandsShownForNamesNotStoredAsUtf8WorkWhenPasted) {
   ToolRun info = Tool("anninfo", {"tables/"});
   ASSERT_EQ(info.code, 0) << info.err;
   std::string from_info = last_line(info.out);
-  size_t at = from_info.find("ANNALS_CODEPAGE=cp437 annals /Fdbf /Itables/ ");
+  size_t at =
+      from_info.find("ANNALS_CODEPAGE=cp437 annals /Fdbf /Itables/ 'Red");
   ASSERT_NE(at, std::string::npos) << info.out;
   from_info.erase(0, at);
 
@@ -522,6 +529,12 @@ TEST_F(HistoryToolsTest, TargetFailuresSayWhy) {
       {{"annexport", "-t", "jsonl", "-o", long_name, "gv.his"},
        &plain,
        "annexport: Cannot write " + long_name + ": name too long"},
+      {{"annexport", "-t", "sqlite", "-o", long_name, "gv.his"},
+       &plain,
+       "annexport: Cannot write " + long_name + ": name too long"},
+      {{"annexport", "-t", "sqlite", "-o", "ro/game.sqlite", "gv.his"},
+       &nobody,
+       "annexport: Cannot write ro/game.sqlite: access denied"},
       {{"annexport", "-o", "existing.txt", "gv.his"},
        &plain,
        "annexport: Cannot write into existing.txt: not a folder"},
@@ -534,6 +547,9 @@ TEST_F(HistoryToolsTest, TargetFailuresSayWhy) {
       {{"annexport", "-t", "jsonl", "-o", "big.jsonl", "gv.his"},
        &small,
        "annexport: Cannot write big.jsonl: file too large"},
+      {{"gengame", "--quiet", "big"},
+       &small,
+       "gengame: big/gcomm.his: file too large"},
       {{"anninfo", "gv.his"},
        &full_out,
        "anninfo: Cannot write standard output: no space left on device"},
