@@ -13,14 +13,17 @@
 #include "common/new_file.h"
 #include "common/program.h"
 #include "common/progress.h"
+#include "common/tool_args.h"
 #include "history/detect_form.h"
 
 namespace annals {
 namespace {
 
+constexpr std::string_view kProgram = "annatlas";
+
 constexpr std::string_view kHelp[] = {
     "Usage: annatlas [--form F] [--codepage NAME] [--title TEXT] [-o FILE]",
-    "                [--verbose] [--quiet] SOURCE",
+    "                [--verbose] [-q] SOURCE",
     "Writes the history at SOURCE as one self-contained HTML page: the map",
     "of the galaxy turn by turn, the races' standings and charts, the",
     "planets, the events and the ship types.",
@@ -34,16 +37,14 @@ constexpr std::string_view kHelp[] = {
     "                     byte, else UTF-8 where valid and CP437 otherwise)",
     "  --verbose          say on standard error how the names are read",
     "  --title TEXT       the page's title (default: the game's name)",
-    "  -o FILE            write the page to FILE (default, or \"-\": standard",
+    "  -o, --output FILE  write the page to FILE (default, or \"-\": standard",
     "                     output)",
-    "  --quiet            no progress line on a terminal",
+    "  -q, --quiet        no progress line on a terminal",
     "  --help, --version  print this text or the version and exit",
 };
 
 struct Options {
   AtlasRequest request;
-  std::string codepage;
-  bool has_codepage = false;
   std::string title;
   std::string output;
   bool verbose = false;
@@ -64,85 +65,49 @@ class FileSink : public OutStream {
 // Reads the options; returns -1 to go on, else the exit code.
 int ParseOptions(std::span<const std::string> args, Options& options,
                  OutStream& out) {
-  std::vector<std::string> operands;
-  bool more = true;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    if (!more || arg == "-" || arg.empty() || arg[0] != '-') {
-      operands.emplace_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      more = false;
-      continue;
-    }
-    if (arg == "--help" || arg == "-h") {
+  std::optional<std::string> source;
+  std::optional<std::string> codepage;
+  ToolArgs arg(args);
+  while (arg.Next()) {
+    if (arg.IsHelp()) {
       for (std::string_view line : kHelp) {
         out.Write(line);
         out.Write("\n");
       }
       return 0;
     }
-    if (arg == "--verbose") {
-      options.verbose = true;
-      continue;
-    }
-    if (arg == "--quiet") {
-      QuietProgress();
-      continue;
-    }
-    if (arg == "--version") {
-      WriteToolVersion("annatlas", out);
+    if (arg.IsOperand()) {
+      if (source) UsageError("more than one source given");
+      source = arg.Arg();
+    } else if (arg.Is(0, "version")) {
+      if (arg.FlagHasValue()) UsageError("--version takes no value");
+      WriteToolVersion(kProgram, out);
       return 0;
-    }
-    std::string* value = nullptr;
-    std::string_view name = arg;
-    std::string_view inline_value;
-    bool has_inline = false;
-    if (arg.starts_with("--")) {
-      size_t eq = arg.find('=');
-      if (eq != std::string_view::npos) {
-        name = arg.substr(0, eq);
-        inline_value = arg.substr(eq + 1);
-        has_inline = true;
+    } else if (arg.Is('q', "quiet")) {
+      if (arg.FlagHasValue()) UsageError("--quiet takes no value");
+      QuietProgress();
+    } else if (arg.Is(0, "verbose")) {
+      if (arg.FlagHasValue()) UsageError("--verbose takes no value");
+      options.verbose = true;
+    } else if (arg.Is(0, "form")) {
+      if (!arg.Value(&options.request.form)) UsageError("--form needs a form");
+    } else if (arg.Is(0, "codepage") || arg.Is(0, "encoding")) {
+      if (!arg.Value(&codepage.emplace())) {
+        UsageError(arg.Option() + " needs a name");
       }
-      if (name == "--form") value = &options.request.form;
-      if (name == "--codepage" || name == "--encoding") {
-        value = &options.codepage;
-        options.has_codepage = true;
+    } else if (arg.Is(0, "title")) {
+      if (!arg.Value(&options.title)) UsageError("--title needs a text");
+    } else if (arg.Is('o', "output")) {
+      if (!arg.Value(&options.output) || options.output.empty()) {
+        UsageError(arg.Option() + " needs a file name (- for standard output)");
       }
-      if (name == "--title") value = &options.title;
-      if (name == "--output") value = &options.output;
-    } else if (arg[1] == 'o') {
-      value = &options.output;
-      name = "-o";
-      if (arg.size() > 2) {
-        inline_value = arg.substr(2);
-        has_inline = true;
-      }
-    }
-    if (value == nullptr) {
-      std::string what = "unknown option ";
-      what += arg;
-      UsageError(what);
-    }
-    if (has_inline) {
-      *value = inline_value;
-    } else if (i + 1 < args.size()) {
-      *value = args[++i];
     } else {
-      std::string what = "option ";
-      what += name;
-      what += " needs a value";
-      UsageError(what);
+      UsageError("unknown option " + arg.Arg());
     }
   }
-  if (operands.size() != 1) {
-    UsageError(operands.empty() ? "no SOURCE given"
-                                : "more than one SOURCE given");
-  }
-  options.request.source = operands[0];
-  if (options.has_codepage) options.request.codepage = options.codepage;
+  if (!source) UsageError("no source given");
+  options.request.source = *source;
+  options.request.codepage = codepage;
   return -1;
 }
 

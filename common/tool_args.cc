@@ -33,6 +33,11 @@ bool ToolArgs::Is(char short_name, std::string_view long_name) const {
   return !long_name.empty() && name_ == long_name;
 }
 
+bool ToolArgs::IsHelp() const {
+  if (operand_) return options_ && arg_ == "/?";
+  return arg_ == "-h" || arg_ == "-?" || arg_ == "--help";
+}
+
 bool ToolArgs::Value(std::string* value) {
   if (attached_) {
     *value = *attached_;

@@ -26,6 +26,9 @@ class ToolArgs {
   // The value of the option just matched by Is; false when there is none
   // (the option was the last argument, or a flag was given one).
   bool Value(std::string* value);
+  // Whether the argument asks for the help text: "-h", "-?", "--help" (with
+  // no value) or, as DOS programs take it, "/?" before any "--".
+  bool IsHelp() const;
   // A flag matched by Is must not be given a value with "=".
   bool FlagHasValue() const { return attached_.has_value() && !short_; }
   // The option as given, without its value ("-o", "--table").

@@ -326,18 +326,6 @@ bool DbfTable::Open(std::string_view name) {
   }
 
   if (record_length_ == 0) return fail(kStatusMemory);
-  // A field of no width, or a record too short for its fields, is a header
-  // no table has: its cells would be read from the wrong bytes.
-  uint32_t widths = 1;
-  bool empty_field = false;
-  for (const std::unique_ptr<DbfField>& field : fields_) {
-    widths += field->Width;
-    empty_field = empty_field || field->Width == 0;
-  }
-  if (empty_field || widths > record_length_) {
-    error_ = kErrRead;
-    return fail(kStatusHeader);
-  }
   try {
     record_buffer_.assign(record_length_, ' ');
   } catch (const std::bad_alloc&) {
@@ -372,6 +360,22 @@ uint8_t ReadLanguageByte(std::string_view path) {
 
 void DbfTable::RequireWholeRecords() const {
   if (mode_ != Mode::kOpened) return;
+  // A field of no width, or a record length short of the fields, is a
+  // header no writer makes: the lister reads such a table as it stands
+  // (only the record's bytes count), a strict reader refuses it.
+  uint32_t widths = 1;
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (fields_[i]->Width == 0) {
+      RunError(kErrRead, name_ + ", offset " +
+                             std::to_string(kHeaderSize + i * kDescriptorSize +
+                                            dbf::kFieldWidthAt));
+    }
+    widths += fields_[i]->Width;
+  }
+  if (widths > record_length_) {
+    RunError(kErrRead,
+             name_ + ", offset " + std::to_string(dbf::kRecordLengthAt));
+  }
   if (DecodeU32(header_ + dbf::kRecordCountAt) >
       static_cast<uint32_t>(record_count_)) {
     RunError(kErrRead, name_ + ", offset " + std::to_string(file_.Size()));

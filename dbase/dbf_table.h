@@ -31,9 +31,8 @@
 // header, the language byte naming the code page of the texts, is only
 // reported (LanguageByte); records start at the header length; a record count
 // larger than the whole records the file holds is cut to those records; the
-// deletion flag is never looked at. A header whose record length is shorter
-// than 1 + the widths, or that has a field of width 0, cannot be read
-// (Status 2, Error 100), as one cut among its descriptors.
+// deletion flag is never looked at. Fields that reach past the record length
+// read and write only the bytes inside the record.
 //
 // Contract: file operations never end the program. A failure sets Status()
 // (table below) and keeps the run-time error number of the operating-system
@@ -188,10 +187,12 @@ class DbfTable {
   bool AtEnd() const {
     return current_record_ > record_count_ || record_count_ == 0;
   }
-  // Ends the program with run-time error 100 at the file's size when the
-  // header of an opened table counts more records than the file holds
-  // whole (RecCount counts only those): for readers that take a table cut
-  // short as damaged rather than as the records it holds.
+  // For readers that take a damaged table as damaged rather than as the
+  // records it holds: ends the program with run-time error 100 when the
+  // header of an opened table has a field of width 0 (at that descriptor's
+  // width byte), a record length short of 1 + the widths (at the record
+  // length), or counts more records than the file holds whole (at the
+  // file's size; RecCount counts only those).
   void RequireWholeRecords() const;
   void Append();
 

@@ -341,7 +341,6 @@ TEST(DbfTableOpen, DamagedHeaders) {
     const char* what;
     std::string bytes;
     int status;
-    int error = 0;  // 0: not looked at
   } cases[] = {
       {"short header", std::string("\x03\x7c\x01", 3), kStatusHeader},
       {"record length 0",
@@ -351,22 +350,6 @@ TEST(DbfTableOpen, DamagedHeaders) {
        TableBytes({.columns = {{"A", 'C', 2}, {"B", 'C', 2}}, .rows = {}})
            .substr(0, 32 + 32 + 20),
        kStatusHeader},
-      // Headers no table has: cells would be read from the wrong bytes.
-      {"record length 1 for fields of 5",
-       TableBytes({.columns = {{"A", 'C', 3}, {"B", 'C', 2}},
-                   .rows = {" abcde"},
-                   .record_length = 1}),
-       kStatusHeader, kErrRead},
-      {"record length one short of the fields",
-       TableBytes({.columns = {{"A", 'C', 3}, {"B", 'C', 2}},
-                   .rows = {" abcd"},
-                   .record_length = 5}),
-       kStatusHeader, kErrRead},
-      {"a field of width 0",
-       TableBytes({.columns = {{"A", 'C', 3}, {"B", 'C', 0}, {"C", 'C', 2}},
-                   .rows = {" abcde"},
-                   .record_length = 6}),
-       kStatusHeader, kErrRead},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -374,9 +357,6 @@ TEST(DbfTableOpen, DamagedHeaders) {
     DbfTable t;
     EXPECT_FALSE(t.Open(path));
     EXPECT_EQ(t.Status(), c.status);
-    if (c.error != 0) {
-      EXPECT_EQ(t.Error(), c.error);
-    }
     EXPECT_EQ(t.FieldCount(), 0);
     EXPECT_TRUE(t.AtEnd());
   }
@@ -463,6 +443,74 @@ TEST(DbfTableOpen, DescriptorsStopAtHeaderLength) {
   EXPECT_EQ(t.FieldCount(), 1);
   EXPECT_EQ(t.RecCount(), 1);
   EXPECT_EQ(t.FieldByName("A")->GetString(), row.substr(1));
+}
+
+TEST(DbfTableOpen, FieldsBeyondTheRecordLength) {
+  // A record length shorter than the fields: only the record's bytes count.
+  ScratchDir dir;
+  std::string path = dir.File("t.dbf");
+  WriteFile(path, TableBytes({.columns = {{"A", 'C', 3}, {"B", 'C', 200}},
+                              .rows = {" abcde", " fghij"},
+                              .record_length = 6}));
+  DbfTable t;
+  ASSERT_TRUE(t.Open(path));
+  EXPECT_EQ(t.RecCount(), 2);
+  EXPECT_EQ(t.FieldByName("B")->GetString(), "de");
+  t.FieldByName("B")->SetString("xyzzy");
+  t.Next();
+  EXPECT_EQ(t.FieldByName("A")->GetString(), "fgh");
+  ASSERT_TRUE(t.Close());
+  std::string f = ReadFile(path);
+  EXPECT_EQ(f.substr(32 + 64 + 1, 12), " abcxy fghij");
+}
+
+// Headers no writer makes open as they stand; a strict reader refuses them
+// with run-time error 100 at the byte that is wrong, and takes a whole,
+// sound table.
+TEST(DbfTableOpen, StrictReadersRefuseHeadersNoWriterMakes) {
+  ScratchDir dir;
+  std::string path = dir.File("t.dbf");
+  struct {
+    const char* what;
+    std::string bytes;
+    std::string at;  // empty: sound
+  } cases[] = {
+      {"record length 1 for fields of 5",
+       TableBytes({.columns = {{"A", 'C', 3}, {"B", 'C', 2}},
+                   .rows = {" abcde"},
+                   .record_length = 1}),
+       "offset 10"},
+      {"record length one short of the fields",
+       TableBytes({.columns = {{"A", 'C', 3}, {"B", 'C', 2}},
+                   .rows = {" abcd"},
+                   .record_length = 5}),
+       "offset 10"},
+      {"a field of width 0",
+       TableBytes({.columns = {{"A", 'C', 3}, {"B", 'C', 0}, {"C", 'C', 2}},
+                   .rows = {" abcde"},
+                   .record_length = 6}),
+       "offset 80"},
+      {"a record longer than its fields",
+       TableBytes({.columns = {{"A", 'C', 3}, {"B", 'C', 2}},
+                   .rows = {" abcdexx"},
+                   .record_length = 8}),
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(path, c.bytes);
+    DbfTable t;
+    ASSERT_TRUE(t.Open(path));
+    EXPECT_EQ(t.RecCount(), 1);
+    if (c.at.empty()) {
+      t.RequireWholeRecords();
+    } else {
+      FatalError e = CatchFatal([&] { t.RequireWholeRecords(); });
+      EXPECT_EQ(e.Code(), 100);
+      EXPECT_NE(e.Line().find(path + ", " + c.at), std::string::npos)
+          << e.Line();
+    }
+  }
 }
 
 TEST(DbfTableOpen, TooManyDescriptors) {

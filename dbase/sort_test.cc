@@ -246,27 +246,26 @@ TEST(DbfTableSort, InMemoryAndOnDiskAgree) {
   }
 }
 
-// A field list may hold a field of no width (a table on disk with one
-// cannot be opened): its keys are all equal, so nothing moves, and the sort
-// reads no key bytes.
+// A damaged descriptor can give a field of no width: its keys are all
+// equal, so nothing moves, and the sort reads no key bytes.
 TEST(DbfTableSort, FieldOfNoWidthMovesNothing) {
   for (auto method :
        {DbfTable::SortMethod::kInMemory, DbfTable::SortMethod::kOnDisk}) {
     ScratchDir dir;
-    DbfTable t;
-    ASSERT_TRUE(
-        t.Create(dir.File("t.dbf"), CharField("E", 0, CharField("TAG", 4))));
-    for (const char* tag : {"2", "0", "1"}) {
-      t.Append();
-      t.FieldByName("TAG")->SetString(tag);
+    TableImage image{.columns = {{"E", 'C', 0}, {"TAG", 'C', 4}}};
+    for (const char* tag : {"2   ", "0   ", "1   "}) {
+      image.rows.push_back(std::string(" ") + tag);
     }
+    std::string bytes = TableBytes(image);
+    WriteFile(dir.File("t.dbf"), bytes);
+    DbfTable t;
+    ASSERT_TRUE(t.Open(dir.File("t.dbf")));
     t.SetSortMethod(method);
     t.Sort(t.FieldByName("E"), false);
     EXPECT_EQ(t.Status(), 0);
     EXPECT_EQ(Tags(t), (std::vector<std::string>{"2", "0", "1"}));
     ASSERT_TRUE(t.Close());
-    EXPECT_EQ(ReadFile(dir.File("t.dbf")).substr(32 + 64 + 1, 15),
-              " 2    0    1   ");
+    EXPECT_EQ(ReadFile(dir.File("t.dbf")), bytes);
   }
 }
 

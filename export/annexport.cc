@@ -199,14 +199,14 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
   ToolArgs arg(args);
   while (arg.Next()) {
     std::string value;
-    if (arg.IsOperand()) {
+    if (arg.IsHelp()) {
+      out.Write(kHelp);
+      return std::nullopt;
+    } else if (arg.IsOperand()) {
       if (request.source) {
         UsageError("more than one source given");
       }
       request.source = arg.Arg();
-    } else if (arg.Is('h', "help") || arg.Arg() == "-?") {
-      out.Write(kHelp);
-      return std::nullopt;
     } else if (arg.Is(0, "version")) {
       WriteToolVersion(kProgram, out);
       return std::nullopt;
@@ -238,6 +238,9 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
       }
       request.table = table;
     } else if (arg.Is('q', "quiet")) {
+      if (arg.FlagHasValue()) {
+        UsageError("--quiet takes no value");
+      }
       QuietProgress();
     } else if (arg.Is(0, "bom")) {
       if (arg.FlagHasValue()) {

@@ -190,7 +190,7 @@ std::string Argument(std::string_view raw, bool lister) {
 
 enum class Corner { kPlain, kNamedPipes, kLinksToAPipe, kClosedDescriptors };
 
-// Three in four inputs run plainly, in-process (fast); the rest in a
+// Five in eight inputs run plainly, in-process (fast); the rest also in a
 // corner, in a process of its own.
 Corner CornerOf(uint8_t byte) {
   switch (byte / std::size(kPrograms) % 8) {

@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "common/fatal.h"
+#include "common/host_file.h"
+#include "common/new_file.h"
 #include "common/program.h"
 #include "common/progress.h"
 #include "common/tool_args.h"
@@ -16,7 +18,9 @@ namespace {
 constexpr std::string_view kProgram = "anninfo";
 
 constexpr std::string_view kHelp =
-    "Usage: anninfo [--form F] [--json] [--codepage NAME] [--verbose] SOURCE\n"
+    "Usage: anninfo [--form F] [--json] [-o FILE] [--codepage NAME] "
+    "[--verbose]\n"
+    "               SOURCE\n"
     "Shows what a Galaxy PLUS history holds: its form and files, the game's\n"
     "and the player's names, the turns, races and planets a turn, the ship\n"
     "types, and every race with its first and last turn, named as annals\n"
@@ -28,6 +32,8 @@ constexpr std::string_view kHelp =
     "\n"
     "  --form F          read SOURCE as form F: gch, gvh, dbf, bin or txt\n"
     "  --json            print the facts as one JSON object\n"
+    "  -o, --output FILE write the facts to FILE (- for standard output),\n"
+    "                    replaced only after a complete run\n"
     "  -q, --quiet       no progress line on a terminal\n"
     "  --codepage NAME   the code page of the names (also --encoding; by\n"
     "                    default $ANNALS_CODEPAGE, a table's language byte,\n"
@@ -42,21 +48,23 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out,
   std::string form;
   std::optional<std::string> codepage;
   std::optional<std::string> source;
+  std::optional<std::string> target;
   bool json = false;
   bool verbose = false;
   ToolArgs arg(args);
   while (arg.Next()) {
     std::string value;
-    if (arg.IsOperand()) {
-      if (source) UsageError("more than one source given");
-      source = arg.Arg();
-    } else if (arg.Is('h', "help") || arg.Arg() == "-?") {
+    if (arg.IsHelp()) {
       out.Write(kHelp);
       return 0;
+    } else if (arg.IsOperand()) {
+      if (source) UsageError("more than one source given");
+      source = arg.Arg();
     } else if (arg.Is(0, "version")) {
       WriteToolVersion(kProgram, out);
       return 0;
     } else if (arg.Is('q', "quiet")) {
+      if (arg.FlagHasValue()) UsageError("--quiet takes no value");
       QuietProgress();
     } else if (arg.Is(0, "json")) {
       if (arg.FlagHasValue()) UsageError("--json takes no value");
@@ -64,6 +72,11 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out,
     } else if (arg.Is(0, "verbose")) {
       if (arg.FlagHasValue()) UsageError("--verbose takes no value");
       verbose = true;
+    } else if (arg.Is('o', "output")) {
+      if (!arg.Value(&value) || value.empty()) {
+        UsageError(arg.Option() + " needs a file name (- for standard output)");
+      }
+      target = value;
     } else if (arg.Is(0, "form")) {
       if (!arg.Value(&form)) UsageError("--form needs a form");
     } else if (arg.Is(0, "codepage") || arg.Is(0, "encoding")) {
@@ -79,15 +92,56 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out,
       FindSource(kProgram, err, *source, form);
   if (!found) return kExitFailure;
   NameDecoder names = ChooseNames(kProgram, err, *found, codepage, verbose);
+  if (target == "-") target.reset();
+
+  // The file is made before the source is read, so that a target that
+  // cannot be written stops the run at once; it is put in place only
+  // after the whole source was read.
+  OutFile file;
+  if (target) {
+    for (const std::string& name : SourceFiles(*found)) {
+      if (IsSameFile(name, *target)) {
+        ToolMessage(err, kProgram,
+                    "Cannot write " + *target + ": it is " + name +
+                        ", which is being read");
+        return kExitFailure;
+      }
+    }
+    if (int code = file.TryCreate(*target); code != 0) {
+      ToolMessage(err, kProgram,
+                  "Cannot write " + *target + ": " +
+                      CreateFailureReason(*target, code));
+      return kExitFailure;
+    }
+  }
 
   HistorySummary summary(PassesPlanetCounts(found->form));
   if (!ReadSource(kProgram, err, *found, summary, summary)) {
     return kExitFailure;
   }
-  // Standard output that fails ends the run here, before the hint.
-  out.Write(json ? SummaryJson(summary, *found, names)
-                 : SummaryText(summary, *found, names));
-  out.Flush();
+  const std::string facts = json ? SummaryJson(summary, *found, names)
+                                 : SummaryText(summary, *found, names);
+  if (target) {
+    int code = 0;
+    try {
+      file.Write(facts.data(), facts.size());
+      code = file.TryCommit();
+    } catch (const FatalError& error) {
+      code = error.Code();
+    }
+    if (code != 0) {
+      ToolMessage(
+          err, kProgram,
+          "Cannot write " + *target + ": " +
+              (file.SystemError() != 0 ? SystemErrorReason(file.SystemError())
+                                       : RunErrorReason(code)));
+      return kExitFailure;
+    }
+  } else {
+    // Standard output that fails ends the run here, before the hint.
+    out.Write(facts);
+    out.Flush();
+  }
   GiveNameHint(kProgram, err, names);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -91,12 +92,18 @@ TEST(Annatlas, HelpVersionAndUsageErrors) {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-      {{}, "no SOURCE given"},
-      {{"a", "b"}, "more than one SOURCE given"},
+      {{}, "no source given"},
+      {{"a", "b"}, "more than one source given"},
       {{"--frobnicate", "a"}, "unknown option --frobnicate"},
-      {{"a", "-o"}, "option -o needs a value"},
+      {{"a", "-o"}, "-o needs a file name"},
+      {{"--output=", "a"}, "--output needs a file name"},
+      {{"a", "--title"}, "--title needs a text"},
+      {{"a", "--form"}, "--form needs a form"},
+      {{"--quiet=yes", "a"}, "--quiet takes no value"},
+      {{"--verbose=no", "a"}, "--verbose takes no value"},
       {{"--form", "xyz", "a"}, "unknown form \"xyz\""},
       {{"--codepage", "cp999", "game.his"}, "cp999"},
+      {{"--encoding=cp999", "game.his"}, "cp999"},
   };
   WriteFile(dir.File("game.his"), SmallGame());
   for (const Case& c : cases) {
@@ -148,6 +155,19 @@ TEST(Annatlas, OneFileOfTheSameBytesEveryTime) {
   EXPECT_EQ(page, to_stdout.out);
   EXPECT_EQ(Atlas(dir, {"--output=-", "--title", "My <title>", "game.his"}).out,
             page);
+  // Every spelling of the options gives the same page.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-q", "-oother.html", "--form=gch",
+                                 "--title=My <title>", "game.his"},
+        std::vector<std::string>{"--quiet", "--output", "other.html", "--form",
+                                 "gch", "--title", "My <title>", "--",
+                                 "game.his"}}) {
+    std::filesystem::remove(dir.File("other.html"));
+    AtlasRun r = Atlas(dir, args);
+    ASSERT_EQ(r.code, 0) << args[0] << r.err;
+    EXPECT_EQ(r.out, "") << args[0];
+    EXPECT_EQ(ReadFile(dir.File("other.html")), page) << args[0];
+  }
   // No address of anything outside the page, the data once, no time.
   // No address but the SVG name space, the data once, no time.
   std::string rest = page;

@@ -173,7 +173,8 @@ TEST_F(HistoryToolsTest, DamagedTablesAreRefusedByEveryProgram) {
     const char* what;
     std::string file;
     std::string bytes;
-    bool broken_header;  // no valid table has it: the lister refuses it too
+    bool broken_header;  // no writer makes it: the old programs read it as
+                         // it stands, only the record's bytes counting
   } cases[] = {
       {"cut inside a record", "planets.dbf", planets.substr(0, 900), false},
       {"row count 4000000000", "races.dbf",
@@ -205,12 +206,13 @@ TEST_F(HistoryToolsTest, DamagedTablesAreRefusedByEveryProgram) {
     EXPECT_EQ(ReadFile(dir_.File("atlas.html")), "old page");
     // The old programs: the lister, and a converter of tables.
     ToolRun listed = Tool("annals", {"/Fdbf", "/Ibad/", "Terrans"});
-    EXPECT_EQ(listed.out.find(message) != std::string::npos, c.broken_header)
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_EQ(listed.out.find("Runtime error"), std::string::npos)
         << listed.out;
     if (c.broken_header) {
       ToolRun converted = Tool("tbl2comm", {"bad/", "out.his"});
-      EXPECT_EQ(converted.code, 100);
-      EXPECT_EQ(converted.out, message + ".\r\n");
+      EXPECT_EQ(converted.out.find("Runtime error"), std::string::npos)
+          << converted.out;
     }
   }
 }
@@ -267,6 +269,161 @@ TEST_F(HistoryToolsTest, CommandLinesRefusedAsUsageErrors) {
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out,
               std::string(program) + " (Galaxy PLUS history tools) 1.00\n");
+  }
+}
+
+// The programs that read a whole history share one scan of the command
+// line: the same spellings of help, quiet, values and "--".
+TEST_F(HistoryToolsTest, EveryProgramTakesTheSameSpellingsOfItsOptions) {
+  std::filesystem::copy_file(dir_.File("gv.his"), dir_.File("-gv.his"));
+  struct Program {
+    std::string name;
+    std::vector<std::string> args;  // before the source, to standard output
+  };
+  const Program programs[] = {
+      {"anninfo", {}},
+      {"annexport", {"--table", "races"}},
+      {"annatlas", {}},
+  };
+  for (const Program& p : programs) {
+    SCOPED_TRACE(p.name);
+    for (const char* help : {"--help", "-h", "-?", "/?"}) {
+      ToolRun r = Tool(p.name, {help});
+      EXPECT_EQ(r.code, 0) << help << r.err;
+      EXPECT_EQ(r.out.rfind("Usage: " + p.name + " ", 0), 0u) << help;
+      EXPECT_EQ(r.err, "") << help;
+    }
+    auto with = [&](std::vector<std::string> more) {
+      std::vector<std::string> args = p.args;
+      args.insert(args.end(), more.begin(), more.end());
+      return Tool(p.name, args);
+    };
+    // Each spelling against the run it stands for (the page is long: its
+    // bytes are compared, not shown).
+    const ToolRun plain = with({"gv.his"});
+    const ToolRun cp437 = with({"--codepage", "cp437", "gv.his"});
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    ASSERT_EQ(cp437.code, 0) << cp437.err;
+    if (p.name != "annexport") {
+      ASSERT_NE(plain.out, cp437.out) << "the code page is not said";
+    }
+    struct Spelling {
+      std::vector<std::string> args;
+      const ToolRun& like;
+    };
+    const Spelling spellings[] = {
+        {{"-q", "gv.his"}, plain},
+        {{"--quiet", "--form=gvh", "gv.his"}, plain},
+        {{"--form", "gvh", "--codepage=cp437", "gv.his"}, cp437},
+        {{"--encoding", "cp437", "--", "gv.his"}, cp437},
+    };
+    for (const Spelling& spelling : spellings) {
+      ToolRun r = with(spelling.args);
+      EXPECT_EQ(r.code, 0) << spelling.args[0] << r.err;
+      EXPECT_TRUE(r.out == spelling.like.out) << spelling.args[0];
+    }
+    // After "--" a source may begin with "-", and "/?" is a source.
+    ToolRun dashed = with({"--", "-gv.his"});
+    EXPECT_EQ(dashed.code, 0) << dashed.err;
+    if (p.name == "annexport") {
+      EXPECT_EQ(dashed.out, plain.out);
+    } else {
+      EXPECT_NE(dashed.out.find("-gv.his"), std::string::npos);
+    }
+    ToolRun named = with({"--", "/?"});
+    EXPECT_EQ(named.code, 1);
+    EXPECT_EQ(named.out, "");
+    EXPECT_EQ(named.err, p.name + ": /?: no such file or folder\n");
+    ToolRun usage = with({"--quiet=yes", "gv.his"});
+    EXPECT_EQ(usage.code, 2) << usage.err;
+    EXPECT_EQ(usage.err.rfind(p.name + ": --quiet takes no value\n", 0), 0u)
+        << usage.err;
+  }
+}
+
+// anninfo -o: the facts of either shape in the file named, put in place
+// only after the whole source was read; never over a file it reads.
+TEST_F(HistoryToolsTest, AnninfoWritesItsFactsToTheFileNamed) {
+  for (const char* json : {"", "--json"}) {
+    SCOPED_TRACE(json);
+    std::vector<std::string> args = {"game/gcomm.his"};
+    if (*json) args.insert(args.begin(), json);
+    const ToolRun shown = Tool("anninfo", args);
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    ASSERT_NE(shown.out.find("gcomm.his"), std::string::npos);
+    WriteFile(dir_.File("facts"), "old facts");
+    for (const std::vector<std::string>& target :
+         {std::vector<std::string>{"-o", "facts"},
+          std::vector<std::string>{"--output=facts"},
+          std::vector<std::string>{"-ofacts"}}) {
+      std::vector<std::string> command = target;
+      command.insert(command.end(), args.begin(), args.end());
+      ToolRun r = Tool("anninfo", command);
+      EXPECT_EQ(r.code, 0) << target[0] << r.err;
+      EXPECT_EQ(r.out, "") << target[0];
+      EXPECT_EQ(r.err, "") << target[0];
+      EXPECT_EQ(ReadFile(dir_.File("facts")), shown.out) << target[0];
+      WriteFile(dir_.File("facts"), "old facts");
+    }
+    std::vector<std::string> dash = {"-o", "-"};
+    dash.insert(dash.end(), args.begin(), args.end());
+    EXPECT_EQ(Tool("anninfo", dash).out, shown.out);
+  }
+  EXPECT_EQ(ReadFile(dir_.File("facts")), "old facts");
+
+  // A source cut short, a target that is a file of the source, a target in
+  // a folder that does not exist: the message, exit code 1, and every file
+  // as it was, with nothing beside it.
+  WriteFile(dir_.File("cut.his"),
+            ReadFile(dir_.File("game/gcomm.his")).substr(0, 100));
+  ASSERT_EQ(::symlink("races.dbf", dir_.File("tables/link").c_str()), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"-o", "facts", "cut.his"}, "anninfo: cut.his: Runtime error 100"},
+      {{"-o", "facts", "--json", "cut.his"},
+       "anninfo: cut.his: Runtime error 100"},
+      {{"-o", "GV.HIS", "gv.his"},
+       "anninfo: Cannot write GV.HIS: it is gv.his, which is being read\n"},
+      {{"-o", "tables/link", "tables/"},
+       "anninfo: Cannot write tables/link: it is tables/races.dbf, which is "
+       "being read\n"},
+      {{"-o", "./game/names.txt", "game/races.bin"},
+       "anninfo: Cannot write ./game/names.txt: it is game/names.txt"},
+      {{"-o", "nowhere/facts", "gv.his"},
+       "anninfo: Cannot write nowhere/facts: no such folder\n"},
+  };
+  const auto before = Snapshot(dir_.Path());
+  for (const Case& c : cases) {
+    ToolRun r = Tool("anninfo", c.args);
+    EXPECT_EQ(r.code, 1) << c.message;
+    EXPECT_EQ(r.out, "") << c.message;
+    EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+    EXPECT_EQ(Snapshot(dir_.Path()), before) << c.message;
+  }
+  // A folder the user may not write (an unprivileged run: root writes
+  // anywhere).
+  std::filesystem::create_directory(dir_.File("ro"));
+  WriteFile(dir_.File("ro/facts"), "old facts");
+  ASSERT_EQ(::chmod(dir_.File("ro").c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(dir_.Path().c_str(), 0755), 0);
+  RunOptions nobody;
+  nobody.unprivileged = true;
+  ToolRun denied = Tool("anninfo", {"-o", "ro/facts", "gv.his"}, nobody);
+  EXPECT_EQ(denied.code, 1) << denied.err;
+  EXPECT_EQ(denied.err.rfind("anninfo: Cannot write ro/facts: ", 0), 0u)
+      << denied.err;
+  EXPECT_EQ(ListDir(dir_.File("ro")), std::vector<std::string>{"facts"});
+  EXPECT_EQ(ReadFile(dir_.File("ro/facts")), "old facts");
+  for (const char* empty : {"-o", "--output="}) {
+    std::vector<std::string> args = {empty};
+    if (std::string_view(empty) == "-o") args.push_back("");
+    args.push_back("gv.his");
+    ToolRun r = Tool("anninfo", args);
+    EXPECT_EQ(r.code, 2) << empty;
+    EXPECT_NE(r.err.find("needs a file name"), std::string::npos) << r.err;
   }
 }
 
