@@ -28,6 +28,9 @@ AtlasRefusal OpenAtlasSource(const AtlasRequest& request, AtlasSource& found,
       return AtlasRefusal::kUsage;
     }
     source = SourceOfForm(form, request.source);
+    if (!FitsForcedForm(request.source, source, &why)) {
+      return AtlasRefusal::kInput;
+    }
   } else if (!DetectHistoryForm(request.source, &source, &why)) {
     why = request.source + ": " + why;
     return AtlasRefusal::kInput;

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <span>
 
 #include "binary/bin_history.h"
@@ -181,7 +183,126 @@ bool DetectFile(std::string_view source, const std::string& host_path,
   return false;
 }
 
+// The form a file's first bytes show by its header alone, if any.
+std::optional<HistoryForm> HeaderForm(std::string_view head) {
+  if (head.size() >= kGchMagicSize &&
+      std::memcmp(head.data(), kGchMagic, kGchMagicSize) == 0) {
+    return HistoryForm::kGch;
+  }
+  if (head.size() >= 1 + kGvhHeaderText.size() &&
+      static_cast<size_t>(static_cast<unsigned char>(head[0])) ==
+          kGvhHeaderText.size() &&
+      head.substr(1, kGvhHeaderText.size()) == kGvhHeaderText) {
+    return HistoryForm::kGvh;
+  }
+  return std::nullopt;
+}
+
+// Whether `head`, all of a file or its start, agrees with the header of
+// the history file `form` (gch or gvh) as far as it goes.
+bool BeginsLikeHeader(HistoryForm form, std::string_view head) {
+  std::string header;
+  if (form == HistoryForm::kGch) {
+    header.assign(reinterpret_cast<const char*>(kGchMagic), kGchMagicSize);
+  } else {
+    header = static_cast<char>(kGvhHeaderText.size());
+    header += kGvhHeaderText;
+  }
+  size_t n = std::min(head.size(), header.size());
+  return head.substr(0, n) == std::string_view(header).substr(0, n);
+}
+
+std::string NotOfForm(HistoryForm form, std::string_view source,
+                      std::string_view what) {
+  std::string text = std::string(source) + ": not ";
+  text += form == HistoryForm::kDbf ? "a folder of dBase history tables"
+                                    : FormName(form);
+  return text + " (" + std::string(what) + ")";
+}
+
+std::string LooksLike(HistoryForm form) {
+  return "looks like " + std::string(FormName(form));
+}
+
 }  // namespace
+
+std::string_view FormName(HistoryForm form) {
+  switch (form) {
+    case HistoryForm::kGch:
+      return "a Communicator history file";
+    case HistoryForm::kGvh:
+      return "a GalaxyView history file";
+    case HistoryForm::kDbf:
+      return "dBase history tables";
+    case HistoryForm::kBin:
+      return "a binary history";
+    case HistoryForm::kTxt:
+      break;
+  }
+  return "text turn reports";
+}
+
+bool FitsForcedForm(std::string_view source, const HistorySourcePath& forced,
+                    std::string* why) {
+  const HistoryForm form = forced.form;
+  // The file named, by its header: a history file is nothing else.
+  std::string host_source = HostPathForReading(source);
+  if (KindOf(host_source) == Kind::kFile) {
+    std::optional<HistoryForm> shown =
+        HeaderForm(Head(host_source, kGvhHeaderSize));
+    if (shown && *shown != form) {
+      *why = NotOfForm(form, source, LooksLike(*shown));
+      return false;
+    }
+  }
+  std::string host_path = HostPathForReading(forced.path);
+  switch (form) {
+    case HistoryForm::kGch:
+    case HistoryForm::kGvh: {
+      if (KindOf(host_path) != Kind::kFile) return true;
+      if (BeginsLikeHeader(form, Head(host_path, kGvhHeaderSize))) return true;
+      HistorySourcePath seen;
+      std::string unknown;
+      *why = NotOfForm(
+          form, source,
+          DetectHistoryForm(forced.path, &seen, &unknown)
+              ? LooksLike(seen.form)
+              : std::string(form == HistoryForm::kGch
+                                ? "it does not begin with the Communicator "
+                                  "header"
+                                : "it does not begin with the GalaxyView "
+                                  "header"));
+      return false;
+    }
+    case HistoryForm::kDbf:
+    case HistoryForm::kBin: {
+      if (KindOf(host_path) != Kind::kFolder) return true;
+      HistorySourcePath seen;
+      std::string unknown;
+      if (DetectFolder(AsFolder(forced.path), &seen, &unknown) &&
+          seen.form != form) {
+        *why =
+            NotOfForm(form, source,
+                      "a folder holding " + std::string(FormName(seen.form)));
+        return false;
+      }
+      return true;
+    }
+    case HistoryForm::kTxt:
+      if (KindOf(host_path) == Kind::kFolder) {
+        HistorySourcePath seen;
+        std::string unknown;
+        *why = NotOfForm(
+            form, source,
+            DetectFolder(AsFolder(forced.path), &seen, &unknown)
+                ? "a folder holding " + std::string(FormName(seen.form))
+                : std::string("a folder"));
+        return false;
+      }
+      break;
+  }
+  return true;
+}
 
 bool ParseHistoryForm(std::string_view word, HistoryForm* form) {
   for (HistoryForm f : {HistoryForm::kGch, HistoryForm::kGvh, HistoryForm::kDbf,

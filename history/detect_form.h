@@ -51,6 +51,23 @@ bool DetectHistoryForm(std::string_view source, HistorySourcePath* found,
 // stands for its "gcomm.his" or "gv.his" for the two history files.
 HistorySourcePath SourceOfForm(HistoryForm form, std::string_view source);
 
+// The form as a message names it: "a Communicator history file", "a
+// GalaxyView history file", "dBase history tables", "a binary history",
+// "text turn reports".
+std::string_view FormName(HistoryForm form);
+
+// Whether the content of `source`, given with --form as `forced` (its
+// SourceOfForm), fits that form: a file whose header is that of the
+// Communicator or the GalaxyView file is read as that form only; a
+// history file to read begins with its own header (a file shorter than
+// the header may hold a part of it: its reader then says where it ends);
+// a folder read as tables or as a binary history holds no other form
+// alone. What is missing is left to the reader to say. False with `*why`
+// set ("not a GalaxyView history file (looks like a Communicator history
+// file)").
+bool FitsForcedForm(std::string_view source, const HistorySourcePath& forced,
+                    std::string* why);
+
 // Every file ReadHistory reads for `source`, as the user's paths: the file
 // itself, or the folder's three tables or four binary history files.
 std::vector<std::string> SourceFiles(const HistorySourcePath& source);

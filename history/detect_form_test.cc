@@ -85,6 +85,99 @@ TEST(DetectHistoryForm, FromHeadersFolderContentsAndReportLines) {
   ASSERT_EQ(::chdir(cwd), 0);
 }
 
+TEST(FitsForcedForm, ContentOfAnotherFormIsRefusedAndNamed) {
+  ScratchDir dir;
+  auto folder = [&](const std::string& name) {
+    ::mkdir(dir.File(name).c_str(), 0755);
+    return dir.File(name);
+  };
+  const std::string gch("\xDE\xDA\xAD\x1B\x03\0\0\0\0\0\0\0", 12);
+  const std::string gvh("\x12[GV+ History file]\0\0", 21);
+  WriteFile(dir.File("game.his"), gch + "\x06\x01G");
+  WriteFile(dir.File("cut.his"), gch.substr(0, 2));
+  WriteFile(dir.File("empty.his"), "");
+  WriteFile(dir.File("view.dat"), gvh);
+  WriteFile(dir.File("viewcut.dat"), gvh.substr(0, 5));
+  WriteFile(dir.File("turns.txt"),
+            "\r\nTerrans Report for Galaxy PLUS Big Turn 3\r\n");
+  WriteFile(dir.File("notes.txt"), "nothing of a game here\n");
+  WriteFile(folder("tables") + "/races.dbf", "\x03");
+  WriteFile(folder("bin") + "/races.bin", "");
+  WriteFile(folder("both") + "/races.bin", "");
+  WriteFile(dir.File("both/races.dbf"), "");
+  WriteFile(folder("histories") + "/gv.his", gvh);
+  folder("bare");
+
+  struct Case {
+    HistoryForm form;
+    std::string source;
+    std::string why;  // empty: it fits (or its reader is to say more)
+  } cases[] = {
+      {HistoryForm::kGch, "game.his", ""},
+      {HistoryForm::kGch, "game", ""},       // the reader adds ".his"
+      {HistoryForm::kGch, "cut.his", ""},    // cut inside the header
+      {HistoryForm::kGch, "empty.his", ""},  // cut before it
+      {HistoryForm::kGch, "histories", ""},  // no gcomm.his: the reader says
+      {HistoryForm::kGch, "view.dat",
+       "view.dat: not a Communicator history file (looks like a GalaxyView "
+       "history file)"},
+      {HistoryForm::kGch, "notes.txt",
+       "notes.txt: not a Communicator history file (it does not begin with "
+       "the Communicator header)"},
+      {HistoryForm::kGch, "tables/races.dbf",
+       "tables/races.dbf: not a Communicator history file (looks like dBase "
+       "history tables)"},
+      {HistoryForm::kGvh, "view.dat", ""},
+      {HistoryForm::kGvh, "viewcut.dat", ""},
+      {HistoryForm::kGvh, "histories", ""},
+      {HistoryForm::kGvh, "game.his",
+       "game.his: not a GalaxyView history file (looks like a Communicator "
+       "history file)"},
+      {HistoryForm::kGvh, "turns.txt",
+       "turns.txt: not a GalaxyView history file (looks like text turn "
+       "reports)"},
+      {HistoryForm::kDbf, "tables", ""},
+      {HistoryForm::kDbf, "both", ""},  // what --form is there to settle
+      {HistoryForm::kDbf, "bare", ""},
+      {HistoryForm::kDbf, "bin",
+       "bin: not a folder of dBase history tables (a folder holding a "
+       "binary history)"},
+      {HistoryForm::kDbf, "game.his",
+       "game.his: not a folder of dBase history tables (looks like a "
+       "Communicator history file)"},
+      {HistoryForm::kBin, "bin/", ""},
+      {HistoryForm::kBin, "both", ""},
+      {HistoryForm::kBin, "tables",
+       "tables: not a binary history (a folder holding dBase history "
+       "tables)"},
+      {HistoryForm::kBin, "view.dat",
+       "view.dat: not a binary history (looks like a GalaxyView history "
+       "file)"},
+      {HistoryForm::kTxt, "turns.txt", ""},
+      {HistoryForm::kTxt, "notes.txt", ""},  // its reader refuses it
+      {HistoryForm::kTxt, "game.his",
+       "game.his: not text turn reports (looks like a Communicator history "
+       "file)"},
+      {HistoryForm::kTxt, "tables",
+       "tables: not text turn reports (a folder holding dBase history "
+       "tables)"},
+      {HistoryForm::kTxt, "bare", "bare: not text turn reports (a folder)"},
+  };
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(HistoryFormWord(c.form)) + " " + c.source);
+    std::string why;
+    bool fits = FitsForcedForm(c.source, SourceOfForm(c.form, c.source), &why);
+    EXPECT_EQ(fits, c.why.empty()) << why;
+    if (!fits) {
+      EXPECT_EQ(why, c.why);
+    }
+  }
+  ASSERT_EQ(::chdir(cwd), 0);
+}
+
 TEST(SourceOfForm, FoldersGetTheirSeparatorOrTheirHistoryFile) {
   ScratchDir dir;
   ::mkdir(dir.File("g").c_str(), 0755);

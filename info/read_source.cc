@@ -17,7 +17,13 @@ std::optional<HistorySourcePath> FindSource(std::string_view program,
       UsageError("unknown form \"" + std::string(forced_form) +
                  "\" (gch, gvh, dbf, bin or txt)");
     }
-    return SourceOfForm(form, source);
+    HistorySourcePath forced = SourceOfForm(form, source);
+    std::string why;
+    if (!FitsForcedForm(source, forced, &why)) {
+      ToolMessage(err, program, why);
+      return std::nullopt;
+    }
+    return forced;
   }
   HistorySourcePath found;
   std::string why;

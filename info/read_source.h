@@ -21,7 +21,8 @@ namespace annals {
 
 // The source's form: forced by `forced_form` (a form word, empty for
 // none) or found from the content. nullopt after the message (exit code
-// 1); an unknown form word is a usage error (UsageError).
+// 1), also for a source whose content does not fit the form forced
+// (FitsForcedForm); an unknown form word is a usage error (UsageError).
 std::optional<HistorySourcePath> FindSource(std::string_view program,
                                             OutStream& err,
                                             std::string_view source,

@@ -427,6 +427,58 @@ TEST_F(HistoryToolsTest, AnninfoWritesItsFactsToTheFileNamed) {
   }
 }
 
+// A form forced on a source of another form is refused by its content,
+// before anything is read or written, by every program that takes --form.
+TEST_F(HistoryToolsTest, AFormForcedOnAnotherFormIsRefusedByName) {
+  struct Case {
+    std::string form;
+    std::string source;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"gvh", "game/gcomm.his",
+       "game/gcomm.his: not a GalaxyView history file (looks like a "
+       "Communicator history file)"},
+      {"gch", "gv.his",
+       "gv.his: not a Communicator history file (looks like a GalaxyView "
+       "history file)"},
+      {"gch", "tables/races.dbf",
+       "tables/races.dbf: not a Communicator history file (looks like dBase "
+       "history tables)"},
+      {"dbf", "game/",
+       "game/: not a folder of dBase history tables (a folder holding a "
+       "binary history)"},
+      {"dbf", "gv.his",
+       "gv.his: not a folder of dBase history tables (looks like a "
+       "GalaxyView history file)"},
+  };
+  WriteFile(dir_.File("old"), "old target");
+  const auto before = Snapshot(dir_.Path());
+  for (const Case& c : cases) {
+    for (const std::string program : {"anninfo", "annexport", "annatlas"}) {
+      SCOPED_TRACE(program + " --form " + c.form + " " + c.source);
+      std::vector<std::string> args = {"--form", c.form, "-o", "old", c.source};
+      if (program == "annexport") {
+        args.insert(args.begin(), {"-t", "jsonl"});
+      }
+      ToolRun r = Tool(program, args);
+      EXPECT_EQ(r.code, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, program + ": " + c.message + "\n");
+      EXPECT_EQ(Snapshot(dir_.Path()), before);
+    }
+  }
+  // The form each source is of still reads.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--form", "gch", "game/gcomm.his"},
+        std::vector<std::string>{"--form", "gvh", "gv.his"},
+        std::vector<std::string>{"--form", "dbf", "tables/races.dbf"},
+        std::vector<std::string>{"--form", "bin", "game/"}}) {
+    ToolRun r = Tool("anninfo", args);
+    EXPECT_EQ(r.code, 0) << args[2] << r.err;
+  }
+}
+
 TEST_F(HistoryToolsTest, ATargetThatIsAFileOfTheSourceIsRefused) {
   // Through another spelling, letter case or a link: the export would
   // replace the history it reads.
