@@ -284,10 +284,6 @@ ExtendedReal ParseReal(std::string_view text) {
   return ReadReal(text, &value) ? value : 0;
 }
 
-namespace {
-
-// round(|x| * 10^decimals) for the fast cases of FormatFixedFast, and the
-// sign to print; false for the other cases.
 bool FastScaled(const ExtendedReal& x, int decimals, uint64_t* scaled,
                 bool* negative) {
   if (decimals < 0 || decimals > 4) return false;
@@ -326,6 +322,8 @@ bool FastScaled(const ExtendedReal& x, int decimals, uint64_t* scaled,
   *scaled = static_cast<uint64_t>(n);
   return true;
 }
+
+namespace {
 
 // Writes the text of `scaled` / 10^decimals backwards, ending before `end`;
 // returns its first character.

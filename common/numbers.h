@@ -44,6 +44,10 @@ std::string FormatFixed(ExtendedReal x, int decimals);
 // is never longer than kFixedBufferSize.
 inline constexpr size_t kFixedBufferSize = 26;  // "-", 20 digits, ".", 4
 size_t FormatFixedFast(char* buffer, const ExtendedReal& x, int decimals);
+// The integer that FormatFixedFast writes, round(|x| * 10^decimals), and
+// whether its text takes a "-"; false where FormatFixedFast gives 0.
+bool FastScaled(const ExtendedReal& x, int decimals, uint64_t* scaled,
+                bool* negative);
 // The same text right-justified in the `width` characters at `cell`, blanks
 // before it (a table cell); false, with the cell untouched, where
 // FormatFixedFast gives 0 or the text is wider than `width`.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -164,40 +165,319 @@ void TxtHistory::WritePlayersHeading() {
 
 namespace {
 
-// Fields of a report line, each after a blank but the first: no field text
-// is ever empty, so an empty line means the field is the first.
-void Separate(std::string& line) {
-  if (!line.empty()) line += ' ';
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233"
+    "34353637383940414243444546474849505152535455565758596061626364656667"
+    "6869707172737475767778798081828384858687888990919293949596979899";
+
+constexpr uint64_t kPowersOfTen[20] = {1,
+                                       10,
+                                       100,
+                                       1000,
+                                       10000,
+                                       100000,
+                                       1000000,
+                                       10000000,
+                                       100000000,
+                                       1000000000,
+                                       10000000000,
+                                       100000000000,
+                                       1000000000000,
+                                       10000000000000,
+                                       100000000000000,
+                                       1000000000000000,
+                                       10000000000000000,
+                                       100000000000000000,
+                                       1000000000000000000,
+                                       10000000000000000000u};
+
+// The decimal digits of `n` at `out`; returns the place after them.
+char* WriteDigits(char* out, uint64_t n) {
+  if (n < 10) {
+    *out = static_cast<char>('0' + n);
+    return out + 1;
+  }
+  if (n < 100) {
+    std::memcpy(out, kDigitPairs + 2 * n, 2);
+    return out + 2;
+  }
+  // The number of digits from the number of bits (1233 / 4096 is just
+  // above log10(2)), then one more where n reaches the next power of ten.
+  const int bits = 64 - __builtin_clzll(n);
+  const size_t guess = static_cast<size_t>((bits * 1233) >> 12);
+  const size_t length = guess + (n >= kPowersOfTen[guess] ? 1 : 0);
+  char* d = out + length;
+  while (n >= 100) {
+    d -= 2;
+    std::memcpy(d, kDigitPairs + 2 * (n % 100), 2);
+    n /= 100;
+  }
+  if (n >= 10) {
+    std::memcpy(d - 2, kDigitPairs + 2 * n, 2);
+  } else {
+    d[-1] = static_cast<char>('0' + n);
+  }
+  return out + length;
 }
-void AddReal(std::string& line, const ExtendedReal& value) {
-  Separate(line);
-  AppendRealText(line, value);
-}
-void AddInteger(std::string& line, int16_t value) {
-  Separate(line);
-  AppendIntegerText(line, value);
-}
-void AddName(std::string& line, std::string_view name) {
-  Separate(line);
-  AppendQuoteName(line, name);
+
+// round(|value| * 100) and whether the text takes a "-", as
+// FastScaled(value, 2, ...) finds them, but here where the record lines
+// can have it inline.
+inline bool Hundredths(const ExtendedReal& value, uint64_t* scaled,
+                       bool* negative) {
+#if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
+  __extension__ typedef unsigned __int128 Uint128;
+  unsigned char b[10];  // the value's 10 bytes: significand, sign, exponent
+  std::memcpy(b, &value, sizeof b);
+  uint64_t mant;
+  std::memcpy(&mant, b, 8);
+  const int top = b[8] | (b[9] << 8);
+  const int e = top & 0x7FFF;
+  if (e == 0x7FFF) return false;                  // infinities and NaNs
+  if (e != 0 && (mant >> 63) == 0) return false;  // unnormals
+  *negative = (top & 0x8000) != 0 && mant != 0;   // -0 prints as 0
+  // value = mant / 2^s
+  const int s = 16383 + 63 - (e == 0 ? 1 : e);
+  if (s <= 0) return false;
+  if (mant == 0 || s >= 80) {  // below 2^64 / 2^80 * 100 < 1/2
+    *scaled = 0;
+    return true;
+  }
+  const Uint128 n = (static_cast<Uint128>(mant) * 100 +
+                     (static_cast<Uint128>(1) << (s - 1))) >>
+                    s;
+  if (n >> 64 != 0) return false;
+  *scaled = static_cast<uint64_t>(n);
+  return true;
+#else
+  return FastScaled(value, 2, scaled, negative);
+#endif
 }
 
 }  // namespace
 
+char* WriteRealTextFast(char* out, const ExtendedReal& value) {
+  uint64_t scaled;
+  bool negative;
+  if (!Hundredths(value, &scaled, &negative)) return nullptr;
+  if (negative) {
+    *out = '-';
+    return out + 1;
+  }
+  const uint64_t whole = scaled / 100;
+  out = WriteDigits(out, whole);
+  // Two decimals, a last 0 dropped, and ".0" as well.
+  const unsigned cents = static_cast<unsigned>(scaled - whole * 100);
+  if (cents != 0) {
+    *out++ = '.';
+    *out++ = static_cast<char>('0' + cents / 10);
+    if (cents % 10 != 0) *out++ = static_cast<char>('0' + cents % 10);
+  }
+  return out;
+}
+
+char* TxtHistory::RowSpace(size_t n) {
+  if (n > kRowSize - row_used_) {
+    EmitText(std::string_view(row_, row_used_));
+    row_used_ = 0;
+  }
+  return row_ + row_used_;
+}
+
+void TxtHistory::AddRowText(std::string_view text) {
+  if (text.size() <= kRowSize - row_used_) {
+    std::memcpy(row_ + row_used_, text.data(), text.size());
+    row_used_ += text.size();
+  } else {
+    EmitText(std::string_view(row_, row_used_));
+    row_used_ = 0;
+    EmitText(text);
+  }
+}
+
+// Fields of a report line, each after a blank but the first.
+void TxtHistory::AddRowReal(const ExtendedReal& value) {
+  char* at = RowSpace(1 + kFixedBufferSize);
+  if (!row_first_) *at++ = ' ';
+  row_first_ = false;
+  if (char* end = WriteRealTextFast(at, value)) {
+    row_used_ = static_cast<size_t>(end - row_);
+    return;
+  }
+  row_used_ = static_cast<size_t>(at - row_);
+  std::string text;
+  AppendRealText(text, value);
+  AddRowText(text);
+}
+
+namespace {
+
+// The text of an integer field at `at` (at most 6 bytes); returns the
+// place after it.
+char* WriteIntegerField(char* at, int16_t value) {
+  if (value < 0) {
+    *at = '-';
+    return at + 1;
+  }
+  return WriteDigits(at, static_cast<uint64_t>(value));
+}
+
+// The text of a name field at `at` (at most 2 bytes more than the name);
+// returns the place after it.
+char* WriteNameField(char* at, std::string_view name) {
+  if (name.empty()) {
+    *at = '-';
+    return at + 1;
+  }
+  if (name == "-") {
+    std::memcpy(at, "\"-\"", 3);
+    return at + 3;
+  }
+  const bool quoted = std::memchr(name.data(), ' ', name.size()) != nullptr ||
+                      std::memchr(name.data(), '\t', name.size()) != nullptr;
+  if (quoted) *at++ = '"';
+  std::memcpy(at, name.data(), name.size());
+  at += name.size();
+  if (quoted) *at++ = '"';
+  return at;
+}
+
+// Writes the fields of a record line one after another at a place with
+// room for the longest line, each real by WriteRealTextFast; Failed() once
+// a real needs the general path (the line is then written again, field by
+// field, through RowFields).
+class FastLine {
+ public:
+  // Room for two quoted names, an integer and eleven reals, each after a
+  // blank, and CR LF.
+  static constexpr size_t kRoom =
+      2 * (ShortString::kMaxLength + 3) + 7 + 11 * (1 + kFixedBufferSize) + 2;
+
+  explicit FastLine(char* at) : at_(at) {}
+  void Name(std::string_view name) {
+    if (at_ != nullptr) at_ = WriteNameField(Blank(), name);
+  }
+  void Integer(int16_t value) {
+    if (at_ != nullptr) at_ = WriteIntegerField(Blank(), value);
+  }
+  void Letter(char letter) {
+    if (at_ == nullptr) return;
+    *Blank() = letter;
+    ++at_;
+  }
+  void Real(const ExtendedReal& value) {
+    if (at_ != nullptr) at_ = WriteRealTextFast(Blank(), value);
+  }
+  void Text(std::string_view text) {
+    if (at_ == nullptr) return;
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
+  }
+  bool Failed() const { return at_ == nullptr; }
+  char* End() const { return at_; }
+
+ private:
+  // A blank before every field but the first.
+  char* Blank() {
+    if (first_) {
+      first_ = false;
+    } else {
+      *at_++ = ' ';
+    }
+    return at_;
+  }
+  char* at_;
+  bool first_ = true;
+};
+
+// The fields of a race's line and of a planet's, for either kind of line.
+template <typename Line>
+void RaceFields(const RaceRecord& race, Line& line) {
+  line.Name(race.Name);
+  line.Real(race.Drive);
+  line.Real(race.Weapons);
+  line.Real(race.Shields);
+  line.Real(race.Cargo);
+  line.Real(race.Population);
+  line.Real(race.Industry);
+  line.Integer(race.Planets);
+  line.Letter(RelationLetter(race.Relations));
+  line.Real(race.Votes);
+  if (race.Full) line.Text(" *");
+}
+
+// Unowned planets show neither population, industry, production nor
+// colonists.
+template <typename Line>
+void PlanetFields(const PlanetRecord& planet, bool owned, Line& line) {
+  line.Integer(planet.ID);
+  line.Real(planet.X);
+  line.Real(planet.Y);
+  line.Name(planet.Name);
+  line.Real(planet.Size);
+  if (owned) {
+    line.Real(planet.Population);
+    line.Real(planet.Industry);
+  }
+  line.Real(planet.Resources);
+  if (owned) line.Name(planet.Producing);
+  line.Real(planet.Capital);
+  line.Real(planet.Materials);
+  if (owned) line.Real(planet.Colonists);
+}
+
+}  // namespace
+
+void TxtHistory::AddRowInteger(int16_t value) {
+  char* at = RowSpace(8);
+  if (!row_first_) *at++ = ' ';
+  row_first_ = false;
+  row_used_ = static_cast<size_t>(WriteIntegerField(at, value) - row_);
+}
+
+void TxtHistory::AddRowName(std::string_view name) {
+  char* at = RowSpace(3 + name.size());
+  if (!row_first_) *at++ = ' ';
+  row_first_ = false;
+  row_used_ = static_cast<size_t>(WriteNameField(at, name) - row_);
+}
+
+// The fields of a record line added to the row one by one, each real by
+// AddRowReal, which takes any value.
+class TxtHistory::RowFields {
+ public:
+  explicit RowFields(TxtHistory& report) : report_(report) {}
+  void Name(std::string_view name) { report_.AddRowName(name); }
+  void Integer(int16_t value) { report_.AddRowInteger(value); }
+  void Letter(char letter) {  // never the first field
+    const char text[2] = {' ', letter};
+    report_.AddRowText(std::string_view(text, 2));
+  }
+  void Real(const ExtendedReal& value) { report_.AddRowReal(value); }
+  void Text(std::string_view text) { report_.AddRowText(text); }
+
+ private:
+  TxtHistory& report_;
+};
+
+void TxtHistory::EmitRow() {
+  char* at = RowSpace(2);
+  std::memcpy(at, "\r\n", 2);
+  EmitText(std::string_view(row_, row_used_ + 2));
+  row_used_ = 0;
+  row_first_ = true;
+}
+
 void TxtHistory::WriteRace(const RaceRecord& race) {
-  AddName(line_, race.Name);
-  AddReal(line_, race.Drive);
-  AddReal(line_, race.Weapons);
-  AddReal(line_, race.Shields);
-  AddReal(line_, race.Cargo);
-  AddReal(line_, race.Population);
-  AddReal(line_, race.Industry);
-  AddInteger(line_, race.Planets);
-  Separate(line_);
-  line_ += RelationLetter(race.Relations);
-  AddReal(line_, race.Votes);
-  if (race.Full) line_ += " *";
-  EmitLine();
+  FastLine fast(RowSpace(FastLine::kRoom));
+  RaceFields(race, fast);
+  if (!fast.Failed()) {
+    row_used_ = static_cast<size_t>(fast.End() - row_);
+  } else {
+    RowFields row(*this);
+    RaceFields(race, row);
+  }
+  EmitRow();
 }
 
 void TxtHistory::ResetSection() { section_.Clear(); }
@@ -213,23 +493,15 @@ void TxtHistory::WritePlanet(const PlanetRecord& planet) {
     WriteHeading(planet.Owner, " Planets", "# X Y N S P I R P $ M C");
     section_ = planet.Owner;
   }
-  // Unowned planets show neither population, industry, production nor
-  // colonists.
-  AddInteger(line_, planet.ID);
-  AddReal(line_, planet.X);
-  AddReal(line_, planet.Y);
-  AddName(line_, planet.Name);
-  AddReal(line_, planet.Size);
-  if (owned) {
-    AddReal(line_, planet.Population);
-    AddReal(line_, planet.Industry);
+  FastLine fast(RowSpace(FastLine::kRoom));
+  PlanetFields(planet, owned, fast);
+  if (!fast.Failed()) {
+    row_used_ = static_cast<size_t>(fast.End() - row_);
+  } else {
+    RowFields row(*this);
+    PlanetFields(planet, owned, row);
   }
-  AddReal(line_, planet.Resources);
-  if (owned) AddName(line_, planet.Producing);
-  AddReal(line_, planet.Capital);
-  AddReal(line_, planet.Materials);
-  if (owned) AddReal(line_, planet.Colonists);
-  EmitLine();
+  EmitRow();
 }
 
 void TxtHistory::WriteShipType(const ShipTypeRecord& ship_type) {
@@ -237,13 +509,13 @@ void TxtHistory::WriteShipType(const ShipTypeRecord& ship_type) {
     WriteHeading(ship_type.Owner, " Ship Types", "N D A W S C");
     section_ = ship_type.Owner;
   }
-  AddName(line_, ship_type.Name);
-  AddReal(line_, ship_type.Drive);
-  AddInteger(line_, ship_type.Attacks);
-  AddReal(line_, ship_type.Weapons);
-  AddReal(line_, ship_type.Shields);
-  AddReal(line_, ship_type.Cargo);
-  EmitLine();
+  AddRowName(ship_type.Name);
+  AddRowReal(ship_type.Drive);
+  AddRowInteger(ship_type.Attacks);
+  AddRowReal(ship_type.Weapons);
+  AddRowReal(ship_type.Shields);
+  AddRowReal(ship_type.Cargo);
+  EmitRow();
 }
 
 void TxtHistory::Close() {

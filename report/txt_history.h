@@ -66,6 +66,10 @@ void AppendIntegerText(std::string& out, int16_t value);
 // character is then again "0", that zero and the point as well:
 // 12.50 gives 12.5, 12.00 gives 12, 0 gives 0.
 void AppendRealText(std::string& out, const ExtendedReal& value);
+// The same text at `out` for the values FormatFixedFast takes (at most
+// kFixedBufferSize bytes); returns the place after it, or nullptr for any
+// other value (use AppendRealText then).
+char* WriteRealTextFast(char* out, const ExtendedReal& value);
 void AppendQuoteName(std::string& out, std::string_view name);
 
 class TxtHistory {
@@ -126,6 +130,18 @@ class TxtHistory {
   void WriteHeading(std::string_view name, std::string_view suffix,
                     std::string_view columns);
 
+  // The record lines are built in `row_`: RowSpace makes room for `n` more
+  // bytes (handing over what is there when the row is that full, so a line
+  // of a huge number goes out in parts) and gives the place after them.
+  char* RowSpace(size_t n);
+  void AddRowText(std::string_view text);
+  void AddRowReal(const ExtendedReal& value);
+  void AddRowInteger(int16_t value);
+  void AddRowName(std::string_view name);
+  // Ends the row with CR LF and hands it to the output.
+  void EmitRow();
+  class RowFields;  // the fields of a record line added by the calls above
+
   // Closes the report file's descriptor, if any; false when close fails.
   bool CloseFile();
 
@@ -135,7 +151,11 @@ class TxtHistory {
   int file_fd_ = -1;
   std::string file_name_;
   ShortString section_;
-  std::string line_;  // the line being built
+  std::string line_;                        // the line being built
+  static constexpr size_t kRowSize = 2048;  // > 2 quoted names and 10 reals
+  char row_[kRowSize];
+  size_t row_used_ = 0;
+  bool row_first_ = true;  // no field of the row added yet
 
   // Reading side.
   InFile in_;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,77 @@ TEST(FieldTextTest, RealText) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RealText(c.value), c.text) << "value " << c.value;
+  }
+}
+
+// The record lines write their reals with WriteRealTextFast where it takes
+// the value: the same bytes as AppendRealText, and no fast text where the
+// value is out of its reach.
+TEST(FieldTextTest, FastRealTextIsTheRealText) {
+  auto expect_same = [](long double value) {
+    std::string slow;
+    AppendRealText(slow, value);
+    char fast[kFixedBufferSize];
+    char* end = WriteRealTextFast(fast, value);
+    if (end == nullptr) {
+      // Only values of 2^63 hundredths or more, and the infinities and
+      // NaNs, are left to the slow path.
+      EXPECT_TRUE(!std::isfinite(value) || std::fabs(value) >= 9.2e16L)
+          << "value " << value;
+      return;
+    }
+    ASSERT_LE(end - fast, static_cast<long>(kFixedBufferSize));
+    EXPECT_EQ(std::string(fast, end), slow) << "value " << value;
+  };
+  const long double edges[] = {0.0L,
+                               -0.0L,
+                               0.001L,
+                               0.004L,
+                               0.005L,
+                               0.0049999L,
+                               0.01L,
+                               0.05L,
+                               0.1L,
+                               0.125L,
+                               0.375L,
+                               0.995L,
+                               1.005L,
+                               1.1L,
+                               9.995L,
+                               9.99L,
+                               10.0L,
+                               99.995L,
+                               100.0L,
+                               12345.675L,
+                               1e15L,
+                               1e16L,
+                               9.2e16L,
+                               9.3e16L,
+                               1e19L,
+                               1e30L,
+                               -0.001L,
+                               -1.0L,
+                               -1e30L,
+                               std::numeric_limits<long double>::denorm_min(),
+                               std::numeric_limits<long double>::min(),
+                               std::numeric_limits<long double>::max(),
+                               std::numeric_limits<long double>::infinity(),
+                               -std::numeric_limits<long double>::infinity(),
+                               std::numeric_limits<long double>::quiet_NaN()};
+  for (long double value : edges) expect_same(value);
+  // Every number of hundredths up to 10^k / 100 in turn for small k, then
+  // values of 0 to 4 decimals and of any binary fraction at random.
+  for (int n = 0; n < 20000; ++n) {
+    expect_same(static_cast<long double>(n) / 100);
+    expect_same(static_cast<long double>(n) / 1000);
+  }
+  std::mt19937_64 random(23);
+  const long double powers[] = {1, 10, 100, 1000, 10000};
+  for (int i = 0; i < 200000; ++i) {
+    int64_t n = static_cast<int64_t>(random() % 2000000000000) - 100000;
+    expect_same(static_cast<long double>(n) / powers[random() % 5]);
+    expect_same(std::ldexp(static_cast<long double>(random()),
+                           static_cast<int>(random() % 120) - 100));
   }
 }
 
@@ -172,6 +246,38 @@ class ReportTest : public testing::Test {
   StringOutStream out_;
   TxtHistory report_;
 };
+
+// A line with reals beyond the fast path, one of them longer than the
+// line's buffer, keeps every field and blank in place.
+TEST_F(ReportTest, LineOfHugeRealsKeepsItsFields) {
+  PlanetRecord p = Planet(4, "");
+  p.X = 1e30L;
+  p.Y = std::ldexp(1.0L, 12000);  // 3,613 digits
+  p.Size = -2;
+  report_.WritePlanet(p);
+  RaceRecord r = Race("Zorg");
+  r.Drive = 1e4000L;
+  r.Votes = 12.5L;
+  report_.WriteRace(r);
+  RaceRecord last = Race("Last", 1, true);  // only its last real is huge
+  last.Votes = 1e20L;
+  report_.WriteRace(last);
+  std::string x, y, drive, votes;
+  AppendRealText(votes, last.Votes);
+  AppendRealText(x, p.X);
+  AppendRealText(y, p.Y);
+  AppendRealText(drive, r.Drive);
+  ASSERT_GT(y.size(), 3000u);
+  const std::string text = Text();
+  EXPECT_NE(text.find("\r\n4 " + x + " " + y + " P - 0.75 1 2\r\n"),
+            std::string::npos);
+  EXPECT_NE(
+      text.find("\r\nZorg " + drive + " 2 0 1.25 1000 812.5 3 P 12.5\r\n"),
+      std::string::npos);
+  EXPECT_TRUE(text.ends_with("\r\nLast 1.5 2 0 1.25 1000 812.5 3 W " + votes +
+                             " *\r\n"))
+      << text.substr(text.size() - 80);
+}
 
 TEST_F(ReportTest, WholeTurnHasTheExactShape) {
   report_.WriteTitle("Red Giants", "Big Game", -3);

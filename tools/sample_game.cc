@@ -589,6 +589,12 @@ int GenGameMain(std::span<const std::string> args, OutStream& out, OutStream&) {
   bool have_dir = false;
   ToolArgs arg(args);
   while (arg.Next()) {
+    // Before the operands: "/?" asks for help, as in every program of the
+    // suite, rather than naming a folder at the root.
+    if (arg.IsHelp()) {
+      Usage(out);
+      return 0;
+    }
     if (arg.IsOperand()) {
       if (have_dir) {
         UsageError("one directory only, not " + QuotedInput(dir) + " and " +
@@ -597,10 +603,6 @@ int GenGameMain(std::span<const std::string> args, OutStream& out, OutStream&) {
       dir = arg.Arg();
       have_dir = true;
       continue;
-    }
-    if (arg.Is('h', "help")) {
-      Usage(out);
-      return 0;
     }
     if (arg.Is(0, "version")) {
       WriteToolVersion("gengame", out);

@@ -336,6 +336,22 @@ TEST(SampleGame, RejectsSizesTheFormsCannotHold) {
   }
 }
 
+// Every spelling of help prints the same text and makes no folder: "/?"
+// is the DOS players' way of asking, not a folder at the root.
+TEST(SampleGame, EverySpellingOfHelpPrintsTheUsage) {
+  const test::RunResult help =
+      RunToolInProcess("gengame", GenGameMain, {"--help"});
+  ASSERT_EQ(help.exit_code, 0);
+  for (const char* spelling : {"-h", "-?", "/?"}) {
+    SCOPED_TRACE(spelling);
+    test::RunResult r = RunToolInProcess("gengame", GenGameMain, {spelling});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, help.out);
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists("/?"));
+}
+
 // --help shows every option with its default, as GameSize has it.
 TEST(SampleGame, HelpShowsTheDefaults) {
   test::RunResult result = RunToolInProcess("gengame", GenGameMain, {"--help"});
