@@ -1,5 +1,6 @@
 #include "common/numbers.h"
 
+#include <bit>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -203,6 +204,22 @@ int32_t ParseInteger(std::string_view text) {
   return ReadInteger(text, &value) ? value : 0;
 }
 
+namespace {
+
+// The powers of ten that are exact in extended precision.
+const ExtendedReal kPowers[] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+    1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+
+// The blanks of `cell` from `i` on, and true when they reach its end.
+bool OnlyBlanksFrom(std::string_view cell, size_t i) {
+  while (i < cell.size() && cell[i] == ' ') ++i;
+  return i == cell.size();
+}
+
+}  // namespace
+
 bool ReadReal(std::string_view text, ExtendedReal* result) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
@@ -262,10 +279,6 @@ bool ReadReal(std::string_view text, ExtendedReal* result) {
   if (exact && scale >= -27 && scale <= 27) {
     // Both operands are exact in extended precision, so the one operation
     // rounds correctly.
-    static const ExtendedReal kPowers[] = {
-        1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
-        1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
-        1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
     ExtendedReal v = static_cast<ExtendedReal>(mant);
     v = scale >= 0 ? v * kPowers[scale] : v / kPowers[-scale];
     return Give(negative ? -v : v, result);
@@ -282,6 +295,121 @@ bool ReadReal(std::string_view text, ExtendedReal* result) {
 ExtendedReal ParseReal(std::string_view text) {
   ExtendedReal value = 0;
   return ReadReal(text, &value) ? value : 0;
+}
+
+int32_t ParseCellInteger(std::string_view cell) {
+  size_t i = 0;
+  const size_t n = cell.size();
+  while (i < n && cell[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && cell[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  // At most 9 digits: no value outside the 32-bit range.
+  const size_t digits_from = i;
+  int32_t value = 0;
+  while (i < n && i - digits_from < 9 && IsDigit(cell[i])) {
+    value = value * 10 + (cell[i] - '0');
+    ++i;
+  }
+  if (i == digits_from || !OnlyBlanksFrom(cell, i)) {
+    size_t to = n;
+    while (to > 0 && cell[to - 1] == ' ') --to;
+    return ParseInteger(cell.substr(0, to));
+  }
+  return negative ? -value : value;
+}
+
+ExtendedReal ParseCellReal(std::string_view cell) {
+  size_t i = 0;
+  const size_t n = cell.size();
+  while (i < n && cell[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && cell[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  // At most 18 digits, all of them taken exactly, as ReadReal takes them.
+  uint64_t mant = 0;
+  int digits = 0;
+  int fraction = 0;
+  for (; i < n && IsDigit(cell[i]); ++i, ++digits) {
+    mant = mant * 10 + static_cast<uint64_t>(cell[i] - '0');
+  }
+  if (i < n && cell[i] == '.') {
+    for (++i; i < n && IsDigit(cell[i]); ++i, ++digits, ++fraction) {
+      mant = mant * 10 + static_cast<uint64_t>(cell[i] - '0');
+    }
+  }
+  if (digits == 0 || digits > 18 || !OnlyBlanksFrom(cell, i)) {
+    size_t to = n;
+    while (to > 0 && cell[to - 1] == ' ') --to;
+    return ParseReal(cell.substr(0, to));
+  }
+  if (mant == 0) return negative ? -0.0L : 0.0L;
+  ExtendedReal v = static_cast<ExtendedReal>(mant);
+  if (fraction > 0) v /= kPowers[fraction];
+  return negative ? -v : v;
+}
+
+ExtendedReal ParseCellReal(std::string_view cell, int decimals) {
+  const size_t width = cell.size();
+  if (width > 8 || decimals < 1 || static_cast<size_t>(decimals) + 2 > width ||
+      cell[width - static_cast<size_t>(decimals) - 1] != '.') {
+    return ParseCellReal(cell);
+  }
+  constexpr uint64_t kAll = ~uint64_t{0};
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kTops = kOnes * 0x80;
+  constexpr uint64_t kBlanks = kOnes * ' ';
+  // The cell's bytes, the first one lowest, from two loads that overlap
+  // where the cell is shorter than both (in registers: pieces put together
+  // in memory would stall the load after them); then the same without the
+  // point, moved up to end at the top byte, and blanks below them.
+  const char* p = cell.data();
+  uint64_t x;
+  if (width >= 4) {
+    uint32_t low, high;
+    std::memcpy(&low, p, 4);
+    std::memcpy(&high, p + width - 4, 4);
+    x = low | (uint64_t{high} << (8 * (width - 4)));
+  } else {
+    uint16_t low, high;
+    std::memcpy(&low, p, 2);
+    std::memcpy(&high, p + width - 2, 2);
+    x = low | (uint64_t{high} << (8 * (width - 2)));
+  }
+  const auto whole = static_cast<unsigned>(width) - decimals - 1;  // >= 1
+  const unsigned length = static_cast<unsigned>(width) - 1;        // <= 7
+  uint64_t y = (x & (kAll >> (64 - 8 * whole))) |
+               ((x >> (8 * (whole + 1))) << (8 * whole));
+  y = (y << (8 * (8 - length))) | (kBlanks & (kAll >> (8 * length)));
+  // The bytes that are no digit have their top bit set here: below '0',
+  // above '9', or from 0x80 on.
+  const uint64_t not_below = (y | kTops) - kOnes * '0';
+  const uint64_t above = (y & ~kTops) + kOnes * (0x80 - ':');
+  const uint64_t no_digit = (~not_below | above | y) & kTops;
+  // The digits are the bytes above the highest byte that is none (there is
+  // one: the lowest byte is a blank), all the decimals among them; that
+  // byte is a blank or the sign, and all below it blanks.
+  const int sign_at = 63 - std::countl_zero(no_digit) - 7;
+  const auto sign = static_cast<char>(y >> sign_at);
+  const uint64_t below = sign_at == 0 ? 0 : kAll >> (64 - sign_at);
+  if (sign_at > 8 * (7 - decimals) || (sign != ' ' && sign != '-') ||
+      (y & below) != (kBlanks & below)) {
+    return ParseCellReal(cell);
+  }
+  // The digits, '0' in place of the bytes below them, as one number.
+  const uint64_t digits = kAll << (sign_at + 8);
+  uint64_t v = (y & digits) | (kOnes * '0' & ~digits);
+  v = ((v & 0x0F0F0F0F0F0F0F0Fu) * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
+  v = ((v & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
+  const bool negative = sign == '-';
+  if (v == 0) return negative ? -0.0L : 0.0L;
+  const ExtendedReal value = static_cast<ExtendedReal>(v) / kPowers[decimals];
+  return negative ? -value : value;
 }
 
 bool FastScaled(const ExtendedReal& x, int decimals, uint64_t* scaled,

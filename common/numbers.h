@@ -30,6 +30,18 @@ ExtendedReal ParseReal(std::string_view text);
 // The same, false for a text that is no such real or out of range.
 bool ReadReal(std::string_view text, ExtendedReal* result);
 
+// A table cell as a number: the value that ParseInteger and ParseReal give
+// for the cell's text with its blanks at both ends removed, bit for bit.
+// Cells as tables hold them (blanks, a sign, digits, a point and decimals,
+// blanks) are read in one pass; any other cell goes to ParseInteger or
+// ParseReal.
+int32_t ParseCellInteger(std::string_view cell);
+ExtendedReal ParseCellReal(std::string_view cell);
+// The same for a cell of a field of `decimals` decimals: a cell of at most
+// 8 bytes written as such a field's cells are (right-justified, exactly
+// those decimals) is read without a loop over its bytes.
+ExtendedReal ParseCellReal(std::string_view cell, int decimals);
+
 // `x` in fixed-point with `decimals` digits after the point (no point for 0
 // decimals), rounded to nearest with ties away from zero, decided on the
 // exact binary value. A "-" precedes every negative value, also one that

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace annals {
 namespace {
@@ -67,6 +69,173 @@ TEST(ParseRealTest, LongNumbersRoundCorrectly) {
             1.2345678901234567890123456789e29L);
   EXPECT_EQ(ParseReal("0.000000000000000000000000000001"), 1e-30L);
   EXPECT_EQ(ParseReal("1.00000000000000000000000000001"), 1.0L);
+}
+
+// The text that ParseInteger and ParseReal are given for a cell: its
+// blanks at both ends removed.
+std::string_view TrimmedCell(std::string_view cell) {
+  while (!cell.empty() && cell.front() == ' ') cell.remove_prefix(1);
+  while (!cell.empty() && cell.back() == ' ') cell.remove_suffix(1);
+  return cell;
+}
+
+// The 10 bytes of an extended real: equal values with other bits (0 and
+// -0) differ.
+bool SameBits(long double a, long double b) {
+  return std::memcmp(&a, &b, 10) == 0;
+}
+
+void ExpectCellAsText(std::string_view cell) {
+  const std::string_view text = TrimmedCell(cell);
+  EXPECT_EQ(ParseCellInteger(cell), ParseInteger(text))
+      << "cell: \"" << cell << '"';
+  const long double slow = ParseReal(text);
+  const long double fast = ParseCellReal(cell);
+  EXPECT_TRUE(SameBits(fast, slow))
+      << "cell: \"" << cell << "\" " << static_cast<double>(fast) << " vs "
+      << static_cast<double>(slow);
+  // The reader for a field's decimals, also when the cell has others.
+  for (int decimals = 0; decimals <= 6; ++decimals) {
+    const long double of_field = ParseCellReal(cell, decimals);
+    EXPECT_TRUE(SameBits(of_field, slow))
+        << "cell: \"" << cell << "\", " << decimals
+        << " decimals: " << static_cast<double>(of_field) << " vs "
+        << static_cast<double>(slow);
+  }
+}
+
+TEST(ParseCellTest, GivesTheValuesOfTheTrimmedText) {
+  const std::string_view cells[] = {
+      "",
+      " ",
+      "       ",
+      "  12.50",
+      "-12.50",
+      "   -0.00",
+      "    0.00",
+      "0",
+      "-0",
+      "  -",
+      " - 5",
+      "-",
+      ".",
+      "-.",
+      " .5",
+      "5.",
+      "  5. ",
+      "999.99",
+      "-99.99",
+      "*******",
+      "**.**",
+      "1.5.2",
+      "1..5",
+      "+3.25",
+      " +3",
+      "1e3",
+      "  1E+3  ",
+      "12abc",
+      "1,5",
+      "$10",
+      "$FF",
+      " 12 34",
+      "1 .5",
+      "\t5",
+      "007.50",
+      "2147483647",
+      "2147483648",
+      "-2147483648",
+      "-2147483649",
+      "999999999",
+      "1000000000",
+      "123456789012345678",
+      "1234567890123456789",
+      "99999999999999999999.99",
+      "0.000000000000000001",
+      "0.0000000000000000001",
+      "-000000000000000000000001.5",
+      "123456789012345678901234567890",
+      "   .",
+      "00000",
+      // Cells of at most 8 bytes as fields of decimals hold them, and
+      // near-misses of that form.
+      "   1.50",
+      "1234.56",
+      "12345.67",
+      "-1234.56",
+      "-0.01",
+      "  .50",
+      " -.50",
+      "  -1.5",
+      "1.505",
+      "- 1.50",
+      "1-2.00",
+      " 1 2.00",
+      "  12.5 ",
+      "  12.x5",
+      "  1/.50",
+      "  :1.50",
+      {"\0\0"
+       "1.50",
+       6},
+      {"1.50\0", 5},
+      "\xb1"
+      ".50",
+      "   1\xb0"
+      ".50",
+      "99999.99",
+      "-9999.99",
+      "00000.00",
+      "  .",
+      "  -.",
+      " ..50",
+      "  1..5",
+      "-",
+      "--1.50",
+      "+12.50",
+  };
+  for (std::string_view cell : cells) ExpectCellAsText(cell);
+}
+
+TEST(ParseCellTest, AgreesOverGeneratedCells) {
+  // Cells of the characters that numbers are made of, and right-justified
+  // numbers of up to 22 digits with 0 to 4 decimals, as tables hold them.
+  uint64_t state = 88172645463325252u;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  static constexpr char kAlphabet[] = "  0123456789-.+*eE$";
+  for (int i = 0; i < 200000; ++i) {
+    const size_t width = 1 + next() % (next() % 2 == 0 ? 8 : 24);
+    std::string cell;
+    if (next() % 2 == 0) {
+      for (size_t k = 0; k < width; ++k) {
+        cell += kAlphabet[next() % (sizeof kAlphabet - 1)];
+      }
+    } else {
+      const int decimals = static_cast<int>(next() % 5);
+      std::string digits = std::to_string(next() >> (next() % 64));
+      if (next() % 3 == 0) digits += std::to_string(next());
+      if (decimals > 0) {
+        while (digits.size() <= static_cast<size_t>(decimals)) {
+          digits.insert(0, "0");
+        }
+        digits.insert(digits.size() - decimals, ".");
+      }
+      if (next() % 2 == 0) digits.insert(0, "-");
+      cell =
+          std::string(width > digits.size() ? width - digits.size() : 0, ' ') +
+          digits;
+      if (next() % 8 == 0) cell += "  ";
+      // A near-miss: one byte of it changed.
+      if (next() % 4 == 0) {
+        cell[next() % cell.size()] = kAlphabet[next() % (sizeof kAlphabet - 1)];
+      }
+    }
+    ExpectCellAsText(cell);
+  }
 }
 
 TEST(FormatFixedTest, RoundsTiesAwayFromZeroOnTheExactValue) {

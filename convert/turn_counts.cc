@@ -14,6 +14,12 @@ void TurnCounts::Count(int16_t turn) {
     ++left_out_;
     return;
   }
+  // Rows in turn order add to the last turn counted, the largest so far,
+  // without a search.
+  if (!counts_.empty() && counts_.rbegin()->first == turn) {
+    ++counts_.rbegin()->second;
+    return;
+  }
   ++counts_[turn];
 }
 

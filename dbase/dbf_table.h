@@ -196,6 +196,16 @@ class DbfTable {
   void RequireWholeRecords() const;
   void Append();
 
+  // The bytes of the current record, read if need be, for a reader of a
+  // whole row at once (a field's cell is its Offset and Width in them, cut
+  // at their end); empty when the record cannot be had, with the Status
+  // and Error that GetText would leave. Valid as GetText's views are.
+  std::string_view RecordBytes() {
+    ClearStatus();
+    if (!HaveRecord()) return {};
+    return {record_buffer_.data(), record_buffer_.size()};
+  }
+
   // The first field whose name equals `name` ignoring the case of a to z.
   DbfField* FindField(std::string_view name) const;
   // The same; run-time error 255 when there is none.

@@ -1,5 +1,6 @@
 #include "dbase/history_tables.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 
@@ -63,6 +64,38 @@ consteval size_t ShipTypeColumn(std::string_view name) {
 }
 
 int16_t Low16(int32_t n) { return static_cast<int16_t>(n); }
+
+// The cells of one row, read from the record's bytes taken once: the same
+// texts and values as the fields' GetText, GetInteger and GetReal (whose
+// type checks FindFields has made), without their record check per cell.
+class Row {
+ public:
+  explicit Row(DbfTable& table) : bytes_(table.RecordBytes()) {}
+
+  std::string_view Cell(const DbfField* field) const {
+    const auto from = static_cast<size_t>(field->Offset);
+    if (from >= bytes_.size()) return {};
+    return bytes_.substr(from,
+                         std::min<size_t>(field->Width, bytes_.size() - from));
+  }
+  std::string_view Text(const DbfField* field) const {
+    std::string_view cell = Cell(field);
+    size_t from = 0;
+    while (from < cell.size() && cell[from] == ' ') ++from;
+    size_t to = cell.size();
+    while (to > from && cell[to - 1] == ' ') --to;
+    return cell.substr(from, to - from);
+  }
+  int16_t Integer(const DbfField* field) const {
+    return Low16(ParseCellInteger(Cell(field)));
+  }
+  ExtendedReal Real(const DbfField* field) const {
+    return ParseCellReal(Cell(field), field->Decimals);
+  }
+
+ private:
+  std::string_view bytes_;
+};
 
 // Logical cells of other programs hold T/F, Y/N, ? or a 0/1 number.
 bool FullFlag(std::string_view text) {
@@ -214,53 +247,56 @@ void CloseTables(HistoryTables& tables) {
 void HistoryTables::ReadRace(RaceRecord& race) {
   FindFields(RaceTable, race_fields_, kRaceColumns);
   DbfField** f = race_fields_;
-  Turn = Low16(f[RaceColumn("Turn")]->GetInteger());
-  race.Name.Assign(f[RaceColumn("Name")]->GetText());
-  race.Drive = f[RaceColumn("Drive")]->GetReal();
-  race.Weapons = f[RaceColumn("Weapons")]->GetReal();
-  race.Shields = f[RaceColumn("Shields")]->GetReal();
-  race.Cargo = f[RaceColumn("Cargo")]->GetReal();
-  race.Population = f[RaceColumn("Population")]->GetReal();
-  race.Industry = f[RaceColumn("Industry")]->GetReal();
-  race.Planets = Low16(f[RaceColumn("Planets")]->GetInteger());
-  race.Relations = RelationCode(f[RaceColumn("Relations")]->GetText());
-  race.Votes = f[RaceColumn("Votes")]->GetReal();
-  race.Full = FullFlag(f[RaceColumn("Full")]->GetText());
+  const Row row(RaceTable);
+  Turn = row.Integer(f[RaceColumn("Turn")]);
+  race.Name.Assign(row.Text(f[RaceColumn("Name")]));
+  race.Drive = row.Real(f[RaceColumn("Drive")]);
+  race.Weapons = row.Real(f[RaceColumn("Weapons")]);
+  race.Shields = row.Real(f[RaceColumn("Shields")]);
+  race.Cargo = row.Real(f[RaceColumn("Cargo")]);
+  race.Population = row.Real(f[RaceColumn("Population")]);
+  race.Industry = row.Real(f[RaceColumn("Industry")]);
+  race.Planets = row.Integer(f[RaceColumn("Planets")]);
+  race.Relations = RelationCode(row.Text(f[RaceColumn("Relations")]));
+  race.Votes = row.Real(f[RaceColumn("Votes")]);
+  race.Full = FullFlag(row.Text(f[RaceColumn("Full")]));
   RaceTable.Next();
 }
 
 void HistoryTables::ReadPlanet(PlanetRecord& planet) {
   FindFields(PlanetTable, planet_fields_, kPlanetColumns);
   DbfField** f = planet_fields_;
-  Turn = Low16(f[PlanetColumn("Turn")]->GetInteger());
-  planet.ID = Low16(f[PlanetColumn("ID")]->GetInteger());
-  planet.X = f[PlanetColumn("X")]->GetReal();
-  planet.Y = f[PlanetColumn("Y")]->GetReal();
-  planet.Name.Assign(f[PlanetColumn("Name")]->GetText());
-  planet.Size = f[PlanetColumn("Size")]->GetReal();
-  planet.Population = f[PlanetColumn("Population")]->GetReal();
-  planet.Industry = f[PlanetColumn("Industry")]->GetReal();
-  planet.Resources = f[PlanetColumn("Resources")]->GetReal();
-  planet.Producing.Assign(f[PlanetColumn("Producing")]->GetText());
-  planet.Capital = f[PlanetColumn("Capital")]->GetReal();
-  planet.Materials = f[PlanetColumn("Materials")]->GetReal();
-  planet.Colonists = f[PlanetColumn("Colonists")]->GetReal();
-  planet.Owner.Assign(f[PlanetColumn("Owner")]->GetText());
+  const Row row(PlanetTable);
+  Turn = row.Integer(f[PlanetColumn("Turn")]);
+  planet.ID = row.Integer(f[PlanetColumn("ID")]);
+  planet.X = row.Real(f[PlanetColumn("X")]);
+  planet.Y = row.Real(f[PlanetColumn("Y")]);
+  planet.Name.Assign(row.Text(f[PlanetColumn("Name")]));
+  planet.Size = row.Real(f[PlanetColumn("Size")]);
+  planet.Population = row.Real(f[PlanetColumn("Population")]);
+  planet.Industry = row.Real(f[PlanetColumn("Industry")]);
+  planet.Resources = row.Real(f[PlanetColumn("Resources")]);
+  planet.Producing.Assign(row.Text(f[PlanetColumn("Producing")]));
+  planet.Capital = row.Real(f[PlanetColumn("Capital")]);
+  planet.Materials = row.Real(f[PlanetColumn("Materials")]);
+  planet.Colonists = row.Real(f[PlanetColumn("Colonists")]);
+  planet.Owner.Assign(row.Text(f[PlanetColumn("Owner")]));
   PlanetTable.Next();
 }
 
 void HistoryTables::ReadPlanetWithoutDetails(PlanetRecord& planet) {
   FindFields(PlanetTable, planet_fields_, kPlanetColumns);
   DbfField** f = planet_fields_;
-  Turn = Low16(f[PlanetColumn("Turn")]->GetInteger());
-  planet.X = f[PlanetColumn("X")]->GetReal();
-  planet.Y = f[PlanetColumn("Y")]->GetReal();
-  planet.Name.Assign(f[PlanetColumn("Name")]->GetText());
-  planet.Size = f[PlanetColumn("Size")]->GetReal();
-  planet.Population = f[PlanetColumn("Population")]->GetReal();
-  planet.Industry = f[PlanetColumn("Industry")]->GetReal();
-  planet.Resources = f[PlanetColumn("Resources")]->GetReal();
-  planet.Owner.Assign(f[PlanetColumn("Owner")]->GetText());
+  const Row row(PlanetTable);
+  Turn = row.Integer(f[PlanetColumn("Turn")]);
+  planet.X = row.Real(f[PlanetColumn("X")]);
+  planet.Y = row.Real(f[PlanetColumn("Y")]);
+  planet.Name.Assign(row.Text(f[PlanetColumn("Name")]));
+  planet.Size = row.Real(f[PlanetColumn("Size")]);
+  planet.Population = row.Real(f[PlanetColumn("Population")]);
+  planet.Industry = row.Real(f[PlanetColumn("Industry")]);
+  planet.Resources = row.Real(f[PlanetColumn("Resources")]);
+  planet.Owner.Assign(row.Text(f[PlanetColumn("Owner")]));
   PlanetTable.Next();
 }
 
@@ -278,18 +314,19 @@ int16_t HistoryTables::ReadPlanetTurn() {
 
 int16_t HistoryTables::PeekRaceTurn() {
   FindFields(RaceTable, race_fields_, kRaceColumns);
-  return Low16(race_fields_[RaceColumn("Turn")]->GetInteger());
+  return Row(RaceTable).Integer(race_fields_[RaceColumn("Turn")]);
 }
 
 int16_t HistoryTables::PeekPlanetTurn() {
   FindFields(PlanetTable, planet_fields_, kPlanetColumns);
-  return Low16(planet_fields_[PlanetColumn("Turn")]->GetInteger());
+  return Row(PlanetTable).Integer(planet_fields_[PlanetColumn("Turn")]);
 }
 
 int16_t HistoryTables::ReadRaceName(RaceRecord& race) {
   FindFields(RaceTable, race_fields_, kRaceColumns);
-  Turn = Low16(race_fields_[RaceColumn("Turn")]->GetInteger());
-  race.Name.Assign(race_fields_[RaceColumn("Name")]->GetText());
+  const Row row(RaceTable);
+  Turn = row.Integer(race_fields_[RaceColumn("Turn")]);
+  race.Name.Assign(row.Text(race_fields_[RaceColumn("Name")]));
   RaceTable.Next();
   return Turn;
 }
@@ -297,11 +334,12 @@ int16_t HistoryTables::ReadRaceName(RaceRecord& race) {
 int16_t HistoryTables::ReadPlanetPlace(PlanetRecord& planet) {
   FindFields(PlanetTable, planet_fields_, kPlanetColumns);
   DbfField** f = planet_fields_;
-  Turn = Low16(f[PlanetColumn("Turn")]->GetInteger());
-  planet.X = f[PlanetColumn("X")]->GetReal();
-  planet.Y = f[PlanetColumn("Y")]->GetReal();
-  planet.Size = f[PlanetColumn("Size")]->GetReal();
-  planet.Resources = f[PlanetColumn("Resources")]->GetReal();
+  const Row row(PlanetTable);
+  Turn = row.Integer(f[PlanetColumn("Turn")]);
+  planet.X = row.Real(f[PlanetColumn("X")]);
+  planet.Y = row.Real(f[PlanetColumn("Y")]);
+  planet.Size = row.Real(f[PlanetColumn("Size")]);
+  planet.Resources = row.Real(f[PlanetColumn("Resources")]);
   PlanetTable.Next();
   return Turn;
 }
