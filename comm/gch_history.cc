@@ -1,10 +1,58 @@
 #include "comm/gch_history.h"
 
+#include <bit>
+#include <cstring>
+#include <limits>
+
 #include "common/coding.h"
 #include "common/fatal.h"
 #include "common/path.h"
 
 namespace annals {
+namespace {
+
+// The longest records in the file: a tag and a length byte before up to 255
+// characters, a tag before each 10-byte real and 2-byte integer.
+constexpr size_t kMaxStringBytes = 2 + ShortString::kMaxLength;
+constexpr size_t kRealBytes = 1 + kExtendedSize;
+constexpr size_t kMaxPlanetBytes = 3 + 9 * kRealBytes + 3 * kMaxStringBytes;
+constexpr size_t kMaxRaceBytes = kMaxStringBytes + 7 * kRealBytes + 2 * 3 + 1;
+
+constexpr bool kNativeReal =
+    std::numeric_limits<ExtendedReal>::digits == 64 &&
+    std::numeric_limits<ExtendedReal>::max_exponent == 16384 &&
+    std::endian::native == std::endian::little &&
+    sizeof(ExtendedReal) >= kExtendedSize;
+
+// One real at `p` into `x` when it is tagged as a real and its bytes are
+// the value as they stand (what DecodeExtendedTo copies); moves `p` past it.
+inline bool TakeReal(const uint8_t*& p, ExtendedReal& x) {
+  if (p[0] != GchHistory::kTagReal) return false;
+  const int biased = (p[9] | (p[10] << 8)) & 0x7FFF;
+  if (biased == 0x7FFF || (biased != 0 && (p[8] & 0x80) == 0)) return false;
+  std::memcpy(&x, p + 1, kExtendedSize);
+  p += kRealBytes;
+  return true;
+}
+
+inline bool TakeInteger(const uint8_t*& p, int16_t& value) {
+  if (p[0] != GchHistory::kTagInteger) return false;
+  value = DecodeI16(p + 1);
+  p += 3;
+  return true;
+}
+
+inline bool TakeString(const uint8_t*& p, ShortString& text) {
+  if (p[0] != GchHistory::kTagString) return false;
+  const uint8_t length = p[1];
+  std::memcpy(text.MutableData(), p + 2, length);
+  text.SetLength(length);
+  p += 2 + length;
+  return true;
+}
+
+}  // namespace
+
 GchHistory::GchHistory() = default;
 
 GchHistory::~GchHistory() = default;
@@ -104,7 +152,49 @@ void GchHistory::WriteBoolean(bool flag) {
   WriteTag(flag ? kTagTrue : kTagFalse);
 }
 
+bool GchHistory::ReadPlanetFast(PlanetRecord& planet) {
+  if constexpr (!kNativeReal) return false;
+  const std::string_view ahead = in_.Buffered();
+  if (ahead.size() < kMaxPlanetBytes) return false;
+  const uint8_t* const start = reinterpret_cast<const uint8_t*>(ahead.data());
+  const uint8_t* p = start;
+  if (!TakeInteger(p, planet.ID) || !TakeReal(p, planet.X) ||
+      !TakeReal(p, planet.Y) || !TakeString(p, planet.Name) ||
+      !TakeReal(p, planet.Size) || !TakeReal(p, planet.Population) ||
+      !TakeReal(p, planet.Industry) || !TakeReal(p, planet.Resources) ||
+      !TakeString(p, planet.Producing) || !TakeReal(p, planet.Capital) ||
+      !TakeReal(p, planet.Materials) || !TakeReal(p, planet.Colonists) ||
+      !TakeString(p, planet.Owner)) {
+    return false;
+  }
+  if (planet.Owner == kUninhabited) planet.Owner.Clear();
+  in_.Consume(static_cast<size_t>(p - start));
+  return true;
+}
+
+bool GchHistory::ReadRaceFast(RaceRecord& race) {
+  if constexpr (!kNativeReal) return false;
+  const std::string_view ahead = in_.Buffered();
+  if (ahead.size() < kMaxRaceBytes) return false;
+  const uint8_t* const start = reinterpret_cast<const uint8_t*>(ahead.data());
+  const uint8_t* p = start;
+  int16_t relations;
+  if (!TakeString(p, race.Name) || !TakeReal(p, race.Drive) ||
+      !TakeReal(p, race.Weapons) || !TakeReal(p, race.Shields) ||
+      !TakeReal(p, race.Cargo) || !TakeReal(p, race.Population) ||
+      !TakeReal(p, race.Industry) || !TakeInteger(p, race.Planets) ||
+      !TakeInteger(p, relations) || !TakeReal(p, race.Votes) ||
+      (p[0] != kTagTrue && p[0] != kTagFalse)) {
+    return false;
+  }
+  race.Relations = static_cast<uint8_t>(relations & 0xFF);
+  race.Full = p[0] == kTagTrue;
+  in_.Consume(static_cast<size_t>(p + 1 - start));
+  return true;
+}
+
 void GchHistory::ReadPlanet(PlanetRecord& planet) {
+  if (ReadPlanetFast(planet)) return;
   planet.ID = ReadInteger();
   ReadRealTo(planet.X);
   ReadRealTo(planet.Y);
@@ -152,6 +242,7 @@ void GchHistory::SkipPlanet() {
 }
 
 void GchHistory::ReadRace(RaceRecord& race) {
+  if (ReadRaceFast(race)) return;
   ReadString(race.Name);
   ReadRealTo(race.Drive);
   ReadRealTo(race.Weapons);

@@ -119,6 +119,13 @@ class GchHistory {
   void ReadRealTo(ExtendedReal& x);
   void PassReal();
   void PassString();
+  // ReadPlanet and ReadRace over the read buffer in one pass, when it holds
+  // the longest record there can be and every tag is the usual one (an
+  // integer of tag 3, a real whose bytes are stored as they are); false,
+  // with nothing consumed, when not, for the checked path to read the
+  // record (and fail where it fails).
+  bool ReadPlanetFast(PlanetRecord& planet);
+  bool ReadRaceFast(RaceRecord& race);
   void WriteTag(uint8_t tag) { out_.Put(static_cast<char>(tag)); }
 
   std::string file_name_;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "common/fatal.h"
@@ -562,6 +565,185 @@ TEST(GchHistoryReadTest, WholeFileReadsInOrder) {
   }
   EXPECT_EQ(in.ReadInteger(), 0);
   in.Close();
+}
+
+// The records as text, every real in hexadecimal so that each bit counts.
+std::string Describe(const PlanetRecord& p) {
+  char text[1024];
+  std::snprintf(text, sizeof text,
+                "planet %d %La %La [%s] %La %La %La %La [%s] %La %La %La [%s]",
+                p.ID, p.X, p.Y, std::string(p.Name.View()).c_str(), p.Size,
+                p.Population, p.Industry, p.Resources,
+                std::string(p.Producing.View()).c_str(), p.Capital, p.Materials,
+                p.Colonists, std::string(p.Owner.View()).c_str());
+  return text;
+}
+
+std::string Describe(const RaceRecord& r) {
+  char text[1024];
+  std::snprintf(text, sizeof text,
+                "race [%s] %La %La %La %La %La %La %d %d %La %d",
+                std::string(r.Name.View()).c_str(), r.Drive, r.Weapons,
+                r.Shields, r.Cargo, r.Population, r.Industry, r.Planets,
+                r.Relations, r.Votes, r.Full ? 1 : 0);
+  return text;
+}
+
+// Strings that take exactly `size` bytes of the file (at least 2), for
+// putting what follows at a chosen offset; their count.
+int AppendFiller(Bytes& b, size_t size) {
+  int count = 0;
+  while (size > 0) {
+    size_t n = std::min<size_t>(size, 257);
+    if (size - n == 1) n = 200;
+    b.U8(6).U8(static_cast<int>(n - 2)).Fill(n - 2, 'f');
+    size -= n;
+    ++count;
+  }
+  return count;
+}
+
+// Reads `fillers` strings, then planets and races as `kinds` says ('p',
+// 'r'), then one integer; what was read, or the error line with the offset
+// counted from `origin`.
+std::string ReadBack(const std::string& path, int fillers,
+                     std::string_view kinds, uint64_t origin) {
+  GchHistory in;
+  in.OpenRead(path);
+  std::string out;
+  try {
+    ShortString s;
+    for (int i = 0; i < fillers; ++i) in.ReadString(s);
+    for (char kind : kinds) {
+      if (kind == 'p') {
+        PlanetRecord planet;
+        in.ReadPlanet(planet);
+        out += Describe(planet) + "\n";
+      } else {
+        RaceRecord race;
+        in.ReadRace(race);
+        out += Describe(race) + "\n";
+      }
+    }
+    out += "next " + std::to_string(in.ReadInteger());
+  } catch (const FatalError& e) {
+    std::string line = e.Line();
+    size_t at = line.find(", offset ");
+    if (at != std::string::npos) {
+      uint64_t offset = std::stoull(line.substr(at + 9));
+      line = line.substr(0, at) + ", offset +" +
+             std::to_string(offset - origin) + ".";
+    }
+    out += line;
+  }
+  return out;
+}
+
+std::string LongName(char c) { return std::string(255, c); }
+
+Bytes PlanetOf(int id, std::string_view name, std::string_view producing,
+               std::string_view owner) {
+  Bytes b;
+  b.U8(3).I16(id).U8(5).Ext(12.5L).U8(5).Ext(-3.25L);
+  b.U8(6).U8(static_cast<int>(name.size())).Raw(name);
+  b.U8(5).Ext(1000).U8(5).Ext(999.75L).U8(5).Ext(0.1L).U8(5).Ext(1e-3000L);
+  b.U8(6).U8(static_cast<int>(producing.size())).Raw(producing);
+  b.U8(5).Ext(1.5L).U8(5).Ext(-0.0L).U8(5).Ext(1e4000L);
+  b.U8(6).U8(static_cast<int>(owner.size())).Raw(owner);
+  return b;
+}
+
+Bytes RaceOf(std::string_view name, int relations, bool full) {
+  Bytes b;
+  b.U8(6).U8(static_cast<int>(name.size())).Raw(name);
+  b.U8(5).Ext(3.5L).U8(5).Ext(2).U8(5).Ext(1.25L).U8(5).Ext(1);
+  b.U8(5).Ext(1234.5L).U8(5).Ext(987.75L);
+  b.U8(3).I16(-7).U8(3).I16(relations).U8(5).Ext(12.5L).U8(full ? 9 : 8);
+  return b;
+}
+
+// Records read where the read buffer holds all of them and the next ones,
+// and where the buffer's edge cuts them at every byte, read the same: the
+// longest records there can be (names of 255 characters) and short ones.
+TEST(GchHistoryReadTest, RecordsReadTheSameAtEveryBufferEdge) {
+  const std::string records =
+      PlanetOf(300, LongName('n'), LongName('p'), LongName('o')).Str() +
+      RaceOf(LongName('r'), 0x1FF, true).Str() +
+      PlanetOf(-2, "Castor", "", "Uninhabited").Str() +
+      RaceOf("Red", 2, false).Str() + PlanetOf(7, "", "Drive", "Red").Str() +
+      Bytes().U8(3).I16(42).Str();
+  const std::string_view order = "prprp";
+  ScratchDir dir;
+  const std::string path = dir.File("edge.his");
+  WriteFile(path, kHeader + records);
+  const std::string expected = ReadBack(path, 0, order, 0);
+  EXPECT_EQ(expected.substr(expected.size() - 7), "next 42");
+  EXPECT_NE(expected.find(Describe([] {
+    RaceRecord r;
+    r.Name = LongName('r');
+    r.Drive = 3.5L;
+    r.Weapons = 2;
+    r.Shields = 1.25L;
+    r.Cargo = 1;
+    r.Population = 1234.5L;
+    r.Industry = 987.75L;
+    r.Planets = -7;
+    r.Relations = 0xFF;
+    r.Votes = 12.5L;
+    r.Full = true;
+    return r;
+  }())),
+            std::string::npos);
+  constexpr size_t kBuffer = 64 * 1024;
+  const size_t first_planet = 873;  // its length, with names of 255
+  for (size_t before = 0; before <= first_planet + 400; ++before) {
+    Bytes b;
+    b.Raw(kHeader);
+    const int fillers = AppendFiller(b, kBuffer - before - kHeader.size());
+    b.Raw(records);
+    WriteFile(path, b.Str());
+    ASSERT_EQ(ReadBack(path, fillers, order, 0), expected) << before;
+  }
+}
+
+// A record damaged at any byte (a tag, a length, a real's sign and exponent
+// or its integer bit) reads, or fails, the same where the buffer holds it
+// with room to spare as where its values are read one by one at the
+// buffer's edge; offsets are counted from the start of the record.
+TEST(GchHistoryReadTest, DamagedRecordsReadTheSameInAndOutOfTheBuffer) {
+  constexpr size_t kBuffer = 64 * 1024;
+  Bytes tail;
+  AppendFiller(tail, 1200);
+  const struct {
+    const char* kinds;
+    std::string record;
+  } cases[] = {
+      {"pp", PlanetOf(5, "Castor", "Drive", "Red").Str() +
+                 PlanetOf(6, "Pollux", "", "Uninhabited").Str()},
+      {"rr", RaceOf("Red", 1, true).Str() + RaceOf("Blue", 0, false).Str()},
+  };
+  ScratchDir dir;
+  const std::string path = dir.File("bad.his");
+  for (const auto& c : cases) {
+    for (size_t at = 0; at < c.record.size(); ++at) {
+      const uint8_t was = static_cast<uint8_t>(c.record[at]);
+      for (int value : {0, 2, 3, 5, 6, 8, 9, 0xFF, was ^ 0x80, was ^ 0x01}) {
+        std::string bad = c.record;
+        bad[at] = static_cast<char>(value);
+        const std::string body = bad + tail.Str();
+        WriteFile(path, kHeader + body);
+        const std::string whole = ReadBack(path, 0, c.kinds, kHeader.size());
+        Bytes edge;
+        edge.Raw(kHeader);
+        const size_t start = kBuffer - 300;
+        const int fillers = AppendFiller(edge, start - kHeader.size());
+        edge.Raw(body);
+        WriteFile(path, edge.Str());
+        ASSERT_EQ(ReadBack(path, fillers, c.kinds, start), whole)
+            << c.kinds << " byte " << at << " as " << value;
+      }
+    }
+  }
 }
 
 }  // namespace
