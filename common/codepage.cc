@@ -580,6 +580,11 @@ std::optional<NameDecoder> NameDecoder::Choose(const CodePageRequest& request,
     return NameDecoder(*page, CodePageSource::kLanguageByte,
                        request.language_file);
   }
+  if (!request.page_file_text.empty()) {
+    if (const CodePage* page = CodePage::Find(request.page_file_text)) {
+      return NameDecoder(*page, CodePageSource::kPageFile, request.page_file);
+    }
+  }
   return NameDecoder();
 }
 
@@ -602,6 +607,11 @@ std::string NameDecoder::Choice() const {
     case CodePageSource::kLanguageByte:
       text += " (language byte of ";
       text += language_file_.empty() ? "the table" : language_file_;
+      text += ')';
+      break;
+    case CodePageSource::kPageFile:
+      text += " (";
+      text += language_file_.empty() ? "the .cpg file" : language_file_;
       text += ')';
       break;
     case CodePageSource::kDefault:

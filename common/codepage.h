@@ -114,15 +114,25 @@ std::optional<std::string> CodePageVariable();
 const CodePage* CodePageFromVariable(std::string& error);
 
 // Where a choice of page came from.
-enum class CodePageSource { kOption, kVariable, kLanguageByte, kDefault };
+enum class CodePageSource {
+  kOption,
+  kVariable,
+  kLanguageByte,
+  kPageFile,
+  kDefault
+};
 
 // What decides how names are read, in this order: the option --codepage
-// (or --encoding), ANNALS_CODEPAGE, the language byte of a dBase table.
+// (or --encoding), ANNALS_CODEPAGE, the language byte of a dBase table,
+// the .cpg file beside that table (the one mark of a page that has no
+// language byte, as KOI8-R or UTF-8).
 struct CodePageRequest {
   std::optional<std::string> option = {};    // the option's value, if given
   std::optional<std::string> variable = {};  // CodePageVariable()
   uint8_t language_byte = 0;                 // byte 29 of a table read, or 0
   std::string language_file = {};            // that table ("races.dbf")
+  std::string page_file_text = {};  // what its .cpg file holds, or empty
+  std::string page_file = {};       // that file ("races.cpg")
 };
 
 // Decodes the names of one run into UTF-8 text. Either one page for every
@@ -147,7 +157,7 @@ class NameDecoder {
   // The decoder `request` chooses, or nullopt with `error` set when the
   // option or the variable names no page ("unknown code page "cp999" in
   // --codepage; known: CP437, ..."). A language byte no page has is passed
-  // over like 0.
+  // over like 0, and so is a .cpg file that names no page known here.
   static std::optional<NameDecoder> Choose(const CodePageRequest& request,
                                            std::string& error);
 
@@ -158,6 +168,7 @@ class NameDecoder {
   //   "names read as CP866 (--codepage)"
   //   "names read as CP866 (ANNALS_CODEPAGE)"
   //   "names read as CP866 (language byte of races.dbf)"
+  //   "names read as KOI8-R (races.cpg)"
   //   "names read as UTF-8 where valid, otherwise as CP437 (default)"
   std::string Choice() const;
 

@@ -1,5 +1,8 @@
 #include "dbase/history_tables.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <span>
 #include <string>
@@ -121,12 +124,6 @@ void SetRelation(DbfField& field, uint8_t code) {
   field.SetString(std::string_view(&letter, 1));
 }
 
-// The name of the file beside a table that names its code page.
-std::string CodePageFileName(const std::string& table_name) {
-  PathParts parts = SplitPath(table_name);
-  return parts.directory + parts.name + ".cpg";
-}
-
 }  // namespace
 
 HistoryTables::HistoryTables() = default;
@@ -134,6 +131,29 @@ HistoryTables::HistoryTables() = default;
 std::string HistoryTables::TablePath(std::string_view path,
                                      std::string_view name) {
   return SplitPath(path).directory + std::string(name);
+}
+
+std::string HistoryTables::CodePageFileName(std::string_view table_name) {
+  PathParts parts = SplitPath(table_name);
+  return parts.directory + parts.name + ".cpg";
+}
+
+std::string HistoryTables::ReadCodePageFile(std::string_view path,
+                                            std::string_view name) {
+  const std::string file = CodePageFileName(TablePath(path, name));
+  int fd = ::open(HostPathForReading(file).c_str(),
+                  O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return "";
+  char bytes[64];
+  ssize_t n = ::read(fd, bytes, sizeof bytes);
+  ::close(fd);
+  if (n <= 0) return "";
+  std::string_view text(bytes, static_cast<size_t>(n));
+  const std::string_view blanks = " \t\r\n";
+  size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return "";
+  size_t last = text.find_last_not_of(blanks);
+  return std::string(text.substr(first, last - first + 1));
 }
 
 HistoryTables::~HistoryTables() = default;

@@ -81,6 +81,15 @@ class HistoryTables {
   // The file of the table `name` (one of the three) in the directory of
   // `path`, as OpenRead and Create name it.
   static std::string TablePath(std::string_view path, std::string_view name);
+  // The file beside a table that names its code page: "t/races.cpg" for
+  // "t/races.dbf".
+  static std::string CodePageFileName(std::string_view table_name);
+  // The code page's name that the .cpg file beside the table `name` of the
+  // directory of `path` holds ("KOI8-R"), blanks and line ends trimmed;
+  // empty when there is none or it cannot be read. Only the first 64 bytes
+  // are read, and a pipe of that name is not waited for.
+  static std::string ReadCodePageFile(std::string_view path,
+                                      std::string_view name);
 
   int16_t Turn = 0;  // the turn of the row last read, or of the next written
   DbfTable RaceTable;

@@ -398,6 +398,10 @@ CodePageRequest NameRequest(const HistorySourcePath& source,
     request.language_byte = ReadLanguageByte(
         HistoryTables::TablePath(source.path, HistoryTables::kRaceTableName));
     request.language_file = HistoryTables::kRaceTableName;
+    request.page_file_text = HistoryTables::ReadCodePageFile(
+        source.path, HistoryTables::kRaceTableName);
+    request.page_file =
+        HistoryTables::CodePageFileName(HistoryTables::kRaceTableName);
   }
   return request;
 }

@@ -36,8 +36,9 @@ constexpr std::string_view kHelp =
     "                    replaced only after a complete run\n"
     "  -q, --quiet       no progress line on a terminal\n"
     "  --codepage NAME   the code page of the names (also --encoding; by\n"
-    "                    default $ANNALS_CODEPAGE, a table's language byte,\n"
-    "                    else UTF-8 where valid and CP437 otherwise)\n"
+    "                    default $ANNALS_CODEPAGE, a table's language byte\n"
+    "                    or .cpg file, else UTF-8 where valid and CP437\n"
+    "                    otherwise)\n"
     "  --verbose         say on standard error how the names are read\n"
     "  --help, --version\n";
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "testing/gch_bytes.h"
@@ -283,15 +284,27 @@ TEST(CodePageNamesTest, EveryProgramOfOurOwnChoosesAndSaysThePageAlike) {
   // byte, a UTF-8 name is no Cyrillic one, and the hint counts every name
   // decoded (the summary decodes each race once, the exporter each row).
   WriteFile(dir.File("dos.his"), History({.others = {kCp437Race, "Vulcans"}}));
-  const std::pair<const char*, std::optional<std::string>> tables[] = {
-      {"plain", std::nullopt}, {"t866", "cp866"}, {"t437", "cp437"}};
-  for (const auto& [folder, page] : tables) {
+  // A game of KOI8-R names: its tables are marked by .cpg files alone, as
+  // KOI8-R has no language byte.
+  const std::string koi8_race = "\xF4\xC5\xD2\xD2\xC1\xCE\xC5";  // Терране
+  WriteFile(dir.File("koi.his"), History({.player = koi8_race,
+                                          .race = koi8_race,
+                                          .planet = "Earth",
+                                          .ship = "Scout",
+                                          .others = {"Vulcans"}}));
+  const std::tuple<const char*, const char*, std::optional<std::string>>
+      tables[] = {{"plain", "dos.his", std::nullopt},
+                  {"t866", "dos.his", "cp866"},
+                  {"t437", "dos.his", "cp437"},
+                  {"tkoi", "koi.his", "koi8-r"}};
+  for (const auto& [folder, history, page] : tables) {
     ::mkdir(dir.File(folder).c_str(), 0777);
     ASSERT_EQ(
-        RunWith(dir, "comm2tbl", {"dos.his", folder + std::string("/")}, page)
+        RunWith(dir, "comm2tbl", {history, folder + std::string("/")}, page)
             .exit_code,
         0);
   }
+  ASSERT_EQ(ReadFile(dir.File("tkoi/races.cpg")).substr(0, 6), "KOI8-R");
   WriteFile(
       dir.File("stored.txt"),
       RunWith(dir, "annals", {"/Fgch", "/Igcomm.his", kCp866Race}, std::nullopt)
@@ -340,6 +353,11 @@ TEST(CodePageNamesTest, EveryProgramOfOurOwnChoosesAndSaysThePageAlike) {
       {"", std::nullopt, "t437", mojibake,
        "names read as CP437 (language byte of races.dbf)", true},
       {"", std::nullopt, "plain", mojibake, by_default, true},
+      {"", std::nullopt, "tkoi", cyrillic, "names read as KOI8-R (races.cpg)",
+       false},
+      {"", std::nullopt, "tkoi/races.dbf", cyrillic, "", false},
+      // The variable over the .cpg file: the KOI8-R bytes read as CP866.
+      {"", "cp866", "tkoi", "Ї┼╥╥┴╬┼", "", false},
   };
   struct Program {
     const char* name;
