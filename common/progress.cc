@@ -10,6 +10,8 @@
 #include <ctime>
 #include <string>
 
+#include "common/message_text.h"
+
 namespace annals {
 
 namespace progress_internal {
@@ -73,25 +75,45 @@ void AppendMiB(std::string& line, double bytes, const char* unit) {
   line += text;
 }
 
-void Draw(State& s, uint64_t now) {
-  std::string line = s.program;
-  line += ": ";
-  if (!s.doing.empty()) {
-    line += s.doing;
-  } else {
-    line += s.writing ? "writing " : "reading ";
-    line += s.file;
+// `text` cut to at most `columns` characters, never inside a UTF-8
+// character (a character is taken as one column).
+void CutToColumns(std::string& text, size_t columns) {
+  size_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (characters == columns) {
+      text.resize(i);
+      return;
+    }
+    ++characters;
   }
+}
+
+void Draw(State& s, uint64_t now) {
+  // What is done, with the file's name as a message shows it (a name may
+  // hold control characters), then the figures, which are kept whole.
+  std::string head = s.program;
+  head += ": ";
+  if (!s.doing.empty()) {
+    head += s.doing;
+  } else {
+    head += s.writing ? "writing " : "reading ";
+    head += EscapedLine(s.file);
+  }
+  std::string figures;
   double seconds = static_cast<double>(now - s.start) / kSecond;
   uint64_t moved = s.writing ? s.written : s.read;
   if (!s.writing && s.size > 0) {
     uint64_t share = s.offset >= s.size ? 100 : s.offset * 100 / s.size;
-    line += "  " + std::to_string(share) + "%";
+    figures += "  " + std::to_string(share) + "%";
   }
-  AppendMiB(line, static_cast<double>(moved), "MiB");
-  AppendMiB(line, static_cast<double>(moved) / seconds, "MiB/s");
+  AppendMiB(figures, static_cast<double>(moved), "MiB");
+  AppendMiB(figures, static_cast<double>(moved) / seconds, "MiB/s");
   // One terminal line: a line that wrapped could not be rewritten in place.
-  if (line.size() + 1 > s.width) line.resize(s.width > 1 ? s.width - 1 : 0);
+  const size_t columns = s.width > 1 ? s.width - 1 : 0;
+  CutToColumns(head, columns > figures.size() ? columns - figures.size() : 0);
+  std::string line = head + figures;
+  CutToColumns(line, columns);
   std::string out = "\r" + line + "\033[K";
   Put(s.fd, out.data(), out.size());
   s.shown = true;

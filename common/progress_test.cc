@@ -96,6 +96,39 @@ TEST_F(ProgressTest, KeepsToOneLineOfTheTerminal) {
   EXPECT_EQ(drawn.size(), 1 + 79 + 3u);  // "\r", 79 columns of 80, "\033[K"
 }
 
+// A long name gives way to the figures, and is cut between characters; a
+// name's control characters are escaped, not sent to the terminal.
+TEST_F(ProgressTest, NamesAreCutAndEscapedTheFiguresKept) {
+  std::string accents;
+  for (int i = 0; i < 50; ++i) accents += "\u00e9";
+  struct {
+    std::string name;
+    std::string shown;  // the start of the drawn line after "\r"
+  } cases[] = {
+      {std::string(200, 'n'), "comm2tbl: reading nnn"},
+      {"\u0422" + std::string(120, '\xD0'), "comm2tbl: reading \u0422\\xD0"},
+      {accents, "comm2tbl: reading \u00e9\u00e9"},
+      {"evil\x1B[31m.his", "comm2tbl: reading evil\\x1B[31m.his  50%"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    At(1000 + 300 * (&c - cases));
+    ProgressRead(c.name, 1, 2, 1);
+    std::string drawn = Drawn();
+    ASSERT_GE(drawn.size(), 4u);
+    EXPECT_EQ(drawn.rfind("\r" + c.shown, 0), 0u) << drawn;
+    EXPECT_EQ(drawn.find('\x1B'), drawn.size() - 3) << drawn;  // "\033[K"
+    EXPECT_NE(drawn.find("50%  0.0 MiB  "), std::string::npos) << drawn;
+    std::string line = drawn.substr(1, drawn.size() - 4);
+    size_t characters = 0;
+    for (char byte : line) {
+      characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    }
+    EXPECT_LE(characters, 79u);
+    EXPECT_TRUE(line.back() != '\xD0' && line.back() != '\xC3') << drawn;
+  }
+}
+
 TEST_F(ProgressTest, EndAndQuietEraseAndStopTheLine) {
   At(1000);
   ProgressRead("gv.his", 1, 2, 1);
