@@ -697,6 +697,10 @@ bool TxtHistory::ReadWords() {
   return got;
 }
 
+void TxtHistory::PassOver(std::string_view text) {
+  if (count_lines_) line_number_ += CountLineEnds(text);
+}
+
 bool TxtHistory::ReadWordsOfLineWith(std::string_view a, std::string_view b) {
   // The scan keeps a line's length of read-ahead in hand (the margin), so
   // that a line it passes over ends inside the buffer; the lines near the
@@ -727,7 +731,7 @@ bool TxtHistory::ReadWordsOfLineWith(std::string_view a, std::string_view b) {
       if (at == region.size()) break;
       if (region[at] == 26) {
         // The text ends here, in a line that holds neither text.
-        line_number_ += CountLineEnds(region.substr(0, at));
+        PassOver(region.substr(0, at));
         in_.Consume(at);
         ended_ = true;
         return ReadWords();
@@ -744,7 +748,7 @@ bool TxtHistory::ReadWordsOfLineWith(std::string_view a, std::string_view b) {
       const size_t line_end = at + FirstLineEnd(region.substr(at));
       if (line_end == region.size()) break;
       if (region[line_end] == 26) {
-        line_number_ += CountLineEnds(region.substr(0, line_end));
+        PassOver(region.substr(0, line_end));
         in_.Consume(line_end);
         ended_ = true;
         return ReadWords();
@@ -752,7 +756,7 @@ bool TxtHistory::ReadWordsOfLineWith(std::string_view a, std::string_view b) {
       from = line_from = line_end + 1;
     }
     if (found < region.size()) {
-      line_number_ += CountLineEnds(region.substr(0, found));
+      PassOver(region.substr(0, found));
       in_.Consume(found);
       if (!ReadWords()) return false;
       if (Holds(words_.Line(), a, b)) return true;
@@ -767,7 +771,7 @@ bool TxtHistory::ReadWordsOfLineWith(std::string_view a, std::string_view b) {
       continue;
     }
     skip_lf_ = region[line_start - 1] == '\r';
-    line_number_ += CountLineEnds(region.substr(0, line_start));
+    PassOver(region.substr(0, line_start));
     in_.Consume(line_start);
   }
 }

@@ -111,8 +111,10 @@ class TxtHistory {
   bool ReadWordsOfLineWith(std::string_view a, std::string_view b);
   // The words of the line last read by ReadWords.
   const WordList& Words() const { return words_; }
-  // The number of the line last read, counted from 1 (lines passed over
-  // by ReadWordsOfLineWith count too).
+  // The number of the line last read, counted from 1, once CountLines
+  // was called before the first read: the lines ReadWordsOfLineWith passes
+  // over are then counted too, which the lister, naming no line, is spared.
+  void CountLines() { count_lines_ = true; }
   int64_t LineNumber() const { return line_number_; }
   // Fills `race` from the words of `words`: word 1 the name, 2 to 7 the six
   // reals, 8 the planets (low 16 bits), 9 the relation code (255 when the
@@ -161,7 +163,11 @@ class TxtHistory {
   InFile in_;
   bool skip_lf_ = false;  // the last line ended with CR: a LF may follow
   bool ended_ = false;    // a byte 26 or the end has been met
+  // The lines ending in `text`, which is passed over, when they are counted.
+  void PassOver(std::string_view text);
+
   int64_t line_number_ = 0;
+  bool count_lines_ = false;
   std::string read_line_;
   WordList words_;
 };

@@ -56,6 +56,7 @@ void CheckRaceLine(const TxtHistory& text) {
 }  // namespace
 
 void ReadTxtHistory(TxtHistory& text, HistorySink& sink, bool strict) {
+  if (strict) text.CountLines();
   bool titled = false;
   bool in_turn = false;
   RaceRecord race;
