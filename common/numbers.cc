@@ -297,15 +297,28 @@ ExtendedReal ParseReal(std::string_view text) {
   return ReadReal(text, &value) ? value : 0;
 }
 
-int32_t ParseCellInteger(std::string_view cell) {
+namespace {
+
+// Where a cell's digits start, past its leading blanks and a "-".
+size_t SkipBlanksAndSign(std::string_view cell, bool* negative) {
   size_t i = 0;
+  while (i < cell.size() && cell[i] == ' ') ++i;
+  *negative = i < cell.size() && cell[i] == '-';
+  return *negative ? i + 1 : i;
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view cell) {
+  size_t to = cell.size();
+  while (to > 0 && cell[to - 1] == ' ') --to;
+  return cell.substr(0, to);
+}
+
+}  // namespace
+
+int32_t ParseCellInteger(std::string_view cell) {
   const size_t n = cell.size();
-  while (i < n && cell[i] == ' ') ++i;
   bool negative = false;
-  if (i < n && cell[i] == '-') {
-    negative = true;
-    ++i;
-  }
+  size_t i = SkipBlanksAndSign(cell, &negative);
   // At most 9 digits: no value outside the 32-bit range.
   const size_t digits_from = i;
   int32_t value = 0;
@@ -314,22 +327,15 @@ int32_t ParseCellInteger(std::string_view cell) {
     ++i;
   }
   if (i == digits_from || !OnlyBlanksFrom(cell, i)) {
-    size_t to = n;
-    while (to > 0 && cell[to - 1] == ' ') --to;
-    return ParseInteger(cell.substr(0, to));
+    return ParseInteger(WithoutTrailingBlanks(cell));
   }
   return negative ? -value : value;
 }
 
 ExtendedReal ParseCellReal(std::string_view cell) {
-  size_t i = 0;
   const size_t n = cell.size();
-  while (i < n && cell[i] == ' ') ++i;
   bool negative = false;
-  if (i < n && cell[i] == '-') {
-    negative = true;
-    ++i;
-  }
+  size_t i = SkipBlanksAndSign(cell, &negative);
   // At most 18 digits, all of them taken exactly, as ReadReal takes them.
   uint64_t mant = 0;
   int digits = 0;
@@ -343,9 +349,7 @@ ExtendedReal ParseCellReal(std::string_view cell) {
     }
   }
   if (digits == 0 || digits > 18 || !OnlyBlanksFrom(cell, i)) {
-    size_t to = n;
-    while (to > 0 && cell[to - 1] == ' ') --to;
-    return ParseReal(cell.substr(0, to));
+    return ParseReal(WithoutTrailingBlanks(cell));
   }
   if (mant == 0) return negative ? -0.0L : 0.0L;
   ExtendedReal v = static_cast<ExtendedReal>(mant);

@@ -284,27 +284,14 @@ void HistoryTables::ReadRace(RaceRecord& race) {
 }
 
 void HistoryTables::ReadPlanet(PlanetRecord& planet) {
-  FindFields(PlanetTable, planet_fields_, kPlanetColumns);
-  DbfField** f = planet_fields_;
-  const Row row(PlanetTable);
-  Turn = row.Integer(f[PlanetColumn("Turn")]);
-  planet.ID = row.Integer(f[PlanetColumn("ID")]);
-  planet.X = row.Real(f[PlanetColumn("X")]);
-  planet.Y = row.Real(f[PlanetColumn("Y")]);
-  planet.Name.Assign(row.Text(f[PlanetColumn("Name")]));
-  planet.Size = row.Real(f[PlanetColumn("Size")]);
-  planet.Population = row.Real(f[PlanetColumn("Population")]);
-  planet.Industry = row.Real(f[PlanetColumn("Industry")]);
-  planet.Resources = row.Real(f[PlanetColumn("Resources")]);
-  planet.Producing.Assign(row.Text(f[PlanetColumn("Producing")]));
-  planet.Capital = row.Real(f[PlanetColumn("Capital")]);
-  planet.Materials = row.Real(f[PlanetColumn("Materials")]);
-  planet.Colonists = row.Real(f[PlanetColumn("Colonists")]);
-  planet.Owner.Assign(row.Text(f[PlanetColumn("Owner")]));
-  PlanetTable.Next();
+  ReadPlanetRow(planet, true);
 }
 
 void HistoryTables::ReadPlanetWithoutDetails(PlanetRecord& planet) {
+  ReadPlanetRow(planet, false);
+}
+
+void HistoryTables::ReadPlanetRow(PlanetRecord& planet, bool details) {
   FindFields(PlanetTable, planet_fields_, kPlanetColumns);
   DbfField** f = planet_fields_;
   const Row row(PlanetTable);
@@ -317,6 +304,13 @@ void HistoryTables::ReadPlanetWithoutDetails(PlanetRecord& planet) {
   planet.Industry = row.Real(f[PlanetColumn("Industry")]);
   planet.Resources = row.Real(f[PlanetColumn("Resources")]);
   planet.Owner.Assign(row.Text(f[PlanetColumn("Owner")]));
+  if (details) {
+    planet.ID = row.Integer(f[PlanetColumn("ID")]);
+    planet.Producing.Assign(row.Text(f[PlanetColumn("Producing")]));
+    planet.Capital = row.Real(f[PlanetColumn("Capital")]);
+    planet.Materials = row.Real(f[PlanetColumn("Materials")]);
+    planet.Colonists = row.Real(f[PlanetColumn("Colonists")]);
+  }
   PlanetTable.Next();
 }
 

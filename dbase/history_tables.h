@@ -152,6 +152,9 @@ class HistoryTables {
   void WriteShipType(const ShipTypeRecord& ship_type);
 
  private:
+  // The current planet row into `planet`, the cells a GalaxyView file does
+  // not keep only with `details`, then the next row.
+  void ReadPlanetRow(PlanetRecord& planet, bool details);
   bool created_ = false;
   std::string failed_table_;
   // The .cpg files of created tables marked with a code page, in the
