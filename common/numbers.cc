@@ -367,23 +367,9 @@ ExtendedReal ParseCellReal(std::string_view cell, int decimals) {
   constexpr uint64_t kOnes = 0x0101010101010101u;
   constexpr uint64_t kTops = kOnes * 0x80;
   constexpr uint64_t kBlanks = kOnes * ' ';
-  // The cell's bytes, the first one lowest, from two loads that overlap
-  // where the cell is shorter than both (in registers: pieces put together
-  // in memory would stall the load after them); then the same without the
-  // point, moved up to end at the top byte, and blanks below them.
-  const char* p = cell.data();
-  uint64_t x;
-  if (width >= 4) {
-    uint32_t low, high;
-    std::memcpy(&low, p, 4);
-    std::memcpy(&high, p + width - 4, 4);
-    x = low | (uint64_t{high} << (8 * (width - 4)));
-  } else {
-    uint16_t low, high;
-    std::memcpy(&low, p, 2);
-    std::memcpy(&high, p + width - 2, 2);
-    x = low | (uint64_t{high} << (8 * (width - 2)));
-  }
+  // The cell's bytes in one word, then the same without the point, moved
+  // up to end at the top byte, and blanks below them.
+  const uint64_t x = CellWord(cell);
   const auto whole = static_cast<unsigned>(width) - decimals - 1;  // >= 1
   const unsigned length = static_cast<unsigned>(width) - 1;        // <= 7
   uint64_t y = (x & (kAll >> (64 - 8 * whole))) |

@@ -6,6 +6,7 @@
 // (listing lines, reports, table cells). No locale and no streams are used.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,28 @@ ExtendedReal ParseCellReal(std::string_view cell);
 // 8 bytes written as such a field's cells are (right-justified, exactly
 // those decimals) is read without a loop over its bytes.
 ExtendedReal ParseCellReal(std::string_view cell, int decimals);
+
+// The bytes of a cell of 1 to 8 bytes in one word, the first byte lowest
+// and the bytes above the cell 0: from two loads that overlap where the
+// cell is shorter than both, in registers (pieces put together in memory
+// would stall the load after them).
+inline uint64_t CellWord(std::string_view cell) {
+  const char* p = cell.data();
+  const size_t width = cell.size();
+  if (width >= 4) {
+    uint32_t low, high;
+    std::memcpy(&low, p, 4);
+    std::memcpy(&high, p + width - 4, 4);
+    return low | (uint64_t{high} << (8 * (width - 4)));
+  }
+  if (width >= 2) {
+    uint16_t low, high;
+    std::memcpy(&low, p, 2);
+    std::memcpy(&high, p + width - 2, 2);
+    return low | (uint64_t{high} << (8 * (width - 2)));
+  }
+  return static_cast<uint8_t>(p[0]);
+}
 
 // `x` in fixed-point with `decimals` digits after the point (no point for 0
 // decimals), rounded to nearest with ties away from zero, decided on the

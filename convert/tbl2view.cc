@@ -106,12 +106,13 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
     return turn;
   };
   auto read_planet = [&] {
-    const int16_t turn = tables.ReadPlanetPlace(planet);
-    if (turn < 0) return turn;
-    history.AddPlanet(planet);
+    bool read_before = false;
+    const int16_t turn = tables.ReadPlanetPlace(planet, &read_before);
+    // A place read before in this pass was added then.
+    if (turn < 0 || read_before) return turn;
     // A value beyond single precision matches no entry, not even its own:
     // the record would refer to no planet.
-    if (history.FindPlanet(planet) < 0) {
+    if (history.AddPlanet(planet) < 0) {
       std::string line =
           "A planet of " + tables.PlanetTable.Name() + " in turn ";
       AppendInteger(line, turn);

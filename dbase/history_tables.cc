@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -68,6 +69,21 @@ consteval size_t ShipTypeColumn(std::string_view name) {
 
 int16_t Low16(int32_t n) { return static_cast<int16_t>(n); }
 
+PlaceCells PlaceCellsOf(DbfField* const* f) {
+  PlaceCells cells;
+  cells.fields[0] = f[PlanetColumn("X")];
+  cells.fields[1] = f[PlanetColumn("Y")];
+  cells.fields[2] = f[PlanetColumn("Size")];
+  cells.fields[3] = f[PlanetColumn("Resources")];
+  cells.keyed = true;
+  for (const DbfField* field : cells.fields) {
+    cells.keyed = cells.keyed && field->Width >= 1 && field->Width <= 8;
+    cells.end = std::max(cells.end, static_cast<size_t>(field->Offset) +
+                                        static_cast<size_t>(field->Width));
+  }
+  return cells;
+}
+
 // The cells of one row, read from the record's bytes taken once: the same
 // texts and values as the fields' GetText, GetInteger and GetReal (whose
 // type checks FindFields has made), without their record check per cell.
@@ -94,6 +110,16 @@ class Row {
   }
   ExtendedReal Real(const DbfField* field) const {
     return ParseCellReal(Cell(field), field->Decimals);
+  }
+  // The four cells of a place in one key; false where they are not all
+  // there or the key cannot hold them.
+  bool PlaceKey(const PlaceCells& cells, PlaceMemo::Key* key) const {
+    if (!cells.keyed || bytes_.size() < cells.end) return false;
+    for (size_t i = 0; i < PlaceMemo::kCells; ++i) {
+      key->cells[i] = CellWord(
+          bytes_.substr(cells.fields[i]->Offset, cells.fields[i]->Width));
+    }
+    return true;
   }
 
  private:
@@ -158,8 +184,17 @@ std::string HistoryTables::ReadCodePageFile(std::string_view path,
 
 HistoryTables::~HistoryTables() = default;
 
+const PlaceCells& HistoryTables::PlanetPlaceCells() {
+  if (place_cells_.fields[0] == nullptr) {
+    place_cells_ = PlaceCellsOf(planet_fields_);
+  }
+  return place_cells_;
+}
+
 void HistoryTables::OpenRead(std::string_view path) {
   created_ = false;
+  place_memo_.Clear();
+  place_cells_ = {};
   RaceTable.Open(TablePath(path, kRaceTableName));
   PlanetTable.Open(TablePath(path, kPlanetTableName));
   ShipTypeTable.Open(TablePath(path, kShipTypeTableName));
@@ -291,18 +326,46 @@ void HistoryTables::ReadPlanetWithoutDetails(PlanetRecord& planet) {
   ReadPlanetRow(planet, false);
 }
 
+namespace {
+
+// X, Y, Size and Resources of the row, from `memo` when a row before had
+// the same bytes in those cells; true when it had. A place not found is
+// kept with `keep`.
+bool ReadPlace(const Row& row, const PlaceCells& cells, PlaceMemo& memo,
+               bool keep, PlanetRecord& planet) {
+  ExtendedReal* values[PlaceMemo::kCells] = {&planet.X, &planet.Y, &planet.Size,
+                                             &planet.Resources};
+  PlaceMemo::Key key;
+  const bool keyed = row.PlaceKey(cells, &key);
+  if (keyed) {
+    if (const PlaceMemo::Values* found = memo.Find(key)) {
+      // As bytes: copying through the floating-point registers is slower.
+      for (size_t i = 0; i < PlaceMemo::kCells; ++i) {
+        std::memcpy(values[i], &(*found)[i], sizeof(ExtendedReal));
+      }
+      return true;
+    }
+  }
+  PlaceMemo::Values read;
+  for (size_t i = 0; i < PlaceMemo::kCells; ++i) {
+    read[i] = row.Real(cells.fields[i]);
+    *values[i] = read[i];
+  }
+  if (keyed && keep) memo.Keep(key, read);
+  return false;
+}
+
+}  // namespace
+
 void HistoryTables::ReadPlanetRow(PlanetRecord& planet, bool details) {
   FindFields(PlanetTable, planet_fields_, kPlanetColumns);
   DbfField** f = planet_fields_;
   const Row row(PlanetTable);
   Turn = row.Integer(f[PlanetColumn("Turn")]);
-  planet.X = row.Real(f[PlanetColumn("X")]);
-  planet.Y = row.Real(f[PlanetColumn("Y")]);
+  ReadPlace(row, PlanetPlaceCells(), place_memo_, Turn >= 0, planet);
   planet.Name.Assign(row.Text(f[PlanetColumn("Name")]));
-  planet.Size = row.Real(f[PlanetColumn("Size")]);
   planet.Population = row.Real(f[PlanetColumn("Population")]);
   planet.Industry = row.Real(f[PlanetColumn("Industry")]);
-  planet.Resources = row.Real(f[PlanetColumn("Resources")]);
   planet.Owner.Assign(row.Text(f[PlanetColumn("Owner")]));
   if (details) {
     planet.ID = row.Integer(f[PlanetColumn("ID")]);
@@ -345,15 +408,13 @@ int16_t HistoryTables::ReadRaceName(RaceRecord& race) {
   return Turn;
 }
 
-int16_t HistoryTables::ReadPlanetPlace(PlanetRecord& planet) {
+int16_t HistoryTables::ReadPlanetPlace(PlanetRecord& planet,
+                                       bool* read_before) {
   FindFields(PlanetTable, planet_fields_, kPlanetColumns);
-  DbfField** f = planet_fields_;
   const Row row(PlanetTable);
-  Turn = row.Integer(f[PlanetColumn("Turn")]);
-  planet.X = row.Real(f[PlanetColumn("X")]);
-  planet.Y = row.Real(f[PlanetColumn("Y")]);
-  planet.Size = row.Real(f[PlanetColumn("Size")]);
-  planet.Resources = row.Real(f[PlanetColumn("Resources")]);
+  Turn = row.Integer(planet_fields_[PlanetColumn("Turn")]);
+  *read_before =
+      ReadPlace(row, PlanetPlaceCells(), place_memo_, Turn >= 0, planet);
   PlanetTable.Next();
   return Turn;
 }

@@ -31,6 +31,7 @@
 
 #include "common/host_file.h"
 #include "dbase/dbf_table.h"
+#include "dbase/place_memo.h"
 #include "records/records.h"
 
 namespace annals {
@@ -146,7 +147,13 @@ class HistoryTables {
   // (what places it), into the record; its other fields are left as they
   // were.
   int16_t ReadRaceName(RaceRecord& race);
-  int16_t ReadPlanetPlace(PlanetRecord& planet);
+  // `*read_before` tells whether a planet row of a turn of 0 or more read
+  // before (since the tables were opened, by this or a full read) had the
+  // same bytes in those four cells, and so the same values there. Places
+  // are found by those bytes among the first PlaceMemo::kMaxPlaces read,
+  // where each of the four cells is at most 8 bytes wide; a place beyond
+  // that is never one read before.
+  int16_t ReadPlanetPlace(PlanetRecord& planet, bool* read_before);
   void WriteRace(const RaceRecord& race);
   void WritePlanet(const PlanetRecord& planet);
   void WriteShipType(const ShipTypeRecord& ship_type);
@@ -157,6 +164,11 @@ class HistoryTables {
   void ReadPlanetRow(PlanetRecord& planet, bool details);
   bool created_ = false;
   std::string failed_table_;
+  // The places of the planet rows read, by the bytes of their cells, and
+  // the cells, known from the first read of a place.
+  const PlaceCells& PlanetPlaceCells();
+  PlaceMemo place_memo_;
+  PlaceCells place_cells_;
   // The .cpg files of created tables marked with a code page, in the
   // order of the tables in Close: planets, races, ship types.
   OutFile code_page_files_[3];

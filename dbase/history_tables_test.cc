@@ -361,7 +361,9 @@ TEST(HistoryTablesRead, FirstPassReadsTakeTheirFieldsOnly) {
     if (i == 1) {
       tables.ReadPlanetTurn();
     } else {
-      tables.ReadPlanetPlace(planet);
+      bool read_before = true;
+      tables.ReadPlanetPlace(planet, &read_before);
+      EXPECT_FALSE(read_before);
       EXPECT_EQ(planet.X, 1.5L + i);
       EXPECT_EQ(planet.Y, 2.25L);
       EXPECT_EQ(planet.Size, 100 + i);

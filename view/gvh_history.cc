@@ -1,11 +1,13 @@
 #include "view/gvh_history.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 
 #include "common/coding.h"
 #include "common/fatal.h"
+#include "common/numbers.h"
 #include "common/path.h"
 
 namespace annals {
@@ -72,7 +74,7 @@ void GvhHistory::Reset() {
   names_ = {};
   planet_count_ = 0;
   planets_ = {};
-  name_index_ = {};
+  name_slots_ = {};
   planet_index_ = {};
   found_planets_ = {};
   found_at_ = {};
@@ -218,9 +220,47 @@ void GvhHistory::CheckSkips() {
   }
 }
 
+// Names are short (a stored one at most 20 bytes): their first, middle and
+// last bytes in a few words.
+size_t GvhHistory::NameHash(std::string_view name) {
+  const char* p = name.data();
+  const size_t n = name.size();
+  uint64_t h = (n + 1) * 0x9E3779B97F4A7C15u;
+  auto mix = [&h](uint64_t word) { h = (h ^ word) * 0xFF51AFD7ED558CCDu; };
+  if (n >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    mix(word);
+    std::memcpy(&word, p + n / 2 - 4, 8);
+    mix(word);
+    std::memcpy(&word, p + n - 8, 8);
+    mix(word);
+  } else if (n > 0) {
+    mix(CellWord(name));
+  }
+  return static_cast<size_t>(h ^ (h >> 32));
+}
+
 void GvhHistory::IndexName(int position) {
-  name_index_.emplace(std::string(EntryName(position)),
-                      static_cast<int16_t>(position));
+  if (2 * static_cast<size_t>(position + 1) > name_slots_.size()) {
+    std::vector<int16_t> slots(std::max<size_t>(64, 2 * name_slots_.size()),
+                               -1);
+    name_slots_.swap(slots);
+    for (int16_t at : slots) {
+      if (at < 0) continue;
+      const size_t mask = name_slots_.size() - 1;
+      size_t i = NameHash(EntryName(at)) & mask;
+      while (name_slots_[i] >= 0) i = (i + 1) & mask;
+      name_slots_[i] = at;
+    }
+  }
+  const std::string_view name = EntryName(position);
+  const size_t mask = name_slots_.size() - 1;
+  size_t i = NameHash(name) & mask;
+  for (; name_slots_[i] >= 0; i = (i + 1) & mask) {
+    if (EntryName(name_slots_[i]) == name) return;  // the first one stays
+  }
+  name_slots_[i] = static_cast<int16_t>(position);
 }
 
 void GvhHistory::IndexPlanet(int position) {
@@ -250,8 +290,9 @@ void GvhHistory::AddRaceName(std::string_view name) {
   ++name_count_;
 }
 
-void GvhHistory::AddPlanet(const PlanetRecord& planet) {
-  if (FindPlanet(planet) >= 0) return;
+int16_t GvhHistory::AddPlanet(const PlanetRecord& planet) {
+  const int16_t found = FindPlanet(planet);
+  if (found >= 0) return found;
   if (planet_count_ >= kGvhMaxEntries) {
     FailWith(kExitFailure,
              "Too many planets for a GalaxyView history (at most " +
@@ -268,6 +309,7 @@ void GvhHistory::AddPlanet(const PlanetRecord& planet) {
   EncodeF32(p + 12, planet.Resources);
   IndexPlanet(planet_count_);
   ++planet_count_;
+  return FindPlanet(planet);
 }
 
 void GvhHistory::WriteTables() {
@@ -308,11 +350,38 @@ void GvhHistory::WritePlanet(const PlanetRecord& planet) {
 }
 
 int16_t GvhHistory::FindRaceName(std::string_view name) const {
-  auto it = name_index_.find(name);
-  return it == name_index_.end() ? int16_t{-1} : it->second;
+  if (name_slots_.empty()) return -1;
+  const size_t mask = name_slots_.size() - 1;
+  for (size_t i = NameHash(name) & mask; name_slots_[i] >= 0;
+       i = (i + 1) & mask) {
+    if (EntryName(name_slots_[i]) == name) return name_slots_[i];
+  }
+  return -1;
+}
+
+GvhHistory::ExactPlace GvhHistory::ExactPlaceOf(const PlanetRecord& planet) {
+  const ExtendedReal* values[4] = {&planet.X, &planet.Y, &planet.Size,
+                                   &planet.Resources};
+  ExactPlace exact;
+  for (int k = 0; k < 4; ++k) {
+    const auto* bytes = reinterpret_cast<const char*>(values[k]);
+    std::memcpy(&exact.low[k], bytes, 8);
+    std::memcpy(&exact.high[k], bytes + 8, 2);
+  }
+  return exact;
 }
 
 int16_t GvhHistory::FindPlanet(const PlanetRecord& planet) const {
+  const ExactPlace exact = ExactPlaceOf(planet);
+  for (int guess = last_found_; guess <= last_found_ + 1; ++guess) {
+    if (guess < 0 || static_cast<size_t>(guess) >= found_at_.size()) continue;
+    const FoundBits& f = found_at_[static_cast<size_t>(guess)];
+    if (f.set && std::memcmp(f.low, exact.low, sizeof f.low) == 0 &&
+        std::memcmp(f.high, exact.high, sizeof f.high) == 0) {
+      last_found_ = guess;
+      return static_cast<int16_t>(guess);
+    }
+  }
   const float single[4] = {
       static_cast<float>(planet.X), static_cast<float>(planet.Y),
       static_cast<float>(planet.Size), static_cast<float>(planet.Resources)};
@@ -322,7 +391,7 @@ int16_t GvhHistory::FindPlanet(const PlanetRecord& planet) const {
     if (guess >= 0 && static_cast<size_t>(guess) < found_at_.size() &&
         found_at_[guess].set &&
         std::memcmp(found_at_[guess].bits, bits, sizeof bits) == 0) {
-      last_found_ = guess;
+      NoteFound(bits, exact, static_cast<int16_t>(guess));
       return static_cast<int16_t>(guess);
     }
   }
@@ -333,7 +402,7 @@ int16_t GvhHistory::FindPlanet(const PlanetRecord& planet) const {
       const FoundPlanet& slot = found_planets_[(h + i) & mask];
       if (slot.position < 0) break;
       if (std::memcmp(slot.bits, bits, sizeof bits) == 0) {
-        NoteFound(bits, slot.position);
+        NoteFound(bits, exact, slot.position);
         return slot.position;
       }
     }
@@ -375,18 +444,21 @@ int16_t GvhHistory::FindPlanet(const PlanetRecord& planet) const {
   }
   if (best >= 0) {
     RememberFound(bits, h, static_cast<int16_t>(best));
-    NoteFound(bits, static_cast<int16_t>(best));
+    NoteFound(bits, exact, static_cast<int16_t>(best));
   }
   return static_cast<int16_t>(best);
 }
 
-void GvhHistory::NoteFound(const uint32_t bits[4], int16_t position) const {
+void GvhHistory::NoteFound(const uint32_t bits[4], const ExactPlace& exact,
+                           int16_t position) const {
   if (found_at_.size() < static_cast<size_t>(planet_count_)) {
-    found_at_.resize(static_cast<size_t>(planet_count_), FoundBits{{}, false});
+    found_at_.resize(static_cast<size_t>(planet_count_), FoundBits{});
   }
   FoundBits& f = found_at_[static_cast<size_t>(position)];
   std::memcpy(f.bits, bits, sizeof f.bits);
   f.set = true;
+  std::memcpy(f.low, exact.low, sizeof f.low);
+  std::memcpy(f.high, exact.high, sizeof f.high);
   last_found_ = position;
 }
 

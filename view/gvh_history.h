@@ -133,7 +133,9 @@ class GvhHistory {
   // Writing: every name and planet is added before WriteTables, which comes
   // once, before the number of turns.
   void AddRaceName(std::string_view name);
-  void AddPlanet(const PlanetRecord& planet);
+  // Returns what FindPlanet then gives for `planet`: -1 for a planet with
+  // a value beyond single precision, which matches no entry.
+  int16_t AddPlanet(const PlanetRecord& planet);
   void WriteTables();
   void WriteInt16(int16_t value);
   void WriteRace(const RaceRecord& race);
@@ -152,12 +154,12 @@ class GvhHistory {
   int PlanetEntryCount() const;
 
  private:
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const {
-      return std::hash<std::string_view>()(s);
-    }
+  // The ten bytes of each of the planet's X, Y, Size and Resources.
+  struct ExactPlace {
+    uint64_t low[4];
+    uint16_t high[4];
   };
+  static ExactPlace ExactPlaceOf(const PlanetRecord& planet);
   // A grid cell of X, Y, Size and Resources.
   struct Cell {
     int64_t at[4];
@@ -184,9 +186,10 @@ class GvhHistory {
   std::vector<uint8_t> names_;
   int planet_count_ = 0;
   std::vector<uint8_t> planets_;
-  // Name -> first position of that stored name.
-  std::unordered_map<std::string, int16_t, NameHash, std::equal_to<>>
-      name_index_;
+  // Positions of the names, each stored name once at its first position,
+  // open-addressed by NameHash, at most half of the slots taken (-1 free).
+  static size_t NameHash(std::string_view name);
+  std::vector<int16_t> name_slots_;
   // Grid cell of (X, Y, Size, Resources) -> positions of the entries in it,
   // ascending. All four values, since planets may share a position (tables
   // that other programs wrote may hold no positions at all). Entries with
@@ -205,7 +208,8 @@ class GvhHistory {
   };
   static constexpr size_t kFoundSlots = 4096;
   static constexpr size_t kFoundProbes = 8;
-  void NoteFound(const uint32_t bits[4], int16_t position) const;
+  void NoteFound(const uint32_t bits[4], const ExactPlace& exact,
+                 int16_t position) const;
   void RememberFound(const uint32_t bits[4], uint64_t hash,
                      int16_t position) const;
   mutable std::vector<FoundPlanet> found_planets_;
@@ -213,9 +217,14 @@ class GvhHistory {
   // planets come in the same order turn after turn, so the one sought next
   // is most often the entry after the last one, and this table is read in
   // order. Bits that were once found at a position are found there again.
+  // With the bits, the bytes of the extended values they were found for:
+  // the same bytes round to the same bits, so a planet with those bytes is
+  // found there without rounding its values again.
   struct FoundBits {
     uint32_t bits[4];
     bool set;
+    uint64_t low[4];
+    uint16_t high[4];
   };
   mutable std::vector<FoundBits> found_at_;
   mutable int last_found_ = -1;
