@@ -97,7 +97,7 @@ void DeliverTurnRows(DbfTable& table, int16_t turn, int16_t expected, Peek peek,
 std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables,
                                        const ReadRowTurn& read_race,
                                        const ReadRowTurn& read_planet,
-                                       OutStream& out) {
+                                       OutStream& out, bool* planets_sorted) {
   DbfTable& races = tables.RaceTable;
   DbfTable& planets = tables.PlanetTable;
   TurnCounts race_counts = CountTableTurns(races, read_race);
@@ -111,6 +111,7 @@ std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables,
   RequireSortable(planets, planet_counts, planets.Name());
   PutInTurnOrder(races, race_counts, races.Name(), out);
   PutInTurnOrder(planets, planet_counts, planets.Name(), out);
+  if (planets_sorted != nullptr) *planets_sorted = !planet_counts.InOrder();
   return blocks;
 }
 
@@ -134,7 +135,9 @@ void ReadTurnBlocks(HistoryTables& tables, std::span<const TurnBlock> blocks,
         });
   };
   const bool planet_details = sink.WantsPlanetDetails();
+  const bool wants_planets = sink.WantsPlanets();
   auto planets = [&](const TurnBlock& block) {
+    if (!wants_planets) return sink.PassedPlanets(block.planets);
     DeliverTurnRows(
         tables.PlanetTable, block.turn, block.planets,
         [&] { return tables.PeekPlanetTurn(); },

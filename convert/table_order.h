@@ -43,11 +43,13 @@ using ReadRowTurn = std::function<int16_t()>;
 // The first passes over the race table and then the planet table of
 // `tables` (opened with OpenSourceTables) with `read_race` and
 // `read_planet`, each table put in turn order after its pass, and the turn
-// blocks they give.
+// blocks they give. With `planets_sorted`, *planets_sorted tells whether
+// the planet table had to be sorted (its rows did not come in turn order).
 std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables,
                                        const ReadRowTurn& read_race,
                                        const ReadRowTurn& read_planet,
-                                       OutStream& out);
+                                       OutStream& out,
+                                       bool* planets_sorted = nullptr);
 
 // The same for a converter that needs nothing of the rows but their turns.
 std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables, OutStream& out);
@@ -56,10 +58,12 @@ std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables, OutStream& out);
 // being written.
 enum class BlockOrder { kPlanetsFirst, kRacesFirst };
 
-// The second pass. `ship_types` is the number of rows of "shiptypes.dbf"
-// found before the first pass (0 when it is missing); they are read only
-// for a sink that wants them, and a table that then holds another number
-// ends the run.
+// The second pass. For a sink that wants no planets the planet table is
+// not read again: the sink is told each block's count of them with
+// PassedPlanets where they would come. `ship_types` is the number of rows of
+// "shiptypes.dbf" found before the first pass (0 when it is missing); they are
+// read only for a sink that wants them, and a table that then holds another
+// number ends the run.
 void ReadTurnBlocks(HistoryTables& tables, std::span<const TurnBlock> blocks,
                     BlockOrder order, int32_t ship_types, HistorySink& sink);
 

@@ -1,11 +1,13 @@
 #include "convert/tbl2view.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "common/fatal.h"
 #include "common/numbers.h"
+#include "common/scratch_file.h"
 #include "convert/converter_args.h"
 #include "convert/table_order.h"
 #include "convert/turn_counts.h"
@@ -27,14 +29,31 @@ void CutToStoredName(ShortString& name) {
 // The GalaxyView file as the target of the tables' turn blocks, its tables
 // written already: the counts of each block, known from the first pass, go
 // ahead of its records.
+//
+// With `planets`, the planet records of the blocks, in order, were kept
+// aside when the planet table was read first: they come from there, and
+// the table is not read again.
 class GvhWriter final : public HistorySink {
  public:
-  GvhWriter(GvhHistory& history, std::span<const TurnBlock> blocks)
-      : history_(history), blocks_(blocks) {
+  GvhWriter(GvhHistory& history, std::span<const TurnBlock> blocks,
+            ScratchFile* planets, const std::string& name)
+      : history_(history), blocks_(blocks), planets_(planets), name_(name) {
     history_.WriteInt16(static_cast<int16_t>(blocks_.size()));
   }
 
   bool WantsShipTypes() const override { return false; }
+  bool WantsPlanets() const override { return planets_ == nullptr; }
+  void PassedPlanets(int32_t count) override {
+    WritePlanetCount();
+    uint8_t records[64 * kGvhPlanetRecordSize];
+    for (int32_t left = count; left > 0;) {
+      const int32_t n = std::min<int32_t>(left, 64);
+      const size_t size = static_cast<size_t>(n) * kGvhPlanetRecordSize;
+      if (!planets_->Read(records, size)) RunError(kErrRead, name_);
+      history_.WriteRecords(records, size);
+      left -= n;
+    }
+  }
   bool WantsPlanetDetails() const override { return false; }
   void Turn(int16_t turn) override {
     WritePlanetCount();  // of a block before that held no planets
@@ -70,6 +89,8 @@ class GvhWriter final : public HistorySink {
 
   GvhHistory& history_;
   std::span<const TurnBlock> blocks_;
+  ScratchFile* planets_;
+  const std::string& name_;
   size_t next_block_ = 0;
   const TurnBlock* block_ = nullptr;
   bool planet_count_due_ = false;
@@ -91,10 +112,20 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
                                  tables.ShipTypeTable.Name()};
   RefuseSourceAsTarget(GvhHistory::FileNameFor(arguments->target),
                        "History file", sources, "table");
+  const std::string history_name = GvhHistory::FileNameFor(arguments->target);
   GvhHistory history;
   history.Create(arguments->target);
 
   // The first pass enters every race name and planet in the file's tables.
+  // It also keeps the planets' records aside as they go: when the planet
+  // table turns out to be in turn order, they are the records of the
+  // blocks in their order, and the table is not read a second time. Where
+  // no file can be had for them, or one of its writes fails, the planets
+  // are read again instead.
+  ScratchFile spool;
+  bool spooling = spool.Begin(history_name);
+  int16_t spooled_turn = -1;
+  uint8_t record[kGvhPlanetRecordSize];
   RaceRecord race;
   PlanetRecord planet;
   auto read_race = [&] {
@@ -106,25 +137,41 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
     return turn;
   };
   auto read_planet = [&] {
-    bool read_before = false;
-    const int16_t turn = tables.ReadPlanetPlace(planet, &read_before);
-    // A place read before in this pass was added then.
-    if (turn < 0 || read_before) return turn;
-    // A value beyond single precision matches no entry, not even its own:
-    // the record would refer to no planet.
-    if (history.AddPlanet(planet) < 0) {
+    int16_t turn;
+    if (spooling) {
+      tables.ReadPlanetWithoutDetails(planet);
+      turn = tables.Turn;
+    } else {
+      turn = tables.ReadPlanetPlace(planet);
+    }
+    if (turn < 0) return turn;
+    // A place read before in this pass was added then. A value beyond
+    // single precision matches no entry, not even its own: the record would
+    // refer to no planet.
+    if (!tables.PlaceReadBefore() && history.AddPlanet(planet) < 0) {
       std::string line =
           "A planet of " + tables.PlanetTable.Name() + " in turn ";
       AppendInteger(line, turn);
       line += " has a value that a GalaxyView file cannot hold";
       FailWith(kExitFailure, line);
     }
+    if (spooling && turn < spooled_turn) spooling = false;  // to be sorted
+    if (spooling) {
+      spooled_turn = turn;
+      CutToStoredName(planet.Owner);
+      history.EncodePlanet(planet, record);
+      spooling = spool.Write(record, sizeof record);
+    }
+    if (!spooling && spool.IsOpen()) spool.Close();
     return turn;
   };
+  bool planets_sorted = false;
   std::vector<TurnBlock> blocks =
-      CountTurnBlocks(tables, read_race, read_planet, out);
+      CountTurnBlocks(tables, read_race, read_planet, out, &planets_sorted);
+  const bool spooled = spooling && !planets_sorted && spool.Rewind();
+  if (!spooled) spool.Close();
   history.WriteTables();
-  GvhWriter writer(history, blocks);
+  GvhWriter writer(history, blocks, spooled ? &spool : nullptr, history_name);
   ReadTurnBlocks(tables, blocks, BlockOrder::kRacesFirst, 0, writer);
 
   history.Close();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <span>
 #include <string>
@@ -76,10 +77,16 @@ PlaceCells PlaceCellsOf(DbfField* const* f) {
   cells.fields[2] = f[PlanetColumn("Size")];
   cells.fields[3] = f[PlanetColumn("Resources")];
   cells.keyed = true;
-  for (const DbfField* field : cells.fields) {
-    cells.keyed = cells.keyed && field->Width >= 1 && field->Width <= 8;
-    cells.end = std::max(cells.end, static_cast<size_t>(field->Offset) +
-                                        static_cast<size_t>(field->Width));
+  for (size_t i = 0; i < PlaceMemo::kCells; ++i) {
+    const DbfField* field = cells.fields[i];
+    const auto offset = static_cast<size_t>(field->Offset);
+    const auto width = static_cast<size_t>(field->Width);
+    cells.keyed = cells.keyed && width >= 1 && width <= 8;
+    cells.end = std::max(cells.end, offset + width);
+    cells.offsets[i] = offset;
+    cells.masks[i] =
+        width >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * width)) - 1;
+    cells.load_end = std::max(cells.load_end, offset + 8);
   }
   return cells;
 }
@@ -101,7 +108,19 @@ class Row {
     std::string_view cell = Cell(field);
     size_t from = 0;
     while (from < cell.size() && cell[from] == ' ') ++from;
+    // The blanks after a name eight at a time: the highest byte that is no
+    // blank of the last eight is the end.
+    constexpr uint64_t kBlanks = 0x2020202020202020u;
     size_t to = cell.size();
+    while (to >= from + 8) {
+      uint64_t word;
+      std::memcpy(&word, cell.data() + to - 8, 8);
+      if (word != kBlanks) {
+        to -= static_cast<size_t>(std::countl_zero(word ^ kBlanks)) / 8;
+        return cell.substr(from, to - from);
+      }
+      to -= 8;
+    }
     while (to > from && cell[to - 1] == ' ') --to;
     return cell.substr(from, to - from);
   }
@@ -115,6 +134,14 @@ class Row {
   // there or the key cannot hold them.
   bool PlaceKey(const PlaceCells& cells, PlaceMemo::Key* key) const {
     if (!cells.keyed || bytes_.size() < cells.end) return false;
+    if (bytes_.size() >= cells.load_end) {
+      for (size_t i = 0; i < PlaceMemo::kCells; ++i) {
+        uint64_t word;
+        std::memcpy(&word, bytes_.data() + cells.offsets[i], 8);
+        key->cells[i] = word & cells.masks[i];
+      }
+      return true;
+    }
     for (size_t i = 0; i < PlaceMemo::kCells; ++i) {
       key->cells[i] = CellWord(
           bytes_.substr(cells.fields[i]->Offset, cells.fields[i]->Width));
@@ -362,7 +389,8 @@ void HistoryTables::ReadPlanetRow(PlanetRecord& planet, bool details) {
   DbfField** f = planet_fields_;
   const Row row(PlanetTable);
   Turn = row.Integer(f[PlanetColumn("Turn")]);
-  ReadPlace(row, PlanetPlaceCells(), place_memo_, Turn >= 0, planet);
+  place_read_before_ =
+      ReadPlace(row, PlanetPlaceCells(), place_memo_, Turn >= 0, planet);
   planet.Name.Assign(row.Text(f[PlanetColumn("Name")]));
   planet.Population = row.Real(f[PlanetColumn("Population")]);
   planet.Industry = row.Real(f[PlanetColumn("Industry")]);
@@ -408,12 +436,11 @@ int16_t HistoryTables::ReadRaceName(RaceRecord& race) {
   return Turn;
 }
 
-int16_t HistoryTables::ReadPlanetPlace(PlanetRecord& planet,
-                                       bool* read_before) {
+int16_t HistoryTables::ReadPlanetPlace(PlanetRecord& planet) {
   FindFields(PlanetTable, planet_fields_, kPlanetColumns);
   const Row row(PlanetTable);
   Turn = row.Integer(planet_fields_[PlanetColumn("Turn")]);
-  *read_before =
+  place_read_before_ =
       ReadPlace(row, PlanetPlaceCells(), place_memo_, Turn >= 0, planet);
   PlanetTable.Next();
   return Turn;

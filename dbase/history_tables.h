@@ -147,13 +147,14 @@ class HistoryTables {
   // (what places it), into the record; its other fields are left as they
   // were.
   int16_t ReadRaceName(RaceRecord& race);
-  // `*read_before` tells whether a planet row of a turn of 0 or more read
-  // before (since the tables were opened, by this or a full read) had the
-  // same bytes in those four cells, and so the same values there. Places
-  // are found by those bytes among the first PlaceMemo::kMaxPlaces read,
-  // where each of the four cells is at most 8 bytes wide; a place beyond
-  // that is never one read before.
-  int16_t ReadPlanetPlace(PlanetRecord& planet, bool* read_before);
+  int16_t ReadPlanetPlace(PlanetRecord& planet);
+  // Whether the planet row read last (by any of the reads above) had in
+  // its X, Y, Size and Resources the bytes of a row of a turn of 0 or more
+  // read before since the tables were opened, and so the same values
+  // there. Places are found by those bytes among the first
+  // PlaceMemo::kMaxPlaces read, where each of the four cells is at most 8
+  // bytes wide; a place beyond them is never one read before.
+  bool PlaceReadBefore() const { return place_read_before_; }
   void WriteRace(const RaceRecord& race);
   void WritePlanet(const PlanetRecord& planet);
   void WriteShipType(const ShipTypeRecord& ship_type);
@@ -169,6 +170,7 @@ class HistoryTables {
   const PlaceCells& PlanetPlaceCells();
   PlaceMemo place_memo_;
   PlaceCells place_cells_;
+  bool place_read_before_ = false;
   // The .cpg files of created tables marked with a code page, in the
   // order of the tables in Close: planets, races, ship types.
   OutFile code_page_files_[3];

@@ -361,9 +361,8 @@ TEST(HistoryTablesRead, FirstPassReadsTakeTheirFieldsOnly) {
     if (i == 1) {
       tables.ReadPlanetTurn();
     } else {
-      bool read_before = true;
-      tables.ReadPlanetPlace(planet, &read_before);
-      EXPECT_FALSE(read_before);
+      tables.ReadPlanetPlace(planet);
+      EXPECT_FALSE(tables.PlaceReadBefore());
       EXPECT_EQ(planet.X, 1.5L + i);
       EXPECT_EQ(planet.Y, 2.25L);
       EXPECT_EQ(planet.Size, 100 + i);

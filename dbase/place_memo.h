@@ -60,10 +60,16 @@ class PlaceMemo {
 // The fields of a planet's place in a table, X, Y, Size and Resources, and
 // whether their cells make a PlaceMemo key: each of 1 to 8 bytes, all
 // within the first `end` bytes of a record.
+// For each cell its offset in the record and the mask of its bytes in a
+// word of the 8 bytes from there, which a record of at least `load_end`
+// bytes holds for every cell.
 struct PlaceCells {
   const DbfField* fields[PlaceMemo::kCells] = {};
   bool keyed = false;
   size_t end = 0;
+  size_t offsets[PlaceMemo::kCells] = {};
+  uint64_t masks[PlaceMemo::kCells] = {};
+  size_t load_end = 0;
 };
 
 }  // namespace annals

@@ -340,13 +340,22 @@ void GvhHistory::WriteRace(const RaceRecord& race) {
 }
 
 void GvhHistory::WritePlanet(const PlanetRecord& planet) {
-  uint8_t* p = planet_buffer_;
+  EncodePlanet(planet, planet_buffer_);
+  out_.Write(planet_buffer_, sizeof planet_buffer_);
+}
+
+void GvhHistory::EncodePlanet(const PlanetRecord& planet,
+                              uint8_t* record) const {
+  uint8_t* p = record;
   EncodeName(p + gvh::kPlanetNameLength, planet.Name);
   EncodeI16(p + gvh::kPlanetOwner, FindRaceName(planet.Owner));
   EncodeI16(p + gvh::kPlanetIndex, FindPlanet(planet));
   EncodeF32(p + gvh::kPlanetPopulation, planet.Population);
   EncodeF32(p + gvh::kPlanetIndustry, planet.Industry);
-  out_.Write(planet_buffer_, sizeof planet_buffer_);
+}
+
+void GvhHistory::WriteRecords(const uint8_t* records, size_t size) {
+  out_.Write(records, size);
 }
 
 int16_t GvhHistory::FindRaceName(std::string_view name) const {

@@ -140,6 +140,10 @@ class GvhHistory {
   void WriteInt16(int16_t value);
   void WriteRace(const RaceRecord& race);
   void WritePlanet(const PlanetRecord& planet);
+  // The record WritePlanet writes, into `record` (kGvhPlanetRecordSize
+  // bytes), and such records as they stand.
+  void EncodePlanet(const PlanetRecord& planet, uint8_t* record) const;
+  void WriteRecords(const uint8_t* records, size_t size);
   // Positions in the tables, or -1. FindRaceName gives the first entry whose
   // stored name equals `name` byte for byte (a name longer than 20
   // characters is stored cut and so is never found). FindPlanet gives the

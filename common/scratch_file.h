@@ -1,0 +1,67 @@
+#ifndef COMMON_SCRATCH_FILE_H_
+#define COMMON_SCRATCH_FILE_H_
+
+// A file of the run's own beside a target, for bytes written once in order
+// and read back once in order: records held until the counts that go ahead
+// of them are known. It is a temporary file of the target (see new_file.h)
+// that is never put in place, so it is removed on every way out, a signal
+// included, and the target is never touched. Buffered both ways.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "common/new_file.h"
+
+namespace annals {
+
+class ScratchFile {
+ public:
+  ScratchFile();
+  ~ScratchFile();  // removes the file
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  // Begins a scratch file beside the user's target `path`; false when none
+  // can be had there: a target that exists and is not a regular file (a
+  // pipe, a device) has no folder of its own for one, or the folder
+  // refuses it. The caller then does without.
+  bool Begin(std::string_view path);
+  bool IsOpen() const { return fd_ >= 0; }
+  // False, with nothing more written, once a write has failed.
+  bool Write(const void* data, size_t size) {
+    if (size <= kBufferSize - used_) {
+      if (size > 0) std::memcpy(buffer_.get() + used_, data, size);
+      used_ += size;
+      return !failed_;
+    }
+    return WriteSlow(data, size);
+  }
+  // Ends the writing; reads then come from the start. False when the bytes
+  // written could not all be kept.
+  bool Rewind();
+  // The next `size` bytes; false when they cannot be had.
+  bool Read(void* data, size_t size);
+  // Removes the file.
+  void Close();
+
+ private:
+  bool WriteSlow(const void* data, size_t size);
+  bool Flush();
+
+  static constexpr size_t kBufferSize = 256 * 1024;
+  NewFile version_;
+  int fd_ = -1;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;      // bytes of the buffer written, or filled by a read
+  size_t at_ = 0;        // bytes of the buffer read
+  uint64_t offset_ = 0;  // file offset after the buffer's bytes
+  uint64_t end_ = 0;     // bytes written in all
+  bool failed_ = false;
+};
+
+}  // namespace annals
+
+#endif  // COMMON_SCRATCH_FILE_H_
