@@ -55,7 +55,7 @@ bool ScratchFile::Flush() {
 }
 
 bool ScratchFile::WriteSlow(const void* data, size_t size) {
-  if (fd_ < 0) failed_ = true;
+  if (fd_ < 0) return false;
   const char* in = static_cast<const char*>(data);
   while (size > 0 && !failed_) {
     if (used_ == kBufferSize && !Flush()) break;
@@ -104,6 +104,8 @@ bool ScratchFile::Read(void* data, size_t size) {
 void ScratchFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  used_ = kBufferSize;
+  at_ = 0;
   version_.Discard();
 }
 

@@ -55,7 +55,9 @@ class ScratchFile {
   NewFile version_;
   int fd_ = -1;
   std::unique_ptr<char[]> buffer_;
-  size_t used_ = 0;      // bytes of the buffer written, or filled by a read
+  // Bytes of the buffer written, or filled by a read; while no file is
+  // open, all of it, so that a write goes to WriteSlow and fails.
+  size_t used_ = kBufferSize;
   size_t at_ = 0;        // bytes of the buffer read
   uint64_t offset_ = 0;  // file offset after the buffer's bytes
   uint64_t end_ = 0;     // bytes written in all

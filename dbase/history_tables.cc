@@ -218,10 +218,19 @@ const PlaceCells& HistoryTables::PlanetPlaceCells() {
   return place_cells_;
 }
 
-void HistoryTables::OpenRead(std::string_view path) {
-  created_ = false;
+void HistoryTables::ForgetFields() {
+  std::fill(std::begin(race_fields_), std::end(race_fields_), nullptr);
+  std::fill(std::begin(planet_fields_), std::end(planet_fields_), nullptr);
+  std::fill(std::begin(ship_type_fields_), std::end(ship_type_fields_),
+            nullptr);
   place_memo_.Clear();
   place_cells_ = {};
+  place_read_before_ = false;
+}
+
+void HistoryTables::OpenRead(std::string_view path) {
+  created_ = false;
+  ForgetFields();
   RaceTable.Open(TablePath(path, kRaceTableName));
   PlanetTable.Open(TablePath(path, kPlanetTableName));
   ShipTypeTable.Open(TablePath(path, kShipTypeTableName));
@@ -229,6 +238,7 @@ void HistoryTables::OpenRead(std::string_view path) {
 
 void HistoryTables::Create(std::string_view path) {
   created_ = true;
+  ForgetFields();
   RaceTable.Create(TablePath(path, kRaceTableName), NewFields(kRaceColumns));
   PlanetTable.Create(TablePath(path, kPlanetTableName),
                      NewFields(kPlanetColumns));

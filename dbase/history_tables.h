@@ -163,6 +163,9 @@ class HistoryTables {
   // The current planet row into `planet`, the cells a GalaxyView file does
   // not keep only with `details`, then the next row.
   void ReadPlanetRow(PlanetRecord& planet, bool details);
+  // Forgets the fields found and what was read through them: the tables
+  // are opened or created anew, with fields of their own.
+  void ForgetFields();
   bool created_ = false;
   std::string failed_table_;
   // The places of the planet rows read, by the bytes of their cells, and

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -373,6 +374,74 @@ TEST(HistoryTablesRead, FirstPassReadsTakeTheirFieldsOnly) {
   EXPECT_TRUE(tables.PlanetTable.AtEnd());
   EXPECT_EQ(planet.Population, 99);
   EXPECT_TRUE(planet.Name.empty());
+}
+
+// A place read again is found by the bytes of its four cells: the values
+// are those parsed from the cells, bit for bit, whichever read comes
+// first; cells that differ in a byte are another place, even where the
+// values are equal or differ only in sign; a row of a negative turn leaves
+// no place behind, and the memo starts afresh with other tables.
+TEST(HistoryTablesRead, PlacesReadAgainAreTheValuesOfTheirCells) {
+  struct Place {
+    const char* turn;
+    const char* x;
+    const char* y;
+    const char* size;
+    const char* resources;
+    bool read_before;
+  };
+  const Place places[] = {
+      {"1", "10.50", "-20.25", "100.00", "2.50", false},
+      {"1", "3.00", "4.00", "5.00", "0.01", false},
+      {"2", "10.50", "-20.25", "100.00", "2.50", true},
+      {"2", "3.00", "4.00", "5.00", "0.02", false},  // one byte apart
+      {"2", "3.00", "4.00", "5.00", "0.01", true},
+      {"2", "-0.00", "0.00", "0.00", "0.00", false},
+      {"3", "0.00", "0.00", "0.00", "0.00", false},  // +0 is another place
+      {"3", "-0.00", "0.00", "0.00", "0.00", true},
+      {"3", "3.0", "4.00", "5.00", "0.01", false},  // other bytes, same value
+      {"-1", "7.00", "7.00", "7.00", "7.00", false},
+      {"4", "7.00", "7.00", "7.00", "7.00", false},  // not from the -1 row
+      {"4", "7.00", "7.00", "7.00", "7.00", true},
+      {"5", "1e3", "4.00", "5.00", "0.01", false},  // an exponent, read as such
+      {"5", "1e3", "4.00", "5.00", "0.01", true},
+  };
+  std::vector<test::Row> rows;
+  for (const Place& p : places) {
+    rows.push_back({p.turn, "1", p.x, p.y, "P", p.size, "1.00", "2.00",
+                    p.resources, "", "0.00", "0.00", "0.00", ""});
+  }
+  ScratchDir dir;
+  WriteFile(dir.File("planets.dbf"), test::DbfBytes(kPlanetColumns, rows));
+  WriteFile(dir.File("races.dbf"), test::DbfBytes(kRaceColumns, {}));
+  auto same = [](long double a, long double b) {
+    return std::memcmp(&a, &b, 10) == 0;
+  };
+  for (int first_pass = 0; first_pass < 2; ++first_pass) {
+    SCOPED_TRACE(first_pass ? "place reads, then full reads" : "full reads");
+    HistoryTables tables;
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE("opened " + std::to_string(round + 1) + " times");
+      tables.OpenRead(dir.Path() + "/");
+      const bool place_reads = first_pass && round == 0;
+      for (const Place& p : places) {
+        SCOPED_TRACE(std::string(p.turn) + " " + p.x + " " + p.resources);
+        ASSERT_FALSE(tables.PlanetTable.AtEnd());
+        PlanetRecord planet;
+        if (place_reads) {
+          tables.ReadPlanetPlace(planet);
+        } else {
+          tables.ReadPlanet(planet);
+          EXPECT_EQ(planet.Population, 1);
+        }
+        EXPECT_EQ(tables.PlaceReadBefore(), p.read_before);
+        EXPECT_TRUE(same(planet.X, ParseReal(p.x)));
+        EXPECT_TRUE(same(planet.Y, ParseReal(p.y)));
+        EXPECT_TRUE(same(planet.Size, ParseReal(p.size)));
+        EXPECT_TRUE(same(planet.Resources, ParseReal(p.resources)));
+      }
+    }
+  }
 }
 
 TEST(HistoryTablesRead, MissingTablesReadAsEmpty) {

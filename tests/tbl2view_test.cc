@@ -180,6 +180,27 @@ TEST(Tbl2ViewTest, NegativeTurnsAreLeftOutWithTheirNamesAndPlanets) {
   EXPECT_EQ(ReadFile(dir.File("gv.his")), expected.Data());
 }
 
+// A row of a negative turn ahead of rows in turn order leaves the table in
+// order: the planets of the later turns, at the same place, are stored as
+// any other, and its name too.
+TEST(Tbl2ViewTest, ANegativeTurnAheadOfTheRowsIsLeftOut) {
+  ScratchDir dir;
+  WriteTables(dir.Path(), {{RaceRow("1", "A")},
+                           {PlanetRow("-1", "Q", "99.00", "A"),
+                            PlanetRow("1", "P", "99.00", "A"),
+                            PlanetRow("2", "P", "99.00")}});
+  RunResult result = Tbl2View(dir, {});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out,
+            "Left out 1 row of planets.dbf with a negative turn\r\n");
+  const Gvh expected{{"A"},
+                     {EntryOf(99)},
+                     {{1, {RaceOf(0)}, {PlanetOf("P", 0, 0)}},
+                      {2, {}, {PlanetOf("P", -1, 0)}}}};
+  EXPECT_EQ(ReadFile(dir.File("gv.his")), expected.Data());
+  EXPECT_EQ(ListDir(dir.Path()).size(), 4u);
+}
+
 TEST(Tbl2ViewTest, ShipTypeTableIsNotRead) {
   ScratchDir dir;
   WriteTables(dir.Path(), {{RaceRow("2", "A")}, {}});

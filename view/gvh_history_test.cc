@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <random>
@@ -81,6 +83,39 @@ TEST_F(GvhHistoryTest, NameTableStoresEachNameOnceWithPositionAndZeroFill) {
   EXPECT_EQ(bytes, test::GvhBytes(
                        {"Ants", "Bees", "ants", "", "ABCDEFGHIJKLMNOPQRST"}, {})
                        .Data());
+}
+
+// Thousands of names, alike but for a byte anywhere in them: each is
+// found at its first position, and a name not added is not found.
+TEST_F(GvhHistoryTest, ManyNamesAlikeAreEachFoundAtTheirFirstPosition) {
+  GvhHistory h;
+  h.Create(Path());
+  std::vector<std::string> names;
+  for (size_t length : {1u, 7u, 8u, 13u, 20u}) {
+    for (size_t at = 0; at < length; ++at) {
+      for (char c : {'a', 'b', 'Z', ' '}) {
+        std::string name(length, 'x');
+        name[at] = c;
+        names.push_back(name);
+      }
+    }
+  }
+  for (int i = 0; i < 3000; ++i) names.push_back("Race " + std::to_string(i));
+  for (const std::string& name : names) h.AddRaceName(name);
+  for (const std::string& name : names) h.AddRaceName(name);  // again
+  std::vector<std::string> stored;
+  for (const std::string& name : names) {
+    if (std::find(stored.begin(), stored.end(), name) == stored.end()) {
+      stored.push_back(name);
+    }
+  }
+  ASSERT_EQ(h.RaceNameCount(), static_cast<int>(stored.size()));
+  for (size_t i = 0; i < stored.size(); ++i) {
+    ASSERT_EQ(h.FindRaceName(stored[i]), static_cast<int>(i)) << stored[i];
+  }
+  for (const char* missing : {"", "y", "xxxxxxxxxxxxxxxxxxxc", "Race 3000"}) {
+    EXPECT_EQ(h.FindRaceName(missing), -1) << missing;
+  }
 }
 
 TEST_F(GvhHistoryTest, PlanetTableHoldsSinglePrecisionValues) {
@@ -493,20 +528,38 @@ TEST_F(GvhHistoryTest, FindPlanetAgreesWithLinearRuleInWriter) {
   GvhHistory h;
   h.Create(Path());
   std::vector<std::array<float, 4>> entries;
+  std::vector<PlanetRecord> planets;
   for (int i = 0; i < 3000; ++i) {
     PlanetRecord p = NearDuplicate(rng);
     int want = LinearFind(entries, p);
     ASSERT_EQ(h.FindPlanet(p), want) << i;
-    h.AddPlanet(p);
+    // Adding gives what finding the planet then gives.
+    const int added = want >= 0 ? want : static_cast<int>(entries.size());
+    ASSERT_EQ(h.AddPlanet(p), added) << i;
     if (want < 0) {
       entries.push_back({static_cast<float>(p.X), static_cast<float>(p.Y),
                          static_cast<float>(p.Size),
                          static_cast<float>(p.Resources)});
     }
     ASSERT_EQ(h.PlanetEntryCount(), static_cast<int>(entries.size()));
+    planets.push_back(p);
   }
   EXPECT_GT(entries.size(), 100u);
   EXPECT_LT(entries.size(), 3000u);
+  // The same planets again, as the turns of a game bring them (found by
+  // the bytes of their values), then with those values a step of the
+  // last bit of the significand apart (found again by their single
+  // precision).
+  for (int pass = 0; pass < 3; ++pass) {
+    for (size_t i = 0; i < planets.size(); ++i) {
+      PlanetRecord p = planets[i];
+      if (pass == 2) {
+        p.X = std::nextafter(p.X, std::numeric_limits<long double>::max());
+        p.Resources = std::nextafter(p.Resources, -1.0L);
+      }
+      ASSERT_EQ(h.FindPlanet(p), LinearFind(entries, p)) << pass << " " << i;
+    }
+  }
 }
 
 // A table read from a file may hold entries that match each other; the
