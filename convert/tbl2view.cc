@@ -1,6 +1,7 @@
 #include "convert/tbl2view.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -136,6 +137,22 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
     }
     return turn;
   };
+  // What was found for each place the tables number (the same bytes, the
+  // same place): its entry, and the position of the owner it had last.
+  struct KnownPlace {
+    int16_t planet = -1;
+    int16_t owner = -1;
+    uint8_t owner_length = 0;
+    char owner_chars[kGvhNameArea] = {};
+    bool owner_known = false;
+  };
+  std::vector<KnownPlace> known_places;
+  auto known_place = [&](int32_t number) -> KnownPlace* {
+    if (number < 0) return nullptr;
+    const auto at = static_cast<size_t>(number);
+    if (at >= known_places.size()) known_places.resize(at + 1);
+    return &known_places[at];
+  };
   auto read_planet = [&] {
     int16_t turn;
     if (spooling) {
@@ -148,18 +165,43 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
     // A place read before in this pass was added then. A value beyond
     // single precision matches no entry, not even its own: the record would
     // refer to no planet.
-    if (!tables.PlaceReadBefore() && history.AddPlanet(planet) < 0) {
-      std::string line =
-          "A planet of " + tables.PlanetTable.Name() + " in turn ";
-      AppendInteger(line, turn);
-      line += " has a value that a GalaxyView file cannot hold";
-      FailWith(kExitFailure, line);
+    KnownPlace* known = known_place(tables.PlaceNumber());
+    int16_t index;
+    if (!tables.PlaceReadBefore()) {
+      index = history.AddPlanet(planet);
+      if (index < 0) {
+        std::string line =
+            "A planet of " + tables.PlanetTable.Name() + " in turn ";
+        AppendInteger(line, turn);
+        line += " has a value that a GalaxyView file cannot hold";
+        FailWith(kExitFailure, line);
+      }
+    } else if (known != nullptr && known->planet >= 0) {
+      index = known->planet;
+    } else {
+      index = history.FindPlanet(planet);
     }
+    if (known != nullptr) known->planet = index;
     if (spooling && turn < spooled_turn) spooling = false;  // to be sorted
     if (spooling) {
       spooled_turn = turn;
       CutToStoredName(planet.Owner);
-      history.EncodePlanet(planet, record);
+      const std::string_view owner_name = planet.Owner;
+      int16_t owner;
+      if (known != nullptr && known->owner_known &&
+          owner_name ==
+              std::string_view(known->owner_chars, known->owner_length)) {
+        owner = known->owner;
+      } else {
+        owner = history.FindRaceName(owner_name);
+        if (known != nullptr) {
+          known->owner = owner;
+          known->owner_length = static_cast<uint8_t>(owner_name.size());
+          std::memcpy(known->owner_chars, owner_name.data(), owner_name.size());
+          known->owner_known = true;
+        }
+      }
+      history.EncodePlanet(planet, owner, index, record);
       spooling = spool.Write(record, sizeof record);
     }
     if (!spooling && spool.IsOpen()) spool.Close();

@@ -226,6 +226,7 @@ void HistoryTables::ForgetFields() {
   place_memo_.Clear();
   place_cells_ = {};
   place_read_before_ = false;
+  place_number_ = -1;
 }
 
 void HistoryTables::OpenRead(std::string_view path) {
@@ -367,9 +368,10 @@ namespace {
 
 // X, Y, Size and Resources of the row, from `memo` when a row before had
 // the same bytes in those cells; true when it had. A place not found is
-// kept with `keep`.
+// kept with `keep`. `*number` is the place's number in the memo, or -1
+// where it is not there.
 bool ReadPlace(const Row& row, const PlaceCells& cells, PlaceMemo& memo,
-               bool keep, PlanetRecord& planet) {
+               bool keep, PlanetRecord& planet, int32_t* number) {
   ExtendedReal* values[PlaceMemo::kCells] = {&planet.X, &planet.Y, &planet.Size,
                                              &planet.Resources};
   PlaceMemo::Key key;
@@ -380,6 +382,7 @@ bool ReadPlace(const Row& row, const PlaceCells& cells, PlaceMemo& memo,
       for (size_t i = 0; i < PlaceMemo::kCells; ++i) {
         std::memcpy(values[i], &(*found)[i], sizeof(ExtendedReal));
       }
+      *number = memo.Last();
       return true;
     }
   }
@@ -388,7 +391,7 @@ bool ReadPlace(const Row& row, const PlaceCells& cells, PlaceMemo& memo,
     read[i] = row.Real(cells.fields[i]);
     *values[i] = read[i];
   }
-  if (keyed && keep) memo.Keep(key, read);
+  *number = keyed && keep && memo.Keep(key, read) ? memo.Last() : -1;
   return false;
 }
 
@@ -399,8 +402,8 @@ void HistoryTables::ReadPlanetRow(PlanetRecord& planet, bool details) {
   DbfField** f = planet_fields_;
   const Row row(PlanetTable);
   Turn = row.Integer(f[PlanetColumn("Turn")]);
-  place_read_before_ =
-      ReadPlace(row, PlanetPlaceCells(), place_memo_, Turn >= 0, planet);
+  place_read_before_ = ReadPlace(row, PlanetPlaceCells(), place_memo_,
+                                 Turn >= 0, planet, &place_number_);
   planet.Name.Assign(row.Text(f[PlanetColumn("Name")]));
   planet.Population = row.Real(f[PlanetColumn("Population")]);
   planet.Industry = row.Real(f[PlanetColumn("Industry")]);
@@ -450,8 +453,8 @@ int16_t HistoryTables::ReadPlanetPlace(PlanetRecord& planet) {
   FindFields(PlanetTable, planet_fields_, kPlanetColumns);
   const Row row(PlanetTable);
   Turn = row.Integer(planet_fields_[PlanetColumn("Turn")]);
-  place_read_before_ =
-      ReadPlace(row, PlanetPlaceCells(), place_memo_, Turn >= 0, planet);
+  place_read_before_ = ReadPlace(row, PlanetPlaceCells(), place_memo_,
+                                 Turn >= 0, planet, &place_number_);
   PlanetTable.Next();
   return Turn;
 }

@@ -155,6 +155,11 @@ class HistoryTables {
   // PlaceMemo::kMaxPlaces read, where each of the four cells is at most 8
   // bytes wide; a place beyond them is never one read before.
   bool PlaceReadBefore() const { return place_read_before_; }
+  // The number of that place among the places read since the tables were
+  // opened (0, 1, ... in the order they were first read; the same bytes,
+  // the same number), or -1 for a place not among them, or of a negative
+  // turn.
+  int32_t PlaceNumber() const { return place_number_; }
   void WriteRace(const RaceRecord& race);
   void WritePlanet(const PlanetRecord& planet);
   void WriteShipType(const ShipTypeRecord& ship_type);
@@ -174,6 +179,7 @@ class HistoryTables {
   PlaceMemo place_memo_;
   PlaceCells place_cells_;
   bool place_read_before_ = false;
+  int32_t place_number_ = -1;
   // The .cpg files of created tables marked with a code page, in the
   // order of the tables in Close: planets, races, ship types.
   OutFile code_page_files_[3];

@@ -28,8 +28,8 @@ const PlaceMemo::Values* PlaceMemo::Find(const Key& key) {
   }
 }
 
-void PlaceMemo::Keep(const Key& key, const Values& values) {
-  if (places_.size() >= kMaxPlaces) return;
+bool PlaceMemo::Keep(const Key& key, const Values& values) {
+  if (places_.size() >= kMaxPlaces) return false;
   Place& place = places_.emplace_back();
   place.key = key;
   std::copy(std::begin(values), std::end(values), place.values);
@@ -42,6 +42,7 @@ void PlaceMemo::Keep(const Key& key, const Values& values) {
   } else {
     Index(last_);
   }
+  return true;
 }
 
 void PlaceMemo::Index(size_t place) {

@@ -37,8 +37,12 @@ class PlaceMemo {
   // The values kept for `key`, or null when there are none. The place
   // found after the one found last is tried first.
   const Values* Find(const Key& key);
-  // Keeps the values of a place that Find did not find.
-  void Keep(const Key& key, const Values& values);
+  // Keeps the values of a place that Find did not find; false when no more
+  // places are kept.
+  bool Keep(const Key& key, const Values& values);
+  // The number of the place found or kept last: places are numbered 0, 1,
+  // ... in the order they were kept.
+  int32_t Last() const { return static_cast<int32_t>(last_); }
   // Forgets every place: for cells of other fields.
   void Clear();
 

@@ -346,10 +346,15 @@ void GvhHistory::WritePlanet(const PlanetRecord& planet) {
 
 void GvhHistory::EncodePlanet(const PlanetRecord& planet,
                               uint8_t* record) const {
+  EncodePlanet(planet, FindRaceName(planet.Owner), FindPlanet(planet), record);
+}
+
+void GvhHistory::EncodePlanet(const PlanetRecord& planet, int16_t owner,
+                              int16_t index, uint8_t* record) const {
   uint8_t* p = record;
   EncodeName(p + gvh::kPlanetNameLength, planet.Name);
-  EncodeI16(p + gvh::kPlanetOwner, FindRaceName(planet.Owner));
-  EncodeI16(p + gvh::kPlanetIndex, FindPlanet(planet));
+  EncodeI16(p + gvh::kPlanetOwner, owner);
+  EncodeI16(p + gvh::kPlanetIndex, index);
   EncodeF32(p + gvh::kPlanetPopulation, planet.Population);
   EncodeF32(p + gvh::kPlanetIndustry, planet.Industry);
 }

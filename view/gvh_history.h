@@ -141,8 +141,12 @@ class GvhHistory {
   void WriteRace(const RaceRecord& race);
   void WritePlanet(const PlanetRecord& planet);
   // The record WritePlanet writes, into `record` (kGvhPlanetRecordSize
-  // bytes), and such records as they stand.
+  // bytes), and such records as they stand. The second form takes the
+  // owner's and the planet's positions as found before (FindRaceName of
+  // the owner, FindPlanet).
   void EncodePlanet(const PlanetRecord& planet, uint8_t* record) const;
+  void EncodePlanet(const PlanetRecord& planet, int16_t owner, int16_t index,
+                    uint8_t* record) const;
   void WriteRecords(const uint8_t* records, size_t size);
   // Positions in the tables, or -1. FindRaceName gives the first entry whose
   // stored name equals `name` byte for byte (a name longer than 20
