@@ -133,9 +133,9 @@ void GchHistory::WriteInteger(int16_t value) {
   out_.Write(data, sizeof data);
 }
 
-void GchHistory::WriteReal(ExtendedReal value) {
+void GchHistory::WriteReal(const ExtendedReal& value) {
   uint8_t data[1 + kExtendedSize] = {kTagReal};
-  EncodeExtended(data + 1, value);
+  EncodeExtendedFrom(data + 1, value);
   out_.Write(data, sizeof data);
 }
 

@@ -88,7 +88,7 @@ class GchHistory {
   bool ReadBoolean();
   // Always tag 3, whatever the value.
   void WriteInteger(int16_t value);
-  void WriteReal(ExtendedReal value);
+  void WriteReal(const ExtendedReal& value);
   // At most the first 255 characters are written.
   void WriteString(std::string_view text);
   void WriteBoolean(bool flag);

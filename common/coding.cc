@@ -28,6 +28,20 @@ void EncodeExtended(uint8_t* p, ExtendedReal x) {
   EncodeExtendedPortable(p, x);
 }
 
+void EncodeExtendedFrom(uint8_t* p, const ExtendedReal& x) {
+  if constexpr (kNativeExtended) {
+    // As DecodeExtended tells them: finite, with the integer bit set or
+    // the exponent field 0. Other bytes take the value's way.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&x);
+    int biased = DecodeU16(bytes + 8) & 0x7FFF;
+    if (biased != 0x7FFF && (biased == 0 || (bytes[7] & 0x80) != 0)) {
+      std::memcpy(p, bytes, kExtendedSize);
+      return;
+    }
+  }
+  EncodeExtended(p, x);
+}
+
 ExtendedReal DecodeExtended(const uint8_t* p) {
   if constexpr (kNativeExtended) {
     // Valid encodings only: finite, with the integer bit set or the

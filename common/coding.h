@@ -67,6 +67,10 @@ ExtendedReal DecodeExtended(const uint8_t* p);
 // The same, stored into `x` (as bytes where the layout is native, so that no
 // floating-point load and store come between the file and the record).
 void DecodeExtendedTo(const uint8_t* p, ExtendedReal& x);
+// The same as EncodeExtended from `x` where it lies, copied as bytes where
+// the layout is native and they are a valid finite encoding (no
+// floating-point load between the record and the file).
+void EncodeExtendedFrom(uint8_t* p, const ExtendedReal& x);
 void EncodeExtendedPortable(uint8_t* p, ExtendedReal x);
 ExtendedReal DecodeExtendedPortable(const uint8_t* p);
 

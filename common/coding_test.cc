@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -106,6 +107,32 @@ TEST(ExtendedCodecTest, ByteCopyAgreesWithThePortableCodec) {
     EncodeExtended(fast_bytes, slow);
     EncodeExtendedPortable(slow_bytes, slow);
     ASSERT_EQ(Hex(fast_bytes, kExtendedSize), Hex(slow_bytes, kExtendedSize))
+        << Hex(b, kExtendedSize);
+  }
+}
+
+// Encoding a value from where it lies gives the bytes that encoding it as
+// a value gives, for every kind of pattern: valid ones, unnormals,
+// pseudo-denormals, infinities and NaNs.
+TEST(ExtendedCodecTest, EncodingFromMemoryAgreesWithEncodingTheValue) {
+  uint64_t seed = 0x2545F4914F6CDD1Dull;
+  const int exponents[] = {0, 1, 0x3FFF, 0x4012, 0x7FFE, 0x7FFF, 0x00FF};
+  for (int i = 0; i < 20000; ++i) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    uint8_t b[kExtendedSize];
+    for (int k = 0; k < 8; ++k) b[k] = static_cast<uint8_t>(seed >> (8 * k));
+    if (i % 2 == 0) b[7] |= 0x80;
+    if (i % 11 == 0) std::memset(b, 0, 7);
+    int e = exponents[i % 7] | (i % 3 == 0 ? 0x8000 : 0);
+    EncodeU16(b + 8, static_cast<uint16_t>(e));
+    ExtendedReal x = 0;
+    std::memcpy(&x, b, kExtendedSize);
+    uint8_t from_memory[kExtendedSize], from_value[kExtendedSize];
+    EncodeExtendedFrom(from_memory, x);
+    EncodeExtended(from_value, x);
+    ASSERT_EQ(Hex(from_memory, kExtendedSize), Hex(from_value, kExtendedSize))
         << Hex(b, kExtendedSize);
   }
 }

@@ -127,6 +127,21 @@ class Row {
   int16_t Integer(const DbfField* field) const {
     return Low16(ParseCellInteger(Cell(field)));
   }
+  // The same for the "Turn" of a row, from `memo` when the cell has the
+  // bytes of the turn read last: the rows of a turn come together.
+  int16_t Turn(const DbfField* field, TurnMemo& memo) const {
+    const std::string_view cell = Cell(field);
+    if (cell.empty() || cell.size() > 8 || cell.size() != field->Width) {
+      return Integer(field);
+    }
+    const uint64_t word = CellWord(cell);
+    if (!memo.set || memo.word != word) {
+      memo.turn = Integer(field);
+      memo.word = word;
+      memo.set = true;
+    }
+    return memo.turn;
+  }
   ExtendedReal Real(const DbfField* field) const {
     return ParseCellReal(Cell(field), field->Decimals);
   }
@@ -227,6 +242,8 @@ void HistoryTables::ForgetFields() {
   place_cells_ = {};
   place_read_before_ = false;
   place_number_ = -1;
+  race_turn_ = {};
+  planet_turn_ = {};
 }
 
 void HistoryTables::OpenRead(std::string_view path) {
@@ -341,7 +358,7 @@ void HistoryTables::ReadRace(RaceRecord& race) {
   FindFields(RaceTable, race_fields_, kRaceColumns);
   DbfField** f = race_fields_;
   const Row row(RaceTable);
-  Turn = row.Integer(f[RaceColumn("Turn")]);
+  Turn = row.Turn(f[RaceColumn("Turn")], race_turn_);
   race.Name.Assign(row.Text(f[RaceColumn("Name")]));
   race.Drive = row.Real(f[RaceColumn("Drive")]);
   race.Weapons = row.Real(f[RaceColumn("Weapons")]);
@@ -401,7 +418,7 @@ void HistoryTables::ReadPlanetRow(PlanetRecord& planet, bool details) {
   FindFields(PlanetTable, planet_fields_, kPlanetColumns);
   DbfField** f = planet_fields_;
   const Row row(PlanetTable);
-  Turn = row.Integer(f[PlanetColumn("Turn")]);
+  Turn = row.Turn(f[PlanetColumn("Turn")], planet_turn_);
   place_read_before_ = ReadPlace(row, PlanetPlaceCells(), place_memo_,
                                  Turn >= 0, planet, &place_number_);
   planet.Name.Assign(row.Text(f[PlanetColumn("Name")]));
@@ -432,18 +449,19 @@ int16_t HistoryTables::ReadPlanetTurn() {
 
 int16_t HistoryTables::PeekRaceTurn() {
   FindFields(RaceTable, race_fields_, kRaceColumns);
-  return Row(RaceTable).Integer(race_fields_[RaceColumn("Turn")]);
+  return Row(RaceTable).Turn(race_fields_[RaceColumn("Turn")], race_turn_);
 }
 
 int16_t HistoryTables::PeekPlanetTurn() {
   FindFields(PlanetTable, planet_fields_, kPlanetColumns);
-  return Row(PlanetTable).Integer(planet_fields_[PlanetColumn("Turn")]);
+  return Row(PlanetTable)
+      .Turn(planet_fields_[PlanetColumn("Turn")], planet_turn_);
 }
 
 int16_t HistoryTables::ReadRaceName(RaceRecord& race) {
   FindFields(RaceTable, race_fields_, kRaceColumns);
   const Row row(RaceTable);
-  Turn = row.Integer(race_fields_[RaceColumn("Turn")]);
+  Turn = row.Turn(race_fields_[RaceColumn("Turn")], race_turn_);
   race.Name.Assign(row.Text(race_fields_[RaceColumn("Name")]));
   RaceTable.Next();
   return Turn;
@@ -452,7 +470,7 @@ int16_t HistoryTables::ReadRaceName(RaceRecord& race) {
 int16_t HistoryTables::ReadPlanetPlace(PlanetRecord& planet) {
   FindFields(PlanetTable, planet_fields_, kPlanetColumns);
   const Row row(PlanetTable);
-  Turn = row.Integer(planet_fields_[PlanetColumn("Turn")]);
+  Turn = row.Turn(planet_fields_[PlanetColumn("Turn")], planet_turn_);
   place_read_before_ = ReadPlace(row, PlanetPlaceCells(), place_memo_,
                                  Turn >= 0, planet, &place_number_);
   PlanetTable.Next();

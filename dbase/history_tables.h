@@ -180,6 +180,9 @@ class HistoryTables {
   PlaceCells place_cells_;
   bool place_read_before_ = false;
   int32_t place_number_ = -1;
+  // The turn cell read last of each table, and its turn.
+  TurnMemo race_turn_;
+  TurnMemo planet_turn_;
   // The .cpg files of created tables marked with a code page, in the
   // order of the tables in Close: planets, races, ship types.
   OutFile code_page_files_[3];

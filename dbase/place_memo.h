@@ -76,6 +76,13 @@ struct PlaceCells {
   size_t load_end = 0;
 };
 
+// The bytes of the turn cell read last (CellWord) and the turn they gave.
+struct TurnMemo {
+  uint64_t word = 0;
+  int16_t turn = 0;
+  bool set = false;
+};
+
 }  // namespace annals
 
 #endif  // DBASE_PLACE_MEMO_H_
