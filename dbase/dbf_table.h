@@ -202,6 +202,14 @@ class DbfTable {
   // and Error that GetText would leave. Valid as GetText's views are.
   std::string_view RecordBytes() {
     ClearStatus();
+    if (buffered_record_ != current_record_ && mode_ != Mode::kClosed &&
+        current_record_ >= 1 && current_record_ <= record_count_) {
+      // Read forwards, the bytes where the file's block holds them.
+      if (const char* bytes = file_.View(RecordOffset(current_record_),
+                                         record_buffer_.size())) {
+        return {bytes, record_buffer_.size()};
+      }
+    }
     if (!HaveRecord()) return {};
     return {record_buffer_.data(), record_buffer_.size()};
   }

@@ -524,6 +524,45 @@ TEST(DbfTableOpen, TooManyDescriptors) {
   EXPECT_EQ(CatchFatal([&] { t.Open(path); }).Code(), 254);
 }
 
+// The bytes of a record, read forwards (from the file's block, also where a
+// record spans two blocks), backwards and at random, and after a change to
+// another record that is not yet written back, are the record's.
+TEST(DbfTableAccess, RecordBytesAreTheRecordsWhereverTheyLie) {
+  ScratchDir dir;
+  std::string path = dir.File("t.dbf");
+  TableImage image{.columns = {{"A", 'C', 136}}};
+  for (int i = 0; i < 5000; ++i) {
+    std::string text = " " + std::to_string(i * 7919);
+    text.resize(137, static_cast<char>('a' + i % 26));
+    image.rows.push_back(text);
+  }
+  WriteFile(path, TableBytes(image));
+  DbfTable t;
+  ASSERT_TRUE(t.Open(path));
+  auto expect_record = [&](int32_t n, const std::string& want) {
+    t.SetRecNo(n);
+    ASSERT_EQ(t.RecordBytes(), want) << n;
+    ASSERT_EQ(t.Status(), 0) << n;
+  };
+  for (int32_t n = 1; n <= 5000; ++n) expect_record(n, image.rows[n - 1]);
+  for (int32_t n = 5000; n >= 1; n -= 3) expect_record(n, image.rows[n - 1]);
+  std::mt19937 rng(3);
+  for (int i = 0; i < 2000; ++i) {
+    const auto n = static_cast<int32_t>(rng() % 5000 + 1);
+    expect_record(n, image.rows[n - 1]);
+  }
+  t.SetRecNo(1913);
+  t.FieldByName("A")->SetString("changed");
+  std::string changed = " changed";
+  changed.resize(137, ' ');
+  expect_record(1913, changed);
+  for (int32_t n = 1914; n <= 1920; ++n) expect_record(n, image.rows[n - 1]);
+  expect_record(1913, changed);
+  t.SetRecNo(5001);
+  EXPECT_EQ(t.RecordBytes(), "");
+  EXPECT_NE(t.Status(), 0);
+}
+
 TEST(DbfTableAppend, AppendToAnOpenedTable) {
   ScratchDir dir;
   std::string path = dir.File("t.dbf");

@@ -158,6 +158,15 @@ bool TableFile::ReadAt(uint64_t offset, void* data, size_t size) {
   return true;
 }
 
+const char* TableFile::View(uint64_t offset, size_t size) {
+  if (fd_ < 0 || size == 0 || size > kBlockSize) return nullptr;
+  if (offset < start_) return nullptr;
+  if (offset + size > start_ + valid_) {
+    if (!Load(offset) || offset + size > start_ + valid_) return nullptr;
+  }
+  return block_.get() + (offset - start_);
+}
+
 bool TableFile::WriteAt(uint64_t offset, const void* data, size_t size) {
   if (fd_ < 0) return false;
   if (write_failed_) return false;

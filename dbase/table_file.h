@@ -42,6 +42,10 @@ class TableFile {
 
   // Exactly `size` bytes at `offset`; false on a short or failing read.
   bool ReadAt(uint64_t offset, void* data, size_t size);
+  // The same bytes where they lie in the block, read forwards: null where
+  // ReadAt would fail, or for bytes before the block or larger than it
+  // (read those with ReadAt). Valid until the next read, write or flush.
+  const char* View(uint64_t offset, size_t size);
   bool WriteAt(uint64_t offset, const void* data, size_t size);
   // Writes back the changed bytes of the block.
   bool Flush();
