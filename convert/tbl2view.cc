@@ -145,6 +145,9 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
     uint8_t owner_length = 0;
     char owner_chars[kGvhNameArea] = {};
     bool owner_known = false;
+    // The record made of the last row with this place.
+    bool record_known = false;
+    uint8_t record[kGvhPlanetRecordSize];
   };
   std::vector<KnownPlace> known_places;
   auto known_place = [&](int32_t number) -> KnownPlace* {
@@ -156,7 +159,21 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
   auto read_planet = [&] {
     int16_t turn;
     if (spooling) {
-      tables.ReadPlanetWithoutDetails(planet);
+      // A row with the bytes of the last row of its place makes the same
+      // record.
+      if (tables.ReadPlanetUnlessAsBefore(planet)) {
+        turn = tables.Turn;
+        KnownPlace* known = known_place(tables.PlaceNumber());
+        if (known != nullptr && known->record_known && turn >= spooled_turn) {
+          spooled_turn = turn;
+          spooling = spool.Write(known->record, sizeof known->record);
+          if (!spooling) spool.Close();
+          return turn;
+        }
+        // Never so: what was made of that row is kept below. Read it again.
+        tables.PlanetTable.SetRecNo(tables.PlanetTable.RecNo() - 1);
+        tables.ReadPlanetWithoutDetails(planet);
+      }
       turn = tables.Turn;
     } else {
       turn = tables.ReadPlanetPlace(planet);
@@ -202,6 +219,10 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
         }
       }
       history.EncodePlanet(planet, owner, index, record);
+      if (known != nullptr) {
+        std::memcpy(known->record, record, sizeof record);
+        known->record_known = true;
+      }
       spooling = spool.Write(record, sizeof record);
     }
     if (!spooling && spool.IsOpen()) spool.Close();

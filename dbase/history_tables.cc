@@ -88,6 +88,18 @@ PlaceCells PlaceCellsOf(DbfField* const* f) {
         width >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * width)) - 1;
     cells.load_end = std::max(cells.load_end, offset + 8);
   }
+  const DbfField* others[PlaceCells::kOthers] = {
+      f[PlanetColumn("Name")], f[PlanetColumn("Population")],
+      f[PlanetColumn("Industry")], f[PlanetColumn("Owner")]};
+  size_t bytes = 0;
+  for (size_t i = 0; i < PlaceCells::kOthers; ++i) {
+    cells.other_offsets[i] = static_cast<size_t>(others[i]->Offset);
+    cells.other_widths[i] = static_cast<size_t>(others[i]->Width);
+    bytes += cells.other_widths[i];
+    cells.end =
+        std::max(cells.end, cells.other_offsets[i] + cells.other_widths[i]);
+  }
+  cells.others = cells.keyed && bytes <= PlaceCells::kMaxOtherBytes ? bytes : 0;
   return cells;
 }
 
@@ -162,6 +174,26 @@ class Row {
           bytes_.substr(cells.fields[i]->Offset, cells.fields[i]->Width));
     }
     return true;
+  }
+  // Whether the other cells of a place (PlaceCells) hold `others`, their
+  // bytes one after the other; and those bytes into `others`. Only for a
+  // row that PlaceKey keyed and with PlaceCells::others not 0.
+  bool OthersAre(const PlaceCells& cells, const char* others) const {
+    for (size_t i = 0; i < PlaceCells::kOthers; ++i) {
+      const size_t width = cells.other_widths[i];
+      if (std::memcmp(bytes_.data() + cells.other_offsets[i], others, width)) {
+        return false;
+      }
+      others += width;
+    }
+    return true;
+  }
+  void CopyOthers(const PlaceCells& cells, char* others) const {
+    for (size_t i = 0; i < PlaceCells::kOthers; ++i) {
+      const size_t width = cells.other_widths[i];
+      std::memcpy(others, bytes_.data() + cells.other_offsets[i], width);
+      others += width;
+    }
   }
 
  private:
@@ -244,6 +276,8 @@ void HistoryTables::ForgetFields() {
   place_number_ = -1;
   race_turn_ = {};
   planet_turn_ = {};
+  others_ = {};
+  others_known_ = {};
 }
 
 void HistoryTables::OpenRead(std::string_view path) {
@@ -374,11 +408,15 @@ void HistoryTables::ReadRace(RaceRecord& race) {
 }
 
 void HistoryTables::ReadPlanet(PlanetRecord& planet) {
-  ReadPlanetRow(planet, true);
+  ReadPlanetRow(planet, true, false);
 }
 
 void HistoryTables::ReadPlanetWithoutDetails(PlanetRecord& planet) {
-  ReadPlanetRow(planet, false);
+  ReadPlanetRow(planet, false, false);
+}
+
+bool HistoryTables::ReadPlanetUnlessAsBefore(PlanetRecord& planet) {
+  return ReadPlanetRow(planet, false, true);
 }
 
 namespace {
@@ -414,13 +452,58 @@ bool ReadPlace(const Row& row, const PlaceCells& cells, PlaceMemo& memo,
 
 }  // namespace
 
-void HistoryTables::ReadPlanetRow(PlanetRecord& planet, bool details) {
+bool HistoryTables::ReadPlanetRow(PlanetRecord& planet, bool details,
+                                  bool unless_as_before) {
   FindFields(PlanetTable, planet_fields_, kPlanetColumns);
   DbfField** f = planet_fields_;
   const Row row(PlanetTable);
   Turn = row.Turn(f[PlanetColumn("Turn")], planet_turn_);
-  place_read_before_ = ReadPlace(row, PlanetPlaceCells(), place_memo_,
-                                 Turn >= 0, planet, &place_number_);
+  const PlaceCells& cells = PlanetPlaceCells();
+  const bool keep = Turn >= 0;
+  PlaceMemo::Key key;
+  const bool keyed = row.PlaceKey(cells, &key);
+  const PlaceMemo::Values* found = keyed ? place_memo_.Find(key) : nullptr;
+  place_read_before_ = found != nullptr;
+  place_number_ = found != nullptr ? place_memo_.Last() : -1;
+  // Where the other cells were read last with this place.
+  char* others = nullptr;
+  if (found != nullptr && keep && cells.others > 0) {
+    const auto at = static_cast<size_t>(place_number_);
+    if (at < others_known_.size() && others_known_[at]) {
+      others = others_.data() + at * cells.others;
+      if (unless_as_before && row.OthersAre(cells, others)) {
+        PlanetTable.Next();
+        return true;
+      }
+    }
+  }
+  ExtendedReal* values[PlaceMemo::kCells] = {&planet.X, &planet.Y, &planet.Size,
+                                             &planet.Resources};
+  if (found != nullptr) {
+    // As bytes: copying through the floating-point registers is slower.
+    for (size_t i = 0; i < PlaceMemo::kCells; ++i) {
+      std::memcpy(values[i], &(*found)[i], sizeof(ExtendedReal));
+    }
+  } else {
+    PlaceMemo::Values read;
+    for (size_t i = 0; i < PlaceMemo::kCells; ++i) {
+      read[i] = row.Real(cells.fields[i]);
+      *values[i] = read[i];
+    }
+    if (keyed && keep && place_memo_.Keep(key, read)) {
+      place_number_ = place_memo_.Last();
+    }
+  }
+  if (others == nullptr && keep && place_number_ >= 0 && cells.others > 0) {
+    const auto at = static_cast<size_t>(place_number_);
+    if (at >= others_known_.size()) {
+      others_known_.resize(at + 1, false);
+      others_.resize((at + 1) * cells.others);
+    }
+    others_known_[at] = true;
+    others = others_.data() + at * cells.others;
+  }
+  if (others != nullptr) row.CopyOthers(cells, others);
   planet.Name.Assign(row.Text(f[PlanetColumn("Name")]));
   planet.Population = row.Real(f[PlanetColumn("Population")]);
   planet.Industry = row.Real(f[PlanetColumn("Industry")]);
@@ -433,6 +516,7 @@ void HistoryTables::ReadPlanetRow(PlanetRecord& planet, bool details) {
     planet.Colonists = row.Real(f[PlanetColumn("Colonists")]);
   }
   PlanetTable.Next();
+  return false;
 }
 
 int16_t HistoryTables::ReadRaceTurn() {

@@ -28,6 +28,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/host_file.h"
 #include "dbase/dbf_table.h"
@@ -133,6 +134,14 @@ class HistoryTables {
   // The same but for the values a GalaxyView file does not keep (see
   // HistorySink::WantsPlanetDetails), which are left as they were.
   void ReadPlanetWithoutDetails(PlanetRecord& planet);
+  // The same, unless the row has a place read before (PlaceReadBefore),
+  // a turn of 0 or more, and in every cell that read takes the bytes of
+  // the last row of such a turn with that place that ReadPlanet or these
+  // two read: then `planet` is left as it was and true is returned (a
+  // reader that kept what it made of that row has it again). Turn,
+  // PlaceReadBefore and PlaceNumber are the row's either way, and the next
+  // row becomes current.
+  bool ReadPlanetUnlessAsBefore(PlanetRecord& planet);
   void ReadShipType(ShipTypeRecord& ship_type);
   // Only the "Turn" of the current row, into `Turn` and returned, then the
   // next row: a pass that counts rows by turn. The table's fields are
@@ -167,7 +176,7 @@ class HistoryTables {
  private:
   // The current planet row into `planet`, the cells a GalaxyView file does
   // not keep only with `details`, then the next row.
-  void ReadPlanetRow(PlanetRecord& planet, bool details);
+  bool ReadPlanetRow(PlanetRecord& planet, bool details, bool unless_as_before);
   // Forgets the fields found and what was read through them: the tables
   // are opened or created anew, with fields of their own.
   void ForgetFields();
@@ -180,6 +189,11 @@ class HistoryTables {
   PlaceCells place_cells_;
   bool place_read_before_ = false;
   int32_t place_number_ = -1;
+  // The bytes of the other cells of a place (PlaceCells), one run per
+  // place number, as the last planet row read with that place held them,
+  // where one was.
+  std::vector<char> others_;
+  std::vector<bool> others_known_;
   // The turn cell read last of each table, and its turn.
   TurnMemo race_turn_;
   TurnMemo planet_turn_;

@@ -444,6 +444,79 @@ TEST(HistoryTablesRead, PlacesReadAgainAreTheValuesOfTheirCells) {
   }
 }
 
+// A row is "as before" when its place was read before and the other cells
+// a read without details takes hold the bytes of the last row of a turn of
+// 0 or more with that place that a full read or one without details read:
+// then nothing is read into the record.
+TEST(HistoryTablesRead, ARowAsTheLastOfItsPlaceIsNotReadAgain) {
+  enum Read { kUnless, kFull, kPlace };
+  struct Case {
+    const char* turn;
+    const char* x;
+    const char* name;
+    const char* population;
+    const char* owner;
+    Read read;
+    bool as_before;
+  };
+  const Case cases[] = {
+      {"1", "1.00", "A", "5.00", "Zorg", kUnless, false},
+      {"1", "2.00", "B", "5.00", "Zorg", kUnless, false},
+      {"2", "1.00", "A", "5.00", "Zorg", kUnless, true},
+      {"2", "2.00", "B", "5.00", "Zorx", kUnless, false},  // another owner
+      {"3", "2.00", "B", "5.00", "Zorx", kUnless, true},
+      {"3", "1.00", "A", "6.00", "Zorg", kUnless, false},  // population
+      {"-1", "1.00", "A", "7.00", "Zorg", kUnless, false},
+      {"4", "1.00", "A", "6.00", "Zorg", kUnless, true},  // not from -1
+      {"4", "1.00", "A", "8.00", "Zorg", kFull, false},
+      {"5", "1.00", "A", "8.00", "Zorg", kUnless, true},
+      {"5", "1.00", "A", "9.00", "Zorg", kPlace, false},
+      {"6", "1.00", "A", "9.00", "Zorg", kUnless, false},  // a place read
+      {"6", "1.00", "A", "9.00", "Zorg", kUnless, true},
+      {"7", "1.00", "Ab", "9.00", "Zorg", kUnless, false},  // the name
+  };
+  std::vector<test::Row> rows;
+  for (const Case& c : cases) {
+    rows.push_back({c.turn, "1", c.x, "2.00", c.name, "3.00", c.population,
+                    "2.00", "1.00", "", "0.00", "0.00", "0.00", c.owner});
+  }
+  ScratchDir dir;
+  WriteFile(dir.File("planets.dbf"), test::DbfBytes(kPlanetColumns, rows));
+  WriteFile(dir.File("races.dbf"), test::DbfBytes(kRaceColumns, {}));
+  HistoryTables tables;
+  tables.OpenRead(dir.Path() + "/");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.turn) + " " + c.name + " " + c.population + " " +
+                 c.owner);
+    PlanetRecord planet;
+    planet.Population = -1;
+    bool as_before = false;
+    switch (c.read) {
+      case kUnless:
+        as_before = tables.ReadPlanetUnlessAsBefore(planet);
+        break;
+      case kFull:
+        tables.ReadPlanet(planet);
+        break;
+      case kPlace:
+        tables.ReadPlanetPlace(planet);
+        planet.Population = ParseReal(c.population);
+        break;
+    }
+    EXPECT_EQ(as_before, c.as_before);
+    EXPECT_EQ(tables.Turn, ParseInteger(c.turn));
+    EXPECT_EQ(tables.PlaceNumber(),
+              ParseInteger(c.turn) < 0 ? 0 : c.x[0] - '1');
+    if (as_before) {
+      EXPECT_EQ(planet.Population, -1);
+    } else {
+      EXPECT_EQ(planet.Population, ParseReal(c.population));
+      EXPECT_EQ(planet.X, ParseReal(c.x));
+    }
+  }
+  EXPECT_TRUE(tables.PlanetTable.AtEnd());
+}
+
 TEST(HistoryTablesRead, MissingTablesReadAsEmpty) {
   ScratchDir dir;
   HistoryTables tables;

@@ -67,13 +67,23 @@ class PlaceMemo {
 // For each cell its offset in the record and the mask of its bytes in a
 // word of the 8 bytes from there, which a record of at least `load_end`
 // bytes holds for every cell.
+//
+// With them, the other cells a planet's read without its details takes
+// (Name, Population, Industry and Owner): their offsets and widths, and
+// the bytes they take together, where those are at most kMaxOtherBytes
+// and within the first `end` bytes too (else `others` is 0).
 struct PlaceCells {
+  static constexpr size_t kOthers = 4;
+  static constexpr size_t kMaxOtherBytes = 64;
   const DbfField* fields[PlaceMemo::kCells] = {};
   bool keyed = false;
   size_t end = 0;
   size_t offsets[PlaceMemo::kCells] = {};
   uint64_t masks[PlaceMemo::kCells] = {};
   size_t load_end = 0;
+  size_t other_offsets[kOthers] = {};
+  size_t other_widths[kOthers] = {};
+  size_t others = 0;
 };
 
 // The bytes of the turn cell read last (CellWord) and the turn they gave.
