@@ -161,16 +161,23 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
     if (spooling) {
       // A row with the bytes of the last row of its place makes the same
       // record.
+      // Its place was read before, and so added.
       if (tables.ReadPlanetUnlessAsBefore(planet)) {
         turn = tables.Turn;
-        KnownPlace* known = known_place(tables.PlaceNumber());
-        if (known != nullptr && known->record_known && turn >= spooled_turn) {
+        const KnownPlace* known = known_place(tables.PlaceNumber());
+        if (turn < spooled_turn) {  // to be sorted
+          spooling = false;
+          spool.Close();
+          return turn;
+        }
+        if (known != nullptr && known->record_known) {
           spooled_turn = turn;
           spooling = spool.Write(known->record, sizeof known->record);
           if (!spooling) spool.Close();
           return turn;
         }
-        // Never so: what was made of that row is kept below. Read it again.
+        // Every row of that place made its record, kept below; should one
+        // be missing, the row is read again.
         tables.PlanetTable.SetRecNo(tables.PlanetTable.RecNo() - 1);
         tables.ReadPlanetWithoutDetails(planet);
       }

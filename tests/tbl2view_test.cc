@@ -121,6 +121,16 @@ TEST(Tbl2ViewTest, WritesTheTablesThenOneBlockPerTurnInIncreasingOrder) {
          // The sort does not keep equal turns in order.
          {5, {RaceOf(1), RaceOf(0)}, {}},
          {8, {}, {PlanetOf("P8", -1, 0)}}}}},
+      {"in turn order but for the last row: sorted, as any table out of "
+       "order",
+       {{RaceRow("1", "A")},
+        {PlanetRow("1", "P", "1.00", "A"), PlanetRow("2", "P", "1.00", "A"),
+         PlanetRow("3", "Q", "2.00"), PlanetRow("2", "P", "1.00", "A")}},
+       {{"A"},
+        {EntryOf(1), EntryOf(2)},
+        {{1, {RaceOf(0)}, {PlanetOf("P", 0, 0)}},
+         {2, {}, {PlanetOf("P", 0, 0), PlanetOf("P", 0, 0)}},
+         {3, {}, {PlanetOf("Q", -1, 1)}}}}},
       {"an owner without a race row has no owner; 0.01 apart is another "
        "planet",
        {{RaceRow("1", "A")},
