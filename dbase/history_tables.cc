@@ -70,6 +70,26 @@ consteval size_t ShipTypeColumn(std::string_view name) {
 
 int16_t Low16(int32_t n) { return static_cast<int16_t>(n); }
 
+// Whether `n` bytes at `a` and `b` are the same: cells of a few to some
+// tens of bytes, compared a word at a time without a call.
+bool SameBytes(const char* a, const char* b, size_t n) {
+  auto word = [](const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 <= n; i += 8) {
+      if (word(a + i) != word(b + i)) return false;
+    }
+    return word(a + n - 8) == word(b + n - 8);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 PlaceCells PlaceCellsOf(DbfField* const* f) {
   PlaceCells cells;
   cells.fields[0] = f[PlanetColumn("X")];
@@ -181,7 +201,7 @@ class Row {
   bool OthersAre(const PlaceCells& cells, const char* others) const {
     for (size_t i = 0; i < PlaceCells::kOthers; ++i) {
       const size_t width = cells.other_widths[i];
-      if (std::memcmp(bytes_.data() + cells.other_offsets[i], others, width)) {
+      if (!SameBytes(bytes_.data() + cells.other_offsets[i], others, width)) {
         return false;
       }
       others += width;

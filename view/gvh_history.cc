@@ -308,8 +308,20 @@ int16_t GvhHistory::AddPlanet(const PlanetRecord& planet) {
   EncodeF32(p + 8, planet.Size);
   EncodeF32(p + 12, planet.Resources);
   IndexPlanet(planet_count_);
-  ++planet_count_;
-  return FindPlanet(planet);
+  const auto position = static_cast<int16_t>(planet_count_++);
+  // No entry before it matched, and the new one matches itself, unless a
+  // value is not finite at single precision: then nothing matches it.
+  const float single[4] = {
+      static_cast<float>(planet.X), static_cast<float>(planet.Y),
+      static_cast<float>(planet.Size), static_cast<float>(planet.Resources)};
+  for (float value : single) {
+    if (!std::isfinite(value)) return -1;
+  }
+  uint32_t bits[4];
+  std::memcpy(bits, single, sizeof bits);
+  RememberFound(bits, FoundHash(bits), position);
+  NoteFound(bits, ExactPlaceOf(planet), position);
+  return position;
 }
 
 void GvhHistory::WriteTables() {
