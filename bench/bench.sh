@@ -52,6 +52,11 @@ done
 
 now() { date +%s%N; }
 
+median() {  # file of numbers, one a line
+  sort -n "$1" | awk '{ v[NR] = $1 } END {
+    print NR % 2 ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
+
 best() {  # command...: the median of $reps wall-clock times, in nanoseconds
   i=0
   : > "$work/times"
@@ -61,8 +66,7 @@ best() {  # command...: the median of $reps wall-clock times, in nanoseconds
     echo $(( $(now) - s )) >> "$work/times"
     i=$((i + 1))
   done
-  sort -n "$work/times" | awk '{ v[NR] = $1 } END {
-    print NR % 2 ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+  median "$work/times"
 }
 
 peak() {  # command...: peak resident memory of one run, in KiB
@@ -93,6 +97,26 @@ fair_copy() {  # sync(yes|no) "sources" outputs...
   done
 }
 
+# The medians of $reps times of a converter and of its fair limit (fair_copy
+# with $sync_outputs, $sources and $outputs), run by turns so that both
+# meet the same load: "CONVERTER FAIR", in nanoseconds.
+best_with_fair() {  # command...
+  i=0
+  : > "$work/times"
+  : > "$work/fair_times"
+  while [ "$i" -lt "$reps" ]; do
+    s=$(now)
+    "$@" > /dev/null
+    echo $(( $(now) - s )) >> "$work/times"
+    s=$(now)
+    # shellcheck disable=SC2086
+    fair_copy $sync_outputs "$sources" $outputs
+    echo $(( $(now) - s )) >> "$work/fair_times"
+    i=$((i + 1))
+  done
+  echo "$(median "$work/times") $(median "$work/fair_times")"
+}
+
 # measure label baseline(cat|cp|cp+sync) "sources" "outputs" command...
 measure() {
   label=$1 base=$2 sources=$3 outputs=$4
@@ -106,14 +130,16 @@ measure() {
     t_base=$(best copy_files $sources)
     if [ "$base" = cp+sync ]; then t_durable=$(best durable_copy $sources); fi
   fi
-  t=$(best "$@")
-  kib=$(peak "$@")
   if [ -n "$outputs" ]; then
     sync_outputs=no
     [ "$base" = cp+sync ] && sync_outputs=yes
-    # shellcheck disable=SC2086
-    t_fair=$(best fair_copy $sync_outputs "$sources" $outputs)
+    pair=$(best_with_fair "$@")
+    t=${pair% *}
+    t_fair=${pair#* }
+  else
+    t=$(best "$@")
   fi
+  kib=$(peak "$@")
   [ "$base" = cat ] || base=cp
   echo "$size $records $label $t $kib $t_base ${t_fair:-0}" >> "$results"
   awk -v t="$t" -v b="$t_base" -v k="$kib" -v n="$records" -v l="$label" \
