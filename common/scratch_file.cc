@@ -5,11 +5,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "common/path.h"
 
 namespace annals {
+namespace {
+
+uint64_t g_size_limit = UINT64_MAX;
+
+}  // namespace
+
+void ScratchFile::SetSizeLimitForTesting(uint64_t bytes) {
+  g_size_limit = bytes;
+}
 
 ScratchFile::ScratchFile() = default;
 
@@ -40,6 +50,7 @@ bool ScratchFile::Flush() {
   const char* data = buffer_.get();
   size_t size = used_;
   used_ = 0;
+  if (size > g_size_limit || offset_ > g_size_limit - size) failed_ = true;
   while (size > 0 && !failed_) {
     const ssize_t n = ::pwrite(fd_, data, size, static_cast<off_t>(offset_));
     if (n < 0 && errno == EINTR) continue;

@@ -47,6 +47,10 @@ class ScratchFile {
   // Removes the file.
   void Close();
 
+  // For tests: a write that would take any scratch file past `bytes` fails,
+  // as on a full disk (UINT64_MAX, the default: no limit).
+  static void SetSizeLimitForTesting(uint64_t bytes);
+
  private:
   bool WriteSlow(const void* data, size_t size);
   bool Flush();
