@@ -1,6 +1,7 @@
 #include "convert/tbl2view.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
