@@ -80,21 +80,40 @@ TEST(ExtendedCodecTest, DecodesUnnormalsByTheirValue) {
   EXPECT_EQ(in_place, 0.5L);
 }
 
+// Byte patterns of every kind for the codec tests, pattern `i` of 20,000:
+// a random significand, in every second one with the integer bit set, under
+// one of seven exponents, every third one negative; with `zeros`, every
+// eleventh significand zero but for its top byte.
+class BytePatterns {
+ public:
+  BytePatterns(uint64_t seed, const int (&exponents)[7], bool zeros)
+      : seed_(seed), exponents_(exponents), zeros_(zeros) {}
+  void Next(int i, uint8_t b[kExtendedSize]) {
+    seed_ ^= seed_ << 13;
+    seed_ ^= seed_ >> 7;
+    seed_ ^= seed_ << 17;
+    for (int k = 0; k < 8; ++k) b[k] = static_cast<uint8_t>(seed_ >> (8 * k));
+    if (i % 2 == 0) b[7] |= 0x80;  // mostly valid normals
+    if (zeros_ && i % 11 == 0) std::memset(b, 0, 7);
+    int e = exponents_[i % 7] | (i % 3 == 0 ? 0x8000 : 0);
+    EncodeU16(b + 8, static_cast<uint16_t>(e));
+  }
+
+ private:
+  uint64_t seed_;
+  const int (&exponents_)[7];
+  bool zeros_;
+};
+
 TEST(ExtendedCodecTest, ByteCopyAgreesWithThePortableCodec) {
   // Every kind of byte pattern: normals, denormals, pseudo-denormals, zero,
   // both signs. Decoding must give the same value both ways, and encoding
   // that value the same bytes both ways.
-  uint64_t seed = 0x9E3779B97F4A7C15ull;
   const int exponents[] = {0, 1, 0x3FFF, 0x4012, 0x7FFE, 0x3FBF, 0x00FF};
+  BytePatterns patterns(0x9E3779B97F4A7C15ull, exponents, false);
   for (int i = 0; i < 20000; ++i) {
-    seed ^= seed << 13;
-    seed ^= seed >> 7;
-    seed ^= seed << 17;
     uint8_t b[kExtendedSize];
-    for (int k = 0; k < 8; ++k) b[k] = static_cast<uint8_t>(seed >> (8 * k));
-    if (i % 2 == 0) b[7] |= 0x80;  // mostly valid normals
-    int e = exponents[i % 7] | (i % 3 == 0 ? 0x8000 : 0);
-    EncodeU16(b + 8, static_cast<uint16_t>(e));
+    patterns.Next(i, b);
     ExtendedReal fast = DecodeExtended(b);
     ExtendedReal slow = DecodeExtendedPortable(b);
     ASSERT_EQ(fast, slow) << Hex(b, kExtendedSize);
@@ -115,18 +134,11 @@ TEST(ExtendedCodecTest, ByteCopyAgreesWithThePortableCodec) {
 // a value gives, for every kind of pattern: valid ones, unnormals,
 // pseudo-denormals, infinities and NaNs.
 TEST(ExtendedCodecTest, EncodingFromMemoryAgreesWithEncodingTheValue) {
-  uint64_t seed = 0x2545F4914F6CDD1Dull;
   const int exponents[] = {0, 1, 0x3FFF, 0x4012, 0x7FFE, 0x7FFF, 0x00FF};
+  BytePatterns patterns(0x2545F4914F6CDD1Dull, exponents, true);
   for (int i = 0; i < 20000; ++i) {
-    seed ^= seed << 13;
-    seed ^= seed >> 7;
-    seed ^= seed << 17;
     uint8_t b[kExtendedSize];
-    for (int k = 0; k < 8; ++k) b[k] = static_cast<uint8_t>(seed >> (8 * k));
-    if (i % 2 == 0) b[7] |= 0x80;
-    if (i % 11 == 0) std::memset(b, 0, 7);
-    int e = exponents[i % 7] | (i % 3 == 0 ? 0x8000 : 0);
-    EncodeU16(b + 8, static_cast<uint16_t>(e));
+    patterns.Next(i, b);
     ExtendedReal x = 0;
     std::memcpy(&x, b, kExtendedSize);
     uint8_t from_memory[kExtendedSize], from_value[kExtendedSize];

@@ -111,9 +111,8 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
   const std::string sources[] = {tables.RaceTable.Name(),
                                  tables.PlanetTable.Name(),
                                  tables.ShipTypeTable.Name()};
-  RefuseSourceAsTarget(GvhHistory::FileNameFor(arguments->target),
-                       "History file", sources, "table");
   const std::string history_name = GvhHistory::FileNameFor(arguments->target);
+  RefuseSourceAsTarget(history_name, "History file", sources, "table");
   GvhHistory history;
   history.Create(arguments->target);
 
@@ -156,23 +155,22 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
     if (at >= known_places.size()) known_places.resize(at + 1);
     return &known_places[at];
   };
+  // A record kept aside; a write that fails ends the keeping.
+  auto spool_record = [&](int16_t turn, const uint8_t* bytes) {
+    spooled_turn = turn;
+    spooling = spool.Write(bytes, kGvhPlanetRecordSize);
+  };
   auto read_planet = [&] {
     int16_t turn;
     if (spooling) {
-      // A row with the bytes of the last row of its place makes the same
-      // record.
-      // Its place was read before, and so added.
-      if (tables.ReadPlanetUnlessAsBefore(planet)) {
-        turn = tables.Turn;
+      // A row with the bytes of the last row of its place (a place read
+      // before, and so added) makes the same record again.
+      const bool as_before = tables.ReadPlanetUnlessAsBefore(planet);
+      turn = tables.Turn;
+      if (as_before && turn >= spooled_turn) {
         const KnownPlace* known = known_place(tables.PlaceNumber());
-        if (turn < spooled_turn) {  // to be sorted
-          spooling = false;
-          spool.Close();
-          return turn;
-        }
         if (known != nullptr && known->record_known) {
-          spooled_turn = turn;
-          spooling = spool.Write(known->record, sizeof known->record);
+          spool_record(turn, known->record);
           if (!spooling) spool.Close();
           return turn;
         }
@@ -181,7 +179,6 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
         tables.PlanetTable.SetRecNo(tables.PlanetTable.RecNo() - 1);
         tables.ReadPlanetWithoutDetails(planet);
       }
-      turn = tables.Turn;
     } else {
       turn = tables.ReadPlanetPlace(planet);
     }
@@ -208,7 +205,6 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
     if (known != nullptr) known->planet = index;
     if (spooling && turn < spooled_turn) spooling = false;  // to be sorted
     if (spooling) {
-      spooled_turn = turn;
       CutToStoredName(planet.Owner);
       const std::string_view owner_name = planet.Owner;
       int16_t owner;
@@ -230,7 +226,7 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
         std::memcpy(known->record, record, sizeof record);
         known->record_known = true;
       }
-      spooling = spool.Write(record, sizeof record);
+      spool_record(turn, record);
     }
     if (!spooling && spool.IsOpen()) spool.Close();
     return turn;

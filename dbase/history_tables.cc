@@ -441,33 +441,43 @@ bool HistoryTables::ReadPlanetUnlessAsBefore(PlanetRecord& planet) {
 
 namespace {
 
-// X, Y, Size and Resources of the row, from `memo` when a row before had
-// the same bytes in those cells; true when it had. A place not found is
-// kept with `keep`. `*number` is the place's number in the memo, or -1
-// where it is not there.
-bool ReadPlace(const Row& row, const PlaceCells& cells, PlaceMemo& memo,
-               bool keep, PlanetRecord& planet, int32_t* number) {
+// A row's place as the memo knows it: the key of its cells' bytes (where
+// they make one) and the values kept for it, or null.
+struct FoundPlace {
+  PlaceMemo::Key key;
+  bool keyed = false;
+  const PlaceMemo::Values* values = nullptr;
+};
+
+inline FoundPlace FindPlace(const Row& row, const PlaceCells& cells,
+                            PlaceMemo& memo) {
+  FoundPlace place;
+  place.keyed = row.PlaceKey(cells, &place.key);
+  if (place.keyed) place.values = memo.Find(place.key);
+  return place;
+}
+
+// X, Y, Size and Resources of the row into `planet`: copied from the memo
+// when a row before had the same bytes in those cells, else parsed and, with
+// `keep`, kept. Returns the place's number in the memo, or -1 where it is
+// not there.
+int32_t TakePlace(const Row& row, const PlaceCells& cells, PlaceMemo& memo,
+                  const FoundPlace& place, bool keep, PlanetRecord& planet) {
   ExtendedReal* values[PlaceMemo::kCells] = {&planet.X, &planet.Y, &planet.Size,
                                              &planet.Resources};
-  PlaceMemo::Key key;
-  const bool keyed = row.PlaceKey(cells, &key);
-  if (keyed) {
-    if (const PlaceMemo::Values* found = memo.Find(key)) {
-      // As bytes: copying through the floating-point registers is slower.
-      for (size_t i = 0; i < PlaceMemo::kCells; ++i) {
-        std::memcpy(values[i], &(*found)[i], sizeof(ExtendedReal));
-      }
-      *number = memo.Last();
-      return true;
+  if (place.values != nullptr) {
+    // As bytes: copying through the floating-point registers is slower.
+    for (size_t i = 0; i < PlaceMemo::kCells; ++i) {
+      std::memcpy(values[i], &(*place.values)[i], sizeof(ExtendedReal));
     }
+    return memo.Last();
   }
   PlaceMemo::Values read;
   for (size_t i = 0; i < PlaceMemo::kCells; ++i) {
     read[i] = row.Real(cells.fields[i]);
     *values[i] = read[i];
   }
-  *number = keyed && keep && memo.Keep(key, read) ? memo.Last() : -1;
-  return false;
+  return place.keyed && keep && memo.Keep(place.key, read) ? memo.Last() : -1;
 }
 
 }  // namespace
@@ -480,14 +490,12 @@ bool HistoryTables::ReadPlanetRow(PlanetRecord& planet, bool details,
   Turn = row.Turn(f[PlanetColumn("Turn")], planet_turn_);
   const PlaceCells& cells = PlanetPlaceCells();
   const bool keep = Turn >= 0;
-  PlaceMemo::Key key;
-  const bool keyed = row.PlaceKey(cells, &key);
-  const PlaceMemo::Values* found = keyed ? place_memo_.Find(key) : nullptr;
-  place_read_before_ = found != nullptr;
-  place_number_ = found != nullptr ? place_memo_.Last() : -1;
+  const FoundPlace place = FindPlace(row, cells, place_memo_);
+  place_read_before_ = place.values != nullptr;
+  place_number_ = place_read_before_ ? place_memo_.Last() : -1;
   // Where the other cells were read last with this place.
   char* others = nullptr;
-  if (found != nullptr && keep && cells.others > 0) {
+  if (place_read_before_ && keep && cells.others > 0) {
     const auto at = static_cast<size_t>(place_number_);
     if (at < others_known_.size() && others_known_[at]) {
       others = others_.data() + at * cells.others;
@@ -497,23 +505,7 @@ bool HistoryTables::ReadPlanetRow(PlanetRecord& planet, bool details,
       }
     }
   }
-  ExtendedReal* values[PlaceMemo::kCells] = {&planet.X, &planet.Y, &planet.Size,
-                                             &planet.Resources};
-  if (found != nullptr) {
-    // As bytes: copying through the floating-point registers is slower.
-    for (size_t i = 0; i < PlaceMemo::kCells; ++i) {
-      std::memcpy(values[i], &(*found)[i], sizeof(ExtendedReal));
-    }
-  } else {
-    PlaceMemo::Values read;
-    for (size_t i = 0; i < PlaceMemo::kCells; ++i) {
-      read[i] = row.Real(cells.fields[i]);
-      *values[i] = read[i];
-    }
-    if (keyed && keep && place_memo_.Keep(key, read)) {
-      place_number_ = place_memo_.Last();
-    }
-  }
+  place_number_ = TakePlace(row, cells, place_memo_, place, keep, planet);
   if (others == nullptr && keep && place_number_ >= 0 && cells.others > 0) {
     const auto at = static_cast<size_t>(place_number_);
     if (at >= others_known_.size()) {
@@ -575,8 +567,10 @@ int16_t HistoryTables::ReadPlanetPlace(PlanetRecord& planet) {
   FindFields(PlanetTable, planet_fields_, kPlanetColumns);
   const Row row(PlanetTable);
   Turn = row.Turn(planet_fields_[PlanetColumn("Turn")], planet_turn_);
-  place_read_before_ = ReadPlace(row, PlanetPlaceCells(), place_memo_,
-                                 Turn >= 0, planet, &place_number_);
+  const PlaceCells& cells = PlanetPlaceCells();
+  const FoundPlace place = FindPlace(row, cells, place_memo_);
+  place_read_before_ = place.values != nullptr;
+  place_number_ = TakePlace(row, cells, place_memo_, place, Turn >= 0, planet);
   PlanetTable.Next();
   return Turn;
 }

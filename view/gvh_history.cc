@@ -241,26 +241,26 @@ size_t GvhHistory::NameHash(std::string_view name) {
   return static_cast<size_t>(h ^ (h >> 32));
 }
 
+size_t GvhHistory::NameSlot(std::string_view name) const {
+  const size_t mask = name_slots_.size() - 1;
+  size_t i = NameHash(name) & mask;
+  while (name_slots_[i] >= 0 && EntryName(name_slots_[i]) != name) {
+    i = (i + 1) & mask;
+  }
+  return i;
+}
+
 void GvhHistory::IndexName(int position) {
   if (2 * static_cast<size_t>(position + 1) > name_slots_.size()) {
     std::vector<int16_t> slots(std::max<size_t>(64, 2 * name_slots_.size()),
                                -1);
     name_slots_.swap(slots);
     for (int16_t at : slots) {
-      if (at < 0) continue;
-      const size_t mask = name_slots_.size() - 1;
-      size_t i = NameHash(EntryName(at)) & mask;
-      while (name_slots_[i] >= 0) i = (i + 1) & mask;
-      name_slots_[i] = at;
+      if (at >= 0) name_slots_[NameSlot(EntryName(at))] = at;
     }
   }
-  const std::string_view name = EntryName(position);
-  const size_t mask = name_slots_.size() - 1;
-  size_t i = NameHash(name) & mask;
-  for (; name_slots_[i] >= 0; i = (i + 1) & mask) {
-    if (EntryName(name_slots_[i]) == name) return;  // the first one stays
-  }
-  name_slots_[i] = static_cast<int16_t>(position);
+  int16_t& slot = name_slots_[NameSlot(EntryName(position))];
+  if (slot < 0) slot = static_cast<int16_t>(position);  // the first one stays
 }
 
 void GvhHistory::IndexPlanet(int position) {
@@ -311,14 +311,12 @@ int16_t GvhHistory::AddPlanet(const PlanetRecord& planet) {
   const auto position = static_cast<int16_t>(planet_count_++);
   // No entry before it matched, and the new one matches itself, unless a
   // value is not finite at single precision: then nothing matches it.
-  const float single[4] = {
-      static_cast<float>(planet.X), static_cast<float>(planet.Y),
-      static_cast<float>(planet.Size), static_cast<float>(planet.Resources)};
+  float single[4];
+  uint32_t bits[4];
+  SinglePlaceOf(planet, single, bits);
   for (float value : single) {
     if (!std::isfinite(value)) return -1;
   }
-  uint32_t bits[4];
-  std::memcpy(bits, single, sizeof bits);
   RememberFound(bits, FoundHash(bits), position);
   NoteFound(bits, ExactPlaceOf(planet), position);
   return position;
@@ -377,12 +375,16 @@ void GvhHistory::WriteRecords(const uint8_t* records, size_t size) {
 
 int16_t GvhHistory::FindRaceName(std::string_view name) const {
   if (name_slots_.empty()) return -1;
-  const size_t mask = name_slots_.size() - 1;
-  for (size_t i = NameHash(name) & mask; name_slots_[i] >= 0;
-       i = (i + 1) & mask) {
-    if (EntryName(name_slots_[i]) == name) return name_slots_[i];
-  }
-  return -1;
+  return name_slots_[NameSlot(name)];
+}
+
+void GvhHistory::SinglePlaceOf(const PlanetRecord& planet, float single[4],
+                               uint32_t bits[4]) {
+  single[0] = static_cast<float>(planet.X);
+  single[1] = static_cast<float>(planet.Y);
+  single[2] = static_cast<float>(planet.Size);
+  single[3] = static_cast<float>(planet.Resources);
+  std::memcpy(bits, single, 4 * sizeof(float));
 }
 
 GvhHistory::ExactPlace GvhHistory::ExactPlaceOf(const PlanetRecord& planet) {
@@ -399,27 +401,23 @@ GvhHistory::ExactPlace GvhHistory::ExactPlaceOf(const PlanetRecord& planet) {
 
 int16_t GvhHistory::FindPlanet(const PlanetRecord& planet) const {
   const ExactPlace exact = ExactPlaceOf(planet);
-  for (int guess = last_found_; guess <= last_found_ + 1; ++guess) {
-    if (guess < 0 || static_cast<size_t>(guess) >= found_at_.size()) continue;
-    const FoundBits& f = found_at_[static_cast<size_t>(guess)];
-    if (f.set && std::memcmp(f.low, exact.low, sizeof f.low) == 0 &&
-        std::memcmp(f.high, exact.high, sizeof f.high) == 0) {
-      last_found_ = guess;
-      return static_cast<int16_t>(guess);
-    }
+  const int by_bytes = GuessFound([&](const FoundBits& f) {
+    return std::memcmp(f.low, exact.low, sizeof f.low) == 0 &&
+           std::memcmp(f.high, exact.high, sizeof f.high) == 0;
+  });
+  if (by_bytes >= 0) {
+    last_found_ = by_bytes;
+    return static_cast<int16_t>(by_bytes);
   }
-  const float single[4] = {
-      static_cast<float>(planet.X), static_cast<float>(planet.Y),
-      static_cast<float>(planet.Size), static_cast<float>(planet.Resources)};
+  float single[4];
   uint32_t bits[4];
-  std::memcpy(bits, single, sizeof bits);
-  for (int guess = last_found_; guess <= last_found_ + 1; ++guess) {
-    if (guess >= 0 && static_cast<size_t>(guess) < found_at_.size() &&
-        found_at_[guess].set &&
-        std::memcmp(found_at_[guess].bits, bits, sizeof bits) == 0) {
-      NoteFound(bits, exact, static_cast<int16_t>(guess));
-      return static_cast<int16_t>(guess);
-    }
+  SinglePlaceOf(planet, single, bits);
+  const int by_bits = GuessFound([&](const FoundBits& f) {
+    return std::memcmp(f.bits, bits, sizeof bits) == 0;
+  });
+  if (by_bits >= 0) {
+    NoteFound(bits, exact, static_cast<int16_t>(by_bits));
+    return static_cast<int16_t>(by_bits);
   }
   const uint64_t h = FoundHash(bits);
   const size_t mask = found_planets_.size() - 1;

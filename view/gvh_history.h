@@ -168,6 +168,10 @@ class GvhHistory {
     uint16_t high[4];
   };
   static ExactPlace ExactPlaceOf(const PlanetRecord& planet);
+  // The planet's X, Y, Size and Resources at single precision, and their
+  // bits.
+  static void SinglePlaceOf(const PlanetRecord& planet, float single[4],
+                            uint32_t bits[4]);
   // A grid cell of X, Y, Size and Resources.
   struct Cell {
     int64_t at[4];
@@ -197,6 +201,8 @@ class GvhHistory {
   // Positions of the names, each stored name once at its first position,
   // open-addressed by NameHash, at most half of the slots taken (-1 free).
   static size_t NameHash(std::string_view name);
+  // The slot of `name`, or the free slot where it would go.
+  size_t NameSlot(std::string_view name) const;
   std::vector<int16_t> name_slots_;
   // Grid cell of (X, Y, Size, Resources) -> positions of the entries in it,
   // ascending. All four values, since planets may share a position (tables
@@ -235,6 +241,17 @@ class GvhHistory {
     uint16_t high[4];
   };
   mutable std::vector<FoundBits> found_at_;
+  // The position found last or the one after it, whichever `same` takes
+  // for the planet's (first that one), or -1.
+  template <typename Same>
+  int GuessFound(Same same) const {
+    for (int guess = last_found_; guess <= last_found_ + 1; ++guess) {
+      if (guess < 0 || static_cast<size_t>(guess) >= found_at_.size()) continue;
+      const FoundBits& f = found_at_[static_cast<size_t>(guess)];
+      if (f.set && same(f)) return guess;
+    }
+    return -1;
+  }
   mutable int last_found_ = -1;
   uint8_t race_buffer_[kGvhRaceRecordSize];
   uint8_t planet_buffer_[kGvhPlanetRecordSize];
