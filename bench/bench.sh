@@ -6,7 +6,7 @@
 #
 # usage: bench/bench.sh [BUILD_DIR]   (default: build; a release build)
 #
-# For each game size and program it prints the best of REPS wall-clock
+# For each game size and program it prints the median of REPS wall-clock
 # times, the peak resident memory of one run (/usr/bin/time -f %M), the
 # ratio to the copy, the time per record (races and planets) and, for a
 # converter that writes a history file or tables, the ratio to a copy synced

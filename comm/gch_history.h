@@ -59,8 +59,6 @@ class GchHistory {
   static constexpr uint8_t kTagFalse = 8;
   static constexpr uint8_t kTagTrue = 9;
 
-  int16_t Turn = 0;  // stored by the main routine; unused by the operations
-
   GchHistory();
   ~GchHistory();  // releases the file; an unfinished writer is
                   // discarded

@@ -4,8 +4,9 @@
 // Plain-text turn reports. The writing side prints, per turn, a title line,
 // the "Status of Players" table and the planets under headings by owner,
 // and once for the game the ship types under headings by owner; the reading
-// side (used by the lister only) reads such a text line by line and turns a
-// race line into a RaceRecord.
+// side reads such a text line by line and turns a race line into a
+// RaceRecord (for the lister, and through report/txt_reader for the other
+// programs).
 //
 // Text written: every line ends with CR LF; fields are separated by exactly
 // one blank; no trailing blank, no alignment. A heading block is
