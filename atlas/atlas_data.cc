@@ -5,7 +5,7 @@
 #include "common/json_text.h"
 #include "common/numbers.h"
 #include "common/race_colour.h"
-#include "export/export_tables.h"
+#include "history/columns.h"
 #include "info/summary_text.h"
 
 namespace annals {
@@ -329,12 +329,12 @@ void AtlasData::End() {
   while (text.size() > from && text.back() == '\n') text.pop_back();
   MakeJsonScriptSafe(text, from);
   text += ",\n\"lacking\":{";
-  for (ExportTable table : kExportTables) {
-    if (table != kExportTables[0]) text += ',';
+  for (RecordTable table : kRecordTables) {
+    if (table != kRecordTables[0]) text += ',';
     AppendPageString(text, TableName(table));
     text += ":[";
     bool first = true;
-    for (const ExportColumn& column : ColumnsOf(table)) {
+    for (const RecordColumn& column : ColumnsOf(table)) {
       if ((column.lacking & FormBit(source_.form)) == 0) continue;
       if (!first) text += ',';
       first = false;

@@ -38,13 +38,12 @@ AtlasRefusal OpenAtlasSource(const AtlasRequest& request, AtlasSource& found,
   found.form = source.form;
   found.path = source.path;
   found.files = FilesWithoutFolder(source.files);
-  // Text reports hold no planets; the planet records of a binary history
-  // follow no layout the game's clients agree on.
-  if (found.form == HistoryForm::kBin || found.form == HistoryForm::kTxt) {
-    why = request.source + ": " +
-          (found.form == HistoryForm::kBin
-               ? "a binary history, whose planets are not taken"
-               : "text turn reports, which hold no planets") +
+  // A map needs planets, in a layout the game's clients agree on.
+  const FormFacts& facts = Facts(found.form);
+  if (!facts.planets || !facts.planets_agreed) {
+    why = request.source + ": " + std::string(facts.name) +
+          (facts.planets ? ", whose planets are not taken"
+                         : ", which hold no planets") +
           "; give a Communicator file, a GalaxyView file or a folder of "
           "tables";
     return AtlasRefusal::kInput;

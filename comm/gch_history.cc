@@ -58,7 +58,7 @@ GchHistory::GchHistory() = default;
 GchHistory::~GchHistory() = default;
 
 std::string GchHistory::FileNameFor(std::string_view name) {
-  return ComposeFileName(name, "gcomm", ".his");
+  return ComposeFileName(name, kDefaultBase, kDefaultExtension);
 }
 
 void GchHistory::OpenRead(std::string_view name) {

@@ -76,8 +76,16 @@ class GchHistory {
   // A writer's file, for putting it in place together with others
   // (FileSet) in place of Close.
   OutFile& Writer() { return out_; }
-  // The file name that OpenRead and Create compose from `name`.
+  // The file name that OpenRead and Create compose from `name`: an empty
+  // base name is "gcomm", an empty extension ".his".
   static std::string FileNameFor(std::string_view name);
+  static constexpr std::string_view kDefaultBase = "gcomm";
+  static constexpr std::string_view kDefaultExtension = ".his";
+  static constexpr std::string_view kDefaultFileName = "gcomm.his";
+  static_assert(kDefaultFileName.substr(0, kDefaultBase.size()) ==
+                    kDefaultBase &&
+                kDefaultFileName.substr(kDefaultBase.size()) ==
+                    kDefaultExtension);
 
   // Tag 2 gives the byte 0..255, tag 3 the signed 16-bit value.
   int16_t ReadInteger();

@@ -182,7 +182,7 @@ void RefuseSourceAsTarget(const HistorySourcePath& source,
 struct Request {
   Format format = Format::kCsv;
   std::optional<std::string> target;
-  std::optional<ExportTable> table;
+  std::optional<RecordTable> table;
   bool bom = false;
   std::string form;
   std::optional<std::string> codepage;
@@ -231,8 +231,8 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
       }
       request.target = value;
     } else if (arg.Is(0, "table")) {
-      ExportTable table;
-      if (!arg.Value(&value) || !ParseExportTable(value, &table)) {
+      RecordTable table;
+      if (!arg.Value(&value) || !ParseRecordTable(value, &table)) {
         UsageError("--table needs races, planets or shiptypes");
       }
       request.table = table;
@@ -305,7 +305,7 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
   NameDecoder names =
       ChooseNames(kProgram, err, *source, request.codepage, request.verbose);
 
-  RealPrecision precision = PrecisionOf(source->form);
+  RealPrecision precision = Facts(source->form).precision;
   unsigned wanted = WantedTables(request);
   HistorySummary summary;
   bool to_stdout = !request.target || *request.target == "-";
@@ -332,7 +332,7 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
   StreamTarget stream(out);
   bool delimited = request.format != Format::kJsonl;
   if (to_stdout) {
-    for (ExportTable table : kExportTables) {
+    for (RecordTable table : kRecordTables) {
       if (wanted & (1u << static_cast<unsigned>(table))) {
         targets[static_cast<size_t>(table)] = &stream;
       }
@@ -346,14 +346,14 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
     }
     std::string_view extension = ExtensionOf(request.format);
     std::vector<std::string> paths;
-    for (ExportTable table : kExportTables) {
+    for (RecordTable table : kRecordTables) {
       paths.push_back(InFolder(*request.target, std::string(TableName(table)) +
                                                     std::string(extension)));
       RefuseSourceAsTarget(*source, paths.back());
     }
     for (size_t i = 0; i < paths.size(); ++i) {
       files.push_back(std::make_unique<FileTarget>(paths[i]));
-      targets[static_cast<size_t>(kExportTables[i])] = files.back().get();
+      targets[static_cast<size_t>(kRecordTables[i])] = files.back().get();
     }
   } else {
     // One table into a folder: the folder's file of that table.
@@ -369,7 +369,7 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
     }
     RefuseSourceAsTarget(*source, path);
     files.push_back(std::make_unique<FileTarget>(path));
-    for (ExportTable table : kExportTables) {
+    for (RecordTable table : kRecordTables) {
       if (wanted & (1u << static_cast<unsigned>(table))) {
         targets[static_cast<size_t>(table)] = files.back().get();
       }

@@ -1,24 +1,13 @@
 #ifndef EXPORT_EXPORT_TABLES_H_
 #define EXPORT_EXPORT_TABLES_H_
 
-// The three tidy tables of an export, one row per record, and the one place
-// that says which columns they have, of what kind, in what order, and which
-// forms lack a column:
-//
-//   races      turn, name, drive, weapons, shields, cargo, population,
-//              industry, planets, relation, votes, full
-//   planets    turn, id, x, y, name, size, population, industry, resources,
-//              producing, capital, materials, colonists, owner
-//   shiptypes  owner, name, drive, attacks, weapons, shields, cargo
-//
-// A column a form lacks (see history/history_source.h) is written empty:
-// NULL, null, or an empty field; it never shows the record's default.
-// The relation is its letter ("P", "W", "-", "?"); full is a boolean; an
-// uninhabited planet has the empty owner.
-//
-// ExportSink takes a history from any reader, decodes every name with the
-// run's NameDecoder, and hands each record to a RowWriter field by field in
-// the column order above.
+// The rows of an export: ExportSink takes a history from any reader,
+// decodes every name with the run's NameDecoder, and hands each record to
+// a RowWriter field by field in the column order of history/columns.h. A
+// column the form lacks is written empty: NULL, null, or an empty field;
+// it never shows the record's default. The relation is its letter ("P",
+// "W", "-", "?"); full is a boolean; an uninhabited planet has the empty
+// owner.
 
 #include <cstdint>
 #include <span>
@@ -27,40 +16,16 @@
 
 #include "common/codepage.h"
 #include "common/real_text.h"
+#include "history/columns.h"
 #include "history/history_source.h"
 #include "records/history_sink.h"
 
 namespace annals {
 
-enum class ExportTable { kRaces, kPlanets, kShipTypes };
-inline constexpr ExportTable kExportTables[] = {
-    ExportTable::kRaces, ExportTable::kPlanets, ExportTable::kShipTypes};
-
-enum class ColumnKind { kInteger, kReal, kText, kBoolean };
-
-struct ExportColumn {
-  std::string_view name;
-  ColumnKind kind;
-  unsigned lacking;  // FormBit of every form that does not hold it
-};
-
-constexpr unsigned FormBit(HistoryForm form) {
-  return 1u << static_cast<unsigned>(form);
-}
-
-// "races", "planets", "shiptypes".
-std::string_view TableName(ExportTable table);
-bool ParseExportTable(std::string_view word, ExportTable* table);
-std::span<const ExportColumn> ColumnsOf(ExportTable table);
-// Whether `form` holds the table's records at all.
-bool FormHoldsTable(HistoryForm form, ExportTable table);
-// The precision at which the form stores its reals.
-RealPrecision PrecisionOf(HistoryForm form);
-
 // Receives the rows: BeginRow, one call per column in order, EndRow.
 class RowWriter {
  public:
-  virtual void BeginRow(ExportTable table) = 0;
+  virtual void BeginRow(RecordTable table) = 0;
   virtual void Integer(int64_t value) = 0;
   virtual void Real(const ExtendedReal& value) = 0;
   virtual void Text(std::string_view utf8) = 0;
@@ -90,9 +55,12 @@ class ExportSink : public HistorySink {
 
  private:
   void Name(std::string_view bytes);
-  // The next column: its value, or Null where the form lacks it.
-  bool Held(ExportTable table, size_t column) const;
-  void RealOrNull(ExportTable table, size_t column, const ExtendedReal& value);
+  // Whether the form holds the column.
+  bool Held(RecordTable table, size_t column) const {
+    return FormHoldsColumn(form_, table, column);
+  }
+  // The value, or Null where the form lacks the column.
+  void RealOrNull(RecordTable table, size_t column, const ExtendedReal& value);
   // The value, or Null when it is not finite at the form's precision.
   void Real(const ExtendedReal& value);
 

@@ -103,11 +103,11 @@ SqliteWriter::SqliteWriter(std::string_view target, RealPrecision precision)
       " PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-" +
       std::to_string(kCacheKiB) + ";";
   Execute(pragmas.c_str());
-  for (ExportTable table : kExportTables) {
+  for (RecordTable table : kRecordTables) {
     std::string create = "CREATE TABLE ";
     create += TableName(table);
     create += "(";
-    std::span<const ExportColumn> columns = ColumnsOf(table);
+    std::span<const RecordColumn> columns = ColumnsOf(table);
     if (columns.size() > texts_.size()) Fail("a table of too many columns");
     for (size_t i = 0; i < columns.size(); ++i) {
       if (i > 0) create += ", ";
@@ -129,7 +129,7 @@ SqliteWriter::SqliteWriter(std::string_view target, RealPrecision precision)
   game += ")";
   Execute(game.c_str());
   Execute("BEGIN");
-  for (ExportTable table : kExportTables) {
+  for (RecordTable table : kRecordTables) {
     std::string insert = "INSERT INTO ";
     insert += TableName(table);
     insert += " VALUES";
@@ -180,7 +180,7 @@ void SqliteWriter::Execute(const char* sql) {
   }
 }
 
-void SqliteWriter::BeginRow(ExportTable table) {
+void SqliteWriter::BeginRow(RecordTable table) {
   row_ = inserts_[static_cast<size_t>(table)];
   column_ = 0;
 }
@@ -254,14 +254,14 @@ void SqliteWriter::Commit(const HistorySummary& summary,
   number(static_cast<int64_t>(summary.Races().size()));
   number(summary.MinRaces());
   number(summary.MaxRaces());
-  if (ContentsOf(source.form).planets) {
+  if (Facts(source.form).planets) {
     number(summary.MinPlanets());
     number(summary.MaxPlanets());
   } else {
     sqlite3_bind_null(game, ++i);
     sqlite3_bind_null(game, ++i);
   }
-  if (ContentsOf(source.form).ship_types) {
+  if (Facts(source.form).ship_types) {
     number(summary.ShipTypes());
   } else {
     sqlite3_bind_null(game, ++i);

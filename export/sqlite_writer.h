@@ -46,7 +46,7 @@ class SqliteWriter : public RowWriter {
   SqliteWriter(const SqliteWriter&) = delete;
   SqliteWriter& operator=(const SqliteWriter&) = delete;
 
-  void BeginRow(ExportTable table) override;
+  void BeginRow(RecordTable table) override;
   void Integer(int64_t value) override;
   void Real(const ExtendedReal& value) override;
   void Text(std::string_view utf8) override;

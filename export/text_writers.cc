@@ -81,13 +81,13 @@ void AppendTsvField(std::string& out, std::string_view text) {
 DelimitedWriter::DelimitedWriter(Style style, bool bom, RealPrecision precision,
                                  const std::array<ByteTarget*, 3>& targets)
     : style_(style), precision_(precision), targets_(targets) {
-  for (ExportTable table : kExportTables) {
+  for (RecordTable table : kRecordTables) {
     size_t t = static_cast<size_t>(table);
     if (targets_[t] == nullptr) continue;
     std::string& out = buffers_[t];
     if (bom) out += kByteOrderMark;
     bool first = true;
-    for (const ExportColumn& column : ColumnsOf(table)) {
+    for (const RecordColumn& column : ColumnsOf(table)) {
       if (!first) out += style_ == Style::kCsv ? ',' : '\t';
       out += column.name;
       first = false;
@@ -96,7 +96,7 @@ DelimitedWriter::DelimitedWriter(Style style, bool bom, RealPrecision precision,
   }
 }
 
-void DelimitedWriter::BeginRow(ExportTable table) {
+void DelimitedWriter::BeginRow(RecordTable table) {
   table_ = static_cast<size_t>(table);
   row_ = &buffers_[table_];
   first_ = true;
@@ -152,8 +152,8 @@ void DelimitedWriter::Finish() {
 JsonLinesWriter::JsonLinesWriter(RealPrecision precision, ByteTarget& target,
                                  bool table_key)
     : precision_(precision), target_(target), table_key_(table_key) {
-  for (ExportTable table : kExportTables) {
-    for (const ExportColumn& column : ColumnsOf(table)) {
+  for (RecordTable table : kRecordTables) {
+    for (const RecordColumn& column : ColumnsOf(table)) {
       std::string key;
       AppendJsonString(key, column.name);
       key += ':';
@@ -162,7 +162,7 @@ JsonLinesWriter::JsonLinesWriter(RealPrecision precision, ByteTarget& target,
   }
 }
 
-void JsonLinesWriter::BeginRow(ExportTable table) {
+void JsonLinesWriter::BeginRow(RecordTable table) {
   row_keys_ = &keys_[static_cast<size_t>(table)];
   column_ = 0;
   buffer_ += '{';

@@ -45,7 +45,7 @@ class DelimitedWriter : public RowWriter {
   // `targets[table]` is null for a table not written.
   DelimitedWriter(Style style, bool bom, RealPrecision precision,
                   const std::array<ByteTarget*, 3>& targets);
-  void BeginRow(ExportTable table) override;
+  void BeginRow(RecordTable table) override;
   void Integer(int64_t value) override;
   void Real(const ExtendedReal& value) override;
   void Text(std::string_view utf8) override;
@@ -71,7 +71,7 @@ class DelimitedWriter : public RowWriter {
 class JsonLinesWriter : public RowWriter {
  public:
   JsonLinesWriter(RealPrecision precision, ByteTarget& target, bool table_key);
-  void BeginRow(ExportTable table) override;
+  void BeginRow(RecordTable table) override;
   void Integer(int64_t value) override;
   void Real(const ExtendedReal& value) override;
   void Text(std::string_view utf8) override;

@@ -58,7 +58,7 @@ TEST(AppendJsonString, EscapesQuotesBackslashesAndControls) {
 
 // One race row with a hostile name, written by a writer.
 void WriteRow(RowWriter& writer, std::string_view name) {
-  writer.BeginRow(ExportTable::kRaces);
+  writer.BeginRow(RecordTable::kRaces);
   writer.Integer(7);
   writer.Text(name);
   for (int i = 0; i < 6; ++i) writer.Real(1.5L);
@@ -138,7 +138,7 @@ TEST(JsonLinesWriter, KeysInColumnOrderNullsAndTheTableKey) {
   StringTarget target;
   JsonLinesWriter writer(RealPrecision::kExtended, target, true);
   WriteRow(writer, "q\"\t\x02");
-  writer.BeginRow(ExportTable::kShipTypes);
+  writer.BeginRow(RecordTable::kShipTypes);
   writer.Text("O");
   writer.Text("S");
   writer.Real(std::numeric_limits<ExtendedReal>::quiet_NaN());

@@ -20,14 +20,17 @@ namespace annals {
 namespace {
 
 // The files each folder form holds; the first is the one that tells it.
-constexpr std::string_view kTableFiles[] = {HistoryTables::kRaceTableName,
-                                            HistoryTables::kPlanetTableName,
-                                            HistoryTables::kShipTypeTableName};
-constexpr std::string_view kBinFiles[] = {kBinRaceFile, kBinNameFile,
-                                          kBinPlanetFile, kBinShipTypeFile};
-// The files an empty name stands for ("gcomm.his", "gv.his").
-std::string GchFile() { return GchHistory::FileNameFor(""); }
-std::string GvhFile() { return GvhHistory::FileNameFor(""); }
+constexpr std::span<const std::string_view> kTableFiles =
+    Facts(HistoryForm::kDbf).folder_files;
+constexpr std::span<const std::string_view> kBinFiles =
+    Facts(HistoryForm::kBin).folder_files;
+// The files a folder stands for ("gcomm.his", "gv.his").
+std::string GchFile() {
+  return std::string(Facts(HistoryForm::kGch).default_file);
+}
+std::string GvhFile() {
+  return std::string(Facts(HistoryForm::kGvh).default_file);
+}
 
 constexpr const uint8_t* kGchMagic = GchHistory::kHeader;
 constexpr size_t kGchMagicSize = GchHistory::kMagicSize;
@@ -137,8 +140,9 @@ bool DetectFolder(const std::string& folder, HistorySourcePath* found,
       return DetectHistoryForm(folder + std::string(name), found, why);
     }
   }
-  *why = "a folder holding no history (no races.dbf, races.bin, " + GchFile() +
-         " or " + GvhFile() + ")";
+  *why = "a folder holding no history (no " + std::string(kTableFiles[0]) +
+         ", " + std::string(kBinFiles[0]) + ", " + GchFile() + " or " +
+         GvhFile() + ")";
   return false;
 }
 
@@ -216,31 +220,15 @@ std::string NotOfForm(HistoryForm form, std::string_view source,
                       std::string_view what) {
   std::string text = std::string(source) + ": not ";
   text += form == HistoryForm::kDbf ? "a folder of dBase history tables"
-                                    : FormName(form);
+                                    : Facts(form).name;
   return text + " (" + std::string(what) + ")";
 }
 
 std::string LooksLike(HistoryForm form) {
-  return "looks like " + std::string(FormName(form));
+  return "looks like " + std::string(Facts(form).name);
 }
 
 }  // namespace
-
-std::string_view FormName(HistoryForm form) {
-  switch (form) {
-    case HistoryForm::kGch:
-      return "a Communicator history file";
-    case HistoryForm::kGvh:
-      return "a GalaxyView history file";
-    case HistoryForm::kDbf:
-      return "dBase history tables";
-    case HistoryForm::kBin:
-      return "a binary history";
-    case HistoryForm::kTxt:
-      break;
-  }
-  return "text turn reports";
-}
 
 bool FitsForcedForm(std::string_view source, const HistorySourcePath& forced,
                     std::string* why) {
@@ -283,7 +271,7 @@ bool FitsForcedForm(std::string_view source, const HistorySourcePath& forced,
           seen.form != form) {
         *why =
             NotOfForm(form, source,
-                      "a folder holding " + std::string(FormName(seen.form)));
+                      "a folder holding " + std::string(Facts(seen.form).name));
         return false;
       }
       return true;
@@ -295,7 +283,7 @@ bool FitsForcedForm(std::string_view source, const HistorySourcePath& forced,
         *why = NotOfForm(
             form, source,
             DetectFolder(AsFolder(forced.path), &seen, &unknown)
-                ? "a folder holding " + std::string(FormName(seen.form))
+                ? "a folder holding " + std::string(Facts(seen.form).name)
                 : std::string("a folder"));
         return false;
       }

@@ -51,11 +51,6 @@ bool DetectHistoryForm(std::string_view source, HistorySourcePath* found,
 // stands for its "gcomm.his" or "gv.his" for the two history files.
 HistorySourcePath SourceOfForm(HistoryForm form, std::string_view source);
 
-// The form as a message names it: "a Communicator history file", "a
-// GalaxyView history file", "dBase history tables", "a binary history",
-// "text turn reports".
-std::string_view FormName(HistoryForm form);
-
 // Whether the content of `source`, given with --form as `forced` (its
 // SourceOfForm), fits that form: a file whose header is that of the
 // Communicator or the GalaxyView file is read as that form only; a

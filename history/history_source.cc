@@ -12,24 +12,6 @@
 
 namespace annals {
 
-std::string_view HistoryFormWord(HistoryForm form) {
-  switch (form) {
-    case HistoryForm::kGch:
-      return "gch";
-    case HistoryForm::kGvh:
-      return "gvh";
-    case HistoryForm::kDbf:
-      return "dbf";
-    case HistoryForm::kBin:
-      return "bin";
-    case HistoryForm::kTxt:
-      return "txt";
-  }
-  return "";
-}
-
-bool PassesPlanetCounts(HistoryForm form) { return form == HistoryForm::kGch; }
-
 void ReadHistory(HistoryForm form, std::string_view path, HistorySink& sink,
                  CutRecords cut) {
   switch (form) {

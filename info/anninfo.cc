@@ -114,7 +114,7 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out,
     }
   }
 
-  HistorySummary summary(PassesPlanetCounts(found->form));
+  HistorySummary summary(Facts(found->form).passes_planet_counts);
   if (!ReadSource(kProgram, err, *found, summary, summary)) {
     return kExitFailure;
   }

@@ -42,37 +42,6 @@ bool AddTurn(std::vector<TurnRange>& ranges, int32_t turn) {
 
 }  // namespace
 
-FormContents ContentsOf(HistoryForm form) {
-  switch (form) {
-    case HistoryForm::kGch:
-      return {true, true, true};
-    case HistoryForm::kGvh:
-      return {false, true, false};
-    case HistoryForm::kDbf:
-    case HistoryForm::kBin:
-      return {false, true, true};
-    case HistoryForm::kTxt:
-      return {true, false, false};
-  }
-  return {false, false, false};
-}
-
-std::string_view FormDescription(HistoryForm form) {
-  switch (form) {
-    case HistoryForm::kGch:
-      return "Communicator history file";
-    case HistoryForm::kGvh:
-      return "GalaxyView history file";
-    case HistoryForm::kDbf:
-      return "dBase tables";
-    case HistoryForm::kBin:
-      return "binary history";
-    case HistoryForm::kTxt:
-      return "text turn reports";
-  }
-  return "";
-}
-
 HistorySummary::HistorySummary(bool planets_passed)
     : planets_passed_(planets_passed),
       races_per_turn_(new int32_t[kTurnSlots]()),

@@ -24,18 +24,6 @@
 
 namespace annals {
 
-// What each form can hold, for the facts it lacks.
-struct FormContents {
-  bool names;       // the game's and the player's names
-  bool planets;     // planet records
-  bool ship_types;  // ship type records
-};
-FormContents ContentsOf(HistoryForm form);
-
-// "Communicator history file", "GalaxyView history file", "dBase tables",
-// "binary history", "text turn reports".
-std::string_view FormDescription(HistoryForm form);
-
 // A run of turns with none between first and last: 7..9.
 struct TurnRange {
   int32_t first;
@@ -54,7 +42,7 @@ class HistorySummary : public HistorySink {
   HistorySummary() : HistorySummary(false) {}
   // With `planets_passed`, the summary declines the planets and counts
   // those the reader passes over: for the forms whose readers count them
-  // (PassesPlanetCounts), which then need not decode a planet.
+  // (FormFacts::passes_planet_counts), which then need not decode a planet.
   explicit HistorySummary(bool planets_passed);
   ~HistorySummary();
   HistorySummary(const HistorySummary&) = delete;

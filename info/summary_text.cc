@@ -78,14 +78,14 @@ std::string TurnRangesText(const std::vector<TurnRange>& ranges) {
 
 std::string SummaryText(const HistorySummary& summary,
                         const HistorySourcePath& source, NameDecoder& names) {
-  FormContents contents = ContentsOf(source.form);
+  const FormFacts& contents = Facts(source.form);
   std::string out;
   Label(out, "Source:");
   out += ValidUtf8(source.files);
   out += " (";
   out += HistoryFormWord(source.form);
   out += ", ";
-  out += FormDescription(source.form);
+  out += Facts(source.form).description;
   out += ")\n";
   if (summary.GameName()) {
     Label(out, "Game:");
@@ -200,12 +200,12 @@ std::string SummaryText(const HistorySummary& summary,
 
 std::string SummaryJson(const HistorySummary& summary,
                         const HistorySourcePath& source, NameDecoder& names) {
-  FormContents contents = ContentsOf(source.form);
+  const FormFacts& contents = Facts(source.form);
   bool turns = summary.TurnCount() > 0;
   std::string out = "{\"form\":";
   AppendJsonString(out, HistoryFormWord(source.form));
   out += ",\"description\":";
-  AppendJsonString(out, FormDescription(source.form));
+  AppendJsonString(out, Facts(source.form).description);
   out += ",\"files\":";
   AppendJsonString(out, ValidUtf8(source.files));
   out += ",\"game\":";

@@ -82,7 +82,7 @@ void GvhHistory::Reset() {
 }
 
 std::string GvhHistory::FileNameFor(std::string_view path) {
-  return ComposeFileName(path, "gv", ".his");
+  return ComposeFileName(path, kDefaultBase, kDefaultExtension);
 }
 
 void GvhHistory::OpenRead(std::string_view path) {

@@ -116,8 +116,16 @@ class GvhHistory {
   void Create(std::string_view path);    // writes the header
   void Close();  // a writer's file replaces the old one only here
   const std::string& FileName() const { return file_name_; }
-  // The file name that OpenRead and Create compose from `path`.
+  // The file name that OpenRead and Create compose from `path`: an empty
+  // base name is "gv", an empty extension ".his".
   static std::string FileNameFor(std::string_view path);
+  static constexpr std::string_view kDefaultBase = "gv";
+  static constexpr std::string_view kDefaultExtension = ".his";
+  static constexpr std::string_view kDefaultFileName = "gv.his";
+  static_assert(kDefaultFileName.substr(0, kDefaultBase.size()) ==
+                    kDefaultBase &&
+                kDefaultFileName.substr(kDefaultBase.size()) ==
+                    kDefaultExtension);
 
   // Reading, in file order.
   int16_t ReadInt16();
