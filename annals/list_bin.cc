@@ -6,7 +6,7 @@ namespace annals {
 void ListBin(const ListRequest& request, OutStream& out) {
   BinHistory history(request.history_path);
   RaceLister lister(request, out);
-  ReadBinHistory(history, lister);
+  ReadBinHistory(history, kListingPlan, lister);
   history.Close();
 }
 

@@ -8,7 +8,7 @@ void ListGch(const ListRequest& request, OutStream& out) {
   GchHistory history;
   history.OpenRead(request.history_path);
   RaceLister lister(request, out);
-  ReadGchHistory(history, lister);
+  ReadGchHistory(history, kListingPlan, lister);
   history.Close();
 }
 

@@ -55,14 +55,14 @@ void WriteRaceLine(OutStream& out, int16_t turn, const RaceRecord& race);
 
 // The lister as the target of a whole history: a line for every race that
 // matches the request, in the source's order. It takes no planets and no
-// ship types, so readers pass over the first and stop before the second.
+// ship types: read it with kListingPlan, so that readers pass over the
+// first and stop before the second.
+inline constexpr ReadPlan kListingPlan{ReadPlan::Planets::kNone, true, false};
 class RaceLister final : public HistorySink {
  public:
   RaceLister(const ListRequest& request, OutStream& out)
       : request_(request), out_(out) {}
   void Turn(int16_t turn) override { turn_ = turn; }
-  bool WantsPlanets() const override { return false; }
-  bool WantsShipTypes() const override { return false; }
   void Race(const RaceRecord& race) override {
     if (request_.Matches(turn_, race.Name)) WriteRaceLine(out_, turn_, race);
   }

@@ -122,8 +122,10 @@ void WritePage(const Options& options, AtlasSource& source, OutStream& page) {
   const std::string title = ValidUtf8(options.title);
   WritePageHead(title.empty() ? "Galaxy atlas" : title, page);
   HistorySourcePath read{source.form, source.path, ValidUtf8(source.files)};
-  AtlasData data(page, title, read, source.names);
-  ReadAtlasSource(source, data);
+  HistorySummary summary;
+  AtlasData data(page, title, read, source.names, summary);
+  TeeSink both(summary, data);
+  ReadAtlasSource(source, both);
   WritePageTail(page);
 }
 

@@ -70,8 +70,13 @@ void AppendJsonReal(std::string& out, const ExtendedReal& x) {
 }
 
 AtlasData::AtlasData(OutStream& out, std::string_view title,
-                     const HistorySourcePath& source, NameDecoder& names)
-    : out_(out), decoder_(names), title_(title), source_(source) {}
+                     const HistorySourcePath& source, NameDecoder& names,
+                     const HistorySummary& summary)
+    : out_(out),
+      decoder_(names),
+      title_(title),
+      source_(source),
+      summary_(summary) {}
 
 int AtlasData::NameNumber(std::string_view bytes) {
   std::string text = decoder_.Decode(bytes);
@@ -90,7 +95,6 @@ int AtlasData::RaceNumber(std::string_view bytes) {
 }
 
 void AtlasData::Names(std::string_view game_name, std::string_view race_name) {
-  summary_.Names(game_name, race_name);
   if (begun_) return;  // the names of the first title count
   game_ = decoder_.Decode(game_name);
   player_ = decoder_.Decode(race_name);
@@ -123,7 +127,6 @@ void AtlasData::CloseBlock() {
 }
 
 void AtlasData::Turn(int16_t turn) {
-  summary_.Turn(turn);
   if (ships_open_) return;  // no turn follows the ship types
   Begin();
   CloseBlock();
@@ -174,7 +177,6 @@ int AtlasData::PlaceNumber(const PlanetRecord& planet, bool& added) {
 }
 
 void AtlasData::Planet(const PlanetRecord& planet) {
-  summary_.Planet(planet);
   if (ships_open_) return;
   if (!block_open_) Turn(0);
   bool added = false;
@@ -230,7 +232,6 @@ void AtlasData::Planet(const PlanetRecord& planet) {
 }
 
 void AtlasData::Race(const RaceRecord& race) {
-  summary_.Race(race);
   if (ships_open_) return;
   if (!block_open_) Turn(0);
   std::string& row = block_races_;
@@ -261,7 +262,6 @@ void AtlasData::OpenShips() {
 }
 
 void AtlasData::ShipType(const ShipTypeRecord& ship_type) {
-  summary_.ShipType(ship_type);
   OpenShips();
   row_.clear();
   if (ship_types_ > 0) row_ += ",\n";
@@ -284,7 +284,6 @@ void AtlasData::ShipType(const ShipTypeRecord& ship_type) {
 }
 
 void AtlasData::End() {
-  summary_.End();
   OpenShips();
   std::string text = "],\n\"names\":[";
   for (size_t i = 0; i < names_.size(); ++i) {

@@ -57,9 +57,12 @@ namespace annals {
 class AtlasData : public HistorySink {
  public:
   // Writes to `out`; the title, the form and the files of `source` go
-  // into the document, every name as `names` decodes it.
+  // into the document, every name as `names` decodes it, and at its end
+  // the facts of `summary`, a summary fed the same history before this
+  // sink (TeeSink).
   AtlasData(OutStream& out, std::string_view title,
-            const HistorySourcePath& source, NameDecoder& names);
+            const HistorySourcePath& source, NameDecoder& names,
+            const HistorySummary& summary);
 
   void Names(std::string_view game_name, std::string_view race_name) override;
   void Turn(int16_t turn) override;
@@ -93,7 +96,7 @@ class AtlasData : public HistorySink {
   NameDecoder& decoder_;
   std::string title_;
   HistorySourcePath source_;
-  HistorySummary summary_;
+  const HistorySummary& summary_;
   std::string game_;
   std::string player_;
   bool begun_ = false;

@@ -63,12 +63,16 @@ PlanetRecord MakePlanet(int id, double x, const char* name, double pop,
   return p;
 }
 
-std::string Document(void (*feed)(AtlasData&),
+// The document of what `feed` gives, read with its summary as annatlas
+// reads a history.
+std::string Document(void (*feed)(HistorySink&),
                      HistoryForm form = HistoryForm::kGch) {
   StringOutStream out;
   NameDecoder names;
-  AtlasData data(out, "My title", {form, "", "game.his"}, names);
-  feed(data);
+  HistorySummary summary;
+  AtlasData data(out, "My title", {form, "", "game.his"}, names, summary);
+  TeeSink both(summary, data);
+  feed(both);
   return out.Text();
 }
 
@@ -78,7 +82,7 @@ std::string Records(const std::string& doc) {
 }
 
 TEST(AtlasData, WritesTheHistoryAsItComes) {
-  std::string doc = Document([](AtlasData& d) {
+  std::string doc = Document([](HistorySink& d) {
     d.Names("Game<1>", "Terrans");
     d.Turn(3);
     d.Planet(MakePlanet(1, 1.5, "Home", 10, "Terrans"));
@@ -122,7 +126,7 @@ TEST(AtlasData, WritesTheHistoryAsItComes) {
 TEST(AtlasData, PlanetsAreTheirNumberAndPlace) {
   // Out of order, repeated, in another order: each planet keeps its place
   // number, and a field is written again only where its text changes.
-  std::string doc = Document([](AtlasData& d) {
+  std::string doc = Document([](HistorySink& d) {
     d.Turn(2);
     d.Planet(MakePlanet(1, 1, "A", 1, ""));
     d.Planet(MakePlanet(2, 1, "B", 1, ""));
@@ -140,7 +144,7 @@ TEST(AtlasData, PlanetsAreTheirNumberAndPlace) {
 }
 
 TEST(AtlasData, AnEmptyHistoryIsAWholeDocument) {
-  std::string doc = Document([](AtlasData& d) { d.End(); });
+  std::string doc = Document([](HistorySink& d) { d.End(); });
   EXPECT_EQ(Records(doc),
             "{\"format\":1,\"title\":\"My title\",\"game\":\"\",\"player\":"
             "\"\",\"form\":\"gch\",\n\"blocks\":[],\n\"ships\":[],\n"
@@ -150,7 +154,7 @@ TEST(AtlasData, AnEmptyHistoryIsAWholeDocument) {
 }
 
 TEST(AtlasData, EndsWithTheSummaryAndWhatTheFormLacks) {
-  auto feed = [](AtlasData& d) {
+  auto feed = [](HistorySink& d) {
     d.Names("<Game>", "");
     d.Turn(1);
     RaceRecord r;

@@ -57,7 +57,7 @@ AtlasRefusal OpenAtlasSource(const AtlasRequest& request, AtlasSource& found,
 
 void ReadAtlasSource(AtlasSource& source, HistorySink& sink) {
   // A page of a damaged history would pass for the whole of it.
-  ReadHistory(source.form, source.path, sink, CutRecords::kRefused);
+  ReadHistory(source.form, source.path, ReadPlan{}, sink, CutRecords::kRefused);
 }
 
 }  // namespace annals

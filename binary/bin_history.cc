@@ -180,73 +180,36 @@ class TurnUnwrapper {
   int last_ = 0;
 };
 
-class RaceStream {
+// The races or the planets of the history, as a source of TurnRows.
+template <bool kRaces>
+class BinRows {
  public:
-  explicit RaceStream(BinHistory& history) : history_(history) {}
-  bool HasRow() {
-    if (!history_.HasRace()) return false;
-    if (!peeked_) {
-      turn_ = history_.NextRaceTurn();
-      key_ = unwrap_.Key(turn_);
-      peeked_ = true;
-    }
+  explicit BinRows(BinHistory& history) : history_(history) {}
+  bool Peek(int16_t* turn) {
+    if (!(kRaces ? history_.HasRace() : history_.HasPlanet())) return false;
+    *turn = kRaces ? history_.NextRaceTurn() : history_.NextPlanetTurn();
     return true;
   }
-  int64_t Key() const { return key_; }
-  int16_t Turn() const { return turn_; }
-  void Deliver(HistorySink& sink) {
-    history_.ReadRace(race_);
-    peeked_ = false;
-    sink.Race(race_);
-  }
+  int64_t Key(int16_t turn) { return unwrap_.Key(static_cast<uint8_t>(turn)); }
+  void Read(RaceRecord& race) { history_.ReadRace(race); }
+  void Read(PlanetRecord& planet) { history_.ReadPlanet(planet); }
 
  private:
   BinHistory& history_;
   TurnUnwrapper unwrap_;
-  bool peeked_ = false;
-  uint8_t turn_ = 0;
-  int64_t key_ = 0;
-  RaceRecord race_;
-};
-
-class PlanetStream {
- public:
-  PlanetStream(BinHistory& history, bool wanted)
-      : history_(history), wanted_(wanted) {}
-  bool HasRow() {
-    if (!wanted_ || !history_.HasPlanet()) return false;
-    if (!peeked_) {
-      turn_ = history_.NextPlanetTurn();
-      key_ = unwrap_.Key(turn_);
-      peeked_ = true;
-    }
-    return true;
-  }
-  int64_t Key() const { return key_; }
-  int16_t Turn() const { return turn_; }
-  void Deliver(HistorySink& sink) {
-    history_.ReadPlanet(planet_);
-    peeked_ = false;
-    sink.Planet(planet_);
-  }
-
- private:
-  BinHistory& history_;
-  bool wanted_;
-  TurnUnwrapper unwrap_;
-  bool peeked_ = false;
-  uint8_t turn_ = 0;
-  int64_t key_ = 0;
-  PlanetRecord planet_;
 };
 
 }  // namespace
 
-void ReadBinHistory(BinHistory& history, HistorySink& sink) {
-  RaceStream races(history);
-  PlanetStream planets(history, sink.WantsPlanets());
-  MergeTurnBlocks(races, planets, sink);
-  if (sink.WantsShipTypes()) {
+void ReadBinHistory(BinHistory& history, const ReadPlan& plan,
+                    HistorySink& sink) {
+  BinRows<true> race_rows(history);
+  BinRows<false> planet_rows(history);
+  TurnRows<BinRows<true>, RaceRecord> races(race_rows);
+  TurnRows<BinRows<false>, PlanetRecord> planets(
+      planet_rows, plan.planets != ReadPlan::Planets::kNone);
+  MergeTurnBlocks(races, planets, plan.planets, sink);
+  if (plan.ship_types) {
     ShipTypeRecord ship_type;
     while (history.HasShipType()) {
       history.ReadShipType(ship_type);

@@ -106,10 +106,11 @@ class BinHistory {
 // Reads the whole history into `sink`: the races and the planets merged
 // into turn blocks by their turn bytes (see records/turn_merge.h; a turn
 // byte that falls by more than 128 has passed 255 and counts as later),
-// then the ship types, then End. For a sink that does not want planets
-// "planets.bin" is not read; for one that takes no ship types
+// then the ship types, then End. With a plan that does not look at planets
+// "planets.bin" is not read; with one that takes no ship types
 // "shiptype.bin" is not read. The caller closes the history.
-void ReadBinHistory(BinHistory& history, HistorySink& sink);
+void ReadBinHistory(BinHistory& history, const ReadPlan& plan,
+                    HistorySink& sink);
 
 }  // namespace annals
 

@@ -2,28 +2,30 @@
 
 namespace annals {
 
-void ReadGchHistory(GchHistory& history, HistorySink& sink) {
+void ReadGchHistory(GchHistory& history, const ReadPlan& plan,
+                    HistorySink& sink) {
   ShortString game_name;
   ShortString race_name;
   history.ReadString(game_name);
   history.ReadString(race_name);
   sink.Names(game_name, race_name);
 
-  const bool wants_planets = sink.WantsPlanets();
   RaceRecord race;
   PlanetRecord planet;
   const int16_t turns = history.ReadInteger();
   for (int16_t block = 0; block < turns; ++block) {
     sink.Turn(history.ReadInteger());
     const int16_t planets = history.ReadInteger();
-    if (wants_planets) {
+    if (plan.planets == ReadPlan::Planets::kRecords) {
       for (int16_t i = 0; i < planets; ++i) {
         history.ReadPlanet(planet);
         sink.Planet(planet);
       }
     } else {
       for (int16_t i = 0; i < planets; ++i) history.SkipPlanet();
-      if (planets > 0) sink.PassedPlanets(planets);
+    }
+    if (plan.planets != ReadPlan::Planets::kNone) {
+      sink.PlanetCount(planets < 0 ? 0 : planets);
     }
     sink.BeginRaces();
     const int16_t races = history.ReadInteger();
@@ -32,7 +34,7 @@ void ReadGchHistory(GchHistory& history, HistorySink& sink) {
       sink.Race(race);
     }
   }
-  if (sink.WantsShipTypes()) {
+  if (plan.ship_types) {
     ShipTypeRecord ship_type;
     const int16_t ship_types = history.ReadInteger();
     for (int16_t i = 0; i < ship_types; ++i) {

@@ -11,11 +11,12 @@
 namespace annals {
 
 // Reads `history`, open for reading and positioned after its header, to its
-// end. Planets are passed over without being decoded for a sink that does
-// not want them, and nothing after the last turn block is read for one that
-// takes no ship types. A damaged file ends the program as the value
-// operations end it, before End.
-void ReadGchHistory(GchHistory& history, HistorySink& sink);
+// end. Planets are passed over without being decoded for a plan that does
+// not take their records, and nothing after the last turn block is read
+// for one that takes no ship types. A damaged file ends the program as the
+// value operations end it, before End.
+void ReadGchHistory(GchHistory& history, const ReadPlan& plan,
+                    HistorySink& sink);
 
 }  // namespace annals
 

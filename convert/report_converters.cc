@@ -33,7 +33,8 @@ void CreateReport(TxtHistory& report, std::string_view target,
 template <typename History>
 int ConvertToReport(std::span<const std::string> args,
                     std::string_view program_name, std::string_view usage,
-                    OutStream& out, void (*read)(History&, HistorySink&)) {
+                    OutStream& out,
+                    void (*read)(History&, const ReadPlan&, HistorySink&)) {
   auto arguments = ReadConverterArguments(args, program_name, usage, out);
   if (!arguments) return kExitFailure;
 
@@ -42,7 +43,7 @@ int ConvertToReport(std::span<const std::string> args,
   TxtHistory report;
   CreateReport(report, arguments->target, history.FileName(), out);
   ReportWriter writer(report);
-  read(history, writer);
+  read(history, ReadPlan{}, writer);
   report.Close();
   history.Close();
   return 0;

@@ -122,7 +122,8 @@ std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables, OutStream& out) {
 }
 
 void ReadTurnBlocks(HistoryTables& tables, std::span<const TurnBlock> blocks,
-                    BlockOrder order, int32_t ship_types, HistorySink& sink) {
+                    BlockOrder order, int32_t ship_types, const ReadPlan& plan,
+                    HistorySink& sink) {
   RaceRecord race;
   PlanetRecord planet;
   auto races = [&](const TurnBlock& block) {
@@ -134,21 +135,23 @@ void ReadTurnBlocks(HistoryTables& tables, std::span<const TurnBlock> blocks,
           sink.Race(race);
         });
   };
-  const bool planet_details = sink.WantsPlanetDetails();
-  const bool wants_planets = sink.WantsPlanets();
   auto planets = [&](const TurnBlock& block) {
-    if (!wants_planets) return sink.PassedPlanets(block.planets);
+    if (plan.planets == ReadPlan::Planets::kNone) return;
+    if (plan.planets == ReadPlan::Planets::kCounted) {
+      return sink.PlanetCount(block.planets);
+    }
     DeliverTurnRows(
         tables.PlanetTable, block.turn, block.planets,
         [&] { return tables.PeekPlanetTurn(); },
         [&] {
-          if (planet_details) {
+          if (plan.planet_details) {
             tables.ReadPlanet(planet);
           } else {
             tables.ReadPlanetWithoutDetails(planet);
           }
           sink.Planet(planet);
         });
+    sink.PlanetCount(block.planets);
   };
   tables.RaceTable.First();
   tables.PlanetTable.First();
@@ -164,7 +167,7 @@ void ReadTurnBlocks(HistoryTables& tables, std::span<const TurnBlock> blocks,
       planets(block);
     }
   }
-  if (sink.WantsShipTypes()) {
+  if (plan.ship_types) {
     DbfTable& table = tables.ShipTypeTable;
     ShipTypeRecord ship_type;
     int32_t delivered = 0;

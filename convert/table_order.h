@@ -58,14 +58,15 @@ std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables, OutStream& out);
 // being written.
 enum class BlockOrder { kPlanetsFirst, kRacesFirst };
 
-// The second pass. For a sink that wants no planets the planet table is
-// not read again: the sink is told each block's count of them with
-// PassedPlanets where they would come. `ship_types` is the number of rows of
-// "shiptypes.dbf" found before the first pass (0 when it is missing); they are
-// read only for a sink that wants them, and a table that then holds another
-// number ends the run.
+// The second pass, as `plan` says. With a plan that only counts planets the
+// planet table is not read again: the sink is told each block's count of
+// them (PlanetCount) where they would come. `ship_types` is the number of
+// rows of "shiptypes.dbf" found before the first pass (0 when it is
+// missing); they are read only when the plan takes them, and a table that
+// then holds another number ends the run.
 void ReadTurnBlocks(HistoryTables& tables, std::span<const TurnBlock> blocks,
-                    BlockOrder order, int32_t ship_types, HistorySink& sink);
+                    BlockOrder order, int32_t ship_types, const ReadPlan& plan,
+                    HistorySink& sink);
 
 }  // namespace annals
 

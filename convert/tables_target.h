@@ -30,7 +30,8 @@ void CreateTablesFrom(HistoryTables& tables, std::string_view directory_path,
 template <typename History>
 int ConvertToTables(std::span<const std::string> args,
                     std::string_view program_name, std::string_view usage,
-                    OutStream& out, void (*read)(History&, HistorySink&)) {
+                    OutStream& out,
+                    void (*read)(History&, const ReadPlan&, HistorySink&)) {
   auto arguments = ReadConverterArguments(args, program_name, usage, out);
   if (!arguments) return kExitFailure;
 
@@ -42,7 +43,7 @@ int ConvertToTables(std::span<const std::string> args,
   CreateTablesFrom(tables, arguments->target, history.FileName(), page);
 
   TableWriter writer(tables);
-  read(history, writer);
+  read(history, ReadPlan{}, writer);
   CloseTables(tables);
   history.Close();
   return 0;

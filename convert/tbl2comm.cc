@@ -80,7 +80,8 @@ int Tbl2CommMain(std::span<const std::string> args, OutStream& out) {
   CheckHistoryCount(ship_types, "rows in " + tables.ShipTypeTable.Name());
   std::vector<TurnBlock> blocks = CountTurnBlocks(tables, out);
   GchWriter writer(history, blocks, ship_types);
-  ReadTurnBlocks(tables, blocks, BlockOrder::kPlanetsFirst, ship_types, writer);
+  ReadTurnBlocks(tables, blocks, BlockOrder::kPlanetsFirst, ship_types,
+                 ReadPlan{}, writer);
 
   history.Close();
   CloseTables(tables);

@@ -42,9 +42,10 @@ class GvhWriter final : public HistorySink {
     history_.WriteInt16(static_cast<int16_t>(blocks_.size()));
   }
 
-  bool WantsShipTypes() const override { return false; }
-  bool WantsPlanets() const override { return planets_ == nullptr; }
-  void PassedPlanets(int32_t count) override {
+  // The count of a block's planets: with the records kept aside, they are
+  // copied from there now.
+  void PlanetCount(int32_t count) override {
+    if (planets_ == nullptr) return;
     WritePlanetCount();
     uint8_t records[64 * kGvhPlanetRecordSize];
     for (int32_t left = count; left > 0;) {
@@ -55,7 +56,6 @@ class GvhWriter final : public HistorySink {
       left -= n;
     }
   }
-  bool WantsPlanetDetails() const override { return false; }
   void Turn(int16_t turn) override {
     WritePlanetCount();  // of a block before that held no planets
     block_ = &blocks_[next_block_++];
@@ -238,7 +238,13 @@ int Tbl2ViewMain(std::span<const std::string> args, OutStream& out) {
   if (!spooled) spool.Close();
   history.WriteTables();
   GvhWriter writer(history, blocks, spooled ? &spool : nullptr, history_name);
-  ReadTurnBlocks(tables, blocks, BlockOrder::kRacesFirst, 0, writer);
+  // Of a planet only what a GalaxyView file keeps; no ship types.
+  ReadPlan plan;
+  plan.planets =
+      spooled ? ReadPlan::Planets::kCounted : ReadPlan::Planets::kRecords;
+  plan.planet_details = false;
+  plan.ship_types = false;
+  ReadTurnBlocks(tables, blocks, BlockOrder::kRacesFirst, 0, plan, writer);
 
   history.Close();
   CloseTables(tables);

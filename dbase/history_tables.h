@@ -132,7 +132,7 @@ class HistoryTables {
   void ReadRace(RaceRecord& race);
   void ReadPlanet(PlanetRecord& planet);
   // The same but for the values a GalaxyView file does not keep (see
-  // HistorySink::WantsPlanetDetails), which are left as they were.
+  // ReadPlan::planet_details), which are left as they were.
   void ReadPlanetWithoutDetails(PlanetRecord& planet);
   // The same, unless the row has a place read before (PlaceReadBefore),
   // a turn of 0 or more, and in every cell that read takes the bytes of

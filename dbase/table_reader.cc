@@ -6,67 +6,32 @@
 namespace annals {
 namespace {
 
-class RaceRows {
+// The rows of the race or the planet table, as a source of TurnRows: a
+// row whose turn cell cannot be read is passed over.
+template <bool kRaces>
+class TableRows {
  public:
-  explicit RaceRows(HistoryTables& tables) : tables_(tables) {
-    tables_.RaceTable.First();
-  }
-  bool HasRow() {
-    if (peeked_) return true;
-    while (!tables_.RaceTable.AtEnd()) {
-      turn_ = tables_.PeekRaceTurn();
-      peeked_ = turn_ >= 0;
-      if (peeked_) return true;
-      tables_.RaceTable.Next();
+  explicit TableRows(HistoryTables& tables) : tables_(tables) {}
+  bool Peek(int16_t* turn) {
+    DbfTable& table = kRaces ? tables_.RaceTable : tables_.PlanetTable;
+    if (!started_) {
+      table.First();
+      started_ = true;
+    }
+    while (!table.AtEnd()) {
+      *turn = kRaces ? tables_.PeekRaceTurn() : tables_.PeekPlanetTurn();
+      if (*turn >= 0) return true;
+      table.Next();
     }
     return false;
   }
-  int64_t Key() const { return turn_; }
-  int16_t Turn() const { return turn_; }
-  void Deliver(HistorySink& sink) {
-    tables_.ReadRace(race_);
-    peeked_ = false;
-    sink.Race(race_);
-  }
+  int64_t Key(int16_t turn) { return turn; }
+  void Read(RaceRecord& race) { tables_.ReadRace(race); }
+  void Read(PlanetRecord& planet) { tables_.ReadPlanet(planet); }
 
  private:
   HistoryTables& tables_;
-  bool peeked_ = false;  // the current row's turn is in turn_
-  int16_t turn_ = 0;
-  RaceRecord race_;
-};
-
-class PlanetRows {
- public:
-  PlanetRows(HistoryTables& tables, bool wanted)
-      : tables_(tables), wanted_(wanted) {
-    if (wanted_) tables_.PlanetTable.First();
-  }
-  bool HasRow() {
-    if (peeked_) return true;
-    if (!wanted_) return false;
-    while (!tables_.PlanetTable.AtEnd()) {
-      turn_ = tables_.PeekPlanetTurn();
-      peeked_ = turn_ >= 0;
-      if (peeked_) return true;
-      tables_.PlanetTable.Next();
-    }
-    return false;
-  }
-  int64_t Key() const { return turn_; }
-  int16_t Turn() const { return turn_; }
-  void Deliver(HistorySink& sink) {
-    tables_.ReadPlanet(planet_);
-    peeked_ = false;
-    sink.Planet(planet_);
-  }
-
- private:
-  HistoryTables& tables_;
-  bool wanted_;
-  bool peeked_ = false;
-  int16_t turn_ = 0;
-  PlanetRecord planet_;
+  bool started_ = false;
 };
 
 }  // namespace
@@ -78,12 +43,16 @@ void OpenHistoryTables(HistoryTables& tables, std::string_view path) {
   }
 }
 
-void ReadTableHistory(HistoryTables& tables, HistorySink& sink) {
-  RaceRows races(tables);
-  PlanetRows planets(tables, sink.WantsPlanets());
-  MergeTurnBlocks(races, planets, sink);
+void ReadTableHistory(HistoryTables& tables, const ReadPlan& plan,
+                      HistorySink& sink) {
+  TableRows<true> race_rows(tables);
+  TableRows<false> planet_rows(tables);
+  TurnRows<TableRows<true>, RaceRecord> races(race_rows);
+  TurnRows<TableRows<false>, PlanetRecord> planets(
+      planet_rows, plan.planets != ReadPlan::Planets::kNone);
+  MergeTurnBlocks(races, planets, plan.planets, sink);
   DbfTable& ship_types = tables.ShipTypeTable;
-  if (sink.WantsShipTypes() && ship_types.IsOpen()) {
+  if (plan.ship_types && ship_types.IsOpen()) {
     ShipTypeRecord ship_type;
     for (ship_types.First(); !ship_types.AtEnd();) {
       tables.ReadShipType(ship_type);

@@ -28,9 +28,10 @@ namespace annals {
 void OpenHistoryTables(HistoryTables& tables, std::string_view path);
 
 // Reads the tables, opened for reading, from their first rows to their
-// ends. A sink that does not want planets gets no planet rows and no
+// ends. A plan that does not look at planets gives no planet rows and no
 // blocks made only of them.
-void ReadTableHistory(HistoryTables& tables, HistorySink& sink);
+void ReadTableHistory(HistoryTables& tables, const ReadPlan& plan,
+                      HistorySink& sink);
 
 }  // namespace annals
 

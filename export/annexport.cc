@@ -101,43 +101,6 @@ class StreamTarget final : public ByteTarget {
   OutStream& out_;
 };
 
-// Both sinks of one reading: the rows and the summary.
-class TeeSink : public HistorySink {
- public:
-  TeeSink(HistorySink& a, HistorySink& b) : a_(a), b_(b) {}
-  void Names(std::string_view game, std::string_view race) override {
-    a_.Names(game, race);
-    b_.Names(game, race);
-  }
-  void Turn(int16_t turn) override {
-    a_.Turn(turn);
-    b_.Turn(turn);
-  }
-  bool WantsPlanets() const override {
-    return a_.WantsPlanets() || b_.WantsPlanets();
-  }
-  void Planet(const PlanetRecord& planet) override {
-    a_.Planet(planet);
-    b_.Planet(planet);
-  }
-  void Race(const RaceRecord& race) override {
-    a_.Race(race);
-    b_.Race(race);
-  }
-  void ShipType(const ShipTypeRecord& ship_type) override {
-    a_.ShipType(ship_type);
-    b_.ShipType(ship_type);
-  }
-  void End() override {
-    a_.End();
-    b_.End();
-  }
-
- private:
-  HistorySink& a_;
-  HistorySink& b_;
-};
-
 bool IsFolder(std::string_view path) {
   struct stat st;
   return ::stat(HostPathForReading(path).c_str(), &st) == 0 &&
@@ -319,7 +282,8 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
     SqliteWriter database(*request.target, precision);
     ExportSink rows(source->form, names, database, wanted);
     TeeSink both(rows, summary);
-    if (!ReadSource(kProgram, err, *source, both, summary)) return kExitFailure;
+    if (!ReadSource(kProgram, err, *source, ReadPlan{}, both, summary))
+      return kExitFailure;
     database.Commit(summary, *source, names);
     GiveNameHint(kProgram, err, names);
     return 0;
@@ -384,7 +348,7 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
                            request.bom, precision, targets);
     ExportSink rows(source->form, names, writer, wanted);
     TeeSink both(rows, summary);
-    ok = ReadSource(kProgram, err, *source, both, summary);
+    ok = ReadSource(kProgram, err, *source, ReadPlan{}, both, summary);
     if (ok) writer.Finish();
   } else {
     ByteTarget* target =
@@ -392,7 +356,7 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
     JsonLinesWriter writer(precision, *target, !request.table);
     ExportSink rows(source->form, names, writer, wanted);
     TeeSink both(rows, summary);
-    ok = ReadSource(kProgram, err, *source, both, summary);
+    ok = ReadSource(kProgram, err, *source, ReadPlan{}, both, summary);
     if (ok) writer.Finish();
   }
   if (!ok) return kExitFailure;

@@ -17,10 +17,6 @@ ExportSink::ExportSink(HistoryForm form, NameDecoder& names, RowWriter& writer,
       writer_(writer),
       wanted_(wanted) {}
 
-bool ExportSink::WantsPlanets() const {
-  return (wanted_ & Bit(RecordTable::kPlanets)) != 0;
-}
-
 void ExportSink::Name(std::string_view bytes) {
   name_.clear();
   names_.Decode(bytes, name_);

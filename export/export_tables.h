@@ -46,7 +46,6 @@ class ExportSink : public HistorySink {
              unsigned wanted);
 
   void Turn(int16_t turn) override { turn_ = turn; }
-  bool WantsPlanets() const override;
   void Planet(const PlanetRecord& planet) override;
   void Race(const RaceRecord& race) override;
   void ShipType(const ShipTypeRecord& ship_type) override;

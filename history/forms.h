@@ -49,10 +49,10 @@ struct FormFacts {
   // on, so that a map may be drawn from them.
   bool planets_agreed;
   RealPrecision precision;  // of its reals as stored
-  // Whether its reader, for a sink that declines planets, passes over them
-  // checking all that reading them checks and tells the sink how many
-  // (HistorySink::PassedPlanets).
-  bool passes_planet_counts;
+  // Whether its reader, passing over planets (ReadPlan::Planets::kCounted),
+  // checks all that reading them checks, so that a plan that only counts
+  // them finds the same damage.
+  bool checks_passed_planets;
   // The file a folder stands for ("gcomm.his"), for the history files;
   // empty for the others.
   std::string_view default_file;

@@ -12,20 +12,20 @@
 
 namespace annals {
 
-void ReadHistory(HistoryForm form, std::string_view path, HistorySink& sink,
-                 CutRecords cut) {
+void ReadHistory(HistoryForm form, std::string_view path, const ReadPlan& plan,
+                 HistorySink& sink, CutRecords cut) {
   switch (form) {
     case HistoryForm::kGch: {
       GchHistory history;
       history.OpenRead(path);
-      ReadGchHistory(history, sink);
+      ReadGchHistory(history, plan, sink);
       history.Close();
       return;
     }
     case HistoryForm::kGvh: {
       GvhHistory history;
       history.OpenRead(path);
-      ReadGvhHistory(history, sink);
+      ReadGvhHistory(history, plan, sink);
       history.Close();
       return;
     }
@@ -33,7 +33,7 @@ void ReadHistory(HistoryForm form, std::string_view path, HistorySink& sink,
       HistoryTables tables;
       OpenHistoryTables(tables, path);
       if (cut == CutRecords::kRefused) tables.RequireWholeRecords();
-      ReadTableHistory(tables, sink);
+      ReadTableHistory(tables, plan, sink);
       tables.Close();
       return;
     }
@@ -42,13 +42,13 @@ void ReadHistory(HistoryForm form, std::string_view path, HistorySink& sink,
       // the lister's business; the files close with the object.
       BinHistory history(path);
       if (cut == CutRecords::kRefused) history.RequireWholeRecords();
-      ReadBinHistory(history, sink);
+      ReadBinHistory(history, plan, sink);
       return;
     }
     case HistoryForm::kTxt: {
       TxtHistory text;
       text.OpenRead(path);
-      ReadTxtHistory(text, sink, cut == CutRecords::kRefused);
+      ReadTxtHistory(text, plan, sink, cut == CutRecords::kRefused);
       text.Close();
       return;
     }

@@ -25,10 +25,10 @@ enum class CutRecords {
 };
 
 // Reads the whole history at `path` (a file, or for dbf and bin a folder;
-// DOS-style paths and case-blind lookup as everywhere) into `sink`. Errors
-// end the program as the form's reader ends it.
-void ReadHistory(HistoryForm form, std::string_view path, HistorySink& sink,
-                 CutRecords cut = CutRecords::kDropped);
+// DOS-style paths and case-blind lookup as everywhere) into `sink`, as
+// `plan` says. Errors end the program as the form's reader ends it.
+void ReadHistory(HistoryForm form, std::string_view path, const ReadPlan& plan,
+                 HistorySink& sink, CutRecords cut = CutRecords::kDropped);
 
 }  // namespace annals
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -33,8 +34,6 @@ std::string Centi(const ExtendedReal& x) {
 // compared hold alike.
 class TraceSink : public HistorySink {
  public:
-  bool wants_planets = true;
-  bool wants_ship_types = true;
   std::vector<std::string> lines;
 
   void Names(std::string_view game, std::string_view race) override {
@@ -43,8 +42,9 @@ class TraceSink : public HistorySink {
   void Turn(int16_t turn) override {
     lines.push_back("T " + std::to_string(turn));
   }
-  bool WantsPlanets() const override { return wants_planets; }
-  bool WantsShipTypes() const override { return wants_ship_types; }
+  void PlanetCount(int32_t count) override {
+    lines.push_back("C " + std::to_string(count));
+  }
   void Race(const RaceRecord& r) override {
     lines.push_back("R " + r.Name.Str() + " " + Centi(r.Drive) + " " +
                     Centi(r.Weapons) + " " + Centi(r.Shields) + " " +
@@ -79,13 +79,45 @@ std::vector<std::string> Only(const std::vector<std::string>& lines,
   return kept;
 }
 
+TraceSink Read(HistoryForm form, const std::string& path, ReadPlan plan) {
+  TraceSink sink;
+  ReadHistory(form, path, plan, sink);
+  return sink;
+}
+
 TraceSink Read(HistoryForm form, const std::string& path, bool planets = true,
                bool ship_types = true) {
-  TraceSink sink;
-  sink.wants_planets = planets;
-  sink.wants_ship_types = ship_types;
-  ReadHistory(form, path, sink);
-  return sink;
+  ReadPlan plan;
+  if (!planets) plan.planets = ReadPlan::Planets::kNone;
+  plan.ship_types = ship_types;
+  return Read(form, path, plan);
+}
+
+// Per block, the planets handed over (P lines) and its counts (C lines):
+// "3:12/12" for a block of turn 3 with 12 of each, "3:0/" for one without
+// a count.
+std::vector<std::string> BlockCounts(const std::vector<std::string>& lines) {
+  std::vector<std::string> blocks;
+  int planets = 0;
+  std::string counts;
+  auto close = [&] {
+    if (!blocks.empty()) {
+      blocks.back() += std::to_string(planets) + "/" + counts;
+    }
+  };
+  for (const std::string& line : lines) {
+    if (line[0] == 'T' || line[0] == 'E') {
+      close();
+      if (line[0] == 'T') blocks.push_back(line.substr(2) + ":");
+      planets = 0;
+      counts.clear();
+    } else if (line[0] == 'P') {
+      ++planets;
+    } else if (line[0] == 'C') {
+      counts += line.substr(2);
+    }
+  }
+  return blocks;
 }
 
 // The sample game in all five forms, made by the suite's converters.
@@ -149,7 +181,8 @@ TEST_F(SampleGame, ShipTypesComeAfterTheTurns) {
   EXPECT_EQ(Only(Read(HistoryForm::kDbf, tables()).lines, "SE"), ship_types);
   EXPECT_EQ(Only(Read(HistoryForm::kBin, bin()).lines, "SE"), ship_types);
   std::vector<std::string> dbf = Read(HistoryForm::kDbf, tables()).lines;
-  EXPECT_EQ(dbf[dbf.size() - 6][0], 'P');
+  EXPECT_EQ(dbf[dbf.size() - 6][0], 'C');
+  EXPECT_EQ(dbf[dbf.size() - 7][0], 'P');
 }
 
 TEST_F(SampleGame, NamesComeFromTheFormsThatHoldThem) {
@@ -169,6 +202,31 @@ TEST_F(SampleGame, ASinkWithoutPlanetsGetsTheSameRaces) {
     SCOPED_TRACE(HistoryFormWord(form));
     EXPECT_EQ(Read(form, path, false).lines,
               Only(Read(form, path).lines, "TRSE"));
+  }
+}
+
+TEST_F(SampleGame, EveryFormCountsThePlanetsOfEveryBlock) {
+  ReadPlan counted;
+  counted.planets = ReadPlan::Planets::kCounted;
+  for (auto [form, path] : {std::pair{HistoryForm::kGch, gch()},
+                            {HistoryForm::kDbf, tables()},
+                            {HistoryForm::kBin, bin()},
+                            {HistoryForm::kGvh, gvh()},
+                            {HistoryForm::kTxt, txt()}}) {
+    SCOPED_TRACE(HistoryFormWord(form));
+    std::vector<std::string> records = Read(form, path).lines;
+    // One count a block, of the planets handed over (none from reports).
+    std::vector<std::string> blocks = BlockCounts(records);
+    ASSERT_FALSE(blocks.empty());
+    for (const std::string& block : blocks) {
+      std::string planets = block.substr(block.find(':') + 1);
+      planets = planets.substr(0, planets.find('/'));
+      EXPECT_EQ(block,
+                block.substr(0, block.find(':') + 1) + planets + "/" + planets);
+      EXPECT_EQ(planets, form == HistoryForm::kTxt ? "0" : "12");
+    }
+    // Passed over, the same counts where the records were.
+    EXPECT_EQ(Read(form, path, counted).lines, Only(records, "TRCSE"));
   }
 }
 
@@ -222,8 +280,9 @@ TEST(TableHistory, RowsOutOfTurnOrderMakeBlocksInRowOrder) {
   for (const std::string& line : Read(HistoryForm::kDbf, dir.File("")).lines) {
     got.push_back(line.substr(0, line.find(' ', 2)));
   }
-  EXPECT_EQ(got, (std::vector<std::string>{"T 4", "P Four", "T 5", "R Five",
-                                           "P Five", "T 3", "R Three", "E"}));
+  EXPECT_EQ(got, (std::vector<std::string>{"T 4", "P Four", "C 1", "T 5",
+                                           "R Five", "P Five", "C 1", "T 3",
+                                           "R Three", "C 0", "E"}));
 }
 
 }  // namespace

@@ -114,8 +114,14 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out,
     }
   }
 
-  HistorySummary summary(Facts(found->form).passes_planet_counts);
-  if (!ReadSource(kProgram, err, *found, summary, summary)) {
+  // The summary only counts planets: passed over where that finds the
+  // same damage as reading them.
+  HistorySummary summary;
+  ReadPlan plan;
+  if (Facts(found->form).checks_passed_planets) {
+    plan.planets = ReadPlan::Planets::kCounted;
+  }
+  if (!ReadSource(kProgram, err, *found, plan, summary, summary)) {
     return kExitFailure;
   }
   const std::string facts = json ? SummaryJson(summary, *found, names)

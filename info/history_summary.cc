@@ -42,9 +42,8 @@ bool AddTurn(std::vector<TurnRange>& ranges, int32_t turn) {
 
 }  // namespace
 
-HistorySummary::HistorySummary(bool planets_passed)
-    : planets_passed_(planets_passed),
-      races_per_turn_(new int32_t[kTurnSlots]()),
+HistorySummary::HistorySummary()
+    : races_per_turn_(new int32_t[kTurnSlots]()),
       planets_per_turn_(new int32_t[kTurnSlots]()),
       seen_(kTurnSlots, false) {}
 
@@ -58,18 +57,24 @@ void HistorySummary::Names(std::string_view game_name,
 
 void HistorySummary::Turn(int16_t turn) {
   in_turn_ = true;
+  block_planets_ = 0;
   turn_ = turn;
   seen_[Slot(turn)] = true;
 }
 
 void HistorySummary::Planet(const PlanetRecord&) {
+  ++block_planets_;
   ++planet_records_;
   ++planets_per_turn_[Slot(turn_)];
 }
 
-void HistorySummary::PassedPlanets(int32_t count) {
-  planet_records_ += count;
-  planets_per_turn_[Slot(turn_)] += count;
+void HistorySummary::PlanetCount(int32_t count) {
+  // The planets of the block not handed over, passed over by the plan.
+  const int32_t passed = count - block_planets_;
+  block_planets_ = count;
+  if (passed <= 0) return;
+  planet_records_ += passed;
+  planets_per_turn_[Slot(turn_)] += passed;
 }
 
 void HistorySummary::Race(const RaceRecord& race) {

@@ -39,20 +39,18 @@ struct RaceSpan {
 
 class HistorySummary : public HistorySink {
  public:
-  HistorySummary() : HistorySummary(false) {}
-  // With `planets_passed`, the summary declines the planets and counts
-  // those the reader passes over: for the forms whose readers count them
-  // (FormFacts::passes_planet_counts), which then need not decode a planet.
-  explicit HistorySummary(bool planets_passed);
+  // Planets are counted as they come and by each block's count, so that
+  // the summary may be read with a plan that passes over them
+  // (ReadPlan::Planets::kCounted).
+  HistorySummary();
   ~HistorySummary();
   HistorySummary(const HistorySummary&) = delete;
   HistorySummary& operator=(const HistorySummary&) = delete;
 
   void Names(std::string_view game_name, std::string_view race_name) override;
   void Turn(int16_t turn) override;
-  bool WantsPlanets() const override { return !planets_passed_; }
   void Planet(const PlanetRecord& planet) override;
-  void PassedPlanets(int32_t count) override;
+  void PlanetCount(int32_t count) override;
   void Race(const RaceRecord& race) override;
   void ShipType(const ShipTypeRecord& ship_type) override;
   // Counts the turns: the facts below are known from here on.
@@ -103,7 +101,7 @@ class HistorySummary : public HistorySink {
   std::optional<std::string> game_name_;
   std::optional<std::string> race_name_;
   bool complete_ = false;
-  bool planets_passed_ = false;
+  int32_t block_planets_ = 0;  // planets handed over in this block
   bool in_turn_ = false;
   int16_t turn_ = 0;
   // Races and planets per turn number; a turn is seen when its slot of

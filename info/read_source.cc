@@ -47,11 +47,11 @@ NameDecoder ChooseNames(std::string_view program, OutStream& err,
 }
 
 bool ReadSource(std::string_view program, OutStream& err,
-                const HistorySourcePath& source, HistorySink& sink,
-                const HistorySummary& progress) {
+                const HistorySourcePath& source, const ReadPlan& plan,
+                HistorySink& sink, const HistorySummary& progress) {
   std::string line;
   try {
-    ReadHistory(source.form, source.path, sink, CutRecords::kRefused);
+    ReadHistory(source.form, source.path, plan, sink, CutRecords::kRefused);
     return true;
   } catch (const FatalError& error) {
     line = error.Line();

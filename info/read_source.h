@@ -44,8 +44,8 @@ NameDecoder ChooseNames(std::string_view program, OutStream& err,
 // at gcomm.his, offset 812. (read as far as turn 17, 2301 records)").
 // `progress`, a summary fed by the same reading, says how far it got.
 bool ReadSource(std::string_view program, OutStream& err,
-                const HistorySourcePath& source, HistorySink& sink,
-                const HistorySummary& progress);
+                const HistorySourcePath& source, const ReadPlan& plan,
+                HistorySink& sink, const HistorySummary& progress);
 
 // The hint of the decoder, when it has one, on `err`.
 void GiveNameHint(std::string_view program, OutStream& err, NameDecoder& names);

@@ -8,7 +8,8 @@
 // it.
 //
 // Order of calls for one history:
-//   Names?  { Turn  Planet*  BeginRaces  Race*  Planet* }*  ShipType*  End
+//   Names?  { Turn  Planet*  PlanetCount  BeginRaces  Race*
+//          | Turn  BeginRaces  Race*  Planet*  PlanetCount }*  ShipType*  End
 // - Names comes once, first, from forms that hold the game's name and the
 //   player's race (the Communicator file; text reports give them with each
 //   title line, so there it comes again with each turn).
@@ -25,21 +26,14 @@
 // - End comes once, after the last record, only when the whole source was
 //   read; a damaged source ends the program through its fatal error before
 //   End, so a sink never takes a partial history for a whole one.
-// A sink that does not look at planets says so: readers that can pass over
-// planet records without decoding them then do (the lister's fast path).
-// A reader that passes over planets this way, checking them as reading
-// them would, tells the sink how many with PassedPlanets (the
-// Communicator file's), so that a sink that only counts planets can
-// decline them (the summary).
-// A sink that keeps of a planet only what a GalaxyView file keeps (its
-// name, owner, place, size, resources, population and industry) says so
-// with WantsPlanetDetails: a reader that reads values one by one (the
-// tables') may then leave the ID, production, capital, materials and
-// colonists of the record as they were.
-// A sink that takes no ship types says so too: the readers then stop after
-// the last turn block and call End there, without reading what follows
-// (the lister, which never looked at the ship types of a Communicator
-// file).
+// - PlanetCount comes once in every block, from every reader, after the
+//   block's last planet (where its planets would come, when it has none):
+//   the number of planet records the block holds, whether they were handed
+//   over or passed over; only a plan that does not look at planets
+//   (ReadPlan::Planets::kNone) goes without it. A sink that only counts
+//   planets can then be read with a plan that passes over them.
+// What is read is the caller's choice, given to the reader as a ReadPlan;
+// a sink takes what comes.
 
 #include <cstdint>
 #include <string_view>
@@ -48,6 +42,27 @@
 
 namespace annals {
 
+// What a reader reads of a history, beyond the turns and the races.
+struct ReadPlan {
+  enum class Planets {
+    kRecords,  // every planet handed over (Planet), and each block's count
+    kCounted,  // passed over, only each block's count given (checked where
+               // the form's reader can without decoding them:
+               // FormFacts::checks_passed_planets)
+    kNone,     // not looked at: no Planet, no PlanetCount
+  };
+  Planets planets = Planets::kRecords;
+  // Every value of a planet. Without them, a reader that reads values one
+  // by one (the tables') may give only what a GalaxyView file keeps (its
+  // name, owner, place, size, resources, population and industry) and
+  // leave the ID, production, capital, materials and colonists of the
+  // record as they were.
+  bool planet_details = true;
+  // The ship types. Without them, readers stop after the last turn block
+  // and call End there, without reading what follows.
+  bool ship_types = true;
+};
+
 class HistorySink {
  public:
   virtual void Names(std::string_view game_name, std::string_view race_name) {
@@ -55,19 +70,58 @@ class HistorySink {
     (void)race_name;
   }
   virtual void Turn(int16_t turn) { (void)turn; }
-  virtual bool WantsPlanets() const { return true; }
-  virtual bool WantsPlanetDetails() const { return true; }
   virtual void BeginRaces() {}
   virtual void Planet(const PlanetRecord& planet) { (void)planet; }
-  virtual void PassedPlanets(int32_t count) { (void)count; }
+  virtual void PlanetCount(int32_t count) { (void)count; }
   virtual void Race(const RaceRecord& race) { (void)race; }
-  virtual bool WantsShipTypes() const { return true; }
   virtual void ShipType(const ShipTypeRecord& ship_type) { (void)ship_type; }
   virtual void End() {}
 
  protected:
   HistorySink() = default;
   ~HistorySink() = default;
+};
+
+// Hands every call to two sinks, the first first.
+class TeeSink final : public HistorySink {
+ public:
+  TeeSink(HistorySink& a, HistorySink& b) : a_(a), b_(b) {}
+  void Names(std::string_view game_name, std::string_view race_name) override {
+    a_.Names(game_name, race_name);
+    b_.Names(game_name, race_name);
+  }
+  void Turn(int16_t turn) override {
+    a_.Turn(turn);
+    b_.Turn(turn);
+  }
+  void BeginRaces() override {
+    a_.BeginRaces();
+    b_.BeginRaces();
+  }
+  void Planet(const PlanetRecord& planet) override {
+    a_.Planet(planet);
+    b_.Planet(planet);
+  }
+  void PlanetCount(int32_t count) override {
+    a_.PlanetCount(count);
+    b_.PlanetCount(count);
+  }
+  void Race(const RaceRecord& race) override {
+    a_.Race(race);
+    b_.Race(race);
+  }
+  void ShipType(const ShipTypeRecord& ship_type) override {
+    a_.ShipType(ship_type);
+    b_.ShipType(ship_type);
+  }
+  void End() override {
+    a_.End();
+    b_.End();
+  }
+
+ private:
+  HistorySink& a_;
+  HistorySink& b_;
 };
 
 }  // namespace annals

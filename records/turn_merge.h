@@ -10,13 +10,13 @@
 // planets in the same block; a stream that goes back in turn gives a turn
 // again in a later block, in row order.
 //
-// A stream is a class with
-//   bool HasRow();        // a row is left (rows to be passed over are
-//                         // passed over here)
-//   int64_t Key();        // the order of the current row's turn
-//   int16_t Turn();       // the turn given to the sink for it
-//   void Deliver(HistorySink& sink);  // reads the row, hands it over and
-//                                     // moves to the next
+// The rows of a stream come from a Source, a class with
+//   // Moves to the next row to take (rows to be passed over are passed
+//   // over here) and gives its turn: false at the end.
+//   bool Peek(int16_t* turn);
+//   int64_t Key(int16_t turn);  // the order of a row's turn; called once
+//                               // for each row, in row order
+//   void Read(Record& record);  // reads the row and moves to the next
 
 #include <cstdint>
 
@@ -24,8 +24,42 @@
 
 namespace annals {
 
-template <typename Races, typename Planets>
-void MergeTurnBlocks(Races& races, Planets& planets, HistorySink& sink) {
+// The rows of one Source, each peeked once.
+template <typename Source, typename Record>
+class TurnRows {
+ public:
+  explicit TurnRows(Source& source, bool wanted = true)
+      : source_(source), wanted_(wanted) {}
+  bool HasRow() {
+    if (peeked_) return true;
+    if (!wanted_ || !source_.Peek(&turn_)) return false;
+    key_ = source_.Key(turn_);
+    peeked_ = true;
+    return true;
+  }
+  int64_t Key() const { return key_; }
+  int16_t Turn() const { return turn_; }
+  const Record& Read() {
+    source_.Read(record_);
+    peeked_ = false;
+    return record_;
+  }
+
+ private:
+  Source& source_;
+  bool wanted_;
+  bool peeked_ = false;
+  int16_t turn_ = 0;
+  int64_t key_ = 0;
+  Record record_;
+};
+
+// Merges the rows into turn blocks for `sink`, the planets as `planets`
+// says (all of a block's planet rows are read, also those passed over).
+template <typename RaceSource, typename PlanetSource>
+void MergeTurnBlocks(TurnRows<RaceSource, RaceRecord>& races,
+                     TurnRows<PlanetSource, PlanetRecord>& planets,
+                     ReadPlan::Planets plan, HistorySink& sink) {
   for (;;) {
     const bool race_left = races.HasRow();
     const bool planet_left = planets.HasRow();
@@ -35,8 +69,13 @@ void MergeTurnBlocks(Races& races, Planets& planets, HistorySink& sink) {
     const int64_t key = from_races ? races.Key() : planets.Key();
     sink.Turn(from_races ? races.Turn() : planets.Turn());
     sink.BeginRaces();
-    while (races.HasRow() && races.Key() == key) races.Deliver(sink);
-    while (planets.HasRow() && planets.Key() == key) planets.Deliver(sink);
+    while (races.HasRow() && races.Key() == key) sink.Race(races.Read());
+    int32_t count = 0;
+    for (; planets.HasRow() && planets.Key() == key; ++count) {
+      const PlanetRecord& planet = planets.Read();
+      if (plan == ReadPlan::Planets::kRecords) sink.Planet(planet);
+    }
+    if (plan != ReadPlan::Planets::kNone) sink.PlanetCount(count);
   }
 }
 

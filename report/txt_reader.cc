@@ -55,7 +55,8 @@ void CheckRaceLine(const TxtHistory& text) {
 
 }  // namespace
 
-void ReadTxtHistory(TxtHistory& text, HistorySink& sink, bool strict) {
+void ReadTxtHistory(TxtHistory& text, const ReadPlan& plan, HistorySink& sink,
+                    bool strict) {
   if (strict) text.CountLines();
   bool titled = false;
   bool in_turn = false;
@@ -67,6 +68,7 @@ void ReadTxtHistory(TxtHistory& text, HistorySink& sink, bool strict) {
     if (IsTitle(words)) {
       sink.Names(words.WordAt(6), words.WordAt(1));
       sink.Turn(static_cast<int16_t>(words.IntegerAt(8)));
+      if (plan.planets != ReadPlan::Planets::kNone) sink.PlanetCount(0);
       in_turn = true;
       titled = true;
       continue;

@@ -24,8 +24,11 @@ namespace annals {
 // `strict`, a race line with fewer than 10 words or whose number words
 // (2 to 8, 10) are not numbers ends the program ("line 12: ..."), and so
 // does a text without a title line ("not a file of turn reports"), exit
-// code 1; otherwise such a line is read as the lister reads it.
-void ReadTxtHistory(TxtHistory& text, HistorySink& sink, bool strict = false);
+// code 1; otherwise such a line is read as the lister reads it. The
+// reports' planets are not read: each turn block gives a PlanetCount of 0
+// (unless the plan does not look at planets).
+void ReadTxtHistory(TxtHistory& text, const ReadPlan& plan, HistorySink& sink,
+                    bool strict = false);
 
 }  // namespace annals
 

@@ -297,7 +297,7 @@ TEST(TxtReaderTest, StrictReadingRefusesRaceLinesItCannotRead) {
       TxtHistory text;
       text.OpenRead(dir.File("in.txt"));
       RaceCount sink;
-      auto read = [&] { ReadTxtHistory(text, sink, strict); };
+      auto read = [&] { ReadTxtHistory(text, ReadPlan{}, sink, strict); };
       if (!strict || message.empty()) {
         EXPECT_EQ(test::FatalCode(read), 0) << strict;
         EXPECT_EQ(sink.races, c.race_line.empty() ? 0 : 1);

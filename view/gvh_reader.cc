@@ -2,8 +2,8 @@
 
 namespace annals {
 
-void ReadGvhHistory(GvhHistory& history, HistorySink& sink) {
-  const bool wants_planets = sink.WantsPlanets();
+void ReadGvhHistory(GvhHistory& history, const ReadPlan& plan,
+                    HistorySink& sink) {
   RaceRecord race;
   PlanetRecord planet;
   const int16_t turns = history.ReadInt16();
@@ -16,16 +16,19 @@ void ReadGvhHistory(GvhHistory& history, HistorySink& sink) {
       sink.Race(race);
     }
     const int16_t planets = history.ReadInt16();
-    if (!wants_planets) {
+    if (plan.planets == ReadPlan::Planets::kRecords) {
+      for (int16_t i = 0; i < planets; ++i) {
+        history.ReadPlanet(planet);
+        sink.Planet(planet);
+      }
+    } else {
       history.SkipPlanets(planets);
-      continue;
     }
-    for (int16_t i = 0; i < planets; ++i) {
-      history.ReadPlanet(planet);
-      sink.Planet(planet);
+    if (plan.planets != ReadPlan::Planets::kNone) {
+      sink.PlanetCount(planets < 0 ? 0 : planets);
     }
   }
-  if (!wants_planets) history.CheckSkips();
+  if (plan.planets != ReadPlan::Planets::kRecords) history.CheckSkips();
   sink.End();
 }
 

@@ -10,11 +10,12 @@
 
 namespace annals {
 
-// Reads `history`, opened with OpenRead, to its end. For a sink that does
-// not want planets the planet records are passed over by moving the file
-// position; a file cut short inside them still ends the program with
+// Reads `history`, opened with OpenRead, to its end. For a plan that does
+// not take their records the planet records are passed over by moving the
+// file position; a file cut short inside them still ends the program with
 // run-time error 100 at its end, before End.
-void ReadGvhHistory(GvhHistory& history, HistorySink& sink);
+void ReadGvhHistory(GvhHistory& history, const ReadPlan& plan,
+                    HistorySink& sink);
 
 }  // namespace annals
 
