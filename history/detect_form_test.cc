@@ -121,7 +121,8 @@ TEST(DetectHistoryForm, TablesAreTheFilesReadAsTheFolderSpellsThem) {
     ::mkdir(dir.File("t").c_str(), 0755);
     WriteFile(dir.File("t/races.dbf"), "\x03");
     WriteFile(dir.File("t/planets.dbf"), "\x03");
-    for (const std::string& file : c.files) WriteFile(dir.File("t/" + file), "");
+    for (const std::string& file : c.files)
+      WriteFile(dir.File("t/" + file), "");
     char cwd[4096];
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
