@@ -20,11 +20,14 @@ namespace annals {
 namespace {
 
 // The files each folder form holds; the first is the one that tells it.
-constexpr std::string_view kTableFiles[] = {HistoryTables::kRaceTableName,
-                                            HistoryTables::kPlanetTableName,
-                                            HistoryTables::kShipTypeTableName};
+constexpr std::string_view kTableFiles[] = {
+    HistoryTables::kRaceTableName, HistoryTables::kPlanetTableName,
+    HistoryTables::kShipTypeTableNames[0],
+    HistoryTables::kShipTypeTableNames[1]};
 constexpr std::string_view kBinFiles[] = {kBinRaceFile, kBinNameFile,
                                           kBinPlanetFile, kBinShipTypeFile};
+// What the list of the tables read says in place of a missing ship table.
+constexpr std::string_view kNoShipTable = "no ship table";
 // The files an empty name stands for ("gcomm.his", "gv.his").
 std::string GchFile() { return GchHistory::FileNameFor(""); }
 std::string GvhFile() { return GvhHistory::FileNameFor(""); }
@@ -68,9 +71,25 @@ std::string FileList(const std::string& folder,
   return text;
 }
 
+// `name` as `folder` spells it ("RACES.DBF"); as given where it is missing.
+std::string SpelledIn(const std::string& folder, std::string_view name) {
+  const std::string_view names[] = {name};
+  std::optional<FoundEntry> found = FindEntryForReading(folder, names);
+  return found ? found->entry : std::string(name);
+}
+
+// The tables that are read, by the names the folder holds them under: the
+// ship table only where there is one.
 HistorySourcePath TablesIn(const std::string& folder) {
+  std::optional<FoundEntry> ship_types =
+      HistoryTables::FindShipTypeTable(folder);
+  const std::string races = SpelledIn(folder, HistoryTables::kRaceTableName);
+  const std::string planets =
+      SpelledIn(folder, HistoryTables::kPlanetTableName);
   return {HistoryForm::kDbf, folder,
-          FileList(folder, {kTableFiles[0], kTableFiles[1], kTableFiles[2]})};
+          FileList(folder, {races, planets,
+                            ship_types ? std::string_view(ship_types->entry)
+                                       : kNoShipTable})};
 }
 
 HistorySourcePath BinIn(const std::string& folder) {
@@ -372,9 +391,21 @@ std::vector<std::string> SourceFiles(const HistorySourcePath& source) {
     }
   };
   switch (source.form) {
-    case HistoryForm::kDbf:
-      in_folder(kTableFiles);
+    case HistoryForm::kDbf: {
+      const std::string races =
+          HistoryTables::TablePath(source.path, HistoryTables::kRaceTableName);
+      files.push_back(races);
+      files.push_back(HistoryTables::TablePath(
+          source.path, HistoryTables::kPlanetTableName));
+      if (std::optional<FoundEntry> ship_types =
+              HistoryTables::FindShipTypeTable(source.path)) {
+        files.push_back(
+            HistoryTables::TablePath(source.path, ship_types->entry));
+      }
+      // The mark of the names' code page (NameRequest).
+      files.push_back(HistoryTables::CodePageFileName(races));
       break;
+    }
     case HistoryForm::kBin:
       in_folder(kBinFiles);
       break;

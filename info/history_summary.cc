@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "dbase/history_tables.h"
+
 namespace annals {
 namespace {
 
@@ -55,6 +57,15 @@ FormContents ContentsOf(HistoryForm form) {
       return {true, false, false};
   }
   return {false, false, false};
+}
+
+FormContents ContentsOf(const HistorySourcePath& source) {
+  FormContents contents = ContentsOf(source.form);
+  if (source.form == HistoryForm::kDbf &&
+      !HistoryTables::FindShipTypeTable(source.path)) {
+    contents.ship_types = false;
+  }
+  return contents;
 }
 
 std::string_view FormDescription(HistoryForm form) {

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "history/detect_form.h"
 #include "history/history_source.h"
 #include "records/history_sink.h"
 
@@ -31,6 +32,9 @@ struct FormContents {
   bool ship_types;  // ship type records
 };
 FormContents ContentsOf(HistoryForm form);
+// The same for one source: a folder of tables without a ship table
+// (HistoryTables::FindShipTypeTable) holds no ship types.
+FormContents ContentsOf(const HistorySourcePath& source);
 
 // "Communicator history file", "GalaxyView history file", "dBase tables",
 // "binary history", "text turn reports".

@@ -4,6 +4,7 @@
 
 #include "common/json_text.h"
 #include "common/message_text.h"
+#include "dbase/history_tables.h"
 
 namespace annals {
 namespace {
@@ -78,7 +79,7 @@ std::string TurnRangesText(const std::vector<TurnRange>& ranges) {
 
 std::string SummaryText(const HistorySummary& summary,
                         const HistorySourcePath& source, NameDecoder& names) {
-  FormContents contents = ContentsOf(source.form);
+  FormContents contents = ContentsOf(source);
   std::string out;
   Label(out, "Source:");
   out += ValidUtf8(source.files);
@@ -146,6 +147,13 @@ std::string SummaryText(const HistorySummary& summary,
     Label(out, "Ship types:");
     Number(out, summary.ShipTypes());
     out += '\n';
+  } else if (ContentsOf(source.form).ship_types) {
+    Label(out, "Ship types:");
+    out += "none, no ship table (";
+    out += HistoryTables::kShipTypeTableNames[0];
+    out += " or ";
+    out += HistoryTables::kShipTypeTableNames[1];
+    out += ")\n";
   }
   Label(out, "Names:");
   std::string choice = names.Choice();
@@ -200,7 +208,7 @@ std::string SummaryText(const HistorySummary& summary,
 
 std::string SummaryJson(const HistorySummary& summary,
                         const HistorySourcePath& source, NameDecoder& names) {
-  FormContents contents = ContentsOf(source.form);
+  FormContents contents = ContentsOf(source);
   bool turns = summary.TurnCount() > 0;
   std::string out = "{\"form\":";
   AppendJsonString(out, HistoryFormWord(source.form));
