@@ -4,10 +4,12 @@
 
 #include <vector>
 
+#include "annals/listing_hints.h"
 #include "annals/sources.h"
 #include "comm/gch_history.h"
 #include "common/ascii.h"
 #include "common/codepage.h"
+#include "common/fatal.h"
 #include "common/message_text.h"
 #include "common/numbers.h"
 #include "view/gvh_history.h"
@@ -65,7 +67,7 @@ std::string ShownName(std::string_view name) {
 }  // namespace
 
 void SayNoRaceFound(const ListOptions& options, std::string_view typed,
-                    const RaceHints& hints) {
+                    const RaceHints& hints, std::string_view known) {
   const ListRequest& request = options.request;
   std::string text =
       "annals: no race named " + QuotedInput(typed) + " was found in turns ";
@@ -75,7 +77,9 @@ void SayNoRaceFound(const ListOptions& options, std::string_view typed,
   text += '\n';
   std::vector<std::string> closest =
       hints.Closest(request.race_name, kHintedRaces);
-  if (closest.empty()) {
+  if (!known.empty()) {
+    text += known;
+  } else if (closest.empty()) {
     text += "annals: the history holds no race in those turns\n";
   } else {
     text += closest.size() == 1 ? "annals: the closest name is "
@@ -130,6 +134,7 @@ bool ParseListOptions(std::span<const std::string> args, ListOptions& options) {
       }
       continue;
     }
+    options.positionals.push_back(arg);
     switch (++options.positional_count) {
       case 1:
         options.request.race_name = arg;
@@ -200,15 +205,32 @@ int AnnalsMain(std::span<const std::string> args, OutStream& out) {
   ScanRoutine scan = FindSource(options.format);
   if (scan == nullptr) {
     out.Line("Unknown format: " + options.format);
+    out.Flush();
+    WriteError(SourceFormLines(options, false));
     return 0;
   }
   RaceHints hints;
   options.request.hints = &hints;
-  scan(options.request, out);
+  try {
+    scan(options.request, out);
+  } catch (const FatalError& failure) {
+    // What the source looks like is said after the error's line; a write
+    // that failed is no matter of the source.
+    if (failure.Code() != kErrWrite) {
+      KeepForAfterTheError(SourceFormLines(options, true));
+    }
+    throw;
+  }
   out.Line("");
+  std::string wrapped = WrappedTurnLines(options.positionals);
   if (!options.request.listed) {
     out.Flush();
-    SayNoRaceFound(options, typed, hints);
+    WriteError(wrapped);
+    SayNoRaceFound(options, typed, hints,
+                   KnownOfTheName(options, typed, hints.Count() > 0));
+  } else if (!wrapped.empty()) {
+    out.Flush();
+    WriteError(wrapped);
   }
   return 0;
 }

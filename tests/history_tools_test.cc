@@ -624,6 +624,59 @@ TEST_F(HistoryToolsTest, AnEmptyListingPointsToTheClosestNamesAndAnninfo) {
       << tables.err;
 }
 
+// The hints of an empty or failed listing hold in every form: the turns of
+// the race asked for, the quoted name with blanks, and, for a missing or
+// wrong format word, what the source looks like with the command that
+// lists the race, which works when pasted.
+TEST_F(HistoryToolsTest, AnnalsHintsInEveryForm) {
+  const struct {
+    std::string form;   // the right format word
+    std::string path;   // after /I
+    std::string wrong;  // a format word that fails on the source
+    std::string looks_like;
+  } cases[] = {
+      {"gch", "game/gcomm.his", "gvh",
+       "game/gcomm.his looks like a Communicator history file"},
+      {"gvh", "gv.his", "gch", "gv.his looks like a GalaxyView history file"},
+      {"dbf", "tables/", "gch", "tables/ looks like dBase history tables"},
+      {"bin", "game/", "dbf", "game/ looks like a binary history"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    const std::string f = "/F" + c.form, i = "/I" + c.path;
+    const std::string anninfo = "annals: \"anninfo --form " + c.form + " " +
+                                c.path +
+                                "\" lists every race of the history with "
+                                "its turns\n";
+    EXPECT_EQ(Tool("annals", {f, i, "Terrans", "10", "20"}).err,
+              "annals: no race named \"Terrans\" was found in turns 10 to "
+              "20\n"
+              "annals: Terrans is in turns 3 to 4\n" +
+                  anninfo);
+    EXPECT_EQ(Tool("annals", {f, i, "Red", "Giants"}).err,
+              "annals: no race named \"Red\" was found in turns 0 to 9999\n"
+              "annals: \"Giants\" was taken for the first turn; a name with "
+              "blanks is typed in quotes: annals " +
+                  f + " " + i + " 'Red Giants'\n" + anninfo);
+    const std::string command = "annals " + f + " " + i + " Terrans";
+    ToolRun none = Tool("annals", {i, "Terrans"});
+    EXPECT_EQ(none.code, 0);
+    EXPECT_EQ(none.err,
+              "annals: no format was given; annals reads /Fgch, /Fgvh, "
+              "/Fdbf, /Fbin and /Ftxt\n"
+              "annals: " +
+                  c.looks_like + ": " + command + "\n");
+    ToolRun wrong = Tool("annals", {"/F" + c.wrong, i, "Terrans"});
+    EXPECT_NE(wrong.code, 0) << wrong.out;
+    EXPECT_EQ(wrong.err, "annals: " + c.looks_like + ": " + command + "\n")
+        << wrong.out;
+    test::RunResult pasted =
+        test::RunShell("PATH=$B:$PATH; " + command, dir_.Path());
+    EXPECT_EQ(pasted.exit_code, 0);
+    EXPECT_NE(pasted.out.find("\r\n3 "), std::string::npos) << pasted.out;
+  }
+}
+
 // A name stored in bytes that are not UTF-8 is shown decoded; the command
 // anninfo and annals' hint give for it lists the race when pasted.
 TEST_F(HistoryToolsTest, CommandsShownForNamesNotStoredAsUtf8WorkWhenPasted) {
