@@ -89,7 +89,8 @@ std::string SummaryText(const HistorySummary& summary,
   out += ")\n";
   if (summary.GameName()) {
     Label(out, "Game:");
-    out += names.Decode(*summary.GameName());
+    // Shown on a terminal: its control characters escaped as a message's.
+    out += EscapedLine(names.Decode(*summary.GameName()));
     out += '\n';
   }
   if (summary.RaceName()) {
