@@ -30,14 +30,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/codepage.h"
 #include "common/host_file.h"
 #include "dbase/dbf_table.h"
 #include "dbase/place_memo.h"
 #include "records/records.h"
 
 namespace annals {
-
-class CodePage;
 
 // One column of a history table. Its kind, how the cells are read and
 // written, follows from the type: text ('C', and the logical 'L', read as
@@ -92,6 +91,12 @@ class HistoryTables {
   // are read, and a pipe of that name is not waited for.
   static std::string ReadCodePageFile(std::string_view path,
                                       std::string_view name);
+  // The marks of the names' code page in the directory of `path`, put in
+  // `request`: the language byte of the race table and its .cpg file. The
+  // race table holds the names that matter most; the tables are written
+  // together, so they are marked alike.
+  static void ReadCodePageMarks(std::string_view path,
+                                CodePageRequest& request);
 
   int16_t Turn = 0;  // the turn of the row last read, or of the next written
   DbfTable RaceTable;
