@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <vector>
 
 #include "annals/listing_hints.h"
@@ -12,6 +13,7 @@
 #include "common/fatal.h"
 #include "common/message_text.h"
 #include "common/numbers.h"
+#include "dbase/history_tables.h"
 #include "view/gvh_history.h"
 
 namespace annals {
@@ -54,14 +56,27 @@ std::string MessageLine(std::string text) {
   return text;
 }
 
-// A stored name as the terminal shows it: in the page ANNALS_CODEPAGE
-// names, else by the default rule.
-std::string ShownName(std::string_view name) {
-  std::string error;
-  if (const CodePage* page = CodePageFromVariable(error)) {
-    return page->Decode(name);
+// The page the hints show the history's names in, as the programs of our
+// own read them: the one ANNALS_CODEPAGE names; else the mark of the
+// tables (the race table's language byte, then its .cpg file); else CP866
+// when the names read as CP437 look like it. nullptr: the default rule.
+const CodePage* HintPage(const ListOptions& options, const RaceHints& hints) {
+  CodePageRequest request{.variable = CodePageVariable()};
+  if (options.format == "DBF") {
+    HistoryTables::ReadCodePageMarks(options.request.history_path, request);
   }
-  return NameDecoder().Decode(name);
+  std::string error;
+  std::optional<NameDecoder> names = NameDecoder::Choose(request, error);
+  if (!names) return nullptr;  // annals stopped before on such a variable
+  for (const std::string& name : hints.Names()) names->Decode(name);
+  if (const CodePage* guess = names->Guess()) return guess;
+  return names->Page();
+}
+
+// A stored name as the terminal shows it: in `page`, else by the default
+// rule.
+std::string ShownName(std::string_view name, const CodePage* page) {
+  return page != nullptr ? page->Decode(name) : NameDecoder().Decode(name);
 }
 
 }  // namespace
@@ -75,8 +90,17 @@ void SayNoRaceFound(const ListOptions& options, std::string_view typed,
   text += " to ";
   AppendInteger(text, request.last_turn);
   text += '\n';
-  std::vector<std::string> closest =
-      hints.Closest(request.race_name, kHintedRaces);
+  std::string error;
+  const bool from_variable = CodePageFromVariable(error) != nullptr;
+  const CodePage* page = HintPage(options, hints);
+  // The name typed is held against the stored bytes in the page they are
+  // shown in (ANNALS_CODEPAGE encoded it already).
+  std::string wanted = request.race_name;
+  if (!from_variable && page != nullptr && !page->IsUtf8()) {
+    CodePage::Encoded encoded = page->Encode(wanted, "the race name");
+    if (encoded.error.empty()) wanted = encoded.bytes;
+  }
+  std::vector<std::string> closest = hints.Closest(wanted, kHintedRaces);
   if (!known.empty()) {
     text += known;
   } else if (closest.empty()) {
@@ -86,22 +110,21 @@ void SayNoRaceFound(const ListOptions& options, std::string_view typed,
                                 : "annals: the closest names are ";
     for (size_t i = 0; i < closest.size(); ++i) {
       if (i > 0) text += i + 1 == closest.size() ? " and " : ", ";
-      text += QuotedInput(ShownName(closest[i]));
+      text += QuotedInput(ShownName(closest[i], page));
     }
     text += '\n';
-    // A name shown by the default rule from bytes that are not UTF-8 is
-    // found only with the page it was shown in set for annals.
-    std::string error;
-    if (CodePageFromVariable(error) == nullptr && error.empty()) {
-      for (const std::string& name : closest) {
-        if (IsValidUtf8(name)) continue;
-        std::string shown = ShownName(name);
-        text += "annals: to list " + QuotedInput(shown) + ", type " +
-                EscapedLine(AnnalsCommand(options.format,
-                                          options.request.history_path, shown,
-                                          CodePage::Cp437().Name())) +
-                "\n";
-      }
+    // A name shown otherwise than its bytes is found only with the page it
+    // was shown in set for annals (CP437 for the default rule).
+    const CodePage& typed_in = page != nullptr ? *page : CodePage::Cp437();
+    for (const std::string& name : closest) {
+      if (from_variable) break;
+      std::string shown = ShownName(name, page);
+      if (shown == name || typed_in.Encode(shown, "").bytes != name) continue;
+      text += "annals: to list " + QuotedInput(shown) + ", type " +
+              EscapedLine(AnnalsCommand(options.format,
+                                        options.request.history_path, shown,
+                                        typed_in.Name())) +
+              "\n";
     }
   }
   std::string form = options.format;

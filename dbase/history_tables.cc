@@ -263,6 +263,14 @@ std::string HistoryTables::CodePageFileName(std::string_view table_name) {
   return parts.directory + parts.name + ".cpg";
 }
 
+void HistoryTables::ReadCodePageMarks(std::string_view path,
+                                      CodePageRequest& request) {
+  request.language_byte = ReadLanguageByte(TablePath(path, kRaceTableName));
+  request.language_file = kRaceTableName;
+  request.page_file_text = ReadCodePageFile(path, kRaceTableName);
+  request.page_file = CodePageFileName(kRaceTableName);
+}
+
 std::string HistoryTables::ReadCodePageFile(std::string_view path,
                                             std::string_view name) {
   const std::string file = CodePageFileName(TablePath(path, name));

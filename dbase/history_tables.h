@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/codepage.h"
 #include "common/host_file.h"
 #include "common/path.h"
 #include "dbase/dbf_table.h"
@@ -38,8 +39,6 @@
 #include "records/records.h"
 
 namespace annals {
-
-class CodePage;
 
 // One column of a history table. Its kind, how the cells are read and
 // written, follows from the type: text ('C', and the logical 'L', read as
@@ -107,6 +106,12 @@ class HistoryTables {
   // are read, and a pipe of that name is not waited for.
   static std::string ReadCodePageFile(std::string_view path,
                                       std::string_view name);
+  // The marks of the names' code page in the directory of `path`, put in
+  // `request`: the language byte of the race table and its .cpg file. The
+  // race table holds the names that matter most; the tables are written
+  // together, so they are marked alike.
+  static void ReadCodePageMarks(std::string_view path,
+                                CodePageRequest& request);
 
   int16_t Turn = 0;  // the turn of the row last read, or of the next written
   DbfTable RaceTable;

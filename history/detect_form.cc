@@ -424,15 +424,7 @@ CodePageRequest NameRequest(const HistorySourcePath& source,
   request.option = option;
   request.variable = CodePageVariable();
   if (source.form == HistoryForm::kDbf) {
-    // The race table holds the names that matter most; the tables are
-    // written together, so they are marked alike.
-    request.language_byte = ReadLanguageByte(
-        HistoryTables::TablePath(source.path, HistoryTables::kRaceTableName));
-    request.language_file = HistoryTables::kRaceTableName;
-    request.page_file_text = HistoryTables::ReadCodePageFile(
-        source.path, HistoryTables::kRaceTableName);
-    request.page_file =
-        HistoryTables::CodePageFileName(HistoryTables::kRaceTableName);
+    HistoryTables::ReadCodePageMarks(source.path, request);
   }
   return request;
 }

@@ -271,6 +271,11 @@ TEST(AnnchartTest, BadInputGivesItsMessageAndWritesNothing) {
        "Race A\x1b[2J\x07 History\r\n\r\nT D W S C P I # R V\r\n\r\n",
        "Line 4 of standard input: no turns listed for race "
        "\"A\\x1B[2J\\x07\""},
+      {"a race name with a C1 control and a bidirectional mark",
+       {},
+       "Race A\u009b2J\u202eB History\r\n\r\nT D W S C P I # R V\r\n\r\n",
+       "Line 4 of standard input: no turns listed for race "
+       "\"A\\u009B2J\\u202EB\""},
   };
   const std::string target = dir.File("kept.svg");
   for (const Case& c : cases) {
