@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "testing/test_util.h"
 
@@ -44,6 +45,12 @@ TEST(Demo, PrintsWhatTheReadmeShowsAndAllFiveListingsAgree) {
     EXPECT_GT(std::filesystem::file_size(dir.File("build/demo/") + file), 0u)
         << file;
   }
+  // What the README names and nothing else: the logs of steps that did not
+  // fail are gone.
+  EXPECT_EQ(test::ListDir(dir.File("build/demo")),
+            (std::vector<std::string>{
+                "atlas.html", "back", "game", "game.sqlite", "info.txt",
+                "listings", "reports", "tables", "view", "view-tables"}));
 }
 
 }  // namespace
