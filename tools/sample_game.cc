@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 #include <unordered_set>
@@ -553,20 +554,17 @@ static void MakeMissingFolder(std::string_view dir) {
   ::mkdir(host.c_str(), 0777);
 }
 
-// Ends the run when `dir` holds a file that the game would replace: the
-// one each name is written to (on a case-sensitive host, GCOMM.HIS alone
-// beside no gcomm.his is the file replaced, as for every writer of the
-// suite; GCOMM.HIS beside Gcomm.his is neither).
-static void RefuseToReplace(std::string_view dir) {
-  const std::string names[] = {
-      GchHistory::FileNameFor(""), std::string(kBinNameFile),
-      std::string(kBinRaceFile), std::string(kBinPlanetFile),
-      std::string(kBinShipTypeFile)};
-  for (const std::string& name : names) {
-    std::string host = HostPathForWriting(InDir(dir, name));
+// Ends the run when one of `files` (begun, not yet in place) would replace
+// a file: the one its name is written to, which is the name as written or
+// its one variant in another letter case (GCOMM.HIS for gcomm.his on a
+// case-sensitive host), as every writer of the suite finds it.
+static void RefuseToReplace(std::initializer_list<const OutFile*> files) {
+  for (const OutFile* file : files) {
+    std::string host = HostPathForWriting(file->Name());
     struct stat st;
     if (::lstat(host.c_str(), &st) != 0) continue;
-    std::string found = InDir(dir, host.substr(host.rfind('/') + 1));
+    std::string found =
+        SplitPath(file->Name()).directory + host.substr(host.rfind('/') + 1);
     FailWith(kExitFailure,
              found +
                  " exists; give a new or empty folder, or --force to "
@@ -585,7 +583,9 @@ void WriteSampleGame(const GameSize& size, std::string_view dir, bool replace) {
   names.Create(InDir(dir, kBinNameFile));
   // Looked for once the new files are begun, holding the folder's lock, so
   // that no other run of the suite puts a file there between.
-  if (!replace) RefuseToReplace(dir);
+  if (!replace) {
+    RefuseToReplace({&gch.Writer(), &names, &races, &planets, &ship_types});
+  }
 
   gch.WriteString(size.game_name);
   gch.WriteString(kPlayerRace);
