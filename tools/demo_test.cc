@@ -93,9 +93,29 @@ TEST(Readme, SetUpInstallsWhatCiInstalls) {
   const std::string add = "need+=(";
   for (size_t at = run.find(add); at != std::string::npos;
        at = run.find(add, at + 1)) {
-    std::string package =
-        run.substr(at + add.size(), run.find(')', at) - at - add.size());
-    if (package.find('$') == std::string::npos) ci.insert(package);
+    size_t from = at + add.size();
+    std::string package = run.substr(from, run.find('\n', from) - from);
+    package = package.substr(0, package.rfind(')'));
+    if (package.find('$') == std::string::npos) {
+      ci.insert(package);
+      continue;
+    }
+    // A name made when CI runs ("libclang-rt-$(...)-dev"): the README
+    // names one of its shape.
+    std::string word = package.substr(package[0] == '"' ? 1 : 0);
+    if (!word.empty() && word.back() == '"') word.pop_back();
+    const std::string prefix = word.substr(0, word.find('$'));
+    if (prefix.empty()) continue;  // the lines of .ci/packages, read below
+    const std::string suffix = word.substr(word.rfind(')') + 1);
+    bool found = false;
+    for (const std::string& name : named) {
+      if (name.size() > prefix.size() + suffix.size() &&
+          name.starts_with(prefix) && name.ends_with(suffix)) {
+        ci.insert(name);
+        found = true;
+      }
+    }
+    EXPECT_TRUE(found) << package;
   }
   std::istringstream lines(ReadFile(source + "/.ci/packages"));
   std::string line;
