@@ -2,14 +2,18 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <vector>
 
+#include "annals/listing_hints.h"
 #include "annals/sources.h"
 #include "comm/gch_history.h"
 #include "common/ascii.h"
 #include "common/codepage.h"
+#include "common/fatal.h"
 #include "common/message_text.h"
 #include "common/numbers.h"
+#include "dbase/history_tables.h"
 #include "view/gvh_history.h"
 
 namespace annals {
@@ -52,20 +56,33 @@ std::string MessageLine(std::string text) {
   return text;
 }
 
-// A stored name as the terminal shows it: in the page ANNALS_CODEPAGE
-// names, else by the default rule.
-std::string ShownName(std::string_view name) {
-  std::string error;
-  if (const CodePage* page = CodePageFromVariable(error)) {
-    return page->Decode(name);
+// The page the hints show the history's names in, as the programs of our
+// own read them: the one ANNALS_CODEPAGE names; else the mark of the
+// tables (the race table's language byte, then its .cpg file); else CP866
+// when the names read as CP437 look like it. nullptr: the default rule.
+const CodePage* HintPage(const ListOptions& options, const RaceHints& hints) {
+  CodePageRequest request{.variable = CodePageVariable()};
+  if (options.format == "DBF") {
+    HistoryTables::ReadCodePageMarks(options.request.history_path, request);
   }
-  return NameDecoder().Decode(name);
+  std::string error;
+  std::optional<NameDecoder> names = NameDecoder::Choose(request, error);
+  if (!names) return nullptr;  // annals stopped before on such a variable
+  for (const std::string& name : hints.Names()) names->Decode(name);
+  if (const CodePage* guess = names->Guess()) return guess;
+  return names->Page();
+}
+
+// A stored name as the terminal shows it: in `page`, else by the default
+// rule.
+std::string ShownName(std::string_view name, const CodePage* page) {
+  return page != nullptr ? page->Decode(name) : NameDecoder().Decode(name);
 }
 
 }  // namespace
 
 void SayNoRaceFound(const ListOptions& options, std::string_view typed,
-                    const RaceHints& hints) {
+                    const RaceHints& hints, std::string_view known) {
   const ListRequest& request = options.request;
   std::string text =
       "annals: no race named " + QuotedInput(typed) + " was found in turns ";
@@ -73,31 +90,41 @@ void SayNoRaceFound(const ListOptions& options, std::string_view typed,
   text += " to ";
   AppendInteger(text, request.last_turn);
   text += '\n';
-  std::vector<std::string> closest =
-      hints.Closest(request.race_name, kHintedRaces);
-  if (closest.empty()) {
+  std::string error;
+  const bool from_variable = CodePageFromVariable(error) != nullptr;
+  const CodePage* page = HintPage(options, hints);
+  // The name typed is held against the stored bytes in the page they are
+  // shown in (ANNALS_CODEPAGE encoded it already).
+  std::string wanted = request.race_name;
+  if (!from_variable && page != nullptr && !page->IsUtf8()) {
+    CodePage::Encoded encoded = page->Encode(wanted, "the race name");
+    if (encoded.error.empty()) wanted = encoded.bytes;
+  }
+  std::vector<std::string> closest = hints.Closest(wanted, kHintedRaces);
+  if (!known.empty()) {
+    text += known;
+  } else if (closest.empty()) {
     text += "annals: the history holds no race in those turns\n";
   } else {
     text += closest.size() == 1 ? "annals: the closest name is "
                                 : "annals: the closest names are ";
     for (size_t i = 0; i < closest.size(); ++i) {
       if (i > 0) text += i + 1 == closest.size() ? " and " : ", ";
-      text += QuotedInput(ShownName(closest[i]));
+      text += QuotedInput(ShownName(closest[i], page));
     }
     text += '\n';
-    // A name shown by the default rule from bytes that are not UTF-8 is
-    // found only with the page it was shown in set for annals.
-    std::string error;
-    if (CodePageFromVariable(error) == nullptr && error.empty()) {
-      for (const std::string& name : closest) {
-        if (IsValidUtf8(name)) continue;
-        std::string shown = ShownName(name);
-        text += "annals: to list " + QuotedInput(shown) + ", type " +
-                EscapedLine(AnnalsCommand(options.format,
-                                          options.request.history_path, shown,
-                                          CodePage::Cp437().Name())) +
-                "\n";
-      }
+    // A name shown otherwise than its bytes is found only with the page it
+    // was shown in set for annals (CP437 for the default rule).
+    const CodePage& typed_in = page != nullptr ? *page : CodePage::Cp437();
+    for (const std::string& name : closest) {
+      if (from_variable) break;
+      std::string shown = ShownName(name, page);
+      if (shown == name || typed_in.Encode(shown, "").bytes != name) continue;
+      text += "annals: to list " + QuotedInput(shown) + ", type " +
+              EscapedLine(AnnalsCommand(options.format,
+                                        options.request.history_path, shown,
+                                        typed_in.Name())) +
+              "\n";
     }
   }
   std::string form = options.format;
@@ -130,6 +157,7 @@ bool ParseListOptions(std::span<const std::string> args, ListOptions& options) {
       }
       continue;
     }
+    options.positionals.push_back(arg);
     switch (++options.positional_count) {
       case 1:
         options.request.race_name = arg;
@@ -200,15 +228,32 @@ int AnnalsMain(std::span<const std::string> args, OutStream& out) {
   ScanRoutine scan = FindSource(options.format);
   if (scan == nullptr) {
     out.Line("Unknown format: " + options.format);
+    out.Flush();
+    WriteError(SourceFormLines(options, false));
     return 0;
   }
   RaceHints hints;
   options.request.hints = &hints;
-  scan(options.request, out);
+  try {
+    scan(options.request, out);
+  } catch (const FatalError& failure) {
+    // What the source looks like is said after the error's line; a write
+    // that failed is no matter of the source.
+    if (failure.Code() != kErrWrite) {
+      KeepForAfterTheError(SourceFormLines(options, true));
+    }
+    throw;
+  }
   out.Line("");
+  std::string wrapped = WrappedTurnLines(options.positionals);
   if (!options.request.listed) {
     out.Flush();
-    SayNoRaceFound(options, typed, hints);
+    WriteError(wrapped);
+    SayNoRaceFound(options, typed, hints,
+                   KnownOfTheName(options, typed, hints.Count() > 0));
+  } else if (!wrapped.empty()) {
+    out.Flush();
+    WriteError(wrapped);
   }
   return 0;
 }

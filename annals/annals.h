@@ -27,6 +27,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "annals/listing.h"
 #include "common/out_stream.h"
@@ -37,6 +38,7 @@ struct ListOptions {
   std::string format;  // at most 3 characters, upper case; empty by default
   ListRequest request;
   int positional_count = 0;
+  std::vector<std::string> positionals;  // as typed, for the hints
 };
 
 // Fills `options` from the arguments; false when the usage text is due.
@@ -56,8 +58,10 @@ inline constexpr size_t kHintedRaces = 3;
 // anninfo command that lists every race. Standard output and the exit code
 // stay as they are. `typed` is the name as typed; the names met are shown
 // in the code page of ANNALS_CODEPAGE, or by the default rule.
+// `known`, when not empty, holds lines that stand in place of the closest
+// names (KnownOfTheName).
 void SayNoRaceFound(const ListOptions& options, std::string_view typed,
-                    const RaceHints& hints);
+                    const RaceHints& hints, std::string_view known = {});
 
 int AnnalsMain(std::span<const std::string> args, OutStream& out);
 

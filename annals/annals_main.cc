@@ -1,6 +1,9 @@
 #include "annals/annals.h"
+#include "annals/listing_hints.h"
 #include "common/program.h"
 
 int main(int argc, char** argv) {
-  return annals::ProgramMain(annals::AnnalsMain, argc, argv);
+  int code = annals::ProgramMain(annals::AnnalsMain, argc, argv);
+  annals::SayWhatWasKept();
+  return code;
 }

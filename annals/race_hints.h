@@ -19,6 +19,8 @@ class RaceHints {
  public:
   void Learn(std::string_view name);
   size_t Count() const { return names_.size(); }
+  // The names, in the order first met.
+  const std::vector<std::string>& Names() const { return names_; }
   // Up to `count` names closest to `wanted`.
   std::vector<std::string> Closest(std::string_view wanted, size_t count) const;
 

@@ -1,6 +1,7 @@
 #include "chart/annchart.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string_view>
@@ -22,27 +23,30 @@ namespace annals {
 namespace {
 
 constexpr std::string_view kUsage[] = {
-    "Usage: annchart [-o <file>] [-t <title>] [--codepage <name>] [--verbose]",
-    "                [--quiet] [<listing file> ...]",
-    "Draws race listings of annals (read from the files, or from standard",
-    "input) as one SVG chart.",
-    "   -o, --output <file>  write the chart to this file (default and \"-\":",
-    "                        standard output)",
-    "   -t, --title <title>  title of the chart (default: the race names)",
-    "   --codepage <name>, --encoding <name>",
-    "                        code page of the race names (default:",
-    "                        $ANNALS_CODEPAGE, else UTF-8 where valid and",
-    "                        CP437 otherwise)",
-    "   --verbose            say on standard error how the names were read",
-    "   --quiet              no progress line on standard error",
-    "   -h, --help, /?       print this text",
-    "   --version            print the version",
+    "Usage: annchart [-o FILE] [-t TITLE] [--codepage NAME] [--verbose] [-q]",
+    "                [LISTING...]",
+    "Draws race listings of annals as one SVG chart: a panel for each of",
+    "their quantities over the turns, a line for each race.",
+    "",
+    "LISTING is a file of race listings as annals prints them, one after",
+    "another; with none, or for \"-\", they are read from standard input.",
+    "",
+    "  -o, --output FILE  write the chart to FILE (default, or \"-\": standard",
+    "                     output), replaced only after a complete run",
+    "  -t, --title TITLE  the chart's title (default: the race names)",
+    "  --codepage NAME    the code page of the names (also --encoding; by",
+    "                     default $ANNALS_CODEPAGE, else UTF-8 where valid",
+    "                     and CP437 otherwise)",
+    "  --verbose          say on standard error how the names are read",
+    "  -q, --quiet        no progress line on a terminal",
+    "  --help, --version  print this text or the version and exit",
 };
 
+// What annchart says when it waits for a listing typed at a terminal.
+constexpr std::string_view kTerminalNotice =
+    "Reading race listings from standard input until end of file (Ctrl-D).";
+
 int Usage(OutStream& out) {
-  out.Write("Annals chart  Version ");
-  out.Write(SuiteVersion());
-  out.Write("  (Galaxy PLUS history tools)\n");
   for (std::string_view line : kUsage) {
     out.Write(line);
     out.Write("\n");
@@ -125,7 +129,7 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out,
       WriteToolVersion("annchart", out);
       return 0;
     }
-    if (arg.Is(0, "quiet") && flag) {
+    if (arg.Is('q', "quiet") && flag) {
       QuietProgress();
       continue;
     }
@@ -174,6 +178,8 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out,
   }
   for (const std::string& name : inputs) {
     if (name == "-") {
+      // Nothing else tells a user at a terminal that annchart waits.
+      if (::isatty(0) == 1) Note(err, kTerminalNotice);
       in.Attach(0, "standard input");
     } else if (int code = in.TryOpen(name); code != 0) {
       FailOnFile(name, false, code);

@@ -3,12 +3,14 @@
 
 // The main routine of annchart:
 //
-//   annchart [-o FILE] [-t TITLE] [FILE...]
+//   annchart [-o FILE] [-t TITLE] [--codepage NAME] [--verbose] [-q]
+//            [LISTING...]
 //
 // reads the race listings of annals from the files named (standard input
-// when none is named, or for "-"), and writes their chart as one SVG
-// document on standard output (also for -o -), or to FILE with -o. All
-// input is read and checked before anything is written, so a failed run
+// when none is named, or for "-"; a terminal there is told on standard
+// error that the listings are read until end of file), and writes their chart
+// as one SVG document on standard output (also for -o -), or to FILE with -o.
+// All input is read and checked before anything is written, so a failed run
 // writes nothing: a bad input ends with its message on standard error and
 // exit code 1 (see ListingParser), and an -o target is replaced only when
 // the whole chart has been written.

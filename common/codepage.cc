@@ -660,8 +660,12 @@ void NameDecoder::Observe(std::string_view name) {
   cyrillic_ += cyrillic;
 }
 
+const CodePage* NameDecoder::Guess() const {
+  return cyrillic_ * 2 > letters_ ? CodePage::Find("CP866") : nullptr;
+}
+
 std::optional<std::string> NameDecoder::TakeHint() {
-  if (hinted_ || cyrillic_ * 2 <= letters_) return std::nullopt;
+  if (hinted_ || Guess() == nullptr) return std::nullopt;
   hinted_ = true;
   return std::string("names look like CP866; try --codepage cp866");
 }

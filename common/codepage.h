@@ -176,12 +176,16 @@ class NameDecoder {
   void Decode(std::string_view name, std::string& out);
   std::string Decode(std::string_view name);
 
+  // CP866 when the names decoded so far that were read as CP437 without
+  // the user asking for CP437 (by the default rule or a table's language
+  // byte) look like CP866: of the letters of those names that hold a byte
+  // above 127, most are bytes that are Cyrillic letters in CP866. nullptr
+  // otherwise. A command shown for such a name is given in this page, as
+  // TakeHint suggests.
+  const CodePage* Guess() const;
   // "names look like CP866; try --codepage cp866" the first time it is
-  // asked after names that were read as CP437 without the user asking for
-  // CP437 (by the default rule or a table's language byte) looked like
-  // CP866: of the letters of those names that hold a byte above 127, most
-  // are bytes that are Cyrillic letters in CP866. nullopt otherwise, and
-  // every time after the hint was given once.
+  // asked while Guess() gives CP866; nullopt otherwise, and every time
+  // after the hint was given once.
   std::optional<std::string> TakeHint();
 
  private:

@@ -400,7 +400,11 @@ TEST(NameDecoderTest, HintsOnceAtCp866NamesReadAsCp437) {
     if (c.cyrillic) {
       for (const std::string& name : cp866_names) c.names.Decode(name);
     }
+    // The guess stands for the page the hint names, before and after it.
+    const CodePage* guess = c.hint ? CodePage::Find("cp866") : nullptr;
+    EXPECT_EQ(c.names.Guess(), guess) << c.what;
     std::optional<std::string> hint = c.names.TakeHint();
+    EXPECT_EQ(c.names.Guess(), guess) << c.what;
     if (c.hint) {
       EXPECT_EQ(hint, "names look like CP866; try --codepage cp866") << c.what;
     } else {

@@ -1,34 +1,24 @@
 #include "common/message_text.h"
 
+#include "common/codepage.h"
+
 namespace annals {
 namespace {
 
-// The length of the valid UTF-8 character at the front of `text`, or 0.
-size_t Utf8Length(std::string_view text) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(0);
-  size_t length;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
+// A character a terminal acts on or that turns the text around it: a C1
+// control (U+009B starts an escape sequence on many terminals) or a mark
+// of the bidirectional algorithm (U+202E shows what follows backwards).
+bool IsHidden(char32_t c) {
+  return (c >= 0x80 && c <= 0x9F) || c == 0x200E || c == 0x200F ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// The length of the valid UTF-8 character at the front of `text` that is
+// hidden, or 0.
+size_t HiddenLength(std::string_view text) {
+  char32_t character = 0;
+  size_t length = Utf8SequenceLength(text, &character);
+  return length > 0 && IsHidden(character) ? length : 0;
 }
 
 // The escaping of EscapedInput; with `whole_line` backslashes and
@@ -45,6 +35,8 @@ std::string Escaped(std::string_view text, bool whole_line) {
     ++characters;
     auto c = static_cast<unsigned char>(text[0]);
     size_t take = 1;
+    char32_t character = 0;
+    size_t length = c >= 0x80 ? Utf8SequenceLength(text, &character) : 0;
     if (!whole_line && (c == '\\' || c == '"')) {
       out += '\\';
       out += static_cast<char>(c);
@@ -56,8 +48,14 @@ std::string Escaped(std::string_view text, bool whole_line) {
       out += "\\r";
     } else if (c >= 0x20 && c < 0x7F) {
       out += static_cast<char>(c);
-    } else if (size_t length = c >= 0x80 ? Utf8Length(text) : 0; length > 0) {
+    } else if (length > 0 && !IsHidden(character)) {
       out.append(text.substr(0, length));
+      take = length;
+    } else if (length > 0) {
+      out += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) {
+        out += kHex[(character >> shift) & 15];
+      }
       take = length;
     } else {
       out += "\\x";
@@ -106,17 +104,19 @@ std::string ShellWord(std::string_view text) {
   if (text.empty()) return "''";
   bool safe = true;
   bool control = false;
-  for (char c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char u = static_cast<unsigned char>(text[i]);
     if (!SafeInShell(u)) safe = false;
-    if (u < 0x20 || u == 0x7F) control = true;
+    if (u < 0x20 || u == 0x7F || HiddenLength(text.substr(i)) > 0) {
+      control = true;
+    }
   }
   // A no-break space is no word break, but it looks like one: quoted, the
   // word is seen to be one.
   if (text.find("\xC2\xA0") != std::string_view::npos) safe = false;
   // A leading "-" would read as an option, but annals takes none that way
   // after the race name; it stays.
-  if (safe) return std::string(text);
+  if (safe && !control) return std::string(text);
   std::string word;
   if (!control) {
     word += '\'';
@@ -132,18 +132,25 @@ std::string ShellWord(std::string_view text) {
   }
   static constexpr char kHex[] = "0123456789abcdef";
   word += "$'";
-  for (char c : text) {
+  // A hidden character as the bytes of its UTF-8, which bash puts back
+  // whatever the locale (a \u escape it would turn into the locale's
+  // page, or leave as it is under C).
+  size_t hidden = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
     unsigned char u = static_cast<unsigned char>(c);
+    if (hidden == 0) hidden = HiddenLength(text.substr(i));
     if (c == '\'' || c == '\\') {
       word += '\\';
       word += c;
-    } else if (u < 0x20 || u == 0x7F) {
+    } else if (u < 0x20 || u == 0x7F || hidden > 0) {
       word += "\\x";
       word += kHex[u >> 4];
       word += kHex[u & 15];
     } else {
       word += c;
     }
+    if (hidden > 0) --hidden;
   }
   word += '\'';
   return word;

@@ -15,24 +15,29 @@ inline constexpr size_t kMaxQuotedCharacters = 60;
 
 // The text escaped: a backslash and a quotation mark get a backslash before
 // them; tab, line feed and carriage return read \t, \n and \r; every other
-// control character, and every byte that is not part of a valid UTF-8
-// character, reads \xHH. After kMaxQuotedCharacters characters the rest is
-// left out and "..." stands in its place.
+// C0 control character and DEL, and every byte that is not part of a valid
+// UTF-8 character, reads \xHH; a C1 control (U+0080 to U+009F) and a
+// bidirectional mark (U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069),
+// which a terminal would act on or which would turn the text around them,
+// read \uHHHH. After kMaxQuotedCharacters characters the rest is left out
+// and "..." stands in its place.
 std::string EscapedInput(std::string_view text);
 // The same in quotation marks: "text".
 std::string QuotedInput(std::string_view text);
 
 // A whole message line that names input (a path, say) made safe for a
-// terminal: control characters and bytes that are not part of a valid UTF-8
-// character escaped as above; backslashes, quotation marks and the length
-// left as they are.
+// terminal: control characters, bidirectional marks and bytes that are not
+// part of a valid UTF-8 character escaped as above; backslashes, quotation
+// marks and the length left as they are.
 std::string EscapedLine(std::string_view text);
 
 // `text` as one shell word: as it is when every character is safe
 // (letters, digits, non-ASCII text but a no-break space, and
 // _ - . , / + = : @ %), else in
-// single quotes ('Red Giants', with ' as '\''), or as $'...' with escapes
-// when it holds a control character. The empty text is ''.
+// single quotes ('Red Giants', with ' as '\''), or as $'...' when it holds a
+// control character or a bidirectional mark (as above), each of their bytes
+// escaped as \xhh ($'Evil\xe2\x80\xaeEmpire'), which bash reads back to the
+// same bytes in every locale. The empty text is ''.
 std::string ShellWord(std::string_view text);
 
 // The command that lists the race `name` (UTF-8, as shown) of the history

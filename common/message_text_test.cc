@@ -26,10 +26,22 @@ TEST(MessageText, EscapesWhatATerminalWouldActOn) {
       {"\xc3", "\"\\xC3\""},                    // cut short
       {"\xed\xa0\x80", "\"\\xED\\xA0\\x80\""},  // a surrogate
       {"\xe0\x80\xaf", "\"\\xE0\\x80\\xAF\""},  // overlong
+      // C1 controls and bidirectional marks, which would act on the
+      // terminal or turn the line around; their neighbours are kept.
+      {"a\u009bb\u0080\u009f\u00a0", "\"a\\u009Bb\\u0080\\u009F\u00a0\""},
+      {"Evil\u202eEmpire", "\"Evil\\u202EEmpire\""},
+      {"\u200d\u200e\u200f\u2029\u202a\u202f",
+       "\"\u200d\\u200E\\u200F\u2029\\u202A\u202f\""},
+      {"\u2065\u2066\u2069\u206a", "\"\u2065\\u2066\\u2069\u206a\""},
+      {"\x9b[2J", "\"\\x9B[2J\""},  // the lone byte: not UTF-8
   };
   for (const Case& c : cases) {
     EXPECT_EQ(QuotedInput(c.input), c.quoted) << c.input;
   }
+  // A whole line escapes the same characters, and keeps its quotation
+  // marks and backslashes.
+  EXPECT_EQ(EscapedLine("\"a\\b\"\u202e\x1b\u009b.his"),
+            "\"a\\b\"\\u202E\\x1B\\u009B.his");
 }
 
 TEST(MessageText, LongInputIsCutShort) {
@@ -60,6 +72,11 @@ TEST(ShellWord, QuotesWhatAShellWouldSplitOrExpand) {
       {"ctl\x01'x\\", "$'ctl\\x01\\'x\\\\'"},
       {"K-9.5_x", "K-9.5_x"},
       {"Red\u00a0Giants", "'Red\u00a0Giants'"},
+      {"Evil\u202eEmpire", "$'Evil\\xe2\\x80\\xaeEmpire'"},
+      {"CSI\u009b2J", "$'CSI\\xc2\\x9b2J'"},
+      {"O'\u2066", "$'O\\'\\xe2\\x81\\xa6'"},
+      {"\u2068Sky Lords\u2069", "$'\\xe2\\x81\\xa8Sky Lords\\xe2\\x81\\xa9'"},
+      {"\u00e9\u202f", "\u00e9\u202f"},  // a narrow no-break space is none
   };
   for (const Case& c : cases) EXPECT_EQ(ShellWord(c.name), c.word) << c.name;
 }

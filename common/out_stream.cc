@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "common/fatal.h"
 #include "common/progress.h"
@@ -32,12 +33,15 @@ void OutStream::WriteLarge(std::string_view text) {
   }
 }
 
+FdOutStream::FdOutStream(int fd, std::string name)
+    : fd_(fd), name_(std::move(name)), terminal_(::isatty(fd) == 1) {}
+
 FdOutStream::~FdOutStream() = default;
 
 void FdOutStream::Sink(const char* data, size_t size) {
-  // Standard output and a progress line on one terminal: the line goes
-  // first, and comes back with the next refill.
-  ClearProgress();
+  // Output and a progress line on a terminal: the line goes first, and
+  // comes back with a later refill. Output to a file leaves it standing.
+  if (terminal_) ClearProgress();
   while (size > 0) {
     ssize_t n = ::write(fd_, data, size);
     if (n < 0 && errno == EINTR) continue;

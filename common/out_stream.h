@@ -61,8 +61,7 @@ class OutStream {
 // the run-time error line of a failing write.
 class FdOutStream : public OutStream {
  public:
-  explicit FdOutStream(int fd, std::string name = "standard output")
-      : fd_(fd), name_(std::move(name)) {}
+  explicit FdOutStream(int fd, std::string name = "standard output");
   ~FdOutStream() override;
 
  protected:
@@ -71,6 +70,7 @@ class FdOutStream : public OutStream {
  private:
   int fd_;
   std::string name_;
+  bool terminal_;  // the progress line goes before each write
 };
 
 // Collects everything written, for tests and in-process runs.

@@ -128,6 +128,37 @@ std::string HostPathForReading(std::string_view path) {
   return ResolveDirectories(root, parts, parts.size());
 }
 
+std::optional<FoundEntry> FindEntryForReading(
+    std::string_view directory, std::span<const std::string_view> names) {
+  std::string dir = HostPathForReading(directory);
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!names[i].empty() && Exists(dir + std::string(names[i]))) {
+      return FoundEntry{i, std::string(names[i])};
+    }
+  }
+  // One pass over the entries, counting the case variants of every name.
+  std::vector<int> matches(names.size(), 0);
+  std::vector<std::string> found(names.size());
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return std::nullopt;
+  while (struct dirent* e = ::readdir(d)) {
+    std::string_view entry(e->d_name);
+    if (entry == "." || entry == "..") continue;
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (EqualsIgnoringCase(entry, names[i])) {
+        ++matches[i];
+        found[i] = entry;
+      }
+    }
+  }
+  ::closedir(d);
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (matches[i] == 1) return FoundEntry{i, found[i]};
+  }
+  return std::nullopt;
+}
+
 std::string HostPathForWriting(std::string_view path) {
   std::string spelled = HostSpelling(path);
   if (spelled.empty() || Exists(spelled)) return spelled;

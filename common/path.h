@@ -11,6 +11,9 @@
 // written is looked up component by component ignoring letter case, the way
 // old DOS names were meant (GCOMM.HIS is found as gcomm.his).
 
+#include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,6 +40,20 @@ std::string HostSpelling(std::string_view path);
 // does not exist is replaced by the one entry of its directory that equals
 // it ignoring case (when there is exactly one).
 std::string HostPathForReading(std::string_view path);
+
+// The first of `names` that the directory `directory` (a user's path, found
+// as for reading; empty for the current directory) holds, in the way
+// HostPathForReading finds one name: the names that exist as written are
+// tried first, in the order given; then the names that exactly one entry
+// equals ignoring case, in the same order. The directory is read at most
+// once, whatever the number of names and of its entries. Nothing when it
+// holds none of them.
+struct FoundEntry {
+  size_t index = 0;   // the position in `names` of the name found
+  std::string entry;  // the entry as the directory spells it
+};
+std::optional<FoundEntry> FindEntryForReading(
+    std::string_view directory, std::span<const std::string_view> names);
 
 // The host path of a file to create: the directory is found as for reading;
 // the file keeps the name as written unless exactly one case variant of it

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <string>
+#include <vector>
+
 #include "testing/test_util.h"
 
 namespace annals {
@@ -81,6 +84,47 @@ TEST(HostPathTest, AmbiguousCaseVariantsAreNotGuessed) {
   WriteFile(dir.File("A.HIS"), "y");
   EXPECT_EQ(HostPathForReading(dir.File("A.his")), dir.File("A.his"));
   EXPECT_EQ(HostPathForReading(dir.File("a.his")), dir.File("a.his"));
+}
+
+TEST(FindEntryTest, TakesExactNamesFirstThenOneCaseVariantInTheGivenOrder) {
+  constexpr std::string_view kNames[] = {"shiptypes.dbf", "shiptype.dbf"};
+  struct Case {
+    std::vector<std::string> files;
+    std::string found;  // "" for none
+    size_t index;
+  } cases[] = {
+      {{"shiptypes.dbf", "shiptype.dbf"}, "shiptypes.dbf", 0},
+      {{"shiptype.dbf"}, "shiptype.dbf", 1},
+      {{"SHIPTYPE.DBF"}, "SHIPTYPE.DBF", 1},
+      {{"SHIPTYPES.DBF", "SHIPTYPE.DBF"}, "SHIPTYPES.DBF", 0},
+      // An exact name before a case variant of an earlier one.
+      {{"SHIPTYPES.DBF", "shiptype.dbf"}, "shiptype.dbf", 1},
+      // Two variants of one name tell nothing: the next name is taken.
+      {{"SHIPTYPES.DBF", "ShipTypes.dbf", "ShipType.DBF"}, "ShipType.DBF", 1},
+      {{"SHIPTYPES.DBF", "ShipTypes.dbf"}, "", 0},
+      {{"races.dbf", "shiptypes.dbf.bak"}, "", 0},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    ::mkdir(dir.File("Tables").c_str(), 0777);
+    std::string what;
+    for (const std::string& file : c.files) {
+      WriteFile(dir.File("Tables/" + file), "x");
+      what += file + " ";
+    }
+    // The folder itself is found as for reading, in a DOS spelling too.
+    std::optional<FoundEntry> found =
+        FindEntryForReading(dir.Path() + "/TABLES\\", kNames);
+    if (c.found.empty()) {
+      EXPECT_FALSE(found) << what << found->entry;
+      continue;
+    }
+    ASSERT_TRUE(found) << what;
+    EXPECT_EQ(found->entry, c.found) << what;
+    EXPECT_EQ(found->index, c.index) << what;
+  }
+  ScratchDir empty;
+  EXPECT_FALSE(FindEntryForReading(empty.File("missing/"), kNames));
 }
 
 }  // namespace

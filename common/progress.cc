@@ -45,6 +45,7 @@ struct State {
   uint64_t written = 0;
   uint64_t start = 0;
   uint64_t drawn = 0;  // when the line was last drawn
+  bool ever_drawn = false;
   size_t width = 80;
   bool shown = false;
 };
@@ -119,12 +120,16 @@ void Draw(State& s, uint64_t now) {
   s.shown = true;
   g_shown = 1;
   s.drawn = now;
+  s.ever_drawn = true;
 }
 
 void Tick(State& s) {
   uint64_t now = s.now();
   if (now - s.start < kFirstAfter) return;
-  if (s.shown && now - s.drawn < kRedrawAfter) return;
+  // Timed from the last drawing even when the line was erased since (as
+  // before each write to a terminal): a run that writes between refills
+  // must not draw it anew each time.
+  if (s.ever_drawn && now - s.drawn < kRedrawAfter) return;
   Draw(s, now);
 }
 

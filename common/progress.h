@@ -7,9 +7,10 @@
 //
 //   comm2tbl: reading gcomm.his  43%  148.0 MiB  96.2 MiB/s
 //
-// It is rewritten in place at most four times a second and erased when the
-// run ends (and before anything is written to standard output, so that the
-// two never mix on a terminal; it comes back with the next refill). Nothing
+// It is drawn at most four times a second, however small the refills and
+// however often it was erased in between, and erased when the run ends (and
+// before anything is written to a terminal, so that the two never mix; it
+// comes back with a later refill). Nothing
 // is shown when standard error is not a terminal, when ANNALS_PROGRESS is
 // "0", or after Quiet().
 //

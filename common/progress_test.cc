@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/host_file.h"
+#include "common/out_stream.h"
 #include "testing/test_util.h"
 
 namespace annals {
@@ -61,16 +62,49 @@ TEST_F(ProgressTest, ShowsNothingInTheFirstSecondThenTheShareAndTheRate) {
   EXPECT_EQ(Drawn(), "");
 }
 
+// However small the refills, and however often the line was erased in
+// between (as before each write to a terminal), it is drawn at most four
+// times a second.
 TEST_F(ProgressTest, RedrawsAtMostFourTimesASecond) {
-  int lines = 0;
-  // A refill every millisecond for two seconds after the first.
-  for (uint64_t ms = 1000; ms < 3000; ++ms) {
-    At(ms);
-    ProgressRead("planets.dbf", ms * 1024, 0, 1024);
-    std::string drawn = Drawn();
-    for (char c : drawn) lines += c == '\r';
+  for (bool erased : {false, true}) {
+    SCOPED_TRACE(erased ? "erased after each refill" : "left standing");
+    EndProgress();
+    Drawn();
+    g_now = 5000 * kMs;
+    BeginProgressForTest("comm2rep", fds_[1], FakeNow);
+    int lines = 0;
+    // A refill every millisecond for two seconds after the first.
+    for (uint64_t ms = 1000; ms < 3000; ++ms) {
+      At(ms);
+      ProgressRead("in.his", ms * 1024, 0, 1024);
+      if (erased) ClearProgress();
+      std::string drawn = Drawn();
+      for (size_t at = 0; (at = drawn.find("comm2rep:", at)) != drawn.npos;
+           ++at) {
+        ++lines;
+      }
+    }
+    EXPECT_EQ(lines, 8);
   }
-  EXPECT_EQ(lines, 8);
+}
+
+// Output to a file is no reason to erase the line; the line is erased
+// before output to a terminal (checked on a pseudo-terminal end to end).
+TEST_F(ProgressTest, OutputToAFileLeavesTheLineStanding) {
+  test::ScratchDir dir;
+  int fd = ::open(dir.File("report.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  At(1000);
+  ProgressRead("gcomm.his", 1, 2, 1);
+  EXPECT_NE(Drawn(), "");
+  {
+    FdOutStream report(fd, "report.txt");
+    report.Write("Turn 3\n");
+    report.Flush();
+  }
+  ::close(fd);
+  EXPECT_EQ(Drawn(), "");
+  EXPECT_EQ(test::ReadFile(dir.File("report.txt")), "Turn 3\n");
 }
 
 TEST_F(ProgressTest, ANamedTaskOrWritingTakesThePlaceOfReading) {

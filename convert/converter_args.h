@@ -50,9 +50,10 @@ std::optional<ConverterArguments> ReadConverterArguments(
 const CodePage* TargetCodePage();
 
 // Ends the run before anything is written when the target file `target`
-// (a user's name, `target_kind` "History file" or "Table") is one of the
-// files `sources` being read (`source_kind` "table" or "history file"),
-// compared as files: through links, letter case and spelling.
+// (a user's name, `target_kind` "History file", "Table" or "Code page
+// file") is one of the files `sources` being read (`source_kind` "table"
+// or "history file"), compared as files: through links, letter case and
+// spelling.
 //   "History file t/races.dbf is the table t/races.dbf being read"
 // Exit code 1.
 void RefuseSourceAsTarget(std::string_view target, std::string_view target_kind,

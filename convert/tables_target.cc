@@ -8,8 +8,13 @@ void CreateTablesFrom(HistoryTables& tables, std::string_view directory_path,
   for (std::string_view table :
        {HistoryTables::kRaceTableName, HistoryTables::kPlanetTableName,
         HistoryTables::kShipTypeTableName}) {
-    RefuseSourceAsTarget(HistoryTables::TablePath(directory_path, table),
-                         "Table", sources, "history file");
+    const std::string path = HistoryTables::TablePath(directory_path, table);
+    RefuseSourceAsTarget(path, "Table", sources, "history file");
+    // The code page marks written beside the tables.
+    if (page != nullptr) {
+      RefuseSourceAsTarget(HistoryTables::CodePageFileName(path),
+                           "Code page file", sources, "history file");
+    }
   }
   CreateTargetTables(tables, directory_path, page);
 }

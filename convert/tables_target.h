@@ -21,7 +21,8 @@ namespace annals {
 
 // Creates the tables of the directory `directory_path` after refusing any
 // of them that is the file `source` being read, marked with `page` when
-// there is one (see CreateTargetTables).
+// there is one (see CreateTargetTables); then a code page file that would
+// be written beside a table is refused in the same way.
 void CreateTablesFrom(HistoryTables& tables, std::string_view directory_path,
                       const std::string& source, const CodePage* page);
 

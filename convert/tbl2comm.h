@@ -14,8 +14,10 @@
 // are copied in one pass, in table order.
 //
 // "races.dbf" and "planets.dbf" must open: a missing or unopenable one ends
-// the run with its run-time error before the history file is created. A
-// missing "shiptypes.dbf" reads as a table without rows. The new file is
+// the run with its run-time error before the history file is created. The
+// ship table is "shiptypes.dbf", or "shiptype.dbf" where that is missing
+// (HistoryTables::OpenRead); a missing one reads as a table without rows,
+// and a target that is the one read is refused. The new file is
 // put in place of an existing one only at the end of a complete run.
 
 #include <span>

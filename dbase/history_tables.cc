@@ -253,9 +253,22 @@ std::string HistoryTables::TablePath(std::string_view path,
   return SplitPath(path).directory + std::string(name);
 }
 
+std::optional<FoundEntry> HistoryTables::FindShipTypeTable(
+    std::string_view path) {
+  return FindEntryForReading(SplitPath(path).directory, kShipTypeTableNames);
+}
+
 std::string HistoryTables::CodePageFileName(std::string_view table_name) {
   PathParts parts = SplitPath(table_name);
   return parts.directory + parts.name + ".cpg";
+}
+
+void HistoryTables::ReadCodePageMarks(std::string_view path,
+                                      CodePageRequest& request) {
+  request.language_byte = ReadLanguageByte(TablePath(path, kRaceTableName));
+  request.language_file = kRaceTableName;
+  request.page_file_text = ReadCodePageFile(path, kRaceTableName);
+  request.page_file = CodePageFileName(kRaceTableName);
 }
 
 std::string HistoryTables::ReadCodePageFile(std::string_view path,
@@ -305,7 +318,10 @@ void HistoryTables::OpenRead(std::string_view path) {
   ForgetFields();
   RaceTable.Open(TablePath(path, kRaceTableName));
   PlanetTable.Open(TablePath(path, kPlanetTableName));
-  ShipTypeTable.Open(TablePath(path, kShipTypeTableName));
+  std::optional<FoundEntry> ship_types = FindShipTypeTable(path);
+  ShipTypeTable.Open(TablePath(path, ship_types && ship_types->index > 0
+                                         ? std::string_view(ship_types->entry)
+                                         : kShipTypeTableName));
 }
 
 void HistoryTables::Create(std::string_view path) {

@@ -26,18 +26,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/codepage.h"
 #include "common/host_file.h"
+#include "common/path.h"
 #include "dbase/dbf_table.h"
 #include "dbase/place_memo.h"
 #include "records/records.h"
 
 namespace annals {
-
-class CodePage;
 
 // One column of a history table. Its kind, how the cells are read and
 // written, follows from the type: text ('C', and the logical 'L', read as
@@ -80,9 +81,22 @@ class HistoryTables {
   static constexpr std::string_view kRaceTableName = "races.dbf";
   static constexpr std::string_view kPlanetTableName = "planets.dbf";
   static constexpr std::string_view kShipTypeTableName = "shiptypes.dbf";
+  // The ship table's name cut to eight characters, as DOS stores it: read
+  // where there is no "shiptypes.dbf", never written.
+  static constexpr std::string_view kShortShipTypeTableName = "shiptype.dbf";
+  // The names the ship table is read under, in the order they are looked
+  // for.
+  static constexpr std::string_view kShipTypeTableNames[] = {
+      kShipTypeTableName, kShortShipTypeTableName};
   // The file of the table `name` (one of the three) in the directory of
-  // `path`, as OpenRead and Create name it.
+  // `path`, as Create names it, and OpenRead for the race and planet
+  // tables.
   static std::string TablePath(std::string_view path, std::string_view name);
+  // The ship table that OpenRead reads in the directory of `path`: the
+  // first of kShipTypeTableNames there (FindEntryForReading: as written,
+  // then in another letter case), spelled as the directory holds it
+  // ("SHIPTYPE.DBF"); nothing when there is none.
+  static std::optional<FoundEntry> FindShipTypeTable(std::string_view path);
   // The file beside a table that names its code page: "t/races.cpg" for
   // "t/races.dbf".
   static std::string CodePageFileName(std::string_view table_name);
@@ -92,6 +106,12 @@ class HistoryTables {
   // are read, and a pipe of that name is not waited for.
   static std::string ReadCodePageFile(std::string_view path,
                                       std::string_view name);
+  // The marks of the names' code page in the directory of `path`, put in
+  // `request`: the language byte of the race table and its .cpg file. The
+  // race table holds the names that matter most; the tables are written
+  // together, so they are marked alike.
+  static void ReadCodePageMarks(std::string_view path,
+                                CodePageRequest& request);
 
   int16_t Turn = 0;  // the turn of the row last read, or of the next written
   DbfTable RaceTable;
@@ -105,7 +125,11 @@ class HistoryTables {
 
   // Only the directory part of `path` counts; empty is the current
   // directory. A table that fails to open reads as empty (its Status and
-  // Error tell why); one that cannot be created has no fields.
+  // Error tell why); one that cannot be created has no fields. The ship
+  // table read is the one FindShipTypeTable finds, named "shiptypes.dbf"
+  // when it is that (in any case) or there is none (which then fails with
+  // kErrFileNotFound), otherwise by its name in the directory
+  // ("t/SHIPTYPE.DBF").
   void OpenRead(std::string_view path);
   void Create(std::string_view path);
   // The same, marked as holding names in `page`: each table's language
@@ -213,7 +237,7 @@ void RequireOpenTable(const DbfTable& table);
 
 // Opens the tables that a history is read from. "races.dbf" and
 // "planets.dbf" must open: either failing ends the run with its run-time
-// error (before a converter creates its target). "shiptypes.dbf" is opened
+// error (before a converter creates its target). The ship table is opened
 // too and left to the caller (older table sets have none).
 void OpenSourceTables(HistoryTables& tables, std::string_view path);
 

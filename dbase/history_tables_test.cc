@@ -531,6 +531,47 @@ TEST(HistoryTablesRead, MissingTablesReadAsEmpty) {
   EXPECT_EQ(tables.Close(), 0);
 }
 
+TEST(HistoryTablesRead,
+     TheShipTableIsReadUnderItsDosNameWhereTheOtherIsMissing) {
+  struct Case {
+    std::vector<std::string> files;  // each a ship table of one row
+    std::string name;                // the table read
+    std::string owner;               // its row's owner: the file's name
+  } cases[] = {
+      {{"shiptypes.dbf", "shiptype.dbf"}, "shiptypes.dbf", "shiptypes.dbf"},
+      {{"SHIPTYPE.DBF"}, "SHIPTYPE.DBF", "SHIPTYPE.DBF"},
+      // The table of the suite in another case keeps its name in messages.
+      {{"SHIPTYPES.DBF", "SHIPTYPE.DBF"}, "shiptypes.dbf", "SHIPTYPES.DBF"},
+      {{"SHIPTYPES.DBF", "shiptype.dbf"}, "shiptype.dbf", "shiptype.dbf"},
+      {{}, "shiptypes.dbf", ""},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    ::mkdir(dir.File("t").c_str(), 0777);
+    for (const std::string& file : c.files) {
+      WriteFile(dir.File("t/" + file),
+                test::DbfBytes(kShipTypeColumns,
+                               {{file, "Drone", "1", "0", "0", "0", "0"}}));
+    }
+    HistoryTables tables;
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+    tables.OpenRead("t/");
+    ASSERT_EQ(::chdir(cwd), 0);
+    EXPECT_EQ(tables.ShipTypeTable.Name(), "t/" + c.name);
+    if (c.owner.empty()) {
+      EXPECT_EQ(tables.ShipTypeTable.Error(), kErrFileNotFound);
+    } else {
+      ASSERT_FALSE(tables.ShipTypeTable.AtEnd()) << c.name;
+      ShipTypeRecord ship_type;
+      tables.ReadShipType(ship_type);
+      EXPECT_EQ(ship_type.Owner, c.owner);
+    }
+    EXPECT_EQ(tables.Close(), 0);
+  }
+}
+
 TEST(HistoryTablesRead, RowBeyondTheEndReadsAsEmpty) {
   ScratchDir dir;
   WriteFile(dir.File("races.dbf"),

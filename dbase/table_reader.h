@@ -11,7 +11,8 @@
 // with its races and planets in one block; rows out of turn order give a
 // turn again, in a later block. Rows with a negative turn belong to no turn
 // and are passed over, as the converters leave them out. Then come the rows
-// of "shiptypes.dbf", when that table is there, and End.
+// of the ship table ("shiptypes.dbf" or "shiptype.dbf"), when there is
+// one, and End.
 
 #include <string_view>
 
@@ -23,7 +24,7 @@ namespace annals {
 // Opens the tables of the directory that `path` names (only its directory
 // part counts). "races.dbf" and "planets.dbf" must open: either failing
 // ends the run with its run-time error naming the table (2 when missing,
-// 100 when it cannot be read as a table). "shiptypes.dbf" may be missing
+// 100 when it cannot be read as a table). The ship table may be missing
 // (older table sets have none); any other failure of it ends the run too.
 void OpenHistoryTables(HistoryTables& tables, std::string_view path);
 

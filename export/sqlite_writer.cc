@@ -261,7 +261,7 @@ void SqliteWriter::Commit(const HistorySummary& summary,
     sqlite3_bind_null(game, ++i);
     sqlite3_bind_null(game, ++i);
   }
-  if (Facts(source.form).ship_types) {
+  if (ContentsOf(source).ship_types) {
     number(summary.ShipTypes());
   } else {
     sqlite3_bind_null(game, ++i);

@@ -24,6 +24,8 @@ constexpr std::span<const std::string_view> kTableFiles =
     Facts(HistoryForm::kDbf).folder_files;
 constexpr std::span<const std::string_view> kBinFiles =
     Facts(HistoryForm::kBin).folder_files;
+// What the list of the tables read says in place of a missing ship table.
+constexpr std::string_view kNoShipTable = "no ship table";
 // The files a folder stands for ("gcomm.his", "gv.his").
 std::string GchFile() {
   return std::string(Facts(HistoryForm::kGch).default_file);
@@ -71,9 +73,25 @@ std::string FileList(const std::string& folder,
   return text;
 }
 
+// `name` as `folder` spells it ("RACES.DBF"); as given where it is missing.
+std::string SpelledIn(const std::string& folder, std::string_view name) {
+  const std::string_view names[] = {name};
+  std::optional<FoundEntry> found = FindEntryForReading(folder, names);
+  return found ? found->entry : std::string(name);
+}
+
+// The tables that are read, by the names the folder holds them under: the
+// ship table only where there is one.
 HistorySourcePath TablesIn(const std::string& folder) {
+  std::optional<FoundEntry> ship_types =
+      HistoryTables::FindShipTypeTable(folder);
+  const std::string races = SpelledIn(folder, HistoryTables::kRaceTableName);
+  const std::string planets =
+      SpelledIn(folder, HistoryTables::kPlanetTableName);
   return {HistoryForm::kDbf, folder,
-          FileList(folder, {kTableFiles[0], kTableFiles[1], kTableFiles[2]})};
+          FileList(folder, {races, planets,
+                            ship_types ? std::string_view(ship_types->entry)
+                                       : kNoShipTable})};
 }
 
 HistorySourcePath BinIn(const std::string& folder) {
@@ -352,6 +370,16 @@ HistorySourcePath SourceOfForm(HistoryForm form, std::string_view source) {
   return {form, std::string(source), std::string(source)};
 }
 
+SourceContents ContentsOf(const HistorySourcePath& source) {
+  const FormFacts& facts = Facts(source.form);
+  SourceContents contents{facts.names, facts.planets, facts.ship_types};
+  if (source.form == HistoryForm::kDbf &&
+      !HistoryTables::FindShipTypeTable(source.path)) {
+    contents.ship_types = false;
+  }
+  return contents;
+}
+
 std::vector<std::string> SourceFiles(const HistorySourcePath& source) {
   std::vector<std::string> files;
   auto in_folder = [&](std::span<const std::string_view> names) {
@@ -360,9 +388,21 @@ std::vector<std::string> SourceFiles(const HistorySourcePath& source) {
     }
   };
   switch (source.form) {
-    case HistoryForm::kDbf:
-      in_folder(kTableFiles);
+    case HistoryForm::kDbf: {
+      const std::string races =
+          HistoryTables::TablePath(source.path, HistoryTables::kRaceTableName);
+      files.push_back(races);
+      files.push_back(HistoryTables::TablePath(
+          source.path, HistoryTables::kPlanetTableName));
+      if (std::optional<FoundEntry> ship_types =
+              HistoryTables::FindShipTypeTable(source.path)) {
+        files.push_back(
+            HistoryTables::TablePath(source.path, ship_types->entry));
+      }
+      // The mark of the names' code page (NameRequest).
+      files.push_back(HistoryTables::CodePageFileName(races));
       break;
+    }
     case HistoryForm::kBin:
       in_folder(kBinFiles);
       break;
@@ -381,15 +421,7 @@ CodePageRequest NameRequest(const HistorySourcePath& source,
   request.option = option;
   request.variable = CodePageVariable();
   if (source.form == HistoryForm::kDbf) {
-    // The race table holds the names that matter most; the tables are
-    // written together, so they are marked alike.
-    request.language_byte = ReadLanguageByte(
-        HistoryTables::TablePath(source.path, HistoryTables::kRaceTableName));
-    request.language_file = HistoryTables::kRaceTableName;
-    request.page_file_text = HistoryTables::ReadCodePageFile(
-        source.path, HistoryTables::kRaceTableName);
-    request.page_file =
-        HistoryTables::CodePageFileName(HistoryTables::kRaceTableName);
+    HistoryTables::ReadCodePageMarks(source.path, request);
   }
   return request;
 }

@@ -31,7 +31,9 @@ struct HistorySourcePath {
   // The path to hand to ReadHistory: a folder ends with its separator.
   std::string path;
   // What is read, for people: "game/gcomm.his", or "tables/races.dbf,
-  // planets.dbf, shiptypes.dbf".
+  // planets.dbf, shiptypes.dbf" (the tables as the folder spells them:
+  // "DOS/RACES.DBF, PLANETS.DBF, SHIPTYPE.DBF"; "tables/races.dbf,
+  // planets.dbf, no ship table" where the folder has none).
   std::string files;
 };
 
@@ -63,8 +65,19 @@ HistorySourcePath SourceOfForm(HistoryForm form, std::string_view source);
 bool FitsForcedForm(std::string_view source, const HistorySourcePath& forced,
                     std::string* why);
 
-// Every file ReadHistory reads for `source`, as the user's paths: the file
-// itself, or the folder's three tables or four binary history files.
+// What one source holds: its form's facts, but a folder of tables without
+// a ship table (HistoryTables::FindShipTypeTable) holds no ship types.
+struct SourceContents {
+  bool names;       // the game's and the player's names
+  bool planets;     // planet records
+  bool ship_types;  // ship type records
+};
+SourceContents ContentsOf(const HistorySourcePath& source);
+
+// Every file a run reads for `source`, as the user's paths: the file
+// itself; the folder's four binary history files; or the folder's tables
+// (the ship table where there is one) and the race table's code page mark
+// ("races.cpg").
 std::vector<std::string> SourceFiles(const HistorySourcePath& source);
 
 // What chooses how the names of `source` are read (NameDecoder::Choose):

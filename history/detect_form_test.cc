@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "testing/test_util.h"
 
@@ -81,8 +82,57 @@ TEST(DetectHistoryForm, FromHeadersFolderContentsAndReportLines) {
   HistorySourcePath tables;
   std::string why;
   ASSERT_TRUE(DetectHistoryForm("tables", &tables, &why));
-  EXPECT_EQ(tables.files, "tables/races.dbf, planets.dbf, shiptypes.dbf");
+  EXPECT_EQ(tables.files, "tables/RACES.DBF, planets.dbf, no ship table");
   ASSERT_EQ(::chdir(cwd), 0);
+}
+
+TEST(DetectHistoryForm, TablesAreTheFilesReadAsTheFolderSpellsThem) {
+  struct Case {
+    std::vector<std::string> files;  // besides races.dbf and planets.dbf
+    std::string source;              // in the folder "t"
+    std::string listed;              // HistorySourcePath::files
+    std::vector<std::string> read;   // SourceFiles
+  } cases[] = {
+      {{"shiptypes.dbf"},
+       "t",
+       "t/races.dbf, planets.dbf, shiptypes.dbf",
+       {"t/races.dbf", "t/planets.dbf", "t/shiptypes.dbf", "t/races.cpg"}},
+      // The name DOS cuts the ship table's to, in any case.
+      {{"SHIPTYPE.DBF"},
+       "t/",
+       "t/races.dbf, planets.dbf, SHIPTYPE.DBF",
+       {"t/races.dbf", "t/planets.dbf", "t/SHIPTYPE.DBF", "t/races.cpg"}},
+      {{"shiptype.dbf", "shiptypes.dbf"},
+       "t",
+       "t/races.dbf, planets.dbf, shiptypes.dbf",
+       {"t/races.dbf", "t/planets.dbf", "t/shiptypes.dbf", "t/races.cpg"}},
+      // Named as a file of its own, it stands for its folder.
+      {{"ShipType.Dbf"},
+       "t/SHIPTYPE.DBF",
+       "t/races.dbf, planets.dbf, ShipType.Dbf",
+       {"t/races.dbf", "t/planets.dbf", "t/ShipType.Dbf", "t/races.cpg"}},
+      {{},
+       "t",
+       "t/races.dbf, planets.dbf, no ship table",
+       {"t/races.dbf", "t/planets.dbf", "t/races.cpg"}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    ::mkdir(dir.File("t").c_str(), 0755);
+    WriteFile(dir.File("t/races.dbf"), "\x03");
+    WriteFile(dir.File("t/planets.dbf"), "\x03");
+    for (const std::string& file : c.files)
+      WriteFile(dir.File("t/" + file), "");
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+    HistorySourcePath found;
+    std::string why;
+    EXPECT_TRUE(DetectHistoryForm(c.source, &found, &why)) << why;
+    EXPECT_EQ(found.files, c.listed) << c.source;
+    EXPECT_EQ(SourceFiles(found), c.read) << c.listed;
+    ASSERT_EQ(::chdir(cwd), 0);
+  }
 }
 
 TEST(FitsForcedForm, ContentOfAnotherFormIsRefusedAndNamed) {

@@ -56,15 +56,17 @@ struct FormFacts {
   // The file a folder stands for ("gcomm.his"), for the history files;
   // empty for the others.
   std::string_view default_file;
-  // The files a folder of this form holds, the one that tells it first;
+  // The files a folder of this form may hold, the one that tells it first;
   // empty for the forms kept in one file.
   std::span<const std::string_view> folder_files;
 };
 
 namespace form_detail {
+// The ship table under either of its names.
 inline constexpr std::string_view kTableFiles[] = {
     HistoryTables::kRaceTableName, HistoryTables::kPlanetTableName,
-    HistoryTables::kShipTypeTableName};
+    HistoryTables::kShipTypeTableNames[0],
+    HistoryTables::kShipTypeTableNames[1]};
 inline constexpr std::string_view kBinFiles[] = {
     kBinRaceFile, kBinNameFile, kBinPlanetFile, kBinShipTypeFile};
 }  // namespace form_detail

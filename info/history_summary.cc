@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "dbase/history_tables.h"
+
 namespace annals {
 namespace {
 

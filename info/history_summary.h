@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "history/detect_form.h"
 #include "history/history_source.h"
 #include "records/history_sink.h"
 

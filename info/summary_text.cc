@@ -4,6 +4,7 @@
 
 #include "common/json_text.h"
 #include "common/message_text.h"
+#include "dbase/history_tables.h"
 
 namespace annals {
 namespace {
@@ -78,7 +79,7 @@ std::string TurnRangesText(const std::vector<TurnRange>& ranges) {
 
 std::string SummaryText(const HistorySummary& summary,
                         const HistorySourcePath& source, NameDecoder& names) {
-  const FormFacts& contents = Facts(source.form);
+  const SourceContents contents = ContentsOf(source);
   std::string out;
   Label(out, "Source:");
   out += ValidUtf8(source.files);
@@ -89,7 +90,8 @@ std::string SummaryText(const HistorySummary& summary,
   out += ")\n";
   if (summary.GameName()) {
     Label(out, "Game:");
-    out += names.Decode(*summary.GameName());
+    // Shown on a terminal: its control characters escaped as a message's.
+    out += EscapedLine(names.Decode(*summary.GameName()));
     out += '\n';
   }
   if (summary.RaceName()) {
@@ -146,6 +148,13 @@ std::string SummaryText(const HistorySummary& summary,
     Label(out, "Ship types:");
     Number(out, summary.ShipTypes());
     out += '\n';
+  } else if (Facts(source.form).ship_types) {
+    Label(out, "Ship types:");
+    out += "none, no ship table (";
+    out += HistoryTables::kShipTypeTableNames[0];
+    out += " or ";
+    out += HistoryTables::kShipTypeTableNames[1];
+    out += ")\n";
   }
   Label(out, "Names:");
   std::string choice = names.Choice();
@@ -179,19 +188,22 @@ std::string SummaryText(const HistorySummary& summary,
     RightNumber(out, race.turns, 6);
     out += '\n';
   }
-  // annals finds a name not stored as UTF-8 only with the page it is shown
-  // in set: the command for the first such race, to be pasted.
+  // annals finds a name not stored as UTF-8 only with its page set: the
+  // command for the first such race, to be pasted. Its page is the one the
+  // names were read in, or CP866 when they look like it (as the hint on
+  // standard error then says).
+  const CodePage* guess = names.Guess();
   for (const RaceSpan& race : summary.Races()) {
-    std::string name = names.Decode(race.name);
-    if (name == race.name) continue;
+    if (names.Decode(race.name) == race.name) continue;
     if (names.Page() != nullptr && names.Page()->IsUtf8()) break;
-    const CodePage& page =
-        names.Page() != nullptr ? *names.Page() : CodePage::Cp437();
+    const CodePage& page = guess != nullptr          ? *guess
+                           : names.Page() != nullptr ? *names.Page()
+                                                     : CodePage::Cp437();
     out +=
         "\nNames not stored as UTF-8 are typed to annals with their code "
         "page set:\n  ";
-    out += AnnalsCommand(HistoryFormWord(source.form), source.path, name,
-                         page.Name());
+    out += AnnalsCommand(HistoryFormWord(source.form), source.path,
+                         page.Decode(race.name), page.Name());
     out += '\n';
     break;
   }
@@ -200,7 +212,7 @@ std::string SummaryText(const HistorySummary& summary,
 
 std::string SummaryJson(const HistorySummary& summary,
                         const HistorySourcePath& source, NameDecoder& names) {
-  const FormFacts& contents = Facts(source.form);
+  const SourceContents contents = ContentsOf(source);
   bool turns = summary.TurnCount() > 0;
   std::string out = "{\"form\":";
   AppendJsonString(out, HistoryFormWord(source.form));

@@ -31,7 +31,8 @@ std::string SummaryText(const HistorySummary& summary,
 //    "races_per_turn":{"min":8,"max":8},"planets_per_turn":{...}|null,
 //    "ship_types":6|null,
 //    "races":[{"name":"Terrans","first":3,"last":14,"turns":12},...]}
-// A fact the form does not hold is null.
+// A fact the source does not hold is null (the ship types of a folder of
+// tables without a ship table too).
 std::string SummaryJson(const HistorySummary& summary,
                         const HistorySourcePath& source, NameDecoder& names);
 

@@ -327,6 +327,208 @@ TEST(AnnalsListingTest, StreamShapes) {
   }
 }
 
+// The hints annals gives on standard error after an empty listing or a
+// failed run. Standard output and the exit code are the old program's.
+class AnnalsHintTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<TurnBlock> turns;
+    for (int t = 3; t <= 12; ++t) {
+      TurnBlock block{t, {Race{"Terrans"}, Race{"Red Giants"}}};
+      if (t <= 9) block.races.push_back(Race{"Zorgons"});
+      if (t == 5 || t == 6) block.races.push_back(Race{"Blue Sky Lords"});
+      turns.push_back(block);
+    }
+    WriteFile(dir_.File("hints.his"), GchFile().Turns(turns).Data());
+  }
+
+  RunResult Run(const std::vector<std::string>& args) {
+    return RunIn(dir_, args);
+  }
+
+  // The command a hint line suggests, pasted into bash, lists `race`.
+  void ExpectPastedCommandLists(const std::string& err,
+                                const std::string& race) {
+    size_t at = err.rfind(": annals /F");
+    ASSERT_NE(at, std::string::npos) << err;
+    std::string command = err.substr(at + 2, err.find('\n', at) - at - 2);
+    RunResult pasted = test::RunShell("PATH=$B:$PATH; " + command, dir_.Path());
+    EXPECT_EQ(pasted.exit_code, 0) << command;
+    EXPECT_EQ(pasted.out.rfind(ListingHeader(race), 0), 0u) << command;
+    EXPECT_NE(pasted.out.find("\r\n5 1.00 "), std::string::npos)
+        << command << "\n"
+        << pasted.out;
+  }
+
+  ScratchDir dir_;
+};
+
+const std::string kAnninfoLine =
+    "annals: \"anninfo --form gch hints\" lists every race of the history "
+    "with its turns\n";
+
+TEST_F(AnnalsHintTest, RaceInOtherTurnsUnquotedNamesAndWrappedTurns) {
+  const struct {
+    std::vector<std::string> args;
+    std::string name;  // as the header shows it
+    std::string err;
+    std::string paste;  // the race the suggested command lists
+  } cases[] = {
+      {{"/Fgch", "/Ihints", "Zorgons", "10", "20"},
+       "Zorgons",
+       "annals: no race named \"Zorgons\" was found in turns 10 to 20\n"
+       "annals: Zorgons is in turns 3 to 9\n" +
+           kAnninfoLine,
+       ""},
+      {{"/Fgch", "/Ihints", "Red Giants", "9", "3"},
+       "Red Giants",
+       "annals: no race named \"Red Giants\" was found in turns 9 to 3\n"
+       "annals: 'Red Giants' is in turns 3 to 12\n" +
+           kAnninfoLine,
+       ""},
+      {{"/Fgch", "/Ihints", "Blue Sky Lords", "7"},
+       "Blue Sky Lords",
+       "annals: no race named \"Blue Sky Lords\" was found in turns 7 to "
+       "9999\n"
+       "annals: 'Blue Sky Lords' is in turns 5 to 6\n" +
+           kAnninfoLine,
+       ""},
+      {{"/Fgch", "/Ihints", "Red", "Giants"},
+       "Red",
+       "annals: no race named \"Red\" was found in turns 0 to 9999\n"
+       "annals: \"Giants\" was taken for the first turn; a name with blanks "
+       "is typed in quotes: annals /Fgch /Ihints 'Red Giants'\n" +
+           kAnninfoLine,
+       "Red Giants"},
+      {{"/Fgch", "/Ihints", "Red", "Giants", "5"},
+       "Red",
+       "annals: no race named \"Red\" was found in turns 0 to 5\n"
+       "annals: \"Giants\" was taken for the first turn; a name with blanks "
+       "is typed in quotes: annals /Fgch /Ihints 'Red Giants' 5\n" +
+           kAnninfoLine,
+       "Red Giants"},
+      {{"/Fgch", "/Ihints", "Blue", "Sky", "Lords"},
+       "Blue",
+       "annals: no race named \"Blue\" was found in turns 0 to 0\n"
+       "annals: \"Sky\" and \"Lords\" were taken for the turns; a name with "
+       "blanks is typed in quotes: annals /Fgch /Ihints 'Blue Sky Lords'\n" +
+           kAnninfoLine,
+       "Blue Sky Lords"},
+      {{"/Fgch", "/Ihints", "Terrans", "0", "99999"},
+       "Terrans",
+       "annals: turns are 16-bit numbers, up to 32767: the last turn 99999 "
+       "was read as -31073\n"
+       "annals: no race named \"Terrans\" was found in turns 0 to -31073\n"
+       "annals: Terrans is in turns 3 to 12\n" +
+           kAnninfoLine,
+       ""},
+      {{"/Fgch", "/Ihints", "Terrans", "$10003", "4"},
+       "Terrans",
+       "annals: turns are 16-bit numbers, up to 32767: the first turn $10003 "
+       "was read as 3\n",
+       ""},
+      // A name met nowhere keeps the closest names.
+      {{"/Fgch", "/Ihints", "Zorgon", "10", "20"},
+       "Zorgon",
+       "annals: no race named \"Zorgon\" was found in turns 10 to 20\n"
+       "annals: the closest names are \"Terrans\" and \"Red Giants\"\n" +
+           kAnninfoLine,
+       ""},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += "[" + a + "]";
+    RunResult r = Run(c.args);
+    EXPECT_EQ(r.exit_code, 0) << shown;
+    // Only the wrapped first turn leaves turns to list (3 and 4).
+    std::vector<std::string> lines;
+    if (c.args[3] == "$10003") {
+      for (int turn : {3, 4}) {
+        lines.push_back(std::to_string(turn) +
+                        " 1.00 2.00 3.00 4.00 100.00 50.00 0 P 0.50");
+      }
+    }
+    EXPECT_EQ(r.out, ListingOf(c.name, lines)) << shown;
+    EXPECT_EQ(r.err, c.err) << shown;
+    if (!c.paste.empty()) ExpectPastedCommandLists(r.err, c.paste);
+  }
+}
+
+TEST_F(AnnalsHintTest, MissingOrWrongFormatSaysWhatTheSourceLooksLike) {
+  const std::string looks_like =
+      "annals: hints.his looks like a Communicator history file: "
+      "annals /Fgch /Ihints.his Terrans";
+  const std::string formats =
+      "annals reads /Fgch, /Fgvh, /Fdbf, /Fbin and /Ftxt\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string name;  // as the header shows it
+    int code;
+    std::string after_header;  // standard output after the header
+    std::string err;
+  } cases[] = {
+      {{"/Ihints.his", "Terrans"},
+       "Terrans",
+       0,
+       "Unknown format: \r\n",
+       "annals: no format was given; " + formats + looks_like + "\n"},
+      {{"/Fxyz", "/Ihints", "Terrans", "5"},
+       "Terrans",
+       0,
+       "Unknown format: XYZ\r\n",
+       "annals: /Fxyz is no format; " + formats + looks_like + " 5\n"},
+      {{"/Inowhere", "Terrans"},
+       "Terrans",
+       0,
+       "Unknown format: \r\n",
+       "annals: no format was given; " + formats},
+      {{"/Fgvh", "/Ihints.his", "Terrans"},
+       "Terrans",
+       100,
+       "Runtime error 100 at hints.his, offset 4066.\r\n",
+       looks_like + "\n"},
+      {{"/Fdbf", "/Ihints.his", "Terrans"},
+       "Terrans",
+       2,
+       "Runtime error 002 at races.dbf.\r\n",
+       looks_like + "\n"},
+      {{"/Fgch", "/I", "hints.his", "Terrans"},
+       "hints.his",
+       2,
+       "Runtime error 002 at gcomm.his.\r\n",
+       "annals: \"hints.his\" was taken for the race name: a path is typed "
+       "right after /I, with no blank\n" +
+           looks_like + "\n"},
+      {{"/Ftxt", "/Ihints.his", "Terrans"},
+       "Terrans",
+       0,
+       "\r\n",
+       "annals: no race named \"Terrans\" was found in turns 0 to 9999\n" +
+           looks_like +
+           "\n"
+           "annals: \"anninfo --form txt hints.his\" lists every race of "
+           "the history with its turns\n"},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += "[" + a + "]";
+    RunResult r = Run(c.args);
+    EXPECT_EQ(r.exit_code, c.code) << shown;
+    EXPECT_EQ(r.out, ListingHeader(c.name) + c.after_header) << shown;
+    EXPECT_EQ(r.err, c.err) << shown;
+    if (c.err.find(": annals /F") != std::string::npos) {
+      ExpectPastedCommandLists(r.err, "Terrans");
+    }
+  }
+  // A source of the form asked for that fails for its own reason gets no
+  // hint.
+  WriteFile(dir_.File("cut.his"),
+            test::ReadFile(dir_.File("hints.his")).substr(0, 80));
+  RunResult cut = Run({"/Fgch", "/Icut.his", "Terrans"});
+  EXPECT_EQ(cut.exit_code, 100);
+  EXPECT_EQ(cut.err, "");
+}
+
 TEST(AnnalsPathTest, FindsFilesThroughDosPaths) {
   ScratchDir dir;
   ::mkdir(dir.File("GAMES").c_str(), 0777);

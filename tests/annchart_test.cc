@@ -271,6 +271,11 @@ TEST(AnnchartTest, BadInputGivesItsMessageAndWritesNothing) {
        "Race A\x1b[2J\x07 History\r\n\r\nT D W S C P I # R V\r\n\r\n",
        "Line 4 of standard input: no turns listed for race "
        "\"A\\x1B[2J\\x07\""},
+      {"a race name with a C1 control and a bidirectional mark",
+       {},
+       "Race A\u009b2J\u202eB History\r\n\r\nT D W S C P I # R V\r\n\r\n",
+       "Line 4 of standard input: no turns listed for race "
+       "\"A\\u009B2J\\u202EB\""},
   };
   const std::string target = dir.File("kept.svg");
   for (const Case& c : cases) {
@@ -292,18 +297,36 @@ TEST(AnnchartTest, BadInputGivesItsMessageAndWritesNothing) {
   }
 }
 
+// The help has the layout of the other programs of our own: the usage
+// line first, then what the program does, then the options, those it
+// shares with annatlas worded as there.
 TEST(AnnchartTest, UsageForHelpAndBadOptions) {
+  RunResult atlas = RunBinary("annatlas", {"--help"});
+  ASSERT_EQ(atlas.exit_code, 0);
   for (std::string help : {"-h", "-?", "--help", "/?"}) {
     RunResult result = RunBinary("annchart", {help, "a.txt"});
     EXPECT_EQ(result.exit_code, 0) << help;
     EXPECT_EQ(result.err, "") << help;
-    EXPECT_EQ(result.out.rfind("Annals chart  Version 1.00", 0), 0u)
+    EXPECT_EQ(result.out.rfind(
+                  "Usage: annchart [-o FILE] [-t TITLE] [--codepage NAME] "
+                  "[--verbose] [-q]\n                [LISTING...]\n",
+                  0),
+              0u)
         << result.out;
-    EXPECT_NE(result.out.find(
-                  "\nUsage: annchart [-o <file>] [-t <title>] [--codepage "
-                  "<name>] [--verbose]\n                [--quiet] [<listing "
-                  "file> ...]\n"),
-              std::string::npos);
+    for (std::string shared :
+         {"  --verbose          say on standard error how the names are "
+          "read\n",
+          "  -q, --quiet        no progress line on a terminal\n",
+          "  --help, --version  print this text or the version and exit\n"}) {
+      EXPECT_NE(atlas.out.find(shared), std::string::npos) << shared;
+      EXPECT_NE(result.out.find(shared), std::string::npos) << shared;
+    }
+    EXPECT_NE(result.out.find("\n  -o, --output FILE  write the chart to FILE "
+                              "(default, or \"-\": standard\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.find('<'), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("Version"), std::string::npos) << result.out;
   }
   // After "--" every argument is a file name, "/?" too.
   RunResult after_dashes = RunBinary("annchart", {"--", "/?"});
@@ -337,8 +360,12 @@ TEST(AnnchartTest, UsageForHelpAndBadOptions) {
 // messages never do, so a refused input leaves a redirected chart empty.
 TEST(AnnchartTest, StandardOutputCarriesOnlyTheChart) {
   ScratchDir dir;
-  for (std::vector<std::string> args :
-       {std::vector<std::string>{}, {"-o", "-"}, {"--output=-"}, {"-o-"}}) {
+  for (std::vector<std::string> args : {std::vector<std::string>{},
+                                        {"-o", "-"},
+                                        {"--output=-"},
+                                        {"-o-"},
+                                        {"-q"},
+                                        {"--quiet", "-"}}) {
     RunOptions options;
     options.input = Listing("Alpha", kFive);
     RunResult result = RunBinary("annchart", args, options);
@@ -358,6 +385,48 @@ TEST(AnnchartTest, StandardOutputCarriesOnlyTheChart) {
             "annchart: Line 2 of standard input: the input ends inside the "
             "header of race \"A\"\n");
   EXPECT_EQ(ReadFile(dir.File("chart.svg")), "");
+}
+
+// At a terminal nothing else tells that annchart waits for listings to be
+// typed; it says so on standard error, as annals does for turn reports.
+// script gives it a pseudo-terminal and types the listing there, then
+// Ctrl-D. From a file named, the terminal is not read and nothing is said.
+TEST(AnnchartTest, TerminalAsInputIsTold) {
+  if (!HaveCommand("script")) GTEST_SKIP() << "script (bsdutils) is missing";
+  ScratchDir dir;
+  // A terminal turns a carriage return into a line feed: plain line ends.
+  std::string listing = Listing("Alpha", kFive);
+  std::string typed;
+  for (char c : listing) {
+    if (c != '\r') typed += c;
+  }
+  WriteFile(dir.File("typed.txt"), typed);
+  WriteFile(dir.File("a.txt"), listing);
+  const std::string notice =
+      "annchart: Reading race listings from standard input until end of file "
+      "(Ctrl-D).\r\n";
+  const std::string program = Quote(test::ProgramPath("annchart"));
+  const struct Case {
+    std::string args;
+    bool told;
+  } cases[] = {
+      {"-o chart.svg", true},
+      {"-q -o chart.svg -", true},
+      {"-o chart.svg a.txt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    int status = 0;
+    std::string said =
+        Shell("cd " + Quote(dir.Path()) + " && timeout 20 script -qec " +
+                  Quote(program + " " + c.args) + " typescript < typed.txt",
+              &status);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_EQ(said.find(notice) != std::string::npos, c.told) << said;
+    ExpectChart(dir.File("chart.svg"), {8, 8, 0, 1}, c.args);
+    std::remove(dir.File("chart.svg").c_str());
+    std::remove(dir.File("typescript").c_str());
+  }
 }
 
 TEST(AnnchartTest, TargetThatCannotBeWrittenIsReported) {

@@ -384,10 +384,19 @@ TEST(CodePageNamesTest, EveryProgramOfOurOwnChoosesAndSaysThePageAlike) {
       Outcome run = RunShell(dir, name, args + " " + source, c.page);
       EXPECT_EQ(run.code, 0) << what << ": " << run.err;
       EXPECT_NE(run.out.find(c.shown), std::string::npos) << what;
+      // Where the names look like CP866, the command anninfo gives for
+      // annals is in CP866, as the hint says.
+      std::string shown = run.out;
+      if (c.hint && name == "anninfo") {
+        size_t at = shown.find("\n  ANNALS_CODEPAGE=cp866 annals ");
+        EXPECT_NE(at, std::string::npos) << what << ": " << shown;
+        EXPECT_TRUE(shown.ends_with(" " + cyrillic + "\n")) << what;
+        shown.erase(std::min(at, shown.size()));
+      }
       if (c.shown == cyrillic) {
-        EXPECT_EQ(run.out.find(mojibake), std::string::npos) << what;
+        EXPECT_EQ(shown.find(mojibake), std::string::npos) << what;
       } else {
-        EXPECT_EQ(run.out.find(cyrillic), std::string::npos) << what;
+        EXPECT_EQ(shown.find(cyrillic), std::string::npos) << what;
       }
       std::string err;
       if (!c.choice.empty()) err += name + ": " + c.choice + "\n";
@@ -421,6 +430,88 @@ TEST(CodePageNamesTest, EveryProgramOfOurOwnChoosesAndSaysThePageAlike) {
 }
 
 const char* const kTables[] = {"races", "planets", "shiptypes"};
+
+// Tables marked with a page (by the language byte or by races.cpg alone)
+// and names that look like CP866: every hint of annals and anninfo shows
+// the names in the page the run would choose (the mark, else CP866 when
+// they look like it), and the command it gives lists the race when pasted.
+TEST(CodePageNamesTest, HintsTakeThePageOfTheMarkOrTheGuess) {
+  ScratchDir dir;
+  WriteFile(dir.File("gcomm.his"), History());
+  WriteFile(dir.File("dos.his"), History({.others = {kCp437Race, "Vulcans"}}));
+  const std::string koi8_race = "\xF4\xC5\xD2\xD2\xC1\xCE\xC5";  // Терране
+  WriteFile(dir.File("koi.his"), History({.player = koi8_race,
+                                          .race = koi8_race,
+                                          .planet = "Earth",
+                                          .ship = "Scout",
+                                          .others = {"Vulcans"}}));
+  const std::tuple<const char*, const char*, std::optional<std::string>>
+      tables[] = {{"plain", "dos.his", std::nullopt},
+                  {"t866", "dos.his", "cp866"},
+                  {"cpg866", "dos.his", "cp866"},
+                  {"t437", "dos.his", "cp437"},
+                  {"tkoi", "koi.his", "koi8-r"}};
+  for (const auto& [folder, history, page] : tables) {
+    ::mkdir(dir.File(folder).c_str(), 0777);
+    ASSERT_EQ(
+        RunWith(dir, "comm2tbl", {history, folder + std::string("/")}, page)
+            .exit_code,
+        0);
+  }
+  // Marked by races.cpg alone: a language byte of 0, as other programs
+  // write it.
+  std::string races = ReadFile(dir.File("cpg866/races.dbf"));
+  races[29] = '\0';
+  WriteFile(dir.File("cpg866/races.dbf"), races);
+  ASSERT_EQ(ReadFile(dir.File("cpg866/races.cpg")).substr(0, 5), "CP866");
+
+  const std::string hint = "names look like CP866; try --codepage cp866\n";
+  struct Case {
+    std::string form, source;
+    std::string command;  // the one both programs give
+    bool hint;            // anninfo's hint on standard error
+  } cases[] = {
+      {"gch", "gcomm.his", "ANNALS_CODEPAGE=cp866 annals /Fgch /Igcomm.his",
+       true},
+      {"dbf", "plain/", "ANNALS_CODEPAGE=cp866 annals /Fdbf /Iplain/", true},
+      {"dbf", "t866/", "ANNALS_CODEPAGE=cp866 annals /Fdbf /It866/", false},
+      {"dbf", "cpg866/", "ANNALS_CODEPAGE=cp866 annals /Fdbf /Icpg866/", false},
+      {"dbf", "t437/", "ANNALS_CODEPAGE=cp866 annals /Fdbf /It437/", true},
+      {"dbf", "tkoi/", "ANNALS_CODEPAGE=koi8-r annals /Fdbf /Itkoi/", false},
+  };
+  ScopedVariable unset(std::nullopt);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string command = c.command + " Терране";
+    // anninfo: the command on standard output, the hint (if any) on
+    // standard error.
+    Outcome info = RunShell(dir, "anninfo", c.source, std::nullopt);
+    EXPECT_EQ(info.code, 0);
+    EXPECT_TRUE(info.out.ends_with(
+        "\nNames not stored as UTF-8 are typed to annals with their code "
+        "page set:\n  " +
+        command + "\n"))
+        << info.out;
+    EXPECT_EQ(info.err, c.hint ? "anninfo: " + hint : "");
+    // annals: the name typed as anninfo shows it finds nothing; its hint
+    // names the race in the same page and gives the same command.
+    RunResult listed =
+        RunWith(dir, "annals", {"/F" + c.form, "/I" + c.source, "Терране"}, {});
+    EXPECT_EQ(listed.exit_code, 0);
+    EXPECT_EQ(listed.out, ListingOf("Терране", {}));
+    EXPECT_NE(listed.err.find("\nannals: the closest names are \"Терране\""),
+              std::string::npos)
+        << listed.err;
+    EXPECT_NE(listed.err.find("\nannals: to list \"Терране\", type " + command +
+                              "\n"),
+              std::string::npos)
+        << listed.err;
+    // Pasted into bash, the command lists the race.
+    RunResult pasted = test::RunShell("PATH=$B:$PATH; " + command, dir.Path());
+    EXPECT_EQ(pasted.exit_code, 0) << pasted.err;
+    EXPECT_EQ(pasted.out, ListingOf("Терране", kLines));
+  }
+}
 
 TEST(CodePageNamesTest, TablesAreMarkedWithThePageOnlyWhenTheVariableIsSet) {
   ScratchDir dir;

@@ -624,6 +624,59 @@ TEST_F(HistoryToolsTest, AnEmptyListingPointsToTheClosestNamesAndAnninfo) {
       << tables.err;
 }
 
+// The hints of an empty or failed listing hold in every form: the turns of
+// the race asked for, the quoted name with blanks, and, for a missing or
+// wrong format word, what the source looks like with the command that
+// lists the race, which works when pasted.
+TEST_F(HistoryToolsTest, AnnalsHintsInEveryForm) {
+  const struct {
+    std::string form;   // the right format word
+    std::string path;   // after /I
+    std::string wrong;  // a format word that fails on the source
+    std::string looks_like;
+  } cases[] = {
+      {"gch", "game/gcomm.his", "gvh",
+       "game/gcomm.his looks like a Communicator history file"},
+      {"gvh", "gv.his", "gch", "gv.his looks like a GalaxyView history file"},
+      {"dbf", "tables/", "gch", "tables/ looks like dBase history tables"},
+      {"bin", "game/", "dbf", "game/ looks like a binary history"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    const std::string f = "/F" + c.form, i = "/I" + c.path;
+    const std::string anninfo = "annals: \"anninfo --form " + c.form + " " +
+                                c.path +
+                                "\" lists every race of the history with "
+                                "its turns\n";
+    EXPECT_EQ(Tool("annals", {f, i, "Terrans", "10", "20"}).err,
+              "annals: no race named \"Terrans\" was found in turns 10 to "
+              "20\n"
+              "annals: Terrans is in turns 3 to 4\n" +
+                  anninfo);
+    EXPECT_EQ(Tool("annals", {f, i, "Red", "Giants"}).err,
+              "annals: no race named \"Red\" was found in turns 0 to 9999\n"
+              "annals: \"Giants\" was taken for the first turn; a name with "
+              "blanks is typed in quotes: annals " +
+                  f + " " + i + " 'Red Giants'\n" + anninfo);
+    const std::string command = "annals " + f + " " + i + " Terrans";
+    ToolRun none = Tool("annals", {i, "Terrans"});
+    EXPECT_EQ(none.code, 0);
+    EXPECT_EQ(none.err,
+              "annals: no format was given; annals reads /Fgch, /Fgvh, "
+              "/Fdbf, /Fbin and /Ftxt\n"
+              "annals: " +
+                  c.looks_like + ": " + command + "\n");
+    ToolRun wrong = Tool("annals", {"/F" + c.wrong, i, "Terrans"});
+    EXPECT_NE(wrong.code, 0) << wrong.out;
+    EXPECT_EQ(wrong.err, "annals: " + c.looks_like + ": " + command + "\n")
+        << wrong.out;
+    test::RunResult pasted =
+        test::RunShell("PATH=$B:$PATH; " + command, dir_.Path());
+    EXPECT_EQ(pasted.exit_code, 0);
+    EXPECT_NE(pasted.out.find("\r\n3 "), std::string::npos) << pasted.out;
+  }
+}
+
 // A name stored in bytes that are not UTF-8 is shown decoded; the command
 // anninfo and annals' hint give for it lists the race when pasted.
 TEST_F(HistoryToolsTest, CommandsShownForNamesNotStoredAsUtf8WorkWhenPasted) {
@@ -697,6 +750,77 @@ TEST_F(HistoryToolsTest, MessagesEscapeControlCharacters) {
       line = end + 1;
     }
   }
+}
+
+// A C1 control or a bidirectional mark in a name (U+009B starts an escape
+// sequence, U+202E turns the text after it around) is escaped wherever the
+// name reaches a terminal, in a form that bash reads back to the name's
+// bytes when pasted; data keeps the name's exact bytes.
+TEST_F(HistoryToolsTest, HiddenCharactersOfNamesAreEscapedOnTheTerminal) {
+  const std::string giants = "R\u202eGiants";  // as long as "Red Giants"
+  const std::string terrans = "T\u009brans";   // as long as "Terrans"
+  for (const char* table : {"races.dbf", "planets.dbf"}) {
+    std::string path = dir_.File(std::string("tables/") + table);
+    std::string bytes = ReadFile(path);
+    for (size_t at; (at = bytes.find("Red Giants")) != std::string::npos;) {
+      bytes.replace(at, 10, giants);
+    }
+    for (size_t at; (at = bytes.find("Terrans")) != std::string::npos;) {
+      bytes.replace(at, 7, terrans);
+    }
+    WriteFile(path, bytes);
+  }
+  std::filesystem::create_directory(dir_.File("named"));
+  ASSERT_EQ(Tool("gengame", {"--quiet", "--turns", "2", "--races", "2",
+                             "--game", "G\u202eame\u009b", "named"})
+                .code,
+            0);
+  auto holds_hidden = [](const std::string& text) {
+    return text.find("\u202e") != std::string::npos ||
+           text.find("\u009b") != std::string::npos;
+  };
+
+  ToolRun info = Tool("anninfo", {"tables/"});
+  ASSERT_EQ(info.code, 0) << info.err;
+  EXPECT_FALSE(holds_hidden(info.out)) << info.out;
+  EXPECT_NE(info.out.find("\n$'T\\xc2\\x9brans'            3      4      2\n"
+                          "$'R\\xe2\\x80\\xaeGiants'      3      4      2\n"),
+            std::string::npos)
+      << info.out;
+  ToolRun game = Tool("anninfo", {"named/gcomm.his"});
+  EXPECT_NE(game.out.find("\nGame:        G\\u202Eame\\u009B\n"),
+            std::string::npos)
+      << game.out;
+  ToolRun hint = Tool("annals", {"/Fdbf", "/Itables/", "R Giants"});
+  EXPECT_NE(hint.err.find("annals: the closest names are \"R\\u202EGiants\" "
+                          "and \"T\\u009Brans\"\n"),
+            std::string::npos)
+      << hint.err;
+  EXPECT_FALSE(holds_hidden(hint.err)) << hint.err;
+
+  // The word shown, pasted into bash in the C locale, is the name again.
+  test::RunResult pasted = test::RunShell(
+      "export LC_ALL=C; $B/annals /Fdbf /Itables/ $'R\\xe2\\x80\\xaeGiants' 3 "
+      "3",
+      dir_.Path());
+  EXPECT_EQ(pasted.exit_code, 0);
+  EXPECT_NE(pasted.out.find("\r\n3 1.00"), std::string::npos) << pasted.out;
+
+  // Data keeps the bytes.
+  ToolRun json = Tool("anninfo", {"--json", "tables/"});
+  EXPECT_NE(json.out.find("{\"name\":\"" + giants + "\""), std::string::npos)
+      << json.out;
+  ToolRun game_json = Tool("anninfo", {"--json", "named/gcomm.his"});
+  EXPECT_NE(game_json.out.find("\"game\":\"G\u202eame\u009b\""),
+            std::string::npos)
+      << game_json.out;
+  ASSERT_EQ(
+      Tool("annexport", {"--table", "races", "-o", "races.csv", "tables/"})
+          .code,
+      0);
+  std::string csv = ReadFile(dir_.File("races.csv"));
+  EXPECT_NE(csv.find("\n3," + terrans + ","), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\n3," + giants + ","), std::string::npos) << csv;
 }
 
 // A target that cannot be written: the message names it and says why.

@@ -152,4 +152,27 @@ for program in anninfo annexport; do
   cmp -s "$program.out" "$program-q.out" \
     || fail "$program wrote otherwise with -q"
 done
+
+# A history that comes steadily in small pieces, while the report is
+# written: the line is drawn at most four times a second of the run (the
+# run's own time bounds it, so a slow machine only loosens the bound).
+"$bin/gengame" --quiet --turns 60 --races 20 --planets 300 steady > /dev/null
+mkdir steady/chunks
+split -b 32768 steady/gcomm.his steady/chunks/
+mkfifo steady/in.his
+cat > steady.sh << EOF
+for c in steady/chunks/*; do cat "\$c"; sleep 0.03; done > steady/in.his &
+'$bin/comm2rep' steady/in.his steady/report.txt
+wait
+EOF
+started=$(date +%s%N)
+script -qec "sh steady.sh" steady.tty > /dev/null
+took=$((($(date +%s%N) - started) / 1000000))
+lines=$(grep -o 'comm2rep: reading' steady.tty | wc -l)
+[ "$lines" -ge 1 ] || fail "steady: no progress line: $(cat -v steady.tty)"
+[ "$lines" -le $((took * 4 / 1000 + 1)) ] \
+  || fail "steady: $lines lines drawn in $took ms"
+"$bin/comm2rep" steady/gcomm.his steady/expected.txt > /dev/null
+cmp -s steady/report.txt steady/expected.txt \
+  || fail "steady: the report differs from one made without a terminal"
 exit $failed

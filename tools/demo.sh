@@ -22,9 +22,21 @@ step() {  # program, source, target: one conversion
   printf '  %-8s  %-18s -> %s\n' "$1" "$2" "$3"
   if ! "$bin/$1" "$2" "$3" > "$1.log"; then
     cat "$1.log"
-    echo "demo: $1 failed" >&2
+    echo "demo: $1 failed (its output is in $out/$1.log)" >&2
     exit 1
   fi
+  rm -f "$1.log"
+}
+
+logged() {  # program, arguments...: its messages kept only when it fails
+  program=$1
+  shift
+  if ! "$bin/$program" "$@" 2> "$program.log"; then
+    cat "$program.log" >&2
+    echo "demo: $program failed (its messages are in $out/$program.log)" >&2
+    exit 1
+  fi
+  rm -f "$program.log"
 }
 
 echo "Sample game: 12 turns (3 to 14), 8 races, 40 planets, 6 ship types"
@@ -62,19 +74,10 @@ done
 echo "All five listings agree."
 echo "The game as one page:"
 printf '  %-8s  %-18s -> %s\n' annatlas game/gcomm.his atlas.html
-if ! "$bin/annatlas" -o atlas.html game/gcomm.his 2> annatlas.log; then
-  cat annatlas.log >&2
-  echo "demo: annatlas failed" >&2
-  exit 1
-fi
+logged annatlas -o atlas.html game/gcomm.his
 echo "The game as a database:"
 printf '  %-9s %-18s -> %s\n' annexport game/gcomm.his game.sqlite
-if ! "$bin/annexport" -q -t sqlite -o game.sqlite game/gcomm.his \
-  2> annexport.log; then
-  cat annexport.log >&2
-  echo "demo: annexport failed" >&2
-  exit 1
-fi
+logged annexport -q -t sqlite -o game.sqlite game/gcomm.his
 echo
 echo "Results are in $out"
 echo "Open $out/atlas.html in a browser to replay the game."
@@ -82,11 +85,7 @@ echo
 tr -d '\r' < "listings/$race.gch.txt"
 echo "What the game holds (anninfo game/gcomm.his):"
 echo
-if ! "$bin/anninfo" -q game/gcomm.his > info.txt 2> anninfo.log; then
-  cat anninfo.log >&2
-  echo "demo: anninfo failed" >&2
-  exit 1
-fi
+logged anninfo -q game/gcomm.his > info.txt
 cat info.txt
 echo
 cat <<EOF

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 #include <unordered_set>
@@ -14,6 +15,7 @@
 #include "binary/name_list.h"
 #include "comm/gch_history.h"
 #include "common/coding.h"
+#include "common/fatal.h"
 #include "common/host_file.h"
 #include "common/message_text.h"
 #include "common/new_file.h"
@@ -510,7 +512,8 @@ void Usage(OutStream& out) {
   option("--seed N", "seed of the game's random course", defaults.seed);
   option("--game NAME", "the game's name, 1 to 20 characters",
          defaults.game_name);
-  line("  --quiet         no progress line on standard error");
+  line("  --force         replace the game files DIR holds already");
+  line("  -q, --quiet     no progress line on standard error");
   line("  --help          print this text");
   line("  --version       print the version");
 }
@@ -551,7 +554,25 @@ static void MakeMissingFolder(std::string_view dir) {
   ::mkdir(host.c_str(), 0777);
 }
 
-void WriteSampleGame(const GameSize& size, std::string_view dir) {
+// Ends the run when one of `files` (begun, not yet in place) would replace
+// a file: the one its name is written to, which is the name as written or
+// its one variant in another letter case (GCOMM.HIS for gcomm.his on a
+// case-sensitive host), as every writer of the suite finds it.
+static void RefuseToReplace(std::initializer_list<const OutFile*> files) {
+  for (const OutFile* file : files) {
+    std::string host = HostPathForWriting(file->Name());
+    struct stat st;
+    if (::lstat(host.c_str(), &st) != 0) continue;
+    std::string found =
+        SplitPath(file->Name()).directory + host.substr(host.rfind('/') + 1);
+    FailWith(kExitFailure,
+             found +
+                 " exists; give a new or empty folder, or --force to "
+                 "replace it");
+  }
+}
+
+void WriteSampleGame(const GameSize& size, std::string_view dir, bool replace) {
   Game game(size);
   GchHistory gch;
   gch.Create(InDir(dir, GchHistory::FileNameFor("")));
@@ -560,6 +581,11 @@ void WriteSampleGame(const GameSize& size, std::string_view dir) {
   planets.Create(InDir(dir, kBinPlanetFile));
   ship_types.Create(InDir(dir, kBinShipTypeFile));
   names.Create(InDir(dir, kBinNameFile));
+  // Looked for once the new files are begun, holding the folder's lock, so
+  // that no other run of the suite puts a file there between.
+  if (!replace) {
+    RefuseToReplace({&gch.Writer(), &names, &races, &planets, &ship_types});
+  }
 
   gch.WriteString(size.game_name);
   gch.WriteString(kPlayerRace);
@@ -587,6 +613,7 @@ int GenGameMain(std::span<const std::string> args, OutStream& out, OutStream&) {
   GameSize size;
   std::string dir;
   bool have_dir = false;
+  bool force = false;
   ToolArgs arg(args);
   while (arg.Next()) {
     // Before the operands: "/?" asks for help, as in every program of the
@@ -608,9 +635,14 @@ int GenGameMain(std::span<const std::string> args, OutStream& out, OutStream&) {
       WriteToolVersion("gengame", out);
       return 0;
     }
-    if (arg.Is(0, "quiet")) {
+    if (arg.Is('q', "quiet")) {
       if (arg.FlagHasValue()) UsageError("option --quiet takes no value");
       QuietProgress();
+      continue;
+    }
+    if (arg.Is(0, "force")) {
+      if (arg.FlagHasValue()) UsageError("option --force takes no value");
+      force = true;
       continue;
     }
     int* number = nullptr;
@@ -647,7 +679,7 @@ int GenGameMain(std::span<const std::string> args, OutStream& out, OutStream&) {
   std::string problem = CheckGameSize(size);
   if (!problem.empty()) UsageError(problem);
   MakeMissingFolder(dir);
-  WriteSampleGame(size, dir);
+  WriteSampleGame(size, dir, force);
   return 0;
 }
 

@@ -29,8 +29,9 @@
 //   planets.bin   a BinPlanetRecord per planet and turn (name numbers; 0 is
 //                 the empty name, and the owner of an unowned planet)
 //   shiptype.bin  a BinShipTypeRecord per ship type
-// Each file is written beside its target and put in place at the end; a
-// failed run leaves the directory's old files as they were.
+// Each file is written beside its target and the five are put in place
+// together at the end; a failed run leaves the directory's old files as they
+// were.
 
 #include <cstdint>
 #include <span>
@@ -56,14 +57,18 @@ struct GameSize {
 inline constexpr std::string_view kPlayerRace = "Terrans";
 
 // Writes the game into `dir` (a host directory path, "" for the current
-// one). The size must satisfy CheckGameSize.
-void WriteSampleGame(const GameSize& size, std::string_view dir);
+// one). The size must satisfy CheckGameSize. Unless `replace`, a folder
+// that holds any of the five files already is refused before anything is
+// written: "DIR/NAME exists; give a new or empty folder, or --force to
+// replace it", exit code 1.
+void WriteSampleGame(const GameSize& size, std::string_view dir,
+                     bool replace = false);
 
 // Empty when the size can be generated; otherwise what is wrong with it.
 std::string CheckGameSize(const GameSize& size);
 
 // gengame [--turns N] [--races N] [--planets N] [--ship-types N]
-//         [--first-turn N] [--seed N] [--game NAME] [DIR]
+//         [--first-turn N] [--seed N] [--game NAME] [--force] [-q] [DIR]
 // --help prints the usage with the defaults and --version the version
 // (exit 0); a bad argument or a size the forms cannot hold is a usage error
 // (its message on standard error, exit 2); a file that cannot be written

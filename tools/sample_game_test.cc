@@ -239,7 +239,7 @@ TEST(SampleGame, FailureInTheLastFileKeepsEveryOldFile) {
   test::RunOptions nobody;
   nobody.unprivileged = true;
   test::RunResult run =
-      RunBinary("gengame", {"--seed", "2", dir.Path()}, nobody);
+      RunBinary("gengame", {"--force", "--seed", "2", dir.Path()}, nobody);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.err.find("names.txt"), std::string::npos) << run.err;
   EXPECT_EQ(ListDir(dir.Path()), kFiles);
@@ -249,9 +249,90 @@ TEST(SampleGame, FailureInTheLastFileKeepsEveryOldFile) {
 
   // The same run where it may replace every file does.
   ASSERT_EQ(::chown(dir.File("names.txt").c_str(), 65534, 65534), 0);
-  run = RunBinary("gengame", {"--seed", "2", dir.Path()}, nobody);
+  run = RunBinary("gengame", {"--force", "--seed", "2", dir.Path()}, nobody);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(ReadFile(dir.File("gcomm.his")) != before["gcomm.his"]);
+}
+
+// A folder that holds a file of a game is refused, unless --force: a
+// player's history is never replaced by the sample. What counts is the file
+// that would be replaced: a case variant when it is the only one, as every
+// writer of the suite finds it, but none when two variants leave the name
+// as written free.
+TEST(SampleGame, RefusesAFolderHoldingAGameUnlessForced) {
+  const std::string kRefusal =
+      " exists; give a new or empty folder, or --force to replace it\n";
+  const struct Case {
+    std::vector<std::string> present;
+    std::string named;  // empty: the game is written beside them
+  } cases[] = {
+      {{"gcomm.his"}, "gcomm.his"},
+      {{"names.txt"}, "names.txt"},
+      {{"races.bin"}, "races.bin"},
+      {{"planets.bin"}, "planets.bin"},
+      {{"shiptype.bin"}, "shiptype.bin"},
+      {{"shiptype.bin", "names.txt", "gcomm.his"}, "gcomm.his"},
+      {{"GCOMM.HIS"}, "GCOMM.HIS"},
+      {{"Races.Bin"}, "Races.Bin"},
+      {{"GCOMM.HIS", "Gcomm.his"}, ""},
+      {{"gcomm.his.old", "shiptypes.bin"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.present[0]);
+    ScratchDir dir;
+    const std::string game = dir.File("game");
+    std::filesystem::create_directory(game);
+    for (const std::string& name : c.present) {
+      test::WriteFile(game + "/" + name, "the player's own " + name);
+    }
+    test::RunResult run =
+        RunToolInProcess("gengame", GenGameMain, {"-q", "game"}, dir.Path());
+    std::vector<std::string> expected_files = kFiles;
+    if (c.named.empty()) {
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_EQ(run.err, "gengame: game/" + c.named + kRefusal);
+      expected_files.clear();
+    }
+    expected_files.insert(expected_files.end(), c.present.begin(),
+                          c.present.end());
+    std::sort(expected_files.begin(), expected_files.end());
+    expected_files.erase(
+        std::unique(expected_files.begin(), expected_files.end()),
+        expected_files.end());
+    EXPECT_EQ(ListDir(game), expected_files);
+    for (const std::string& name : c.present) {
+      EXPECT_EQ(ReadFile(game + "/" + name), "the player's own " + name);
+    }
+  }
+
+  // Without DIR the current folder is the game's, named as the file alone;
+  // --force replaces the game there.
+  ScratchDir dir;
+  test::WriteFile(dir.File("gcomm.his"), "my game");
+  test::RunResult run =
+      RunToolInProcess("gengame", GenGameMain, {}, dir.Path());
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "gengame: gcomm.his" + kRefusal);
+  EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"gcomm.his"});
+  EXPECT_EQ(ReadFile(dir.File("gcomm.his")), "my game");
+  run = RunToolInProcess("gengame", GenGameMain, {"--force"}, dir.Path());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ListDir(dir.Path()), kFiles);
+  ScratchDir fresh;
+  ASSERT_EQ(
+      RunToolInProcess("gengame", GenGameMain, {}, fresh.Path()).exit_code, 0);
+  for (const std::string& name : kFiles) {
+    EXPECT_TRUE(ReadFile(dir.File(name)) == ReadFile(fresh.File(name))) << name;
+  }
+  run = RunToolInProcess("gengame", GenGameMain, {"--force=yes"}, dir.Path());
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.err,
+            "gengame: option --force takes no value\n"
+            "Try 'gengame --help' for more information.\n");
 }
 
 // A game name with blanks is quoted in every report title and read back:
@@ -368,7 +449,9 @@ TEST(SampleGame, HelpShowsTheDefaults) {
         "--seed N        seed of the game's random course (default " +
             std::to_string(defaults.seed) + ")",
         "--game NAME     the game's name, 1 to 20 characters (default " +
-            defaults.game_name + ")"}) {
+            defaults.game_name + ")",
+        std::string("--force         replace the game files DIR holds already"),
+        std::string("-q, --quiet     no progress line on standard error")}) {
     EXPECT_NE(result.out.find("\n  " + expected + "\n"), std::string::npos)
         << expected << "\n"
         << result.out;

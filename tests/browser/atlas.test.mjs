@@ -1,6 +1,6 @@
 // The atlas page in a real browser: Debian's chromium driven by
 // puppeteer-core, and the main checks again in Debian's firefox-esr where
-// it is installed. Run by CTest as
+// it is installed. Run by CTest (through run_atlas_test.sh) as
 //   node atlas.test.mjs BIN_DIR FIXTURE_PROGRAM
 // (exit 0 passed, 1 failed, 77 skipped because chromium is not installed),
 // or as a measurement of one page:
