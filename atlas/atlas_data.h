@@ -69,6 +69,9 @@ class AtlasData : public HistorySink {
   // Writes the tables and ends the document.
   void End() override;
 
+  // What was read so far (of a damaged source: how far it got).
+  const HistorySummary& Summary() const { return summary_; }
+
   static constexpr int kPlanetFields = 10;
 
  private:

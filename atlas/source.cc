@@ -38,6 +38,7 @@ AtlasRefusal OpenAtlasSource(const AtlasRequest& request, AtlasSource& found,
   found.form = source.form;
   found.path = source.path;
   found.files = FilesWithoutFolder(source.files);
+  found.named = source.files;
   // Text reports hold no planets; the planet records of a binary history
   // follow no layout the game's clients agree on.
   if (found.form == HistoryForm::kBin || found.form == HistoryForm::kTxt) {

@@ -22,7 +22,15 @@ void ReadGchHistory(GchHistory& history, HistorySink& sink) {
         sink.Planet(planet);
       }
     } else {
-      for (int16_t i = 0; i < planets; ++i) history.SkipPlanet();
+      int16_t passed = 0;
+      try {
+        for (; passed < planets; ++passed) history.SkipPlanet();
+      } catch (...) {
+        // The planets passed whole count as those read whole would, so
+        // that a damaged file yields the same count either way.
+        if (passed > 0) sink.PassedPlanets(passed);
+        throw;
+      }
       if (planets > 0) sink.PassedPlanets(planets);
     }
     sink.BeginRaces();

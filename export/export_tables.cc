@@ -109,11 +109,7 @@ RealPrecision PrecisionOf(HistoryForm form) {
 
 ExportSink::ExportSink(HistoryForm form, NameDecoder& names, RowWriter& writer,
                        unsigned wanted)
-    : form_(form),
-      precision_(PrecisionOf(form)),
-      names_(names),
-      writer_(writer),
-      wanted_(wanted) {}
+    : form_(form), names_(names), writer_(writer), wanted_(wanted) {}
 
 bool ExportSink::WantsPlanets() const {
   return (wanted_ & Bit(ExportTable::kPlanets)) != 0;
@@ -139,7 +135,9 @@ void ExportSink::RealOrNull(ExportTable table, size_t column,
 }
 
 void ExportSink::Real(const ExtendedReal& value) {
-  if (IsFiniteAt(value, precision_)) {
+  // Every format holds what a double holds: a finite 80-bit value beyond
+  // its range is no more a number there than infinity is.
+  if (IsFiniteAt(value, RealPrecision::kDouble)) {
     writer_.Real(value);
   } else {
     writer_.Null();

@@ -30,7 +30,8 @@
 // A reader that passes over planets this way, checking them as reading
 // them would, tells the sink how many with PassedPlanets (the
 // Communicator file's), so that a sink that only counts planets can
-// decline them (the summary).
+// decline them (the summary); a damaged block first tells those passed
+// whole before the damage, as many as reading them would have given.
 // A sink that keeps of a planet only what a GalaxyView file keeps (its
 // name, owner, place, size, resources, population and industry) says so
 // with WantsPlanetDetails: a reader that reads values one by one (the
