@@ -2,6 +2,7 @@
 
 #include "common/fatal.h"
 #include "common/numbers.h"
+#include "common/progress.h"
 #include "records/records.h"
 
 namespace annals {
@@ -35,8 +36,7 @@ void CheckTurnOrder(DbfTable& table, DbfField* turn_field,
 void RequireSortable(const DbfTable& table, const TurnCounts& counts,
                      const std::string& name) {
   if (counts.InOrder() || !table.IsReadOnly()) return;
-  int code = table.Error();
-  RunError(code != 0 ? code : kErrAccessDenied, name);
+  RunError(table.ErrorOr(kErrAccessDenied), name);
 }
 
 // Writes the line for rows left out, and sorts the table when its rows are
@@ -53,11 +53,10 @@ void PutInTurnOrder(DbfTable& table, const TurnCounts& counts,
   if (counts.InOrder()) return;
   DbfField* turn_field = table.FieldByName("Turn");
   table.ClearStatus();
+  ProgressDoing("sorting " + name);
   table.Sort(turn_field, true);
-  if (table.Status() != 0) {
-    int code = table.Error();
-    RunError(code != 0 ? code : kErrWrite, name);
-  }
+  ProgressDoing("");
+  if (table.Status() != 0) RunError(table.ErrorOr(kErrWrite), name);
   CheckTurnOrder(table, turn_field, name);
 }
 

@@ -365,9 +365,9 @@ int HistoryTables::Close() {
   for (DbfTable* table : tables) {
     int code = 0;
     if (!table->IsOpen()) {
-      code = table->Error() != 0 ? table->Error() : kErrAccessDenied;
+      code = table->ErrorOr(kErrAccessDenied);
     } else if (!table->Finish()) {
-      code = table->Error() != 0 ? table->Error() : kErrWrite;
+      code = table->ErrorOr(kErrWrite);
     }
     if (code != 0) {
       failed_table_ = table->Name();
@@ -399,7 +399,7 @@ int HistoryTables::Close() {
 
 void RequireOpenTable(const DbfTable& table) {
   if (table.IsOpen()) return;
-  RunError(table.Error() != 0 ? table.Error() : kErrRead, table.Name());
+  RunError(table.ErrorOr(kErrRead), table.Name());
 }
 
 void OpenSourceTables(HistoryTables& tables, std::string_view path) {
