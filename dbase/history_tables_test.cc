@@ -306,10 +306,14 @@ TEST(HistoryTablesRead, SchemaFaultsEndAtTheFirstRow) {
     // The reads of a first pass, which take fewer fields, fail alike.
     HistoryTables again;
     again.OpenRead(dir.Path() + "/");
-    EXPECT_EQ(CatchFatal([&] { again.ReadRaceTurn(); }).Code(), c.code);
+    EXPECT_EQ(
+        CatchFatal([&] { again.ReadRace(race, RaceCells::kTurn); }).Code(),
+        c.code);
     HistoryTables third;
     third.OpenRead(dir.Path() + "/");
-    EXPECT_EQ(CatchFatal([&] { third.ReadRaceName(race); }).Code(), c.code);
+    EXPECT_EQ(
+        CatchFatal([&] { third.ReadRace(race, RaceCells::kName); }).Code(),
+        c.code);
   }
 }
 
@@ -346,9 +350,9 @@ TEST(HistoryTablesRead, FirstPassReadsTakeTheirFieldsOnly) {
   for (int i = 0; i < 3; ++i) {
     ASSERT_FALSE(tables.RaceTable.AtEnd());
     if (i == 1) {
-      tables.ReadRaceTurn();
+      tables.ReadRace(race, RaceCells::kTurn);
     } else {
-      tables.ReadRaceName(race);
+      tables.ReadRace(race, RaceCells::kName);
       EXPECT_EQ(race.Name, "Race" + std::to_string(i));
     }
     EXPECT_EQ(tables.Turn, 10 - i);
@@ -360,10 +364,10 @@ TEST(HistoryTablesRead, FirstPassReadsTakeTheirFieldsOnly) {
   for (int i = 0; i < 3; ++i) {
     ASSERT_FALSE(tables.PlanetTable.AtEnd());
     if (i == 1) {
-      tables.ReadPlanetTurn();
+      tables.ReadPlanet(planet, PlanetCells::kTurn);
     } else {
-      tables.ReadPlanetPlace(planet);
-      EXPECT_FALSE(tables.PlaceReadBefore());
+      EXPECT_FALSE(
+          tables.ReadPlanet(planet, PlanetCells::kPlace).place_read_before);
       EXPECT_EQ(planet.X, 1.5L + i);
       EXPECT_EQ(planet.Y, 2.25L);
       EXPECT_EQ(planet.Size, 100 + i);
@@ -428,13 +432,12 @@ TEST(HistoryTablesRead, PlacesReadAgainAreTheValuesOfTheirCells) {
         SCOPED_TRACE(std::string(p.turn) + " " + p.x + " " + p.resources);
         ASSERT_FALSE(tables.PlanetTable.AtEnd());
         PlanetRecord planet;
-        if (place_reads) {
-          tables.ReadPlanetPlace(planet);
-        } else {
-          tables.ReadPlanet(planet);
+        const PlanetRow read = tables.ReadPlanet(
+            planet, place_reads ? PlanetCells::kPlace : PlanetCells::kAll);
+        if (!place_reads) {
           EXPECT_EQ(planet.Population, 1);
         }
-        EXPECT_EQ(tables.PlaceReadBefore(), p.read_before);
+        EXPECT_EQ(read.place_read_before, p.read_before);
         EXPECT_TRUE(same(planet.X, ParseReal(p.x)));
         EXPECT_TRUE(same(planet.Y, ParseReal(p.y)));
         EXPECT_TRUE(same(planet.Size, ParseReal(p.size)));
@@ -490,24 +493,15 @@ TEST(HistoryTablesRead, ARowAsTheLastOfItsPlaceIsNotReadAgain) {
                  c.owner);
     PlanetRecord planet;
     planet.Population = -1;
-    bool as_before = false;
-    switch (c.read) {
-      case kUnless:
-        as_before = tables.ReadPlanetUnlessAsBefore(planet);
-        break;
-      case kFull:
-        tables.ReadPlanet(planet);
-        break;
-      case kPlace:
-        tables.ReadPlanetPlace(planet);
-        planet.Population = ParseReal(c.population);
-        break;
-    }
-    EXPECT_EQ(as_before, c.as_before);
+    const PlanetCells cells[] = {PlanetCells::kUnlessAsBefore,
+                                 PlanetCells::kAll, PlanetCells::kPlace};
+    const PlanetRow read = tables.ReadPlanet(planet, cells[c.read]);
+    if (c.read == kPlace) planet.Population = ParseReal(c.population);
+    EXPECT_EQ(read.as_before, c.as_before);
+    EXPECT_EQ(read.turn, ParseInteger(c.turn));
     EXPECT_EQ(tables.Turn, ParseInteger(c.turn));
-    EXPECT_EQ(tables.PlaceNumber(),
-              ParseInteger(c.turn) < 0 ? 0 : c.x[0] - '1');
-    if (as_before) {
+    EXPECT_EQ(read.place, ParseInteger(c.turn) < 0 ? 0 : c.x[0] - '1');
+    if (read.as_before) {
       EXPECT_EQ(planet.Population, -1);
     } else {
       EXPECT_EQ(planet.Population, ParseReal(c.population));
