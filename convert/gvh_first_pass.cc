@@ -28,51 +28,9 @@ int16_t GvhFirstPass::ReadRace() {
   return turn;
 }
 
-int16_t GvhFirstPass::ReadPlanet() {
-  PlanetRow row;
-  if (ReadPlanetRow(row) || row.turn < 0) return row.turn;
-  KnownPlace* known = Known(row.place);
-  const int16_t index = EntryOf(row, known);
-  if (known != nullptr) known->planet = index;
-  if (keeping_ && row.turn < kept_turn_) keeping_ = false;  // to be sorted
-  if (keeping_) KeepRecord(row.turn, index, known);
-  CloseUnlessKeeping();
-  return row.turn;
-}
-
-ScratchFile* GvhFirstPass::KeptPlanets(bool planets_sorted) {
-  const bool kept = keeping_ && !planets_sorted && kept_.Rewind();
-  if (!kept) kept_.Close();
-  return kept ? &kept_ : nullptr;
-}
-
-GvhFirstPass::KnownPlace* GvhFirstPass::Known(int32_t number) {
-  if (number < 0) return nullptr;
-  const auto at = static_cast<size_t>(number);
-  if (at >= known_places_.size()) known_places_.resize(at + 1);
+GvhFirstPass::KnownPlace* GvhFirstPass::AddKnown(size_t at) {
+  known_places_.resize(at + 1);
   return &known_places_[at];
-}
-
-bool GvhFirstPass::ReadPlanetRow(PlanetRow& row) {
-  if (!keeping_) {
-    row = tables_.ReadPlanet(planet_, PlanetCells::kPlace);
-    return false;
-  }
-  // A row with the bytes of the last row of its place (a place read
-  // before, and so entered) makes the same record again.
-  row = tables_.ReadPlanet(planet_, PlanetCells::kUnlessAsBefore);
-  if (!row.as_before || row.turn < kept_turn_) return false;
-  const KnownPlace* known = Known(row.place);
-  if (known != nullptr && known->record_known) {
-    Keep(row.turn, known->record);
-    CloseUnlessKeeping();
-    return true;
-  }
-  // Every row of that place made its record, kept in KeepRecord; should
-  // one be missing, the row is read again.
-  tables_.Reread();
-  row = tables_.ReadPlanet(planet_, PlanetCells::kWithoutDetails);
-  return false;
 }
 
 int16_t GvhFirstPass::EntryOf(const PlanetRow& row, const KnownPlace* known) {
@@ -127,6 +85,47 @@ void GvhFirstPass::Keep(int16_t turn, const uint8_t* record) {
 
 void GvhFirstPass::CloseUnlessKeeping() {
   if (!keeping_ && kept_.IsOpen()) kept_.Close();
+}
+
+int16_t GvhFirstPass::EnterPlanet(const PlanetRow& row) {
+  if (row.turn < 0) return row.turn;
+  KnownPlace* known = Known(row.place);
+  const int16_t index = EntryOf(row, known);
+  if (known != nullptr) known->planet = index;
+  if (keeping_ && row.turn < kept_turn_) keeping_ = false;  // to be sorted
+  if (keeping_) KeepRecord(row.turn, index, known);
+  CloseUnlessKeeping();
+  return row.turn;
+}
+
+int16_t GvhFirstPass::ReadPlanet() {
+  const PlanetRow* row;
+  if (!keeping_) {
+    row = &tables_.ReadPlanet(planet_, PlanetCells::kPlace);
+  } else {
+    // A row with the bytes of the last row of its place (a place read
+    // before, and so entered) makes the same record again.
+    row = &tables_.ReadPlanet(planet_, PlanetCells::kUnlessAsBefore);
+    if (row->as_before && row->turn >= kept_turn_) {
+      const KnownPlace* known = Known(row->place);
+      if (known != nullptr && known->record_known) {
+        Keep(row->turn, known->record);
+        CloseUnlessKeeping();
+        return row->turn;
+      }
+      // Every row of that place made its record, kept in KeepRecord;
+      // should one be missing, the row is read again.
+      tables_.Reread();
+      row = &tables_.ReadPlanet(planet_, PlanetCells::kWithoutDetails);
+    }
+  }
+  return EnterPlanet(*row);
+}
+
+ScratchFile* GvhFirstPass::KeptPlanets(bool planets_sorted) {
+  const bool kept = keeping_ && !planets_sorted && kept_.Rewind();
+  if (!kept) kept_.Close();
+  return kept ? &kept_ : nullptr;
 }
 
 }  // namespace annals

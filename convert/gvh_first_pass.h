@@ -76,16 +76,24 @@ class GvhFirstPass {
   };
 
   // The place numbered `number`, or null for -1 (no place).
-  KnownPlace* Known(int32_t number);
-  // The current planet row into planet_, as far as needed; a row as
-  // before, whose record is kept again, gives true.
-  bool ReadPlanetRow(PlanetRow& row);
+  KnownPlace* Known(int32_t number) {
+    if (number < 0) return nullptr;
+    const auto at = static_cast<size_t>(number);
+    return at < known_places_.size() ? &known_places_[at] : AddKnown(at);
+  }
+  KnownPlace* AddKnown(size_t at);
+  // The steps of ReadPlanet, each taken at one place of it (inline, as the
+  // one function they were, and defined with it).
+  //
+  // The planet row read, `row`, entered, and its record kept aside; its
+  // turn.
+  inline int16_t EnterPlanet(const PlanetRow& row);
   // The entry of the planet read, entered first where its place is new.
-  int16_t EntryOf(const PlanetRow& row, const KnownPlace* known);
+  inline int16_t EntryOf(const PlanetRow& row, const KnownPlace* known);
   // The entry of the planet's owner, as found last for the place.
-  int16_t OwnerOf(KnownPlace* known);
+  inline int16_t OwnerOf(KnownPlace* known);
   // The record of the planet read (its entry `index`), kept aside.
-  void KeepRecord(int16_t turn, int16_t index, KnownPlace* known);
+  inline void KeepRecord(int16_t turn, int16_t index, KnownPlace* known);
   // A record kept aside; a write that fails ends the keeping.
   void Keep(int16_t turn, const uint8_t* record);
   // Removes the scratch file once the keeping has ended.

@@ -293,6 +293,7 @@ void HistoryTables::ForgetFields() {
   place_memo_.Clear();
   place_cells_ = {};
   last_read_table_ = nullptr;
+  planet_row_ = {};
   race_turn_ = {};
   planet_turn_ = {};
   others_ = {};
@@ -432,11 +433,11 @@ int16_t HistoryTables::ReadRace(RaceRecord& race, RaceCells cells) {
   return Turn;
 }
 
-PlanetRow HistoryTables::ReadPlanet(PlanetRecord& planet, PlanetCells cells) {
-  if (cells != PlanetCells::kTurn) return ReadPlanetRow(planet, cells);
+const PlanetRow& HistoryTables::ReadPlanetTurn() {
   FindFields(PlanetTable, planet_fields_, kPlanetColumns);
   MarkRead(PlanetTable);
-  PlanetRow read;
+  PlanetRow& read = planet_row_;
+  read = {};
   read.turn = Turn =
       Row(PlanetTable).Turn(planet_fields_[PlanetColumn("Turn")], planet_turn_);
   PlanetTable.Next();
@@ -492,16 +493,19 @@ int32_t TakePlace(const Row& row, const PlaceCells& cells, PlaceMemo& memo,
 
 }  // namespace
 
-PlanetRow HistoryTables::ReadPlanetRow(PlanetRecord& planet,
-                                       PlanetCells cells) {
+const PlanetRow& HistoryTables::ReadPlanetRow(PlanetRecord& planet,
+                                              PlanetCells cells) {
   FindFields(PlanetTable, planet_fields_, kPlanetColumns);
   DbfField** f = planet_fields_;
   MarkRead(PlanetTable);
   const Row row(PlanetTable);
-  PlanetRow read;
-  read.turn = Turn = row.Turn(f[PlanetColumn("Turn")], planet_turn_);
+  PlanetRow& read = planet_row_;
+  const int16_t turn = row.Turn(f[PlanetColumn("Turn")], planet_turn_);
+  Turn = turn;
+  read.turn = turn;
+  read.as_before = false;
   const PlaceCells& places = PlanetPlaceCells();
-  const bool keep = Turn >= 0;
+  const bool keep = turn >= 0;
   const FoundPlace place = FindPlace(row, places, place_memo_);
   read.place_read_before = place.values != nullptr;
   if (cells == PlanetCells::kPlace) {

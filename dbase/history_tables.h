@@ -173,12 +173,17 @@ class HistoryTables {
   void RequireWholeRecords() const;
 
   // Reads the current row into the record, as much of it as `cells`
-  // says, leaving the record's other fields as they were; `Turn` and the
-  // result are the row's turn, and the next row becomes current. The
-  // table's fields are checked by every read alike, with the same errors.
+  // says, leaving the record's other fields as they were; `Turn` is the
+  // row's turn, and the next row becomes current. The table's fields are
+  // checked by every read alike, with the same errors. A race read returns
+  // the turn; a planet read what it found of the row, valid until the next
+  // planet read.
   int16_t ReadRace(RaceRecord& race, RaceCells cells = RaceCells::kAll);
-  PlanetRow ReadPlanet(PlanetRecord& planet,
-                       PlanetCells cells = PlanetCells::kAll);
+  const PlanetRow& ReadPlanet(PlanetRecord& planet,
+                              PlanetCells cells = PlanetCells::kAll) {
+    if (cells == PlanetCells::kTurn) return ReadPlanetTurn();
+    return ReadPlanetRow(planet, cells);
+  }
   void ReadShipType(ShipTypeRecord& ship_type);
   // Makes the row read last, of whichever table, the current row again,
   // so that the next read of that table reads it again: a step back over
@@ -193,7 +198,10 @@ class HistoryTables {
  private:
   // The current planet row into `planet`, its place and, unless
   // `cells` is kPlace, the other cells it names, then the next row.
-  PlanetRow ReadPlanetRow(PlanetRecord& planet, PlanetCells cells);
+  const PlanetRow& ReadPlanetRow(PlanetRecord& planet, PlanetCells cells);
+  // The turn of the current planet row, then the next row.
+  const PlanetRow& ReadPlanetTurn();
+  PlanetRow planet_row_;  // what the last planet read found
   // The table read last and its row then, for Reread; null when none is
   // to be read again.
   void MarkRead(DbfTable& table) {
