@@ -380,6 +380,113 @@ TEST(HistoryTablesRead, FirstPassReadsTakeTheirFieldsOnly) {
   EXPECT_TRUE(planet.Name.empty());
 }
 
+// A planet read takes the cells it is asked for and leaves the record's
+// other fields as they were.
+TEST(HistoryTablesRead, APlanetReadTakesTheCellsWanted) {
+  struct Case {
+    PlanetCells cells;
+    bool place;    // X, Y, Size, Resources
+    bool others;   // Name, Population, Industry, Owner
+    bool details;  // ID, Producing, Capital, Materials, Colonists
+  };
+  const Case cases[] = {
+      {PlanetCells::kTurn, false, false, false},
+      {PlanetCells::kPlace, true, false, false},
+      {PlanetCells::kWithoutDetails, true, true, false},
+      {PlanetCells::kUnlessAsBefore, true, true, false},
+      {PlanetCells::kAll, true, true, true},
+  };
+  ScratchDir dir;
+  WriteFile(dir.File("planets.dbf"),
+            test::DbfBytes(
+                kPlanetColumns,
+                {{"4", "12", "1.00", "2.00", "Name", "3.00", "4.00", "5.00",
+                  "6.00", "Drive", "7.00", "8.00", "9.00", "Owner"}}));
+  WriteFile(dir.File("races.dbf"), test::DbfBytes(kRaceColumns, {}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.cells));
+    HistoryTables tables;
+    tables.OpenRead(dir.Path() + "/");
+    PlanetRecord p;
+    p.ID = -1;
+    p.X = p.Y = p.Size = p.Resources = -1;
+    p.Population = p.Industry = p.Capital = p.Materials = p.Colonists = -1;
+    p.Name = p.Owner = p.Producing = "old";
+    const PlanetRow& read = tables.ReadPlanet(p, c.cells);
+    EXPECT_EQ(read.turn, 4);
+    EXPECT_EQ(tables.Turn, 4);
+    EXPECT_FALSE(read.place_read_before);
+    EXPECT_FALSE(read.as_before);
+    EXPECT_EQ(read.place, c.place ? 0 : -1);
+    EXPECT_TRUE(tables.PlanetTable.AtEnd());
+    auto value = [](bool taken, long double v) { return taken ? v : -1; };
+    EXPECT_EQ(p.X, value(c.place, 1));
+    EXPECT_EQ(p.Y, value(c.place, 2));
+    EXPECT_EQ(p.Size, value(c.place, 3));
+    EXPECT_EQ(p.Resources, value(c.place, 6));
+    EXPECT_EQ(p.Name, c.others ? "Name" : "old");
+    EXPECT_EQ(p.Population, value(c.others, 4));
+    EXPECT_EQ(p.Industry, value(c.others, 5));
+    EXPECT_EQ(p.Owner, c.others ? "Owner" : "old");
+    EXPECT_EQ(p.ID, c.details ? 12 : -1);
+    EXPECT_EQ(p.Producing, c.details ? "Drive" : "old");
+    EXPECT_EQ(p.Capital, value(c.details, 7));
+    EXPECT_EQ(p.Materials, value(c.details, 8));
+    EXPECT_EQ(p.Colonists, value(c.details, 9));
+  }
+}
+
+// Reread steps back over the last read, of whichever table, once: the
+// next read of that table reads the same row again (a planet's place is
+// then one read before), and the other table stays where it was.
+TEST(HistoryTablesRead, RereadStepsBackOverOneRead) {
+  ScratchDir dir;
+  std::vector<test::Row> races;
+  for (const char* turn : {"1", "2", "3"}) {
+    races.push_back({turn, std::string("R") + turn, "1.00", "1.00", "1.00",
+                     "1.00", "1.00", "1.00", "1", "P", "0.00", ""});
+  }
+  std::vector<test::Row> planets;
+  for (const char* turn : {"5", "6"}) {
+    planets.push_back({turn, "1", turn, "2.00", "P", "3.00", "4.00", "5.00",
+                       "6.00", "", "0.00", "0.00", "0.00", ""});
+  }
+  WriteFile(dir.File("races.dbf"), test::DbfBytes(kRaceColumns, races));
+  WriteFile(dir.File("planets.dbf"), test::DbfBytes(kPlanetColumns, planets));
+  HistoryTables tables;
+  tables.OpenRead(dir.Path() + "/");
+  RaceRecord race;
+  tables.Reread();  // nothing read: nothing to step back over
+  EXPECT_EQ(tables.RaceTable.RecNo(), 1);
+  EXPECT_EQ(tables.PlanetTable.RecNo(), 1);
+  EXPECT_EQ(tables.ReadRace(race), 1);
+  tables.Reread();
+  EXPECT_EQ(tables.ReadRace(race), 1);
+  EXPECT_EQ(race.Name, "R1");
+  EXPECT_EQ(tables.ReadRace(race), 2);
+  tables.Reread();
+  tables.Reread();  // a second step back without a read between: none
+  EXPECT_EQ(tables.ReadRace(race, RaceCells::kTurn), 2);
+  EXPECT_EQ(tables.RaceTable.RecNo(), 3);
+
+  PlanetRecord planet;
+  const PlanetRow first = tables.ReadPlanet(planet);
+  EXPECT_EQ(first.turn, 5);
+  EXPECT_FALSE(first.place_read_before);
+  tables.Reread();
+  EXPECT_EQ(tables.RaceTable.RecNo(), 3);
+  EXPECT_EQ(tables.PlanetTable.RecNo(), 1);
+  planet = {};
+  const PlanetRow again = tables.ReadPlanet(planet, PlanetCells::kPlace);
+  EXPECT_EQ(again.turn, 5);
+  EXPECT_TRUE(again.place_read_before);
+  EXPECT_EQ(again.place, first.place);
+  EXPECT_EQ(planet.X, 5);
+  EXPECT_EQ(tables.ReadPlanet(planet, PlanetCells::kTurn).turn, 6);
+  EXPECT_TRUE(tables.PlanetTable.AtEnd());
+  EXPECT_EQ(tables.ReadRace(race), 3);
+}
+
 // A place read again is found by the bytes of its four cells: the values
 // are those parsed from the cells, bit for bit, whichever read comes
 // first; cells that differ in a byte are another place, even where the
