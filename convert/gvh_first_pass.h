@@ -39,8 +39,9 @@ void CutToStoredName(ShortString& name);
 
 class GvhFirstPass {
  public:
-  // The pass over `tables`, opened for reading and at their first rows,
-  // into the tables of `history`, created and named `history_name`.
+  // The pass over `tables`, opened for reading with no row read yet (a
+  // place read before is then one this pass entered), into the tables of
+  // `history`, created and named `history_name`.
   GvhFirstPass(HistoryTables& tables, GvhHistory& history,
                const std::string& history_name);
   GvhFirstPass(const GvhFirstPass&) = delete;
@@ -82,8 +83,8 @@ class GvhFirstPass {
     return at < known_places_.size() ? &known_places_[at] : AddKnown(at);
   }
   KnownPlace* AddKnown(size_t at);
-  // The steps of ReadPlanet, each taken at one place of it (inline, as the
-  // one function they were, and defined with it).
+  // The steps of ReadPlanet, each taken at one place of it: inline, and
+  // defined with it, as a call per row would cost.
   //
   // The planet row read, `row`, entered, and its record kept aside; its
   // turn.

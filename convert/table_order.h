@@ -20,6 +20,8 @@
 // Second pass (ReadTurnBlocks): the blocks, in increasing turn order, into
 // a HistorySink: Turn, BeginRaces and the rows of that turn of each table
 // (rows with a negative turn are passed over), then the ship types and End.
+// The planets come from a PlanetSource: the planet table read again, or
+// what the converter kept of them in its first pass.
 // The sink may write each block's counts with its turn: the rows delivered
 // are the rows counted, or the run ends first.
 
