@@ -12,26 +12,24 @@ class RaceRows {
     tables_.RaceTable.First();
   }
   bool HasRow() {
-    if (peeked_) return true;
+    if (read_) return true;
     while (!tables_.RaceTable.AtEnd()) {
-      turn_ = tables_.PeekRaceTurn();
-      peeked_ = turn_ >= 0;
-      if (peeked_) return true;
-      tables_.RaceTable.Next();
+      turn_ = tables_.ReadRace(race_);
+      read_ = turn_ >= 0;
+      if (read_) return true;
     }
     return false;
   }
   int64_t Key() const { return turn_; }
   int16_t Turn() const { return turn_; }
   void Deliver(HistorySink& sink) {
-    tables_.ReadRace(race_);
-    peeked_ = false;
+    read_ = false;
     sink.Race(race_);
   }
 
  private:
   HistoryTables& tables_;
-  bool peeked_ = false;  // the current row's turn is in turn_
+  bool read_ = false;  // a row of turn_ is in race_, yet to be handed over
   int16_t turn_ = 0;
   RaceRecord race_;
 };
@@ -43,28 +41,26 @@ class PlanetRows {
     if (wanted_) tables_.PlanetTable.First();
   }
   bool HasRow() {
-    if (peeked_) return true;
+    if (read_) return true;
     if (!wanted_) return false;
     while (!tables_.PlanetTable.AtEnd()) {
-      turn_ = tables_.PeekPlanetTurn();
-      peeked_ = turn_ >= 0;
-      if (peeked_) return true;
-      tables_.PlanetTable.Next();
+      turn_ = tables_.ReadPlanet(planet_).turn;
+      read_ = turn_ >= 0;
+      if (read_) return true;
     }
     return false;
   }
   int64_t Key() const { return turn_; }
   int16_t Turn() const { return turn_; }
   void Deliver(HistorySink& sink) {
-    tables_.ReadPlanet(planet_);
-    peeked_ = false;
+    read_ = false;
     sink.Planet(planet_);
   }
 
  private:
   HistoryTables& tables_;
   bool wanted_;
-  bool peeked_ = false;
+  bool read_ = false;  // a row of turn_ is in planet_, yet to be handed over
   int16_t turn_ = 0;
   PlanetRecord planet_;
 };
