@@ -15,6 +15,7 @@
 #include "common/progress.h"
 #include "common/tool_args.h"
 #include "history/detect_form.h"
+#include "info/read_source.h"
 
 namespace annals {
 namespace {
@@ -117,6 +118,14 @@ int ParseOptions(std::span<const std::string> args, Options& options,
   FailWith(kExitFailure, line);
 }
 
+// Whether a failure is one of the source read, not a usage error nor one
+// of writing the page (standard output or its file).
+bool IsSourceFault(const FatalError& error) {
+  if (error.Code() == kExitUsage && error.Location().empty()) return false;
+  if (error.Location() == "standard output") return false;
+  return !(error.Code() == kErrWrite && !error.Location().empty());
+}
+
 void WritePage(const Options& options, AtlasSource& source, OutStream& page) {
   // Texts of the command line and of paths go into the page as UTF-8.
   const std::string title = ValidUtf8(options.title);
@@ -125,7 +134,12 @@ void WritePage(const Options& options, AtlasSource& source, OutStream& page) {
   HistorySummary summary;
   AtlasData data(page, title, read, source.names, summary);
   TeeSink both(summary, data);
-  ReadAtlasSource(source, both);
+  try {
+    ReadAtlasSource(source, both);
+  } catch (const FatalError& error) {
+    if (!IsSourceFault(error)) throw;
+    Fail(DamagedSourceLine(source.named, error.Line(), summary));
+  }
   WritePageTail(page);
 }
 

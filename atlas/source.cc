@@ -38,6 +38,7 @@ AtlasRefusal OpenAtlasSource(const AtlasRequest& request, AtlasSource& found,
   found.form = source.form;
   found.path = source.path;
   found.files = FilesWithoutFolder(source.files);
+  found.named = source.files;
   // A map needs planets, in a layout the game's clients agree on.
   const FormFacts& facts = Facts(found.form);
   if (!facts.planets || !facts.planets_agreed) {

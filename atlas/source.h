@@ -19,6 +19,8 @@ struct AtlasSource {
   // What is read, without the folders it is in ("gcomm.his", "races.dbf,
   // planets.dbf, shiptypes.dbf"): the page may be mailed to others.
   std::string files;
+  // The files as messages name them, folders included.
+  std::string named;
   NameDecoder names;
 };
 

@@ -1,5 +1,7 @@
 #include "binary/bin_history.h"
 
+#include <type_traits>
+
 #include "common/coding.h"
 #include "common/fatal.h"
 #include "common/line_reader.h"
@@ -191,12 +193,19 @@ class BinRows {
     return true;
   }
   int64_t Key(int16_t turn) { return unwrap_.Key(static_cast<uint8_t>(turn)); }
-  void Read(RaceRecord& race) { history_.ReadRace(race); }
-  void Read(PlanetRecord& planet) { history_.ReadPlanet(planet); }
+  const auto& Take() {
+    if constexpr (kRaces) {
+      history_.ReadRace(record_);
+    } else {
+      history_.ReadPlanet(record_);
+    }
+    return record_;
+  }
 
  private:
   BinHistory& history_;
   TurnUnwrapper unwrap_;
+  std::conditional_t<kRaces, RaceRecord, PlanetRecord> record_;
 };
 
 }  // namespace
@@ -205,9 +214,9 @@ void ReadBinHistory(BinHistory& history, const ReadPlan& plan,
                     HistorySink& sink) {
   BinRows<true> race_rows(history);
   BinRows<false> planet_rows(history);
-  TurnRows<BinRows<true>, RaceRecord> races(race_rows);
-  TurnRows<BinRows<false>, PlanetRecord> planets(
-      planet_rows, plan.planets != ReadPlan::Planets::kNone);
+  TurnRows<BinRows<true>> races(race_rows);
+  TurnRows<BinRows<false>> planets(planet_rows,
+                                   plan.planets != ReadPlan::Planets::kNone);
   MergeTurnBlocks(races, planets, plan.planets, sink);
   if (plan.ship_types) {
     ShipTypeRecord ship_type;

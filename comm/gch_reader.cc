@@ -22,7 +22,17 @@ void ReadGchHistory(GchHistory& history, const ReadPlan& plan,
         sink.Planet(planet);
       }
     } else {
-      for (int16_t i = 0; i < planets; ++i) history.SkipPlanet();
+      int16_t passed = 0;
+      try {
+        for (; passed < planets; ++passed) history.SkipPlanet();
+      } catch (...) {
+        // The planets passed whole count as those read whole would, so
+        // that a damaged file yields the same count either way.
+        if (passed > 0 && plan.planets != ReadPlan::Planets::kNone) {
+          sink.PlanetCount(passed);
+        }
+        throw;
+      }
     }
     if (plan.planets != ReadPlan::Planets::kNone) {
       sink.PlanetCount(planets < 0 ? 0 : planets);

@@ -57,17 +57,22 @@ struct TempSlot {
 TempSlot g_temps[kTempSlots];
 
 // Called with signals held.
-int RegisterTemp(int dir_fd, const std::string& name) {
+template <size_t N>
+int RegisterIn(TempSlot (&slots)[N], int dir_fd, const std::string& name) {
   if (name.size() >= kTempNameMax) return -1;
-  for (int i = 0; i < kTempSlots; ++i) {
+  for (size_t i = 0; i < N; ++i) {
     int expected = -1;
-    if (g_temps[i].dir_fd.compare_exchange_strong(expected, -2)) {
-      std::memcpy(g_temps[i].name, name.c_str(), name.size() + 1);
-      g_temps[i].dir_fd.store(dir_fd);
-      return i;
+    if (slots[i].dir_fd.compare_exchange_strong(expected, -2)) {
+      std::memcpy(slots[i].name, name.c_str(), name.size() + 1);
+      slots[i].dir_fd.store(dir_fd);
+      return static_cast<int>(i);
     }
   }
   return -1;
+}
+
+int RegisterTemp(int dir_fd, const std::string& name) {
+  return RegisterIn(g_temps, dir_fd, name);
 }
 
 void UnregisterTemp(int slot) {
@@ -83,11 +88,19 @@ bool IsRegisteredName(const char* name) {
   return false;
 }
 
+// Folders made for a run's targets (NewFolder), removed after the
+// temporary files in them.
+TempSlot g_folders[4];
+
 extern "C" void CleanupOnSignal(int sig) {
   EraseProgressOnSignal();
   for (TempSlot& slot : g_temps) {
     int fd = slot.dir_fd.load();
     if (fd >= 0) ::unlinkat(fd, slot.name, 0);
+  }
+  for (TempSlot& slot : g_folders) {
+    int fd = slot.dir_fd.load();
+    if (fd >= 0) ::unlinkat(fd, slot.name, AT_REMOVEDIR);
   }
   ::signal(sig, SIG_DFL);
   ::raise(sig);
@@ -641,6 +654,53 @@ void FileSet::Commit() {
   std::string name;
   int code = TryCommit(&name);
   if (code != 0) RunError(code, name);
+}
+
+// ---- NewFolder
+
+NewFolder::~NewFolder() {
+  if (parent_fd_ < 0) return;
+  {
+    SignalHold hold;
+    ::unlinkat(parent_fd_, name_.c_str(), AT_REMOVEDIR);
+    if (slot_ >= 0) g_folders[slot_].dir_fd.store(-1);
+  }
+  ::close(parent_fd_);
+}
+
+int NewFolder::Make(const std::string& path) {
+  std::string name = path;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  size_t cut = name.rfind('/');
+  std::string parent = cut == std::string::npos ? "."
+                       : cut == 0               ? "/"
+                                                : name.substr(0, cut);
+  if (cut != std::string::npos) name = name.substr(cut + 1);
+  if (name.empty() || name == "." || name == "..") return EEXIST;
+  int fd = OpenRetrying(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) {
+    fd = OpenRetrying(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+  if (fd < 0) return errno;
+  SignalHold hold;
+  if (::mkdirat(fd, name.c_str(), 0777) != 0) {
+    int err = errno;
+    ::close(fd);
+    return err;
+  }
+  parent_fd_ = fd;
+  name_ = name;
+  slot_ = RegisterIn(g_folders, fd, name_);
+  return 0;
+}
+
+void NewFolder::Keep() {
+  if (parent_fd_ < 0) return;
+  if (slot_ >= 0) g_folders[slot_].dir_fd.store(-1);
+  slot_ = -1;
+  ::fsync(parent_fd_);
+  ::close(parent_fd_);
+  parent_fd_ = -1;
 }
 
 // ---- the rest

@@ -69,6 +69,14 @@ class NewFile {
   // there is nothing to rename, and writes must come in order unless the
   // writer asked for seeking.
   bool IsDirect() const { return direct_; }
+  // Once begun, for a target not written directly: the folder the target
+  // is in (open, the NewFile's own), and the names there of the target
+  // and of the temporary file. A library that opens files only by name
+  // can reach them as /proc/self/fd/FOLDER/NAME, which is short whatever
+  // the length of the folder's path.
+  int FolderDescriptor() const { return dir_fd_; }
+  const std::string& TargetName() const { return base_; }
+  const std::string& TemporaryName() const { return temp_; }
 
   // Puts the temporary file in place of the target. The caller has written,
   // synced and closed it. Returns 0 or the run-time error number; on
@@ -121,10 +129,35 @@ class FileSet {
   std::vector<Member> members_;
 };
 
-// Removes every temporary file still registered and re-raises the signal;
-// installed for SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE. SIGXFSZ is
-// ignored, so that a write past the file size limit fails (run-time error
-// 101) and the temporary file is removed.
+// A folder made for the targets of a run (annexport's -o DIR): made by
+// Make, and removed again unless Keep is called once the run succeeded, by
+// the destructor (a failed run) or by a signal (InstallCleanupHandlers),
+// after the temporary files in it. Only an empty folder is removed, so
+// that nothing another program put there meanwhile is lost.
+class NewFolder {
+ public:
+  NewFolder() = default;
+  ~NewFolder();
+  NewFolder(const NewFolder&) = delete;
+  NewFolder& operator=(const NewFolder&) = delete;
+
+  // Makes the folder at the host path `path`; its parent must exist (the
+  // folders above it are not made). Returns 0 or the errno of the failure
+  // (EEXIST when something of that name is there).
+  int Make(const std::string& path);
+  // The run succeeded: the folder stays.
+  void Keep();
+
+ private:
+  int parent_fd_ = -1;
+  std::string name_;
+  int slot_ = -1;
+};
+
+// Removes every temporary file still registered, then every NewFolder not
+// kept, and re-raises the signal; installed for SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT and SIGPIPE. SIGXFSZ is ignored, so that a write past the file size
+// limit fails (run-time error 101) and the temporary file is removed.
 void InstallCleanupHandlers();
 
 // True when `source` (a user's path, found as for reading) and `target` (a

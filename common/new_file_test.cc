@@ -364,6 +364,47 @@ TEST(FileSetTest, AWriterHoldingAnotherFolderDoesNotWait) {
   for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
+TEST(NewFolderTest, AFolderMadeStaysOnlyWhenKept) {
+  ScratchDir dir;
+  {
+    NewFolder kept;
+    ASSERT_EQ(kept.Make(dir.File("kept/")), 0);
+    kept.Keep();
+    NewFolder failed;
+    ASSERT_EQ(failed.Make(dir.File("failed")), 0);
+    EXPECT_TRUE(FileExists(dir.File("failed")));
+    // What another program put into it meanwhile is not lost.
+    NewFolder filled;
+    ASSERT_EQ(filled.Make(dir.File("filled")), 0);
+    WriteFile(dir.File("filled/theirs"), "keep");
+  }
+  EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"filled", "kept"}));
+  EXPECT_EQ(ReadFile(dir.File("filled/theirs")), "keep");
+  NewFolder folder;
+  EXPECT_EQ(folder.Make(dir.File("kept")), EEXIST);
+  EXPECT_EQ(folder.Make(dir.File("no/such")), ENOENT);
+  EXPECT_FALSE(FileExists(dir.File("no")));
+}
+
+TEST(NewFolderTest, ASignalRemovesTheFolderAfterTheFilesInIt) {
+  ScratchDir dir;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    InstallCleanupHandlers();
+    NewFolder folder;
+    NewFile file;
+    int code = 0;
+    if (folder.Make(dir.File("out")) != 0) ::_exit(2);
+    if (file.Begin(dir.File("out/races.csv"), false, &code) < 0) ::_exit(3);
+    ::raise(SIGTERM);
+    ::_exit(4);  // not reached
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{});
+}
+
 TEST(SameFileTest, FindsTheFileThroughLinksCaseAndSpelling) {
   ScratchDir dir;
   ::mkdir(dir.File("t").c_str(), 0777);

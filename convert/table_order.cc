@@ -2,6 +2,7 @@
 
 #include "common/fatal.h"
 #include "common/numbers.h"
+#include "common/progress.h"
 #include "records/records.h"
 
 namespace annals {
@@ -35,8 +36,7 @@ void CheckTurnOrder(DbfTable& table, DbfField* turn_field,
 void RequireSortable(const DbfTable& table, const TurnCounts& counts,
                      const std::string& name) {
   if (counts.InOrder() || !table.IsReadOnly()) return;
-  int code = table.Error();
-  RunError(code != 0 ? code : kErrAccessDenied, name);
+  RunError(table.ErrorOr(kErrAccessDenied), name);
 }
 
 // Writes the line for rows left out, and sorts the table when its rows are
@@ -53,11 +53,10 @@ void PutInTurnOrder(DbfTable& table, const TurnCounts& counts,
   if (counts.InOrder()) return;
   DbfField* turn_field = table.FieldByName("Turn");
   table.ClearStatus();
+  ProgressDoing("sorting " + name);
   table.Sort(turn_field, true);
-  if (table.Status() != 0) {
-    int code = table.Error();
-    RunError(code != 0 ? code : kErrWrite, name);
-  }
+  ProgressDoing("");
+  if (table.Status() != 0) RunError(table.ErrorOr(kErrWrite), name);
   CheckTurnOrder(table, turn_field, name);
 }
 
@@ -67,24 +66,23 @@ TurnCounts CountTableTurns(DbfTable& table, const ReadRowTurn& read_row) {
   return counts;
 }
 
-// Delivers the `expected` rows of `turn` from the current row on with
-// `deliver`, which reads the current row, hands it to the sink, moves to the
-// next and returns its turn; `peek` gives the current row's turn. Rows with
-// a negative turn are passed over; the first row of a later turn is left
-// current. Ends the run when the rows found are not the rows counted.
-template <typename Peek, typename Deliver>
-void DeliverTurnRows(DbfTable& table, int16_t turn, int16_t expected, Peek peek,
-                     Deliver deliver) {
+// Delivers the `expected` rows of `turn` from the current row of `table`
+// on: `read` reads the current row, moves to the next and returns its
+// turn, and `hand` hands the row read to the sink. Rows with a negative
+// turn are passed over; the first row of a later turn is left to be read
+// again. Ends the run when the rows found are not the rows counted.
+template <typename Read, typename Hand>
+void DeliverTurnRows(HistoryTables& tables, const DbfTable& table, int16_t turn,
+                     int16_t expected, Read read, Hand hand) {
   int32_t delivered = 0;
   while (!table.AtEnd()) {
-    const int16_t row_turn = peek();
+    const int16_t row_turn = read();
     if (row_turn == turn) {
-      deliver();
+      hand();
       ++delivered;
     } else if (row_turn >= 0) {
+      tables.Reread();
       break;
-    } else {
-      table.Next();
     }
   }
   if (delivered != expected) {
@@ -116,58 +114,51 @@ std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables,
 }
 
 std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables, OutStream& out) {
+  RaceRecord race;
+  PlanetRecord planet;
   return CountTurnBlocks(
-      tables, [&] { return tables.ReadRaceTurn(); },
-      [&] { return tables.ReadPlanetTurn(); }, out);
+      tables, [&] { return tables.ReadRace(race, RaceCells::kTurn); },
+      [&] { return tables.ReadPlanet(planet, PlanetCells::kTurn).turn; }, out);
+}
+
+TablePlanets::TablePlanets(HistoryTables& tables, PlanetCells cells,
+                           HistorySink& sink)
+    : tables_(tables), cells_(cells), sink_(sink) {
+  tables_.PlanetTable.First();
+}
+
+void TablePlanets::Deliver(const TurnBlock& block) {
+  DeliverTurnRows(
+      tables_, tables_.PlanetTable, block.turn, block.planets,
+      [&] { return tables_.ReadPlanet(planet_, cells_).turn; },
+      [&] { sink_.Planet(planet_); });
 }
 
 void ReadTurnBlocks(HistoryTables& tables, std::span<const TurnBlock> blocks,
-                    BlockOrder order, int32_t ship_types, const ReadPlan& plan,
-                    HistorySink& sink) {
+                    BlockOrder order, std::optional<int32_t> ship_types,
+                    PlanetSource& planets, HistorySink& sink) {
   RaceRecord race;
-  PlanetRecord planet;
   auto races = [&](const TurnBlock& block) {
     DeliverTurnRows(
-        tables.RaceTable, block.turn, block.races,
-        [&] { return tables.PeekRaceTurn(); },
-        [&] {
-          tables.ReadRace(race);
-          sink.Race(race);
-        });
-  };
-  auto planets = [&](const TurnBlock& block) {
-    if (plan.planets == ReadPlan::Planets::kNone) return;
-    if (plan.planets == ReadPlan::Planets::kCounted) {
-      return sink.PlanetCount(block.planets);
-    }
-    DeliverTurnRows(
-        tables.PlanetTable, block.turn, block.planets,
-        [&] { return tables.PeekPlanetTurn(); },
-        [&] {
-          if (plan.planet_details) {
-            tables.ReadPlanet(planet);
-          } else {
-            tables.ReadPlanetWithoutDetails(planet);
-          }
-          sink.Planet(planet);
-        });
-    sink.PlanetCount(block.planets);
+        tables, tables.RaceTable, block.turn, block.races,
+        [&] { return tables.ReadRace(race); }, [&] { sink.Race(race); });
   };
   tables.RaceTable.First();
-  tables.PlanetTable.First();
   for (const TurnBlock& block : blocks) {
     sink.Turn(block.turn);
     if (order == BlockOrder::kPlanetsFirst) {
-      planets(block);
+      planets.Deliver(block);
+      sink.PlanetCount(block.planets);
       sink.BeginRaces();
       races(block);
     } else {
       sink.BeginRaces();
       races(block);
-      planets(block);
+      planets.Deliver(block);
+      sink.PlanetCount(block.planets);
     }
   }
-  if (plan.ship_types) {
+  if (ship_types) {
     DbfTable& table = tables.ShipTypeTable;
     ShipTypeRecord ship_type;
     int32_t delivered = 0;
@@ -175,7 +166,7 @@ void ReadTurnBlocks(HistoryTables& tables, std::span<const TurnBlock> blocks,
       tables.ReadShipType(ship_type);
       sink.ShipType(ship_type);
     }
-    if (delivered != ship_types) {
+    if (delivered != *ship_types) {
       FailWith(kExitFailure,
                "The rows of " + table.Name() + " changed in number");
     }

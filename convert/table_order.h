@@ -20,11 +20,14 @@
 // Second pass (ReadTurnBlocks): the blocks, in increasing turn order, into
 // a HistorySink: Turn, BeginRaces and the rows of that turn of each table
 // (rows with a negative turn are passed over), then the ship types and End.
+// The planets come from a PlanetSource: the planet table read again, or
+// what the converter kept of them in its first pass.
 // The sink may write each block's counts with its turn: the rows delivered
 // are the rows counted, or the run ends first.
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -58,15 +61,41 @@ std::vector<TurnBlock> CountTurnBlocks(HistoryTables& tables, OutStream& out);
 // being written.
 enum class BlockOrder { kPlanetsFirst, kRacesFirst };
 
-// The second pass, as `plan` says. With a plan that only counts planets the
-// planet table is not read again: the sink is told each block's count of
-// them (PlanetCount) where they would come. `ship_types` is the number of
-// rows of "shiptypes.dbf" found before the first pass (0 when it is
-// missing); they are read only when the plan takes them, and a table that
-// then holds another number ends the run.
+// Where the second pass takes the planets of each block from.
+class PlanetSource {
+ public:
+  // The `block.planets` planets of `block`, in their order, to the sink of
+  // the pass; the run ends where they cannot be had.
+  virtual void Deliver(const TurnBlock& block) = 0;
+
+ protected:
+  PlanetSource() = default;
+  ~PlanetSource() = default;
+};
+
+// The planet table, read again from its first row: the rows of each block,
+// with `cells`, each handed to `sink` (rows with a negative turn are passed
+// over). Rows that are not the rows counted end the run.
+class TablePlanets final : public PlanetSource {
+ public:
+  TablePlanets(HistoryTables& tables, PlanetCells cells, HistorySink& sink);
+  void Deliver(const TurnBlock& block) override;
+
+ private:
+  HistoryTables& tables_;
+  PlanetCells cells_;
+  HistorySink& sink_;
+  PlanetRecord planet_;
+};
+
+// The second pass: the races of each block from the race table, its
+// planets from `planets`, which hands them to `sink`, then the block's
+// PlanetCount. `ship_types` is the number of rows of the ship table found
+// before the first pass (0 when it is missing), or nullopt for a pass that
+// reads none; a table that then holds another number ends the run.
 void ReadTurnBlocks(HistoryTables& tables, std::span<const TurnBlock> blocks,
-                    BlockOrder order, int32_t ship_types, const ReadPlan& plan,
-                    HistorySink& sink);
+                    BlockOrder order, std::optional<int32_t> ship_types,
+                    PlanetSource& planets, HistorySink& sink);
 
 }  // namespace annals
 

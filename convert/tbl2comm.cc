@@ -80,8 +80,9 @@ int Tbl2CommMain(std::span<const std::string> args, OutStream& out) {
   CheckHistoryCount(ship_types, "rows in " + tables.ShipTypeTable.Name());
   std::vector<TurnBlock> blocks = CountTurnBlocks(tables, out);
   GchWriter writer(history, blocks, ship_types);
-  ReadTurnBlocks(tables, blocks, BlockOrder::kPlanetsFirst, ship_types,
-                 ReadPlan{}, writer);
+  TablePlanets planets(tables, PlanetCells::kAll, writer);
+  ReadTurnBlocks(tables, blocks, BlockOrder::kPlanetsFirst, ship_types, planets,
+                 writer);
 
   history.Close();
   CloseTables(tables);

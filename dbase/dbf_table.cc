@@ -4,14 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <functional>
 #include <limits>
 #include <new>
-#include <queue>
 #include <utility>
 
 #include "common/ascii.h"
@@ -19,7 +16,7 @@
 #include "common/fatal.h"
 #include "common/host_file.h"
 #include "common/path.h"
-#include "common/progress.h"
+#include "dbase/record_sort.h"
 #include "dbase/sort_order.h"
 
 namespace annals {
@@ -51,6 +48,22 @@ uint64_t AvailableMemory() {
   long page_size = ::sysconf(_SC_PAGESIZE);
   if (pages <= 0 || page_size <= 0) return std::numeric_limits<uint64_t>::max();
   return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
+}
+
+// The bytes [from, to) of `source` to the same place in `target`.
+bool CopyBytes(TableFile& source, TableFile& target, uint64_t from,
+               uint64_t to) {
+  std::vector<char> chunk(static_cast<size_t>(
+      std::min<uint64_t>(to - from, TableFile::kBlockSize)));
+  while (from < to) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(to - from, chunk.size()));
+    if (!source.ReadAt(from, chunk.data(), n) ||
+        !target.WriteAt(from, chunk.data(), n)) {
+      return false;
+    }
+    from += n;
+  }
+  return true;
 }
 
 }  // namespace
@@ -397,7 +410,7 @@ bool DbfTable::Finish() {
     if (!file_.WriteAt(RecordOffset(record_count_ + 1), &kEndMark, 1) ||
         !file_.WriteAt(0, header_, kHeaderSize) || !file_.Sync()) {
       status_ = kStatusWrite;
-      error_ = file_.Error() != 0 ? file_.Error() : kErrWrite;
+      error_ = file_.ErrorOr(kErrWrite);
       return false;
     }
     header_changed_ = false;
@@ -482,7 +495,7 @@ bool DbfTable::FlushRecord() {
     if (!file_.WriteAt(RecordOffset(buffered_record_), record_buffer_.data(),
                        record_buffer_.size())) {
       status_ = kStatusWrite;
-      error_ = file_.Error() != 0 ? file_.Error() : kErrWrite;
+      error_ = file_.ErrorOr(kErrWrite);
       return false;
     }
     ++file_position_;
@@ -608,21 +621,18 @@ void DbfTable::Sort(DbfField* field, bool ascending) {
                       (record_length_ + 4 * sizeof(uint32_t));
       in_memory = need <= sort_memory_ && need <= AvailableMemory() / 2;
     }
-    ProgressDoing("sorting " + name_);
     ok = SortRecords(*field, ascending, in_memory);
     if (!ok && status_ == kStatusMemory) {
       ok = SortRecords(*field, ascending, false);
     }
-    ProgressDoing("");
   }
   status_ = ok ? kStatusOk : kStatusSort;
   First();
 }
 
-// Writes the sorted table to a temporary file beside it and puts that in
-// place of the table's file. In memory, every record is held; on disk, only
-// the keys are while the order is found, and the records are put in that
-// order through sorted runs and a merge (MergeSortedRuns).
+// In memory, every record is held while the order is found and the sorted
+// copy written; on disk, only the keys are while the order is found, and
+// the records are put in that order through sorted runs and a merge.
 bool DbfTable::SortRecords(const DbfField& field, bool ascending,
                            bool in_memory) {
   const uint32_t count = static_cast<uint32_t>(record_count_);
@@ -633,42 +643,57 @@ bool DbfTable::SortRecords(const DbfField& field, bool ascending,
     error_ = file_.Error();
     return false;
   }
-
   std::vector<char> records;
   std::vector<uint32_t> order;
   try {
     if (in_memory) {
-      records.resize(static_cast<size_t>(count) * length);
-      for (uint32_t i = 0; i < count; ++i) {
-        if (!file_.ReadAt(RecordOffset(static_cast<int32_t>(i + 1)),
-                          records.data() + i * length, length)) {
-          error_ = file_.Error();
-          return false;
-        }
-      }
+      if (!ReadAllRecords(records)) return false;
       order = SelectionExchangeOrder(records.data() + key_from, length,
                                      key_width, count, ascending);
     } else {
       std::vector<uint32_t> ranks;
-      {
-        std::vector<char> keys(static_cast<size_t>(count) * key_width);
-        for (uint32_t i = 0; i < count; ++i) {
-          if (!file_.ReadAt(
-                  RecordOffset(static_cast<int32_t>(i + 1)) + key_from,
-                  keys.data() + i * key_width, key_width)) {
-            error_ = file_.Error();
-            return false;
-          }
-        }
-        ranks = KeyRanks(keys.data(), key_width, key_width, count, ascending);
-      }
+      if (!ReadKeyRanks(key_from, key_width, ascending, ranks)) return false;
       order = SelectionExchangeOrder(std::move(ranks));
     }
   } catch (const std::bad_alloc&) {
     status_ = kStatusMemory;
     return false;
   }
+  return WriteSortedCopy(in_memory ? records.data() : nullptr,
+                         std::move(order));
+}
 
+bool DbfTable::ReadAllRecords(std::vector<char>& records) {
+  const size_t length = record_length_;
+  records.resize(static_cast<size_t>(record_count_) * length);
+  for (int32_t n = 1; n <= record_count_; ++n) {
+    if (!file_.ReadAt(RecordOffset(n),
+                      records.data() + static_cast<size_t>(n - 1) * length,
+                      length)) {
+      error_ = file_.Error();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool DbfTable::ReadKeyRanks(size_t key_from, size_t key_width, bool ascending,
+                            std::vector<uint32_t>& ranks) {
+  const uint32_t count = static_cast<uint32_t>(record_count_);
+  std::vector<char> keys(static_cast<size_t>(count) * key_width);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!file_.ReadAt(RecordOffset(static_cast<int32_t>(i + 1)) + key_from,
+                      keys.data() + i * key_width, key_width)) {
+      error_ = file_.Error();
+      return false;
+    }
+  }
+  ranks = KeyRanks(keys.data(), key_width, key_width, count, ascending);
+  return true;
+}
+
+bool DbfTable::WriteSortedCopy(const char* records,
+                               std::vector<uint32_t> order) {
   NewFile sorted;
   int code = 0;
   int fd = sorted.Begin(target_, /*must_seek=*/true, &code);
@@ -678,53 +703,16 @@ bool DbfTable::SortRecords(const DbfField& field, bool ascending,
   }
   TableFile out;
   out.Attach(fd);
-  auto give_up = [&](int error) {
+  // A table that is not a regular file (a device) is not sorted into a
+  // copy of itself.
+  int error = sorted.IsDirect()
+                  ? kErrAccessDenied
+                  : WriteSortedRecords(out, records, std::move(order));
+  if (error != 0) {
     out.Close();
     sorted.Discard();
     error_ = error;
     return false;
-  };
-  // A table that is not a regular file (a device) is not sorted into a
-  // copy of itself.
-  if (sorted.IsDirect()) return give_up(kErrAccessDenied);
-
-  // Everything before and after the records is copied as it is: header,
-  // date and end mark do not change.
-  std::vector<char> chunk(TableFile::kBlockSize);
-  auto copy = [&](uint64_t from, uint64_t to) {
-    while (from < to) {
-      size_t n =
-          static_cast<size_t>(std::min<uint64_t>(to - from, chunk.size()));
-      if (!file_.ReadAt(from, chunk.data(), n) ||
-          !out.WriteAt(from, chunk.data(), n)) {
-        return false;
-      }
-      from += n;
-    }
-    return true;
-  };
-  const uint64_t records_end = RecordOffset(record_count_ + 1);
-  if (!copy(0, header_length_)) return give_up(kErrWrite);
-  if (in_memory) {
-    for (uint32_t j = 0; j < count; ++j) {
-      const char* record =
-          records.data() + static_cast<size_t>(order[j]) * length;
-      if (!out.WriteAt(RecordOffset(static_cast<int32_t>(j + 1)), record,
-                       length)) {
-        return give_up(kErrWrite);
-      }
-    }
-  } else {
-    bool merged = false;
-    try {
-      merged = MergeSortedRuns(std::move(order), out);
-    } catch (const std::bad_alloc&) {
-      error_ = kErrWrite;
-    }
-    if (!merged) return give_up(error_);
-  }
-  if (!copy(records_end, file_.Size()) || !out.Sync()) {
-    return give_up(kErrWrite);
   }
   // A created table's sorted copy becomes its new version; an opened
   // table's replaces the file.
@@ -743,168 +731,33 @@ bool DbfTable::SortRecords(const DbfField& field, bool ascending,
   return true;
 }
 
-namespace {
-
-// Reads exactly `size` bytes at `offset` of `fd`.
-bool ReadFully(int fd, uint64_t offset, char* data, size_t size) {
-  while (size > 0) {
-    ssize_t got = ::pread(fd, data, size, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    data += got;
-    size -= static_cast<size_t>(got);
-    offset += static_cast<uint64_t>(got);
-  }
-  return true;
-}
-
-}  // namespace
-
-// The records in `order` (order[j] is the number, from 0, of the record
-// that goes to position j), written to `out` after its header. The records
-// are read in file order, a run at a time; each run is sorted by the
-// positions its records go to and written, each record after its position,
-// to a temporary file beside the table; the runs are then merged by those
-// positions. Besides a position for every record, what is left of the
-// sort's memory is shared by a run and, later, the merge's buffers. The
-// temporary file is removed whatever happens (and on a signal). Returns false
-// with error_ set on a failure.
-bool DbfTable::MergeSortedRuns(std::vector<uint32_t> order, TableFile& out) {
-  const uint32_t count = static_cast<uint32_t>(order.size());
-  const size_t length = record_length_;
-  const size_t entry = sizeof(uint32_t) + length;
-  // The order turned into the position of each record, in place: each
-  // cycle of the permutation is followed once, the top bit marking the
-  // numbers already turned (a table has fewer than 2^31 records).
-  std::vector<uint32_t> place = std::move(order);
-  constexpr uint32_t kDone = uint32_t{1} << 31;
-  for (uint32_t start = 0; start < count; ++start) {
-    if (place[start] & kDone) continue;
-    uint32_t j = start;
-    uint32_t record = place[j];
-    while (!(record & kDone)) {
-      uint32_t next = place[record];
-      place[record] = j | kDone;
-      j = record;
-      record = next;
+int DbfTable::WriteSortedRecords(TableFile& out, const char* records,
+                                 std::vector<uint32_t> order) {
+  // Everything before and after the records is copied as it is: header,
+  // date and end mark do not change.
+  const uint64_t records_end = RecordOffset(record_count_ + 1);
+  if (!CopyBytes(file_, out, 0, header_length_)) return kErrWrite;
+  TableFileRecords sorted(out, header_length_, record_length_);
+  if (records != nullptr) {
+    if (!PermuteRecordsInMemory(records, record_length_, order, sorted)) {
+      return kErrWrite;
     }
-  }
-  for (uint32_t& p : place) p &= ~kDone;
-
-  // A run, and later the merge's buffers, take half of what the positions
-  // leave of the sort's memory, but at least 2 MiB (or half the sort's
-  // memory when that is less).
-  const size_t positions = sizeof(uint32_t) * size_t{count};
-  const size_t half = std::max<size_t>(
-      {(sort_memory_ > positions ? sort_memory_ - positions : 0) / 2,
-       std::min<size_t>(sort_memory_ / 2, size_t{2} << 20), entry});
-  const uint32_t run_records = static_cast<uint32_t>(std::min<uint64_t>(
-      count, std::max<size_t>(1, half / (length + 2 * sizeof(uint32_t)))));
-  NewFile runs_version;
-  int code = 0;
-  int fd = runs_version.Begin(target_, /*must_seek=*/true, &code);
-  if (fd < 0) {
-    error_ = code;
-    return false;
-  }
-  struct Run {
-    uint64_t next;  // offset of the next entry not yet in the buffer
-    uint64_t end;
-    std::vector<char> buffer;
-    size_t at = 0;    // the current entry's offset in the buffer
-    size_t have = 0;  // bytes of the buffer filled
-  };
-  std::vector<Run> runs;
-  {
-    TableFile writer;
-    writer.Attach(fd);
-    auto fail = [&](int error) {
-      writer.Close();
-      error_ = error;
-      return false;
-    };
-    std::vector<char> records(static_cast<size_t>(run_records) * length);
-    std::vector<std::pair<uint32_t, uint32_t>> by_place(run_records);
-    uint64_t offset = 0;
-    for (uint32_t first = 0; first < count; first += run_records) {
-      const uint32_t n = std::min(run_records, count - first);
-      if (!file_.ReadAt(RecordOffset(static_cast<int32_t>(first + 1)),
-                        records.data(), static_cast<size_t>(n) * length)) {
-        return fail(kErrRead);
+  } else {
+    TableFileRecords unsorted(file_, header_length_, record_length_);
+    int error = 0;
+    try {
+      if (!PermuteRecordsOnDisk(unsorted, record_length_, std::move(order),
+                                sorted, target_, sort_memory_, &error)) {
+        return error;
       }
-      for (uint32_t i = 0; i < n; ++i) by_place[i] = {place[first + i], i};
-      std::sort(by_place.begin(), by_place.begin() + n);
-      const uint64_t start = offset;
-      for (uint32_t i = 0; i < n; ++i) {
-        const char* record =
-            records.data() + static_cast<size_t>(by_place[i].second) * length;
-        if (!writer.WriteAt(offset, &by_place[i].first, sizeof(uint32_t)) ||
-            !writer.WriteAt(offset + sizeof(uint32_t), record, length)) {
-          return fail(kErrWrite);
-        }
-        offset += entry;
-      }
-      runs.push_back(Run{start, offset, {}});
+    } catch (const std::bad_alloc&) {
+      return kErrWrite;
     }
-    if (!writer.Flush()) return fail(kErrWrite);
-    fd = writer.Detach();
   }
-  place = {};
-  // The descriptor is closed on every way out of the merge, an exception
-  // included.
-  struct CloseOnExit {
-    int fd;
-    ~CloseOnExit() { ::close(fd); }
-  } close_on_exit{fd};
-
-  // The merge: each run's next entry in a heap by position.
-  const size_t per_run = std::max<size_t>(1, half / runs.size() / entry);
-  auto fill = [&](Run& run) {
-    size_t bytes = static_cast<size_t>(
-        std::min<uint64_t>(run.end - run.next, per_run * entry));
-    if (run.buffer.size() < bytes) run.buffer.resize(bytes);
-    if (!ReadFully(fd, run.next, run.buffer.data(), bytes)) return false;
-    run.next += bytes;
-    run.at = 0;
-    run.have = bytes;
-    return true;
-  };
-  using Head = std::pair<uint32_t, uint32_t>;  // position, run
-  std::priority_queue<Head, std::vector<Head>, std::greater<Head>> heads;
-  auto push = [&](uint32_t r) {
-    uint32_t position;
-    std::memcpy(&position, runs[r].buffer.data() + runs[r].at, sizeof position);
-    heads.push({position, r});
-  };
-  bool ok = true;
-  for (uint32_t r = 0; r < runs.size() && ok; ++r) {
-    ok = fill(runs[r]);
-    if (ok) push(r);
+  if (!CopyBytes(file_, out, records_end, file_.Size()) || !out.Sync()) {
+    return kErrWrite;
   }
-  for (uint32_t j = 0; j < count && ok; ++j) {
-    // Every position comes exactly once, so the smallest is the next.
-    if (heads.empty() || heads.top().first != j) {
-      ok = false;
-      break;
-    }
-    Run& run = runs[heads.top().second];
-    uint32_t r = heads.top().second;
-    heads.pop();
-    if (!out.WriteAt(RecordOffset(static_cast<int32_t>(j + 1)),
-                     run.buffer.data() + run.at + sizeof(uint32_t), length)) {
-      error_ = kErrWrite;
-      return false;
-    }
-    run.at += entry;
-    if (run.at == run.have) {
-      if (run.next == run.end) continue;
-      ok = fill(run);
-    }
-    if (ok) push(r);
-  }
-  runs_version.Discard();
-  if (!ok) error_ = kErrRead;
-  return ok;
+  return 0;
 }
 
 }  // namespace annals

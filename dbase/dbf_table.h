@@ -237,6 +237,9 @@ class DbfTable {
   // file, 3 missing path, 5 denied or read-only, 100 read, 101 write), 0
   // when none.
   int Error() const { return error_; }
+  // Error(), or `fallback` when there is none: the number for a message of
+  // a failure that had no operating-system error.
+  int ErrorOr(int fallback) const { return error_ != 0 ? error_ : fallback; }
   bool IsOpen() const { return file_.IsOpen(); }
   bool IsReadOnly() const { return read_only_; }
   // The new version of a created table, for a FileSet that puts several
@@ -293,8 +296,24 @@ class DbfTable {
   void StoreText(DbfField& field, std::string_view text,
                  bool right_justified = false);
   std::string FieldLocation(const DbfField& field) const;
+  // Sort's work for one method; false with Status 3 when memory cannot be
+  // had, else with Error set.
   bool SortRecords(const DbfField& field, bool ascending, bool in_memory);
-  bool MergeSortedRuns(std::vector<uint32_t> order, TableFile& out);
+  // Every record into `records`; false with Error set from the file.
+  bool ReadAllRecords(std::vector<char>& records);
+  // The ranks of the records' keys (KeyRanks), the `key_width` bytes from
+  // `key_from` of each record; false with Error set from the file.
+  bool ReadKeyRanks(size_t key_from, size_t key_width, bool ascending,
+                    std::vector<uint32_t>& ranks);
+  // Writes the table with its records in `order` to a temporary file
+  // beside it and puts that in place of the table's file (a created
+  // table's new version); the records come from `records` when every one
+  // is held, else from the file through the on-disk permutation. False
+  // with Error set.
+  bool WriteSortedCopy(const char* records, std::vector<uint32_t> order);
+  // The bytes of the sorted copy into `out`; 0 or the run-time error.
+  int WriteSortedRecords(TableFile& out, const char* records,
+                         std::vector<uint32_t> order);
 
   TableFile file_;
   Mode mode_ = Mode::kClosed;

@@ -362,6 +362,32 @@ TEST(DbfTableOpen, DamagedHeaders) {
   }
 }
 
+// A failure with an operating-system error gives that error; one without
+// (a header cut short, a record length of 0) gives the caller's number.
+TEST(DbfTableOpen, ErrorOrTellsASystemErrorFromNone) {
+  ScratchDir dir;
+  struct {
+    const char* what;
+    std::string bytes;  // none: no file
+    int error;
+  } cases[] = {
+      {"no file", "", kErrFileNotFound},
+      {"short header", std::string("\x03\x7c\x01", 3), kErrRead},
+      {"record length 0",
+       TableBytes({.columns = {{"A", 'C', 2}}, .rows = {}, .record_length = 0}),
+       kErrRead},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = dir.File(std::string(c.what) + ".dbf");
+    if (!c.bytes.empty()) WriteFile(path, c.bytes);
+    DbfTable t;
+    EXPECT_FALSE(t.Open(path));
+    EXPECT_EQ(t.ErrorOr(kErrRead), c.error);
+    EXPECT_EQ(t.ErrorOr(kErrWrite), c.error == kErrRead ? kErrWrite : c.error);
+  }
+}
+
 // Tables as other dBase programs write them.
 TEST(DbfTableOpen, ForeignLayouts) {
   const std::vector<Column> columns = {{"NAME", 'C', 4}, {"V", 'F', 5, 1}};

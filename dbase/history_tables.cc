@@ -305,8 +305,8 @@ void HistoryTables::ForgetFields() {
             nullptr);
   place_memo_.Clear();
   place_cells_ = {};
-  place_read_before_ = false;
-  place_number_ = -1;
+  last_read_table_ = nullptr;
+  planet_row_ = {};
   race_turn_ = {};
   planet_turn_ = {};
   others_ = {};
@@ -365,9 +365,9 @@ int HistoryTables::Close() {
   for (DbfTable* table : tables) {
     int code = 0;
     if (!table->IsOpen()) {
-      code = table->Error() != 0 ? table->Error() : kErrAccessDenied;
+      code = table->ErrorOr(kErrAccessDenied);
     } else if (!table->Finish()) {
-      code = table->Error() != 0 ? table->Error() : kErrWrite;
+      code = table->ErrorOr(kErrWrite);
     }
     if (code != 0) {
       failed_table_ = table->Name();
@@ -399,7 +399,7 @@ int HistoryTables::Close() {
 
 void RequireOpenTable(const DbfTable& table) {
   if (table.IsOpen()) return;
-  RunError(table.Error() != 0 ? table.Error() : kErrRead, table.Name());
+  RunError(table.ErrorOr(kErrRead), table.Name());
 }
 
 void OpenSourceTables(HistoryTables& tables, std::string_view path) {
@@ -424,35 +424,46 @@ void CloseTables(HistoryTables& tables) {
   if (int code = tables.Close()) RunError(code, tables.FailedTable());
 }
 
-void HistoryTables::ReadRace(RaceRecord& race) {
+int16_t HistoryTables::ReadRace(RaceRecord& race, RaceCells cells) {
   FindFields(RaceTable, race_fields_, kRaceColumns);
   DbfField** f = race_fields_;
+  MarkRead(RaceTable);
   const Row row(RaceTable);
   Turn = row.Turn(f[RaceColumn("Turn")], race_turn_);
-  race.Name.Assign(row.Text(f[RaceColumn("Name")]));
-  race.Drive = row.Real(f[RaceColumn("Drive")]);
-  race.Weapons = row.Real(f[RaceColumn("Weapons")]);
-  race.Shields = row.Real(f[RaceColumn("Shields")]);
-  race.Cargo = row.Real(f[RaceColumn("Cargo")]);
-  race.Population = row.Real(f[RaceColumn("Population")]);
-  race.Industry = row.Real(f[RaceColumn("Industry")]);
-  race.Planets = row.Integer(f[RaceColumn("Planets")]);
-  race.Relations = RelationCode(row.Text(f[RaceColumn("Relations")]));
-  race.Votes = row.Real(f[RaceColumn("Votes")]);
-  race.Full = FullFlag(row.Text(f[RaceColumn("Full")]));
+  if (cells != RaceCells::kTurn) {
+    race.Name.Assign(row.Text(f[RaceColumn("Name")]));
+  }
+  if (cells == RaceCells::kAll) {
+    race.Drive = row.Real(f[RaceColumn("Drive")]);
+    race.Weapons = row.Real(f[RaceColumn("Weapons")]);
+    race.Shields = row.Real(f[RaceColumn("Shields")]);
+    race.Cargo = row.Real(f[RaceColumn("Cargo")]);
+    race.Population = row.Real(f[RaceColumn("Population")]);
+    race.Industry = row.Real(f[RaceColumn("Industry")]);
+    race.Planets = row.Integer(f[RaceColumn("Planets")]);
+    race.Relations = RelationCode(row.Text(f[RaceColumn("Relations")]));
+    race.Votes = row.Real(f[RaceColumn("Votes")]);
+    race.Full = FullFlag(row.Text(f[RaceColumn("Full")]));
+  }
   RaceTable.Next();
+  return Turn;
 }
 
-void HistoryTables::ReadPlanet(PlanetRecord& planet) {
-  ReadPlanetRow(planet, true, false);
+const PlanetRow& HistoryTables::ReadPlanetTurn() {
+  FindFields(PlanetTable, planet_fields_, kPlanetColumns);
+  MarkRead(PlanetTable);
+  PlanetRow& read = planet_row_;
+  read = {};
+  read.turn = Turn =
+      Row(PlanetTable).Turn(planet_fields_[PlanetColumn("Turn")], planet_turn_);
+  PlanetTable.Next();
+  return read;
 }
 
-void HistoryTables::ReadPlanetWithoutDetails(PlanetRecord& planet) {
-  ReadPlanetRow(planet, false, false);
-}
-
-bool HistoryTables::ReadPlanetUnlessAsBefore(PlanetRecord& planet) {
-  return ReadPlanetRow(planet, false, true);
+void HistoryTables::Reread() {
+  if (last_read_table_ == nullptr) return;
+  last_read_table_->SetRecNo(last_read_row_);
+  last_read_table_ = nullptr;
 }
 
 namespace {
@@ -498,45 +509,57 @@ int32_t TakePlace(const Row& row, const PlaceCells& cells, PlaceMemo& memo,
 
 }  // namespace
 
-bool HistoryTables::ReadPlanetRow(PlanetRecord& planet, bool details,
-                                  bool unless_as_before) {
+const PlanetRow& HistoryTables::ReadPlanetRow(PlanetRecord& planet,
+                                              PlanetCells cells) {
   FindFields(PlanetTable, planet_fields_, kPlanetColumns);
   DbfField** f = planet_fields_;
+  MarkRead(PlanetTable);
   const Row row(PlanetTable);
-  Turn = row.Turn(f[PlanetColumn("Turn")], planet_turn_);
-  const PlaceCells& cells = PlanetPlaceCells();
-  const bool keep = Turn >= 0;
-  const FoundPlace place = FindPlace(row, cells, place_memo_);
-  place_read_before_ = place.values != nullptr;
-  place_number_ = place_read_before_ ? place_memo_.Last() : -1;
+  PlanetRow& read = planet_row_;
+  const int16_t turn = row.Turn(f[PlanetColumn("Turn")], planet_turn_);
+  Turn = turn;
+  read.turn = turn;
+  read.as_before = false;
+  const PlaceCells& places = PlanetPlaceCells();
+  const bool keep = turn >= 0;
+  const FoundPlace place = FindPlace(row, places, place_memo_);
+  read.place_read_before = place.values != nullptr;
+  if (cells == PlanetCells::kPlace) {
+    read.place = TakePlace(row, places, place_memo_, place, keep, planet);
+    PlanetTable.Next();
+    return read;
+  }
   // Where the other cells were read last with this place.
   char* others = nullptr;
-  if (place_read_before_ && keep && cells.others > 0) {
-    const auto at = static_cast<size_t>(place_number_);
+  if (read.place_read_before && keep && places.others > 0) {
+    const auto at = static_cast<size_t>(place_memo_.Last());
     if (at < others_known_.size() && others_known_[at]) {
-      others = others_.data() + at * cells.others;
-      if (unless_as_before && row.OthersAre(cells, others)) {
+      others = others_.data() + at * places.others;
+      if (cells == PlanetCells::kUnlessAsBefore &&
+          row.OthersAre(places, others)) {
+        read.as_before = true;
+        read.place = place_memo_.Last();
         PlanetTable.Next();
-        return true;
+        return read;
       }
     }
   }
-  place_number_ = TakePlace(row, cells, place_memo_, place, keep, planet);
-  if (others == nullptr && keep && place_number_ >= 0 && cells.others > 0) {
-    const auto at = static_cast<size_t>(place_number_);
+  read.place = TakePlace(row, places, place_memo_, place, keep, planet);
+  if (others == nullptr && keep && read.place >= 0 && places.others > 0) {
+    const auto at = static_cast<size_t>(read.place);
     if (at >= others_known_.size()) {
       others_known_.resize(at + 1, false);
-      others_.resize((at + 1) * cells.others);
+      others_.resize((at + 1) * places.others);
     }
     others_known_[at] = true;
-    others = others_.data() + at * cells.others;
+    others = others_.data() + at * places.others;
   }
-  if (others != nullptr) row.CopyOthers(cells, others);
+  if (others != nullptr) row.CopyOthers(places, others);
   planet.Name.Assign(row.Text(f[PlanetColumn("Name")]));
   planet.Population = row.Real(f[PlanetColumn("Population")]);
   planet.Industry = row.Real(f[PlanetColumn("Industry")]);
   planet.Owner.Assign(row.Text(f[PlanetColumn("Owner")]));
-  if (details) {
+  if (cells == PlanetCells::kAll) {
     planet.ID = row.Integer(f[PlanetColumn("ID")]);
     planet.Producing.Assign(row.Text(f[PlanetColumn("Producing")]));
     planet.Capital = row.Real(f[PlanetColumn("Capital")]);
@@ -544,55 +567,12 @@ bool HistoryTables::ReadPlanetRow(PlanetRecord& planet, bool details,
     planet.Colonists = row.Real(f[PlanetColumn("Colonists")]);
   }
   PlanetTable.Next();
-  return false;
-}
-
-int16_t HistoryTables::ReadRaceTurn() {
-  Turn = PeekRaceTurn();
-  RaceTable.Next();
-  return Turn;
-}
-
-int16_t HistoryTables::ReadPlanetTurn() {
-  Turn = PeekPlanetTurn();
-  PlanetTable.Next();
-  return Turn;
-}
-
-int16_t HistoryTables::PeekRaceTurn() {
-  FindFields(RaceTable, race_fields_, kRaceColumns);
-  return Row(RaceTable).Turn(race_fields_[RaceColumn("Turn")], race_turn_);
-}
-
-int16_t HistoryTables::PeekPlanetTurn() {
-  FindFields(PlanetTable, planet_fields_, kPlanetColumns);
-  return Row(PlanetTable)
-      .Turn(planet_fields_[PlanetColumn("Turn")], planet_turn_);
-}
-
-int16_t HistoryTables::ReadRaceName(RaceRecord& race) {
-  FindFields(RaceTable, race_fields_, kRaceColumns);
-  const Row row(RaceTable);
-  Turn = row.Turn(race_fields_[RaceColumn("Turn")], race_turn_);
-  race.Name.Assign(row.Text(race_fields_[RaceColumn("Name")]));
-  RaceTable.Next();
-  return Turn;
-}
-
-int16_t HistoryTables::ReadPlanetPlace(PlanetRecord& planet) {
-  FindFields(PlanetTable, planet_fields_, kPlanetColumns);
-  const Row row(PlanetTable);
-  Turn = row.Turn(planet_fields_[PlanetColumn("Turn")], planet_turn_);
-  const PlaceCells& cells = PlanetPlaceCells();
-  const FoundPlace place = FindPlace(row, cells, place_memo_);
-  place_read_before_ = place.values != nullptr;
-  place_number_ = TakePlace(row, cells, place_memo_, place, Turn >= 0, planet);
-  PlanetTable.Next();
-  return Turn;
+  return read;
 }
 
 void HistoryTables::ReadShipType(ShipTypeRecord& ship_type) {
   FindFields(ShipTypeTable, ship_type_fields_, kShipTypeColumns);
+  MarkRead(ShipTypeTable);
   DbfField** f = ship_type_fields_;
   ship_type.Owner.Assign(f[ShipTypeColumn("Owner")]->GetText());
   ship_type.Name.Assign(f[ShipTypeColumn("Name")]->GetText());

@@ -75,6 +75,49 @@ inline constexpr TableColumn kShipTypeColumns[] = {
     {"Cargo", 'N', 6, 2},
 };
 
+// What a read of a race row takes into its record besides the turn.
+enum class RaceCells {
+  kTurn,  // nothing
+  kName,  // the Name
+  kAll,
+};
+
+// What a read of a planet row takes into its record besides the turn.
+enum class PlanetCells {
+  kTurn,   // nothing
+  kPlace,  // X, Y, Size and Resources, what places the planet
+  // The place and Name, Population, Industry and Owner: all but the
+  // details (ID, Producing, Capital, Materials and Colonists).
+  kWithoutDetails,
+  // The same, unless the row is as before: its place was read before, its
+  // turn is 0 or more, and in Name, Population, Industry and Owner it has
+  // the bytes of the last row of such a turn with that place that a read
+  // of these cells (kWithoutDetails, kUnlessAsBefore or kAll) read. Then
+  // the record is left as it was (a reader that kept what it made of that
+  // row has it again).
+  kUnlessAsBefore,
+  kAll,
+};
+
+// What a read of a planet row found besides the record.
+struct PlanetRow {
+  int16_t turn = 0;
+  // Whether the row had in X, Y, Size and Resources the bytes of a row of
+  // a turn of 0 or more read before since the tables were opened, and so
+  // the same values there. Places are found by those bytes among the
+  // first PlaceMemo::kMaxPlaces read, where each of the four cells is at
+  // most 8 bytes wide; a place beyond them is never one read before.
+  bool place_read_before = false;
+  // With kUnlessAsBefore, whether the row was as before.
+  bool as_before = false;
+  // The number of that place among the places read since the tables were
+  // opened (0, 1, ... in the order they were first read; the same bytes,
+  // the same number), or -1 for a place not among them (a place first
+  // met in a row of a negative turn is not kept). A read of the turn alone
+  // finds no place.
+  int32_t place = -1;
+};
+
 class HistoryTables {
  public:
   // The tables' file names in their directory.
@@ -153,54 +196,44 @@ class HistoryTables {
   // DbfTable::RequireWholeRecords of the three tables.
   void RequireWholeRecords() const;
 
-  void ReadRace(RaceRecord& race);
-  void ReadPlanet(PlanetRecord& planet);
-  // The same but for the values a GalaxyView file does not keep (see
-  // ReadPlan::planet_details), which are left as they were.
-  void ReadPlanetWithoutDetails(PlanetRecord& planet);
-  // The same, unless the row has a place read before (PlaceReadBefore),
-  // a turn of 0 or more, and in every cell that read takes the bytes of
-  // the last row of such a turn with that place that ReadPlanet or these
-  // two read: then `planet` is left as it was and true is returned (a
-  // reader that kept what it made of that row has it again). Turn,
-  // PlaceReadBefore and PlaceNumber are the row's either way, and the next
-  // row becomes current.
-  bool ReadPlanetUnlessAsBefore(PlanetRecord& planet);
+  // Reads the current row into the record, as much of it as `cells`
+  // says, leaving the record's other fields as they were; `Turn` is the
+  // row's turn, and the next row becomes current. The table's fields are
+  // checked by every read alike, with the same errors. A race read returns
+  // the turn; a planet read what it found of the row, valid until the next
+  // planet read.
+  int16_t ReadRace(RaceRecord& race, RaceCells cells = RaceCells::kAll);
+  const PlanetRow& ReadPlanet(PlanetRecord& planet,
+                              PlanetCells cells = PlanetCells::kAll) {
+    if (cells == PlanetCells::kTurn) return ReadPlanetTurn();
+    return ReadPlanetRow(planet, cells);
+  }
   void ReadShipType(ShipTypeRecord& ship_type);
-  // Only the "Turn" of the current row, into `Turn` and returned, then the
-  // next row: a pass that counts rows by turn. The table's fields are
-  // checked as ReadRace and ReadPlanet check them, with the same errors.
-  int16_t ReadRaceTurn();
-  int16_t ReadPlanetTurn();
-  // The "Turn" of the current row, which is not read further and stays
-  // current; the fields are checked as by ReadRace and ReadPlanet.
-  int16_t PeekRaceTurn();
-  int16_t PeekPlanetTurn();
-  // The same with the race's Name, or the planet's X, Y, Size and Resources
-  // (what places it), into the record; its other fields are left as they
-  // were.
-  int16_t ReadRaceName(RaceRecord& race);
-  int16_t ReadPlanetPlace(PlanetRecord& planet);
-  // Whether the planet row read last (by any of the reads above) had in
-  // its X, Y, Size and Resources the bytes of a row of a turn of 0 or more
-  // read before since the tables were opened, and so the same values
-  // there. Places are found by those bytes among the first
-  // PlaceMemo::kMaxPlaces read, where each of the four cells is at most 8
-  // bytes wide; a place beyond them is never one read before.
-  bool PlaceReadBefore() const { return place_read_before_; }
-  // The number of that place among the places read since the tables were
-  // opened (0, 1, ... in the order they were first read; the same bytes,
-  // the same number), or -1 for a place not among them, or of a negative
-  // turn.
-  int32_t PlaceNumber() const { return place_number_; }
+  // Makes the row read last, of whichever table, the current row again,
+  // so that the next read of that table reads it again: a step back over
+  // one read, once (a second Reread without a read between does nothing).
+  // What the read took stays taken: the place of a planet row read again
+  // is one read before.
+  void Reread();
   void WriteRace(const RaceRecord& race);
   void WritePlanet(const PlanetRecord& planet);
   void WriteShipType(const ShipTypeRecord& ship_type);
 
  private:
-  // The current planet row into `planet`, the cells a GalaxyView file does
-  // not keep only with `details`, then the next row.
-  bool ReadPlanetRow(PlanetRecord& planet, bool details, bool unless_as_before);
+  // The current planet row into `planet`, its place and, unless
+  // `cells` is kPlace, the other cells it names, then the next row.
+  const PlanetRow& ReadPlanetRow(PlanetRecord& planet, PlanetCells cells);
+  // The turn of the current planet row, then the next row.
+  const PlanetRow& ReadPlanetTurn();
+  PlanetRow planet_row_;  // what the last planet read found
+  // The table read last and its row then, for Reread; null when none is
+  // to be read again.
+  void MarkRead(DbfTable& table) {
+    last_read_table_ = &table;
+    last_read_row_ = table.RecNo();
+  }
+  DbfTable* last_read_table_ = nullptr;
+  int32_t last_read_row_ = 0;
   // Forgets the fields found and what was read through them: the tables
   // are opened or created anew, with fields of their own.
   void ForgetFields();
@@ -211,8 +244,6 @@ class HistoryTables {
   const PlaceCells& PlanetPlaceCells();
   PlaceMemo place_memo_;
   PlaceCells place_cells_;
-  bool place_read_before_ = false;
-  int32_t place_number_ = -1;
   // The bytes of the other cells of a place (PlaceCells), one run per
   // place number, as the last planet row read with that place held them,
   // where one was.

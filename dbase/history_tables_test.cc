@@ -306,10 +306,14 @@ TEST(HistoryTablesRead, SchemaFaultsEndAtTheFirstRow) {
     // The reads of a first pass, which take fewer fields, fail alike.
     HistoryTables again;
     again.OpenRead(dir.Path() + "/");
-    EXPECT_EQ(CatchFatal([&] { again.ReadRaceTurn(); }).Code(), c.code);
+    EXPECT_EQ(
+        CatchFatal([&] { again.ReadRace(race, RaceCells::kTurn); }).Code(),
+        c.code);
     HistoryTables third;
     third.OpenRead(dir.Path() + "/");
-    EXPECT_EQ(CatchFatal([&] { third.ReadRaceName(race); }).Code(), c.code);
+    EXPECT_EQ(
+        CatchFatal([&] { third.ReadRace(race, RaceCells::kName); }).Code(),
+        c.code);
   }
 }
 
@@ -346,9 +350,9 @@ TEST(HistoryTablesRead, FirstPassReadsTakeTheirFieldsOnly) {
   for (int i = 0; i < 3; ++i) {
     ASSERT_FALSE(tables.RaceTable.AtEnd());
     if (i == 1) {
-      tables.ReadRaceTurn();
+      tables.ReadRace(race, RaceCells::kTurn);
     } else {
-      tables.ReadRaceName(race);
+      tables.ReadRace(race, RaceCells::kName);
       EXPECT_EQ(race.Name, "Race" + std::to_string(i));
     }
     EXPECT_EQ(tables.Turn, 10 - i);
@@ -360,10 +364,10 @@ TEST(HistoryTablesRead, FirstPassReadsTakeTheirFieldsOnly) {
   for (int i = 0; i < 3; ++i) {
     ASSERT_FALSE(tables.PlanetTable.AtEnd());
     if (i == 1) {
-      tables.ReadPlanetTurn();
+      tables.ReadPlanet(planet, PlanetCells::kTurn);
     } else {
-      tables.ReadPlanetPlace(planet);
-      EXPECT_FALSE(tables.PlaceReadBefore());
+      EXPECT_FALSE(
+          tables.ReadPlanet(planet, PlanetCells::kPlace).place_read_before);
       EXPECT_EQ(planet.X, 1.5L + i);
       EXPECT_EQ(planet.Y, 2.25L);
       EXPECT_EQ(planet.Size, 100 + i);
@@ -374,6 +378,113 @@ TEST(HistoryTablesRead, FirstPassReadsTakeTheirFieldsOnly) {
   EXPECT_TRUE(tables.PlanetTable.AtEnd());
   EXPECT_EQ(planet.Population, 99);
   EXPECT_TRUE(planet.Name.empty());
+}
+
+// A planet read takes the cells it is asked for and leaves the record's
+// other fields as they were.
+TEST(HistoryTablesRead, APlanetReadTakesTheCellsWanted) {
+  struct Case {
+    PlanetCells cells;
+    bool place;    // X, Y, Size, Resources
+    bool others;   // Name, Population, Industry, Owner
+    bool details;  // ID, Producing, Capital, Materials, Colonists
+  };
+  const Case cases[] = {
+      {PlanetCells::kTurn, false, false, false},
+      {PlanetCells::kPlace, true, false, false},
+      {PlanetCells::kWithoutDetails, true, true, false},
+      {PlanetCells::kUnlessAsBefore, true, true, false},
+      {PlanetCells::kAll, true, true, true},
+  };
+  ScratchDir dir;
+  WriteFile(dir.File("planets.dbf"),
+            test::DbfBytes(
+                kPlanetColumns,
+                {{"4", "12", "1.00", "2.00", "Name", "3.00", "4.00", "5.00",
+                  "6.00", "Drive", "7.00", "8.00", "9.00", "Owner"}}));
+  WriteFile(dir.File("races.dbf"), test::DbfBytes(kRaceColumns, {}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.cells));
+    HistoryTables tables;
+    tables.OpenRead(dir.Path() + "/");
+    PlanetRecord p;
+    p.ID = -1;
+    p.X = p.Y = p.Size = p.Resources = -1;
+    p.Population = p.Industry = p.Capital = p.Materials = p.Colonists = -1;
+    p.Name = p.Owner = p.Producing = "old";
+    const PlanetRow& read = tables.ReadPlanet(p, c.cells);
+    EXPECT_EQ(read.turn, 4);
+    EXPECT_EQ(tables.Turn, 4);
+    EXPECT_FALSE(read.place_read_before);
+    EXPECT_FALSE(read.as_before);
+    EXPECT_EQ(read.place, c.place ? 0 : -1);
+    EXPECT_TRUE(tables.PlanetTable.AtEnd());
+    auto value = [](bool taken, long double v) { return taken ? v : -1; };
+    EXPECT_EQ(p.X, value(c.place, 1));
+    EXPECT_EQ(p.Y, value(c.place, 2));
+    EXPECT_EQ(p.Size, value(c.place, 3));
+    EXPECT_EQ(p.Resources, value(c.place, 6));
+    EXPECT_EQ(p.Name, c.others ? "Name" : "old");
+    EXPECT_EQ(p.Population, value(c.others, 4));
+    EXPECT_EQ(p.Industry, value(c.others, 5));
+    EXPECT_EQ(p.Owner, c.others ? "Owner" : "old");
+    EXPECT_EQ(p.ID, c.details ? 12 : -1);
+    EXPECT_EQ(p.Producing, c.details ? "Drive" : "old");
+    EXPECT_EQ(p.Capital, value(c.details, 7));
+    EXPECT_EQ(p.Materials, value(c.details, 8));
+    EXPECT_EQ(p.Colonists, value(c.details, 9));
+  }
+}
+
+// Reread steps back over the last read, of whichever table, once: the
+// next read of that table reads the same row again (a planet's place is
+// then one read before), and the other table stays where it was.
+TEST(HistoryTablesRead, RereadStepsBackOverOneRead) {
+  ScratchDir dir;
+  std::vector<test::Row> races;
+  for (const char* turn : {"1", "2", "3"}) {
+    races.push_back({turn, std::string("R") + turn, "1.00", "1.00", "1.00",
+                     "1.00", "1.00", "1.00", "1", "P", "0.00", ""});
+  }
+  std::vector<test::Row> planets;
+  for (const char* turn : {"5", "6"}) {
+    planets.push_back({turn, "1", turn, "2.00", "P", "3.00", "4.00", "5.00",
+                       "6.00", "", "0.00", "0.00", "0.00", ""});
+  }
+  WriteFile(dir.File("races.dbf"), test::DbfBytes(kRaceColumns, races));
+  WriteFile(dir.File("planets.dbf"), test::DbfBytes(kPlanetColumns, planets));
+  HistoryTables tables;
+  tables.OpenRead(dir.Path() + "/");
+  RaceRecord race;
+  tables.Reread();  // nothing read: nothing to step back over
+  EXPECT_EQ(tables.RaceTable.RecNo(), 1);
+  EXPECT_EQ(tables.PlanetTable.RecNo(), 1);
+  EXPECT_EQ(tables.ReadRace(race), 1);
+  tables.Reread();
+  EXPECT_EQ(tables.ReadRace(race), 1);
+  EXPECT_EQ(race.Name, "R1");
+  EXPECT_EQ(tables.ReadRace(race), 2);
+  tables.Reread();
+  tables.Reread();  // a second step back without a read between: none
+  EXPECT_EQ(tables.ReadRace(race, RaceCells::kTurn), 2);
+  EXPECT_EQ(tables.RaceTable.RecNo(), 3);
+
+  PlanetRecord planet;
+  const PlanetRow first = tables.ReadPlanet(planet);
+  EXPECT_EQ(first.turn, 5);
+  EXPECT_FALSE(first.place_read_before);
+  tables.Reread();
+  EXPECT_EQ(tables.RaceTable.RecNo(), 3);
+  EXPECT_EQ(tables.PlanetTable.RecNo(), 1);
+  planet = {};
+  const PlanetRow again = tables.ReadPlanet(planet, PlanetCells::kPlace);
+  EXPECT_EQ(again.turn, 5);
+  EXPECT_TRUE(again.place_read_before);
+  EXPECT_EQ(again.place, first.place);
+  EXPECT_EQ(planet.X, 5);
+  EXPECT_EQ(tables.ReadPlanet(planet, PlanetCells::kTurn).turn, 6);
+  EXPECT_TRUE(tables.PlanetTable.AtEnd());
+  EXPECT_EQ(tables.ReadRace(race), 3);
 }
 
 // A place read again is found by the bytes of its four cells: the values
@@ -428,13 +539,12 @@ TEST(HistoryTablesRead, PlacesReadAgainAreTheValuesOfTheirCells) {
         SCOPED_TRACE(std::string(p.turn) + " " + p.x + " " + p.resources);
         ASSERT_FALSE(tables.PlanetTable.AtEnd());
         PlanetRecord planet;
-        if (place_reads) {
-          tables.ReadPlanetPlace(planet);
-        } else {
-          tables.ReadPlanet(planet);
+        const PlanetRow read = tables.ReadPlanet(
+            planet, place_reads ? PlanetCells::kPlace : PlanetCells::kAll);
+        if (!place_reads) {
           EXPECT_EQ(planet.Population, 1);
         }
-        EXPECT_EQ(tables.PlaceReadBefore(), p.read_before);
+        EXPECT_EQ(read.place_read_before, p.read_before);
         EXPECT_TRUE(same(planet.X, ParseReal(p.x)));
         EXPECT_TRUE(same(planet.Y, ParseReal(p.y)));
         EXPECT_TRUE(same(planet.Size, ParseReal(p.size)));
@@ -490,24 +600,15 @@ TEST(HistoryTablesRead, ARowAsTheLastOfItsPlaceIsNotReadAgain) {
                  c.owner);
     PlanetRecord planet;
     planet.Population = -1;
-    bool as_before = false;
-    switch (c.read) {
-      case kUnless:
-        as_before = tables.ReadPlanetUnlessAsBefore(planet);
-        break;
-      case kFull:
-        tables.ReadPlanet(planet);
-        break;
-      case kPlace:
-        tables.ReadPlanetPlace(planet);
-        planet.Population = ParseReal(c.population);
-        break;
-    }
-    EXPECT_EQ(as_before, c.as_before);
+    const PlanetCells cells[] = {PlanetCells::kUnlessAsBefore,
+                                 PlanetCells::kAll, PlanetCells::kPlace};
+    const PlanetRow read = tables.ReadPlanet(planet, cells[c.read]);
+    if (c.read == kPlace) planet.Population = ParseReal(c.population);
+    EXPECT_EQ(read.as_before, c.as_before);
+    EXPECT_EQ(read.turn, ParseInteger(c.turn));
     EXPECT_EQ(tables.Turn, ParseInteger(c.turn));
-    EXPECT_EQ(tables.PlaceNumber(),
-              ParseInteger(c.turn) < 0 ? 0 : c.x[0] - '1');
-    if (as_before) {
+    EXPECT_EQ(read.place, ParseInteger(c.turn) < 0 ? 0 : c.x[0] - '1');
+    if (read.as_before) {
       EXPECT_EQ(planet.Population, -1);
     } else {
       EXPECT_EQ(planet.Population, ParseReal(c.population));

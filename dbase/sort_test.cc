@@ -1,7 +1,12 @@
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "common/fatal.h"
 #include "dbase/dbf_table.h"
 #include "dbase/sort_order.h"
 #include "gtest/gtest.h"
@@ -266,6 +271,39 @@ TEST(DbfTableSort, FieldOfNoWidthMovesNothing) {
     EXPECT_EQ(Tags(t), (std::vector<std::string>{"2", "0", "1"}));
     ASSERT_TRUE(t.Close());
     EXPECT_EQ(ReadFile(dir.File("t.dbf")), bytes);
+  }
+}
+
+// A sort whose writes fail past a file size limit (a full disk), in memory
+// when the sorted copy is written and on disk when the runs are, fails with
+// the write's run-time error, and the table stays as it was.
+TEST(DbfTableSort, AFailingWriteLeavesTheTable) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < 20000; ++i) keys.push_back(std::to_string(i % 997));
+  const std::string bytes = KeyTable(keys, 3);
+  ASSERT_GT(bytes.size(), 100000u);
+  for (auto method :
+       {DbfTable::SortMethod::kInMemory, DbfTable::SortMethod::kOnDisk}) {
+    SCOPED_TRACE(method == DbfTable::SortMethod::kOnDisk ? "on disk"
+                                                         : "in memory");
+    ScratchDir dir;
+    std::string path = dir.File("t.dbf");
+    WriteFile(path, bytes);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    std::string out = test::RunAsNobody([&] {
+      ::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {100000, 100000};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      DbfTable t;
+      if (!t.Open(path)) return std::string("open");
+      t.SetSortMethod(method);
+      t.Sort(t.FieldByName("K"), true);
+      return std::to_string(t.Status()) + " " + std::to_string(t.Error());
+    });
+    EXPECT_EQ(out,
+              std::to_string(kStatusSort) + " " + std::to_string(kErrWrite));
+    EXPECT_TRUE(ReadFile(path) == bytes);
+    EXPECT_EQ(test::ListDir(dir.Path()), std::vector<std::string>{"t.dbf"});
   }
 }
 

@@ -57,6 +57,8 @@ class TableFile {
   bool Truncate(uint64_t size);
 
   int Error() const { return error_; }
+  // Error(), or `fallback` when there is none.
+  int ErrorOr(int fallback) const { return error_ != 0 ? error_ : fallback; }
   bool WriteFailed() const { return write_failed_; }
 
  private:

@@ -1,5 +1,7 @@
 #include "dbase/table_reader.h"
 
+#include <type_traits>
+
 #include "common/fatal.h"
 #include "records/turn_merge.h"
 
@@ -7,11 +9,12 @@ namespace annals {
 namespace {
 
 // The rows of the race or the planet table, as a source of TurnRows: a
-// row whose turn cell cannot be read is passed over.
+// row of a negative turn is passed over.
 template <bool kRaces>
 class TableRows {
  public:
   explicit TableRows(HistoryTables& tables) : tables_(tables) {}
+  // Each row is read whole once, here.
   bool Peek(int16_t* turn) {
     DbfTable& table = kRaces ? tables_.RaceTable : tables_.PlanetTable;
     if (!started_) {
@@ -19,19 +22,22 @@ class TableRows {
       started_ = true;
     }
     while (!table.AtEnd()) {
-      *turn = kRaces ? tables_.PeekRaceTurn() : tables_.PeekPlanetTurn();
+      if constexpr (kRaces) {
+        *turn = tables_.ReadRace(record_);
+      } else {
+        *turn = tables_.ReadPlanet(record_).turn;
+      }
       if (*turn >= 0) return true;
-      table.Next();
     }
     return false;
   }
   int64_t Key(int16_t turn) { return turn; }
-  void Read(RaceRecord& race) { tables_.ReadRace(race); }
-  void Read(PlanetRecord& planet) { tables_.ReadPlanet(planet); }
+  const auto& Take() { return record_; }
 
  private:
   HistoryTables& tables_;
   bool started_ = false;
+  std::conditional_t<kRaces, RaceRecord, PlanetRecord> record_;
 };
 
 }  // namespace
@@ -47,9 +53,9 @@ void ReadTableHistory(HistoryTables& tables, const ReadPlan& plan,
                       HistorySink& sink) {
   TableRows<true> race_rows(tables);
   TableRows<false> planet_rows(tables);
-  TurnRows<TableRows<true>, RaceRecord> races(race_rows);
-  TurnRows<TableRows<false>, PlanetRecord> planets(
-      planet_rows, plan.planets != ReadPlan::Planets::kNone);
+  TurnRows<TableRows<true>> races(race_rows);
+  TurnRows<TableRows<false>> planets(planet_rows,
+                                     plan.planets != ReadPlan::Planets::kNone);
   MergeTurnBlocks(races, planets, plan.planets, sink);
   DbfTable& ship_types = tables.ShipTypeTable;
   if (plan.ship_types && ship_types.IsOpen()) {

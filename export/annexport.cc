@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,23 +29,27 @@ constexpr std::string_view kProgram = "annexport";
 
 constexpr std::string_view kHelp =
     "Usage: annexport [-t csv|tsv|jsonl|sqlite] [-o TARGET] [--table T]\n"
-    "                 [--bom] [--form F] [--codepage NAME] SOURCE\n"
+    "                 [--bom] [--overwrite] [--form F] [--codepage NAME]\n"
+    "                 SOURCE\n"
     "Writes a whole Galaxy PLUS history as tables, one row per record:\n"
     "races, planets and shiptypes.\n"
     "\n"
     "  -t csv     (default) races.csv, planets.csv and shiptypes.csv in the\n"
-    "             folder -o DIR names, or the --table one to -o FILE or\n"
-    "             standard output\n"
+    "             folder -o DIR names (made when missing), or the --table\n"
+    "             one to -o FILE or standard output\n"
     "  -t tsv     the same, tab-separated (.tsv)\n"
     "  -t jsonl   one JSON object a row, every table (or the --table one)\n"
     "             in one stream, to -o FILE or standard output\n"
     "  -t sqlite  one SQLite database -o FILE, with a table game of the\n"
-    "             facts anninfo shows\n"
+    "             facts anninfo shows; an existing FILE is replaced only\n"
+    "             when it is a database of annexport's holding nothing else\n"
+
     "  -o TARGET  the folder, file or database written (- for standard\n"
     "             output; a folder gets the --table one's file there, as\n"
     "             races.csv); a file is replaced only after a complete run\n"
     "  --table T  only the table T: races, planets or shiptypes\n"
     "  --bom      begin each csv or tsv file with a UTF-8 byte-order mark\n"
+    "  --overwrite  replace the FILE of -t sqlite whatever it holds\n"
     "  --form F   read SOURCE as form F: gch, gvh, dbf, bin or txt\n"
     "  --codepage NAME   the code page of the names (also --encoding; by\n"
     "                    default $ANNALS_CODEPAGE, a table's language byte\n"
@@ -118,6 +123,33 @@ std::string InFolder(std::string_view folder, std::string_view file) {
   return path + std::string(file);
 }
 
+// Makes the missing folder of the three tables, as `made` (removed again
+// unless the run succeeds); the folder it is made in must exist.
+void MakeFolder(const std::string& target, NewFolder& made) {
+  if (Exists(target)) {
+    throw TargetError{"Cannot write into " + target +
+                      ": not a folder (-o names the folder of the three "
+                      "tables)"};
+  }
+  int code = made.Make(HostPathForWriting(target));
+  if (code == 0) return;
+  if (code == ENOENT) {
+    std::string parent = target;
+    while (parent.size() > 1 &&
+           (parent.back() == '/' || parent.back() == '\\')) {
+      parent.pop_back();
+    }
+    size_t cut = parent.find_last_of("/\\");
+    parent = cut == std::string::npos ? "." : parent.substr(0, cut + 1);
+    throw TargetError{"Cannot write into " + target + ": no such folder " +
+                      parent +
+                      " (the folder -o names is made, not the folders "
+                      "above it)"};
+  }
+  throw TargetError{"Cannot make the folder " + target + ": " +
+                    SystemErrorReason(code)};
+}
+
 // The file name extension of a table in a folder.
 std::string_view ExtensionOf(Format format) {
   switch (format) {
@@ -147,6 +179,7 @@ struct Request {
   std::optional<std::string> target;
   std::optional<RecordTable> table;
   bool bom = false;
+  bool overwrite = false;
   std::string form;
   std::optional<std::string> codepage;
   bool verbose = false;
@@ -209,6 +242,11 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
         UsageError("--bom takes no value");
       }
       request.bom = true;
+    } else if (arg.Is(0, "overwrite")) {
+      if (arg.FlagHasValue()) {
+        UsageError("--overwrite takes no value");
+      }
+      request.overwrite = true;
     } else if (arg.Is(0, "verbose")) {
       if (arg.FlagHasValue()) {
         UsageError("--verbose takes no value");
@@ -248,6 +286,11 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
     case Format::kJsonl:
       break;
   }
+  if (request.overwrite && request.format != Format::kSqlite) {
+    UsageError(
+        "--overwrite is for sqlite (the other formats replace their "
+        "files)");
+  }
   if (request.bom && request.format != Format::kCsv &&
       request.format != Format::kTsv) {
     UsageError("--bom is for csv and tsv");
@@ -279,7 +322,7 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
                         ": a folder (name the database file)"};
     }
     RefuseSourceAsTarget(*source, *request.target);
-    SqliteWriter database(*request.target, precision);
+    SqliteWriter database(*request.target, precision, request.overwrite);
     ExportSink rows(source->form, names, database, wanted);
     TeeSink both(rows, summary);
     if (!ReadSource(kProgram, err, *source, ReadPlan{}, both, summary))
@@ -291,6 +334,7 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
 
   // The text formats: the targets first, so that one that cannot be made
   // stops the run before the source is read.
+  NewFolder made;  // outlives the files in it
   std::vector<std::unique_ptr<FileTarget>> files;
   std::array<ByteTarget*, 3> targets = {};
   StreamTarget stream(out);
@@ -302,12 +346,7 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
       }
     }
   } else if (delimited && !request.table) {
-    if (!IsFolder(*request.target)) {
-      throw TargetError{"Cannot write into " + *request.target + ": " +
-                        (Exists(*request.target) ? std::string("not a folder")
-                                                 : "no such folder") +
-                        " (-o names the folder of the three tables)"};
-    }
+    if (!IsFolder(*request.target)) MakeFolder(*request.target, made);
     std::string_view extension = ExtensionOf(request.format);
     std::vector<std::string> paths;
     for (RecordTable table : kRecordTables) {
@@ -376,6 +415,7 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
                        : code == kErrAccessDenied ? "access denied"
                                                   : "a write failed")};
   }
+  made.Keep();
   GiveNameHint(kProgram, err, names);
   return 0;
 }

@@ -4,15 +4,17 @@
 // The main routine of annexport:
 //
 //   annexport [-t csv|tsv|jsonl|sqlite] [-o TARGET] [--table T] [--bom]
-//             [--form F] [--codepage NAME] SOURCE
+//             [--overwrite] [--form F] [--codepage NAME] SOURCE
 //
 // writes the whole history SOURCE (any form) as the tables of
 // export_tables.h: csv and tsv one file per table (races.csv, planets.csv,
-// shiptypes.csv in the folder -o names), or the one table --table names to
-// -o FILE or standard output; jsonl every table (or the one named) as one
-// stream; sqlite one database file. Every file target is replaced only
-// after a complete run (see OutFile); standard output is written as the
-// history is read.
+// shiptypes.csv in the folder -o names, made when missing), or the one
+// table --table names to -o FILE or standard output; jsonl every table (or
+// the one named) as one stream; sqlite one database file, which replaces
+// an existing one only when nothing of it would be lost
+// (existing_database.h) or with --overwrite. Every file target is
+// replaced only after a complete run (see OutFile); standard output is
+// written as the history is read.
 
 #include <span>
 #include <string>

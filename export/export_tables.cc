@@ -11,11 +11,7 @@ constexpr unsigned Bit(RecordTable table) {
 
 ExportSink::ExportSink(HistoryForm form, NameDecoder& names, RowWriter& writer,
                        unsigned wanted)
-    : form_(form),
-      precision_(Facts(form).precision),
-      names_(names),
-      writer_(writer),
-      wanted_(wanted) {}
+    : form_(form), names_(names), writer_(writer), wanted_(wanted) {}
 
 void ExportSink::Name(std::string_view bytes) {
   name_.clear();
@@ -33,7 +29,9 @@ void ExportSink::RealOrNull(RecordTable table, size_t column,
 }
 
 void ExportSink::Real(const ExtendedReal& value) {
-  if (IsFiniteAt(value, precision_)) {
+  // Every format holds what a double holds: a finite 80-bit value beyond
+  // its range is no more a number there than infinity is.
+  if (IsFiniteAt(value, RealPrecision::kDouble)) {
     writer_.Real(value);
   } else {
     writer_.Null();

@@ -30,8 +30,7 @@ class RowWriter {
   virtual void Real(const ExtendedReal& value) = 0;
   virtual void Text(std::string_view utf8) = 0;
   virtual void Boolean(bool value) = 0;
-  // A column the form lacks, or a real that is not finite at the form's
-  // precision.
+  // A column the form lacks, or a real that a double cannot hold.
   virtual void Null() = 0;
   virtual void EndRow() = 0;
 
@@ -60,11 +59,11 @@ class ExportSink : public HistorySink {
   }
   // The value, or Null where the form lacks the column.
   void RealOrNull(RecordTable table, size_t column, const ExtendedReal& value);
-  // The value, or Null when it is not finite at the form's precision.
+  // The value, or Null when it is not finite as a double (infinite, not a
+  // number, or an 80-bit value beyond a double's range).
   void Real(const ExtendedReal& value);
 
   HistoryForm form_;
-  RealPrecision precision_;
   NameDecoder& names_;
   RowWriter& writer_;
   unsigned wanted_;

@@ -10,44 +10,13 @@
 #include "common/fatal.h"
 #include "common/new_file.h"
 #include "common/path.h"
+#include "export/database.h"
+#include "export/existing_database.h"
 #include "export/target_error.h"
 #include "info/summary_text.h"
 
 namespace annals {
 namespace {
-
-std::string_view TypeOf(ColumnKind kind) {
-  switch (kind) {
-    case ColumnKind::kInteger:
-    case ColumnKind::kBoolean:
-      return "INTEGER";
-    case ColumnKind::kReal:
-      return "REAL";
-    case ColumnKind::kText:
-      return "TEXT";
-  }
-  return "";
-}
-
-// The game row: its columns and their types, in order.
-constexpr std::string_view kGameColumns[][2] = {
-    {"form", "TEXT"},
-    {"files", "TEXT"},
-    {"game_name", "TEXT"},
-    {"race_name", "TEXT"},
-    {"names_read_as", "TEXT"},
-    {"first_turn", "INTEGER"},
-    {"last_turn", "INTEGER"},
-    {"turns", "INTEGER"},
-    {"missing_turns", "INTEGER"},
-    {"missing", "TEXT"},
-    {"races", "INTEGER"},
-    {"min_races_per_turn", "INTEGER"},
-    {"max_races_per_turn", "INTEGER"},
-    {"min_planets_per_turn", "INTEGER"},
-    {"max_planets_per_turn", "INTEGER"},
-    {"ship_types", "INTEGER"},
-};
 
 std::string Placeholders(size_t count) {
   std::string text = "(";
@@ -71,7 +40,8 @@ double Stored(const ExtendedReal& value, RealPrecision precision) {
 
 }  // namespace
 
-SqliteWriter::SqliteWriter(std::string_view target, RealPrecision precision)
+SqliteWriter::SqliteWriter(std::string_view target, RealPrecision precision,
+                           bool overwrite)
     : name_(target),
       target_(HostPathForWriting(target)),
       precision_(precision) {
@@ -87,47 +57,33 @@ SqliteWriter::SqliteWriter(std::string_view target, RealPrecision precision)
                       CreateFailureReason(name_, code)};
   }
   if (version_.IsDirect()) NotAFile();
-  // One connection in one thread: no locks, no count of memory in use
-  // (SQLite takes these settings only before its first use).
-  sqlite3_config(SQLITE_CONFIG_SINGLETHREAD);
-  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-  // SQLite opens the temporary file by the name its descriptor has.
-  std::string temp = "/proc/self/fd/" + std::to_string(temp_fd_);
-  if (sqlite3_open_v2(temp.c_str(), &db_,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK) {
+  if (!overwrite) {
+    if (std::optional<std::string> kept = WhyKeepDatabase(
+            version_.FolderDescriptor(), version_.TargetName())) {
+      Discard();
+      throw TargetError{"Cannot write " + name_ + ": " + *kept +
+                        "; --overwrite replaces it"};
+    }
+  }
+  if (OpenDatabaseIn(version_.FolderDescriptor(), version_.TemporaryName(),
+                     SQLITE_OPEN_READWRITE, &db_) != SQLITE_OK) {
     Fail("cannot open the database");
   }
   std::string pragmas =
       "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
       " PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-" +
-      std::to_string(kCacheKiB) + ";";
+      std::to_string(kCacheKiB) +
+      "; PRAGMA application_id=" + std::to_string(kApplicationId) +
+      "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";";
   Execute(pragmas.c_str());
   for (RecordTable table : kRecordTables) {
-    std::string create = "CREATE TABLE ";
-    create += TableName(table);
-    create += "(";
-    std::span<const RecordColumn> columns = ColumnsOf(table);
-    if (columns.size() > texts_.size()) Fail("a table of too many columns");
-    for (size_t i = 0; i < columns.size(); ++i) {
-      if (i > 0) create += ", ";
-      create += '"';
-      create += columns[i].name;
-      create += "\" ";
-      create += TypeOf(columns[i].kind);
+    if (ColumnsOf(table).size() > texts_.size()) {
+      Fail("a table of too many columns");
     }
-    create += ")";
-    Execute(create.c_str());
   }
-  std::string game = "CREATE TABLE game(";
-  for (size_t i = 0; i < std::size(kGameColumns); ++i) {
-    if (i > 0) game += ", ";
-    game += kGameColumns[i][0];
-    game += ' ';
-    game += kGameColumns[i][1];
+  for (const SchemaObject& object : DatabaseSchema()) {
+    if (object.type == "table") Execute(std::string(object.sql).c_str());
   }
-  game += ")";
-  Execute(game.c_str());
   Execute("BEGIN");
   for (RecordTable table : kRecordTables) {
     std::string insert = "INSERT INTO ";
@@ -270,8 +226,10 @@ void SqliteWriter::Commit(const HistorySummary& summary,
   sqlite3_finalize(game);
   if (step != SQLITE_DONE) Fail("the game row was not stored");
 
-  Execute("CREATE INDEX races_name_turn ON races(name, turn)");
-  Execute("CREATE INDEX planets_owner_turn ON planets(owner, turn)");
+  // The indexes are built once the rows are in, which is quicker.
+  for (const SchemaObject& object : DatabaseSchema()) {
+    if (object.type == "index") Execute(std::string(object.sql).c_str());
+  }
   Execute("COMMIT");
   for (sqlite3_stmt*& statement : inserts_) {
     sqlite3_finalize(statement);

@@ -17,7 +17,9 @@
 // of the target only by Commit; a writer destroyed before (a failed run)
 // removes it and leaves the old target as it was. A target that exists and
 // is not a regular file (a pipe, a device) is refused: a database is not a
-// stream. SQLite's page cache is held to kCacheKiB.
+// stream. So is one that holds what would be lost (existing_database.h),
+// unless the writer is told to overwrite. SQLite's page cache is held to
+// kCacheKiB. The schema and the mark are database.h's.
 
 #include <array>
 #include <string>
@@ -38,10 +40,11 @@ class SqliteWriter : public RowWriter {
   static constexpr int kCacheKiB = 4096;
 
   // Creates the temporary database for `target` (a user's path), its
-  // tables and statements, and begins the transaction. Ends the program
-  // (FatalError, exit code 1) with a message naming the target when it
-  // cannot.
-  SqliteWriter(std::string_view target, RealPrecision precision);
+  // tables and statements, and begins the transaction; an existing target
+  // is looked at first (WhyKeepDatabase) unless `overwrite`. Throws
+  // TargetError with a message naming the target when it cannot.
+  SqliteWriter(std::string_view target, RealPrecision precision,
+               bool overwrite);
   ~SqliteWriter();
   SqliteWriter(const SqliteWriter&) = delete;
   SqliteWriter& operator=(const SqliteWriter&) = delete;

@@ -58,18 +58,23 @@ bool ReadSource(std::string_view program, OutStream& err,
   } catch (const std::bad_alloc&) {
     line = "out of memory";
   }
-  std::string text = source.files + ": " + line;
+  std::string text = DamagedSourceLine(source.files, line, progress);
+  ToolMessage(err, program, text);
+  return false;
+}
+
+std::string DamagedSourceLine(std::string_view source, std::string_view error,
+                              const HistorySummary& progress) {
+  std::string text = std::string(source) + ": " + std::string(error);
   if (progress.Records() > 0 || progress.CurrentTurn()) {
     text += " (read as far as ";
     if (progress.CurrentTurn()) {
       text += "turn " + std::to_string(*progress.CurrentTurn()) + ", ";
     }
     text += std::to_string(progress.Records()) +
-            " records; nothing of it is "
-            "taken as the whole history)";
+            " records; nothing of it is taken as the whole history)";
   }
-  ToolMessage(err, program, text);
-  return false;
+  return text;
 }
 
 void GiveNameHint(std::string_view program, OutStream& err,

@@ -47,6 +47,15 @@ bool ReadSource(std::string_view program, OutStream& err,
                 const HistorySourcePath& source, const ReadPlan& plan,
                 HistorySink& sink, const HistorySummary& progress);
 
+// The line that tells of a damaged source, the same in every program:
+// "SOURCE: ERROR (read as far as turn T, N records; nothing of it is taken
+// as the whole history)", where N counts the records read whole before
+// the damage (the races, planets and ship types `progress` was given) and
+// T is the turn of the block it broke in; without the parenthesis when
+// nothing was read.
+std::string DamagedSourceLine(std::string_view source, std::string_view error,
+                              const HistorySummary& progress);
+
 // The hint of the decoder, when it has one, on `err`.
 void GiveNameHint(std::string_view program, OutStream& err, NameDecoder& names);
 

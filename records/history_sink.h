@@ -29,7 +29,9 @@
 // - PlanetCount comes once in every block, from every reader, after the
 //   block's last planet (where its planets would come, when it has none):
 //   the number of planet records the block holds, whether they were handed
-//   over or passed over; only a plan that does not look at planets
+//   over or passed over (a block that breaks off in planets passed over
+//   first gives those passed whole, as many as reading them would have
+//   handed over); only a plan that does not look at planets
 //   (ReadPlan::Planets::kNone) goes without it. A sink that only counts
 //   planets can then be read with a plan that passes over them.
 // What is read is the caller's choice, given to the reader as a ReadPlan;

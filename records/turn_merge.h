@@ -12,11 +12,14 @@
 //
 // The rows of a stream come from a Source, a class with
 //   // Moves to the next row to take (rows to be passed over are passed
-//   // over here) and gives its turn: false at the end.
+//   // over here) and gives its turn: false at the end. A source may read
+//   // the whole row here.
 //   bool Peek(int16_t* turn);
 //   int64_t Key(int16_t turn);  // the order of a row's turn; called once
 //                               // for each row, in row order
-//   void Read(Record& record);  // reads the row and moves to the next
+//   // The row peeked, read where Peek did not, valid until the next Peek;
+//   // the next row becomes the one to peek.
+//   const Record& Take();
 
 #include <cstdint>
 
@@ -25,7 +28,7 @@
 namespace annals {
 
 // The rows of one Source, each peeked once.
-template <typename Source, typename Record>
+template <typename Source>
 class TurnRows {
  public:
   explicit TurnRows(Source& source, bool wanted = true)
@@ -39,10 +42,9 @@ class TurnRows {
   }
   int64_t Key() const { return key_; }
   int16_t Turn() const { return turn_; }
-  const Record& Read() {
-    source_.Read(record_);
+  decltype(auto) Take() {
     peeked_ = false;
-    return record_;
+    return source_.Take();
   }
 
  private:
@@ -51,15 +53,14 @@ class TurnRows {
   bool peeked_ = false;
   int16_t turn_ = 0;
   int64_t key_ = 0;
-  Record record_;
 };
 
 // Merges the rows into turn blocks for `sink`, the planets as `planets`
 // says (all of a block's planet rows are read, also those passed over).
 template <typename RaceSource, typename PlanetSource>
-void MergeTurnBlocks(TurnRows<RaceSource, RaceRecord>& races,
-                     TurnRows<PlanetSource, PlanetRecord>& planets,
-                     ReadPlan::Planets plan, HistorySink& sink) {
+void MergeTurnBlocks(TurnRows<RaceSource>& races,
+                     TurnRows<PlanetSource>& planets, ReadPlan::Planets plan,
+                     HistorySink& sink) {
   for (;;) {
     const bool race_left = races.HasRow();
     const bool planet_left = planets.HasRow();
@@ -69,10 +70,10 @@ void MergeTurnBlocks(TurnRows<RaceSource, RaceRecord>& races,
     const int64_t key = from_races ? races.Key() : planets.Key();
     sink.Turn(from_races ? races.Turn() : planets.Turn());
     sink.BeginRaces();
-    while (races.HasRow() && races.Key() == key) sink.Race(races.Read());
+    while (races.HasRow() && races.Key() == key) sink.Race(races.Take());
     int32_t count = 0;
     for (; planets.HasRow() && planets.Key() == key; ++count) {
-      const PlanetRecord& planet = planets.Read();
+      const PlanetRecord& planet = planets.Take();
       if (plan == ReadPlan::Planets::kRecords) sink.Planet(planet);
     }
     if (plan != ReadPlan::Planets::kNone) sink.PlanetCount(count);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "binary/bin_records.h"
+#include "testing/gch_bytes.h"
 #include "testing/test_util.h"
 
 namespace annals {
@@ -107,7 +108,10 @@ TEST_F(HistoryToolsTest, SourcesCutAtEveryByteAreRefusedAndWriteNothing) {
       {"tables", "shiptypes.dbf", 0},
   };
   std::filesystem::create_directory(dir_.File("out"));
-  WriteFile(dir_.File("out/game.sqlite"), "old database");
+  ASSERT_EQ(Tool("annexport",
+                 {"-q", "-t", "sqlite", "-o", "out/game.sqlite", "gv.his"})
+                .code,
+            0);
   WriteFile(dir_.File("out/races.csv"), "old races");
   WriteFile(dir_.File("out/all.jsonl"), "old lines");
   const auto old_targets = Snapshot(dir_.File("out"));
@@ -156,6 +160,47 @@ TEST_F(HistoryToolsTest, SourcesCutAtEveryByteAreRefusedAndWriteNothing) {
       }
       if (::testing::Test::HasFailure()) return;
     }
+  }
+}
+
+TEST(DamagedSourceTest, EveryProgramTellsTheSameRecordsReadBeforeTheDamage) {
+  // Two turns of two planets and a race, cut inside the second planet of
+  // turn 4, or inside its race: what was read whole is the same to a
+  // program that passes over the planets (anninfo) as to those that read
+  // them.
+  test::GchBytes gch;
+  gch.Str("Andromeda").Str("Terrans").Int(2);
+  gch.Int(3).Int(2).Planet({.id = 1}).Planet({.id = 2});
+  gch.Int(1).Race({.name = "Terrans"});
+  gch.Int(4).Int(2).Planet({.id = 1});
+  const size_t in_planet = gch.size() + 5;
+  gch.Planet({.id = 2}).Int(1);
+  const size_t in_race = gch.size() + 5;
+  gch.Race({.name = "Terrans"}).Int(0);
+  struct Case {
+    size_t cut;
+    std::string read;
+  } cases[] = {
+      {in_planet, "turn 4, 4 records"},
+      {in_race, "turn 4, 5 records"},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    WriteFile(dir.File("cut.his"), gch.Data().substr(0, c.cut));
+    const std::string line =
+        ": cut.his: Runtime error 100 at cut.his, offset " +
+        std::to_string(c.cut) + ". (read as far as " + c.read +
+        "; nothing of it is taken as the whole history)\n";
+    RunOptions options;
+    options.cwd = dir.Path();
+    for (const char* program : {"anninfo", "annexport", "annatlas"}) {
+      test::RunResult r = RunBinary(
+          program, {"-q", "-o", std::string(program) + ".out", "cut.his"},
+          options);
+      EXPECT_EQ(r.exit_code, 1) << program;
+      EXPECT_EQ(r.err, program + line);
+    }
+    EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"cut.his"}));
   }
 }
 
@@ -242,6 +287,12 @@ TEST_F(HistoryToolsTest, CommandLinesRefusedAsUsageErrors) {
       {"annexport",
        {"--bom=no", "--table", "races", "gv.his"},
        "--bom takes no value"},
+      {"annexport",
+       {"-t", "jsonl", "--overwrite", "gv.his"},
+       "--overwrite is for sqlite"},
+      {"annexport",
+       {"-t", "sqlite", "--overwrite=yes", "-o", "x", "gv.his"},
+       "--overwrite takes no value"},
       {"annexport", {"--verbose=no", "gv.his"}, "--verbose takes no value"},
       {"annexport", {"-t", "jsonl", "--form", "xyz", "gv.his"}, "xyz"},
       {"annexport", {"-t", "jsonl", "--codepage", "cp999", "gv.his"}, "cp999"},
@@ -558,10 +609,14 @@ TEST_F(HistoryToolsTest, TargetsThatCannotBeWrittenOrAreNotFiles) {
         << r.err;
   }
   EXPECT_EQ(ListDir(dir_.File("folder")).size(), 2u);
-  // A folder that does not exist.
-  ToolRun missing = Tool("annexport", {"-o", "nowhere/", "gv.his"});
+  // A folder that does not exist in a folder that does not exist either
+  // (a missing folder alone is made).
+  ToolRun missing = Tool("annexport", {"-o", "nowhere/deeper/", "gv.his"});
   EXPECT_EQ(missing.code, 1);
-  EXPECT_NE(missing.err.find("nowhere/"), std::string::npos) << missing.err;
+  EXPECT_EQ(missing.err,
+            "annexport: Cannot write into nowhere/deeper/: no such folder "
+            "nowhere/ (the folder -o names is made, not the folders above "
+            "it)\n");
   EXPECT_FALSE(FileExists(dir_.File("nowhere")));
 
   // A pipe is written through; a database is not a stream and is refused,

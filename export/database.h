@@ -1,0 +1,81 @@
+#ifndef EXPORT_DATABASE_H_
+#define EXPORT_DATABASE_H_
+
+// What a database of annexport is, for the writer that makes one and the
+// check that looks at one before it is replaced:
+//
+//   - its schema: the tables races, planets and shiptypes (their columns
+//     those of export_tables.h, typed INTEGER, REAL and TEXT), the table
+//     game, and the indexes races_name_turn and planets_owner_turn, each
+//     as the one statement that creates it;
+//   - its mark: the header's application id kApplicationId ("GPLS") and
+//     user version kSchemaVersion, the version of that schema. Databases
+//     written before the mark have both 0 and the same schema.
+//
+// SQLite is opened here by a short name of the file, /proc/self/fd/D/NAME
+// where D is a descriptor of its folder, through a VFS of its own
+// ("annals-fd") that takes that name as it is given. SQLite's own unix
+// VFS resolves every name into the path it stands for (and then opens the
+// file without following links), which fails for paths longer than 512
+// bytes; the name through the folder's descriptor reaches every path the
+// host takes, and the process's working folder is never changed. The VFS
+// is the unix one in every other respect (locks included), and the names
+// SQLite derives from it (NAME-journal) are beside the file, as they
+// should be.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace annals {
+
+inline constexpr uint32_t kApplicationId = 0x47504C53;  // "GPLS"
+inline constexpr uint32_t kSchemaVersion = 1;
+
+// The game row: its columns and their types, in order.
+inline constexpr std::string_view kGameColumns[][2] = {
+    {"form", "TEXT"},
+    {"files", "TEXT"},
+    {"game_name", "TEXT"},
+    {"race_name", "TEXT"},
+    {"names_read_as", "TEXT"},
+    {"first_turn", "INTEGER"},
+    {"last_turn", "INTEGER"},
+    {"turns", "INTEGER"},
+    {"missing_turns", "INTEGER"},
+    {"missing", "TEXT"},
+    {"races", "INTEGER"},
+    {"min_races_per_turn", "INTEGER"},
+    {"max_races_per_turn", "INTEGER"},
+    {"min_planets_per_turn", "INTEGER"},
+    {"max_planets_per_turn", "INTEGER"},
+    {"ship_types", "INTEGER"},
+};
+
+struct SchemaObject {
+  std::string_view type;  // "table" or "index", as sqlite_schema has it
+  std::string_view name;
+  std::string_view sql;  // the statement that creates it
+};
+
+// Every object of the schema, the tables first, in the order they are
+// made.
+std::span<const SchemaObject> DatabaseSchema();
+
+// Opens the database file `name` in the folder open as `folder_fd` (which
+// stays the caller's, open until the connection is closed) with
+// sqlite3_open_v2's `flags`. Returns SQLite's result; *db is set as
+// sqlite3_open_v2 sets it (to be closed also after a failure).
+int OpenDatabaseIn(int folder_fd, const std::string& name, int flags,
+                   sqlite3** db);
+
+// The short name of `name` in the folder open as `folder_fd`, for other
+// programs' means of opening a file by name.
+std::string ShortFileName(int folder_fd, const std::string& name);
+
+}  // namespace annals
+
+#endif  // EXPORT_DATABASE_H_
