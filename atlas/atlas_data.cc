@@ -19,15 +19,36 @@ constexpr size_t kMaxDigits = 15;
 
 void AppendNumber(std::string& out, int64_t n) { AppendInteger(out, n); }
 
-// The same value to the bit (the ten bytes of the 80-bit real; the rest is
-// padding).
-bool SameBits(const ExtendedReal& a, const ExtendedReal& b) {
+// A value of a record as kept to be compared with the next record's: a
+// text in a string of its length, anything else as it is.
+template <typename Value>
+struct Kept {
+  using Type = Value;
+};
+template <>
+struct Kept<ShortString> {
+  using Type = std::string;
+};
+
+// Whether `value` is `kept` to the bit (the ten bytes of the 80-bit real;
+// the rest is padding).
+bool SameBits(const ExtendedReal& kept, const ExtendedReal& value) {
   static_assert(sizeof(ExtendedReal) >= 10);
-  return std::memcmp(&a, &b, 10) == 0;
+  return std::memcmp(&kept, &value, 10) == 0;
+}
+bool SameBits(const std::string& kept, const ShortString& value) {
+  return kept == value.View();
 }
 template <typename Value>
-bool SameBits(const Value& a, const Value& b) {
-  return a == b;
+bool SameBits(const Value& kept, const Value& value) {
+  return kept == value;
+}
+void Keep(std::string& kept, const ShortString& value) {
+  kept.assign(value.View());
+}
+template <typename Value>
+void Keep(Value& kept, const Value& value) {
+  kept = value;
 }
 
 // How a text field is written: its number in "names", its number in
@@ -36,18 +57,26 @@ enum class TextAs { kName, kRace, kOwner };
 
 // The table of a record's columns.
 template <typename Record>
-constexpr RecordTable kTableOf = RecordTable::kRaces;
+struct TableOf;
 template <>
-constexpr RecordTable kTableOf<PlanetRecord> = RecordTable::kPlanets;
+struct TableOf<RaceRecord> {
+  static constexpr RecordTable kTable = RecordTable::kRaces;
+};
 template <>
-constexpr RecordTable kTableOf<ShipTypeRecord> = RecordTable::kShipTypes;
-static_assert(kTableOf<RaceRecord> == RecordTable::kRaces);
+struct TableOf<PlanetRecord> {
+  static constexpr RecordTable kTable = RecordTable::kPlanets;
+};
+template <>
+struct TableOf<ShipTypeRecord> {
+  static constexpr RecordTable kTable = RecordTable::kShipTypes;
+};
 
 // A field of a row: a column of the record's table, found by its name
 // when compiling, and the member of the record that holds it.
 template <typename Record, typename Value>
 struct Field {
-  static constexpr RecordTable kTable = kTableOf<Record>;
+  using Kept = typename Kept<Value>::Type;
+  static constexpr RecordTable kTable = TableOf<Record>::kTable;
   consteval Field(std::string_view name, Value Record::*value,
                   TextAs text = TextAs::kName)
       : column(ColumnIndex(kTable, name)), member(value), as(text) {}
@@ -101,6 +130,16 @@ constexpr std::tuple kShipFields{
     Field{"cargo", &SR::Cargo},
 };
 constexpr size_t kPlanetFieldCount = std::tuple_size_v<decltype(kPlanetFields)>;
+
+// The values of a row as kept.
+template <typename Row>
+struct KeptRow;
+template <typename... Fields>
+struct KeptRow<std::tuple<Fields...>> {
+  using Type = std::tuple<typename Fields::Kept...>;
+};
+template <typename Row>
+using KeptValues = typename KeptRow<std::remove_const_t<Row>>::Type;
 static_assert(kPlanetFieldCount <= 31, "the mask of a planet row is an int");
 
 // Calls `f(i, field)` for the i-th field of `row`, in order.
@@ -112,16 +151,23 @@ constexpr void ForEachField(const Row& row, F&& f) {
   (std::make_index_sequence<std::tuple_size_v<Row>>{});
 }
 
-// Whether the rows and the turn hold every column of `table` once.
+// Whether the rows, and the turn where `turn`, hold every column of
+// `table` once.
 template <typename... Rows>
 consteval bool EveryColumnOnce(RecordTable table, bool turn,
                                const Rows&... rows) {
-  std::array<int, 32> seen{};
-  if (turn) ++seen[ColumnIndex(table, "turn")];
-  (ForEachField(rows, [&](auto, const auto& field) { ++seen[field.column]; }),
-   ...);
-  for (size_t i = 0; i < seen.size(); ++i) {
-    if (seen[i] != (i < ColumnsOf(table).size() ? 1 : 0)) return false;
+  size_t columns = ColumnsOf(table).size();
+  if ((std::tuple_size_v<Rows> + ... + (turn ? 1 : 0)) != columns) {
+    return false;
+  }
+  for (size_t c = 0; c < columns; ++c) {
+    int times = turn && c == ColumnIndex(table, "turn") ? 1 : 0;
+    (ForEachField(rows,
+                  [&](auto, const auto& field) {
+                    if (field.column == c) ++times;
+                  }),
+     ...);
+    if (times != 1) return false;
   }
   return true;
 }
@@ -188,7 +234,8 @@ void AppendJsonReal(std::string& out, const ExtendedReal& x) {
 }
 
 struct AtlasData::PlanetState {
-  PlanetRecord read;
+  KeptValues<decltype(kPlaceFields)> place;
+  KeptValues<decltype(kPlanetFields)> read;
   std::string written[kPlanetFieldCount];
 };
 
@@ -314,17 +361,17 @@ void AtlasData::Turn(int16_t turn) {
 
 int AtlasData::PlaceNumber(const PlanetRecord& planet, bool& added) {
   added = false;
-  auto same_place = [&](const PlanetRecord& a) {
-    return std::apply(
-        [&](const auto&... field) {
-          return (SameBits(a.*field.member, planet.*field.member) && ...);
-        },
-        kPlaceFields);
+  auto same_place = [&](const PlanetState& state) {
+    bool same = true;
+    ForEachField(kPlaceFields, [&](auto i, const auto& field) {
+      same = same && SameBits(std::get<i>(state.place), planet.*field.member);
+    });
+    return same;
   };
   size_t at = block_order_.size();
   if (at < previous_order_.size()) {
     int guess = previous_order_[at];
-    if (same_place(planets_[guess].read)) {
+    if (same_place(planets_[guess])) {
       block_order_.push_back(guess);
       return guess;
     }
@@ -339,8 +386,8 @@ int AtlasData::PlaceNumber(const PlanetRecord& planet, bool& added) {
     added = true;
   }
   PlanetState& state = planets_[it->second];
-  ForEachField(kPlaceFields, [&](auto, const auto& field) {
-    state.read.*field.member = planet.*field.member;
+  ForEachField(kPlaceFields, [&](auto i, const auto& field) {
+    Keep(std::get<i>(state.place), planet.*field.member);
   });
   block_order_.push_back(it->second);
   return it->second;
@@ -357,10 +404,10 @@ void AtlasData::Planet(const PlanetRecord& planet) {
   int mask = 0;
   values_.clear();
   ForEachField(kPlanetFields, [&](auto i, const auto& field) {
-    auto& before = state.read.*field.member;
+    auto& kept = std::get<i>(state.read);
     const auto& value = planet.*field.member;
-    if (!added && SameBits(before, value)) return;  // as written before
-    before = value;
+    if (!added && SameBits(kept, value)) return;  // as written before
+    Keep(kept, value);
     field_.clear();
     AppendField(field_, field, planet);
     std::string& written = state.written[i];

@@ -80,8 +80,8 @@ class AtlasData : public HistorySink {
   void End() override;
 
  private:
-  // A planet's previous row: its record as read (a value read again bit
-  // for bit is not formatted again) and each field as written.
+  // A planet's place and previous row: the values as read (a value read
+  // again bit for bit is not formatted again) and as written.
   struct PlanetState;
   int PlaceNumber(const PlanetRecord& planet, bool& added);
   void Begin();
