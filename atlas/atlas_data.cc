@@ -161,7 +161,7 @@ consteval bool EveryColumnOnce(RecordTable table, bool turn,
     return false;
   }
   for (size_t c = 0; c < columns; ++c) {
-    int times = turn && c == ColumnIndex(table, "turn") ? 1 : 0;
+    int times = turn && ColumnsOf(table)[c].name == "turn" ? 1 : 0;
     (ForEachField(rows,
                   [&](auto, const auto& field) {
                     if (field.column == c) ++times;
