@@ -1,6 +1,9 @@
 #include "atlas/atlas_data.h"
 
+#include <array>
 #include <cstring>
+#include <tuple>
+#include <type_traits>
 
 #include "common/json_text.h"
 #include "common/numbers.h"
@@ -11,18 +14,179 @@
 namespace annals {
 namespace {
 
-constexpr int kOwner = 9;
-
 // Safe JSON integers: at most 15 digits.
 constexpr size_t kMaxDigits = 15;
 
 void AppendNumber(std::string& out, int64_t n) { AppendInteger(out, n); }
 
-// The same value to the bit (the ten bytes of the 80-bit real; the rest is
-// padding).
-bool SameBits(const ExtendedReal& a, const ExtendedReal& b) {
+// A value of a record as kept to be compared with the next record's: a
+// text in a string of its length, anything else as it is.
+template <typename Value>
+struct Kept {
+  using Type = Value;
+};
+template <>
+struct Kept<ShortString> {
+  using Type = std::string;
+};
+
+// Whether `value` is `kept` to the bit (the ten bytes of the 80-bit real;
+// the rest is padding).
+bool SameBits(const ExtendedReal& kept, const ExtendedReal& value) {
   static_assert(sizeof(ExtendedReal) >= 10);
-  return std::memcmp(&a, &b, 10) == 0;
+  return std::memcmp(&kept, &value, 10) == 0;
+}
+bool SameBits(const std::string& kept, const ShortString& value) {
+  return kept == value.View();
+}
+template <typename Value>
+bool SameBits(const Value& kept, const Value& value) {
+  return kept == value;
+}
+void Keep(std::string& kept, const ShortString& value) {
+  kept.assign(value.View());
+}
+template <typename Value>
+void Keep(Value& kept, const Value& value) {
+  kept = value;
+}
+
+// How a text field is written: its number in "names", its number in
+// "races", or that with -1 for none (an uninhabited planet's owner).
+enum class TextAs { kName, kRace, kOwner };
+
+// The table of a record's columns.
+template <typename Record>
+struct TableOf;
+template <>
+struct TableOf<RaceRecord> {
+  static constexpr RecordTable kTable = RecordTable::kRaces;
+};
+template <>
+struct TableOf<PlanetRecord> {
+  static constexpr RecordTable kTable = RecordTable::kPlanets;
+};
+template <>
+struct TableOf<ShipTypeRecord> {
+  static constexpr RecordTable kTable = RecordTable::kShipTypes;
+};
+
+// A field of a row: a column of the record's table, found by its name
+// when compiling, and the member of the record that holds it.
+template <typename Record, typename Value>
+struct Field {
+  using Kept = typename Kept<Value>::Type;
+  static constexpr RecordTable kTable = TableOf<Record>::kTable;
+  consteval Field(std::string_view name, Value Record::*value,
+                  TextAs text = TextAs::kName)
+      : column(ColumnIndex(kTable, name)), member(value), as(text) {}
+  size_t column;
+  Value Record::*member;
+  TextAs as;
+};
+
+// The rows of the document, each a list of fields in the order the
+// document writes them (and names them in its field lists).
+using PR = PlanetRecord;
+constexpr std::tuple kPlaceFields{
+    Field{"id", &PR::ID},
+    Field{"x", &PR::X},
+    Field{"y", &PR::Y},
+};
+constexpr std::tuple kPlanetFields{
+    Field{"name", &PR::Name},
+    Field{"size", &PR::Size},
+    Field{"population", &PR::Population},
+    Field{"industry", &PR::Industry},
+    Field{"resources", &PR::Resources},
+    Field{"producing", &PR::Producing},
+    Field{"capital", &PR::Capital},
+    Field{"materials", &PR::Materials},
+    Field{"colonists", &PR::Colonists},
+    Field{"owner", &PR::Owner, TextAs::kOwner},
+};
+using RR = RaceRecord;
+constexpr std::tuple kRaceFields{
+    Field{"name", &RR::Name, TextAs::kRace},
+    Field{"drive", &RR::Drive},
+    Field{"weapons", &RR::Weapons},
+    Field{"shields", &RR::Shields},
+    Field{"cargo", &RR::Cargo},
+    Field{"population", &RR::Population},
+    Field{"industry", &RR::Industry},
+    Field{"planets", &RR::Planets},
+    Field{"relation", &RR::Relations},
+    Field{"votes", &RR::Votes},
+    Field{"full", &RR::Full},
+};
+using SR = ShipTypeRecord;
+constexpr std::tuple kShipFields{
+    Field{"owner", &SR::Owner, TextAs::kRace},
+    Field{"name", &SR::Name},
+    Field{"drive", &SR::Drive},
+    Field{"attacks", &SR::Attacks},
+    Field{"weapons", &SR::Weapons},
+    Field{"shields", &SR::Shields},
+    Field{"cargo", &SR::Cargo},
+};
+constexpr size_t kPlanetFieldCount = std::tuple_size_v<decltype(kPlanetFields)>;
+
+// The values of a row as kept.
+template <typename Row>
+struct KeptRow;
+template <typename... Fields>
+struct KeptRow<std::tuple<Fields...>> {
+  using Type = std::tuple<typename Fields::Kept...>;
+};
+template <typename Row>
+using KeptValues = typename KeptRow<std::remove_const_t<Row>>::Type;
+static_assert(kPlanetFieldCount <= 31, "the mask of a planet row is an int");
+
+// Calls `f(i, field)` for the i-th field of `row`, in order.
+template <typename Row, typename F>
+constexpr void ForEachField(const Row& row, F&& f) {
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    (f(std::integral_constant<size_t, I>{}, std::get<I>(row)), ...);
+  }
+  (std::make_index_sequence<std::tuple_size_v<Row>>{});
+}
+
+// Whether the rows, and the turn where `turn`, hold every column of
+// `table` once.
+template <typename... Rows>
+consteval bool EveryColumnOnce(RecordTable table, bool turn,
+                               const Rows&... rows) {
+  size_t columns = ColumnsOf(table).size();
+  if ((std::tuple_size_v<Rows> + ... + (turn ? 1 : 0)) != columns) {
+    return false;
+  }
+  for (size_t c = 0; c < columns; ++c) {
+    int times = turn && ColumnsOf(table)[c].name == "turn" ? 1 : 0;
+    (ForEachField(rows,
+                  [&](auto, const auto& field) {
+                    if (field.column == c) ++times;
+                  }),
+     ...);
+    if (times != 1) return false;
+  }
+  return true;
+}
+static_assert(EveryColumnOnce(RecordTable::kPlanets, true, kPlaceFields,
+                              kPlanetFields));
+static_assert(EveryColumnOnce(RecordTable::kRaces, true, kRaceFields));
+static_assert(EveryColumnOnce(RecordTable::kShipTypes, false, kShipFields));
+
+// Appends `"key":[column,...]` of `row`.
+template <typename Row>
+void AppendFieldNames(std::string& out, std::string_view key, const Row& row) {
+  AppendPageString(out, key);
+  out += ":[";
+  ForEachField(row, [&](auto i, const auto& field) {
+    if (i > 0) out += ',';
+    using F = std::decay_t<decltype(field)>;
+    AppendPageString(out, ColumnsOf(F::kTable)[field.column].name);
+  });
+  out += ']';
 }
 
 }  // namespace
@@ -69,6 +233,12 @@ void AppendJsonReal(std::string& out, const ExtendedReal& x) {
   }
 }
 
+struct AtlasData::PlanetState {
+  KeptValues<decltype(kPlaceFields)> place;
+  KeptValues<decltype(kPlanetFields)> read;
+  std::string written[kPlanetFieldCount];
+};
+
 AtlasData::AtlasData(OutStream& out, std::string_view title,
                      const HistorySourcePath& source, NameDecoder& names,
                      const HistorySummary& summary)
@@ -77,6 +247,8 @@ AtlasData::AtlasData(OutStream& out, std::string_view title,
       title_(title),
       source_(source),
       summary_(summary) {}
+
+AtlasData::~AtlasData() = default;
 
 int AtlasData::NameNumber(std::string_view bytes) {
   std::string text = decoder_.Decode(bytes);
@@ -92,6 +264,42 @@ int AtlasData::RaceNumber(std::string_view bytes) {
       race_numbers_.emplace(name, static_cast<int>(races_.size()));
   if (added) races_.push_back(name);
   return it->second;
+}
+
+template <typename Field, typename Record>
+void AtlasData::AppendField(std::string& out, const Field& field,
+                            const Record& record) {
+  const auto& value = record.*field.member;
+  using Value = std::decay_t<decltype(value)>;
+  if constexpr (std::is_same_v<Value, ExtendedReal>) {
+    AppendJsonReal(out, value);
+  } else if constexpr (std::is_same_v<Value, ShortString>) {
+    switch (field.as) {
+      case TextAs::kName:
+        AppendNumber(out, NameNumber(value));
+        break;
+      case TextAs::kRace:
+        AppendNumber(out, RaceNumber(value));
+        break;
+      case TextAs::kOwner:
+        AppendNumber(out, value.empty() ? -1 : RaceNumber(value));
+        break;
+    }
+  } else if constexpr (std::is_same_v<Value, bool>) {
+    out += value ? '1' : '0';
+  } else {
+    static_assert(std::is_integral_v<Value>);
+    AppendNumber(out, value);
+  }
+}
+
+template <typename Row, typename Record>
+void AtlasData::AppendRow(std::string& out, const Row& row,
+                          const Record& record) {
+  ForEachField(row, [&](auto i, const auto& field) {
+    if (i > 0) out += ',';
+    AppendField(out, field, record);
+  });
 }
 
 void AtlasData::Names(std::string_view game_name, std::string_view race_name) {
@@ -113,6 +321,14 @@ void AtlasData::Begin() {
   AppendPageString(head, player_);
   head += ",\"form\":";
   AppendPageString(head, HistoryFormWord(source_.form));
+  head += ",\n";
+  AppendFieldNames(head, "place_fields", kPlaceFields);
+  head += ',';
+  AppendFieldNames(head, "planet_fields", kPlanetFields);
+  head += ',';
+  AppendFieldNames(head, "race_fields", kRaceFields);
+  head += ',';
+  AppendFieldNames(head, "ship_fields", kShipFields);
   head += ",\n\"blocks\":[";
   out_.Write(head);
 }
@@ -145,22 +361,23 @@ void AtlasData::Turn(int16_t turn) {
 
 int AtlasData::PlaceNumber(const PlanetRecord& planet, bool& added) {
   added = false;
+  auto same_place = [&](const PlanetState& state) {
+    bool same = true;
+    ForEachField(kPlaceFields, [&](auto i, const auto& field) {
+      same = same && SameBits(std::get<i>(state.place), planet.*field.member);
+    });
+    return same;
+  };
   size_t at = block_order_.size();
   if (at < previous_order_.size()) {
     int guess = previous_order_[at];
-    const PlanetState& state = planets_[guess];
-    if (state.id == planet.ID && SameBits(state.x, planet.X) &&
-        SameBits(state.y, planet.Y)) {
+    if (same_place(planets_[guess])) {
       block_order_.push_back(guess);
       return guess;
     }
   }
   row_.clear();
-  AppendNumber(row_, planet.ID);
-  row_ += ',';
-  AppendJsonReal(row_, planet.X);
-  row_ += ',';
-  AppendJsonReal(row_, planet.Y);
+  AppendRow(row_, kPlaceFields, planet);
   auto [it, is_new] =
       place_numbers_.emplace(row_, static_cast<int>(places_.size()));
   if (is_new) {
@@ -169,9 +386,9 @@ int AtlasData::PlaceNumber(const PlanetRecord& planet, bool& added) {
     added = true;
   }
   PlanetState& state = planets_[it->second];
-  state.id = planet.ID;
-  state.x = planet.X;
-  state.y = planet.Y;
+  ForEachField(kPlaceFields, [&](auto i, const auto& field) {
+    Keep(std::get<i>(state.place), planet.*field.member);
+  });
   block_order_.push_back(it->second);
   return it->second;
 }
@@ -184,42 +401,23 @@ void AtlasData::Planet(const PlanetRecord& planet) {
   PlanetState& state = planets_[number];
 
   // The fields as written, each compared with the planet's previous row.
-  const ExtendedReal* reals[kPlanetFields] = {
-      nullptr,           &planet.Size, &planet.Population, &planet.Industry,
-      &planet.Resources, nullptr,      &planet.Capital,    &planet.Materials,
-      &planet.Colonists, nullptr};
-  const ShortString* texts[kPlanetFields] = {
-      &planet.Name,      nullptr, nullptr, nullptr, nullptr,
-      &planet.Producing, nullptr, nullptr, nullptr, &planet.Owner};
   int mask = 0;
   values_.clear();
-  for (int f = 0; f < kPlanetFields; ++f) {
-    if (!added) {
-      if (reals[f] != nullptr ? SameBits(state.reals[f], *reals[f])
-                              : state.texts[f] == texts[f]->View()) {
-        continue;  // as read before: as written before
-      }
-    }
+  ForEachField(kPlanetFields, [&](auto i, const auto& field) {
+    auto& kept = std::get<i>(state.read);
+    const auto& value = planet.*field.member;
+    if (!added && SameBits(kept, value)) return;  // as written before
+    Keep(kept, value);
     field_.clear();
-    if (reals[f] != nullptr) {
-      state.reals[f] = *reals[f];
-      AppendJsonReal(field_, *reals[f]);
-    } else {
-      state.texts[f] = texts[f]->View();
-      if (f == kOwner) {
-        AppendNumber(field_,
-                     planet.Owner.empty() ? -1 : RaceNumber(planet.Owner));
-      } else {
-        AppendNumber(field_, NameNumber(*texts[f]));
-      }
-    }
-    if (added || field_ != state.fields[f]) {
-      mask |= 1 << f;
+    AppendField(field_, field, planet);
+    std::string& written = state.written[i];
+    if (added || field_ != written) {
+      mask |= 1 << i;
       values_ += ',';
       values_ += field_;
-      state.fields[f] = field_;
+      written = field_;
     }
-  }
+  });
   row_.clear();
   if (!first_planet_in_block_) row_ += ',';
   first_planet_in_block_ = false;
@@ -234,22 +432,8 @@ void AtlasData::Planet(const PlanetRecord& planet) {
 void AtlasData::Race(const RaceRecord& race) {
   if (ships_open_) return;
   if (!block_open_) Turn(0);
-  std::string& row = block_races_;
-  if (!row.empty()) row += ',';
-  AppendNumber(row, RaceNumber(race.Name));
-  for (const ExtendedReal* x :
-       {&race.Drive, &race.Weapons, &race.Shields, &race.Cargo,
-        &race.Population, &race.Industry}) {
-    row += ',';
-    AppendJsonReal(row, *x);
-  }
-  row += ',';
-  AppendNumber(row, race.Planets);
-  row += ',';
-  AppendNumber(row, race.Relations);
-  row += ',';
-  AppendJsonReal(row, race.Votes);
-  row += race.Full ? ",1" : ",0";
+  if (!block_races_.empty()) block_races_ += ',';
+  AppendRow(block_races_, kRaceFields, race);
   ++race_rows_;
 }
 
@@ -266,18 +450,7 @@ void AtlasData::ShipType(const ShipTypeRecord& ship_type) {
   row_.clear();
   if (ship_types_ > 0) row_ += ",\n";
   row_ += '[';
-  AppendNumber(row_, RaceNumber(ship_type.Owner));
-  row_ += ',';
-  AppendNumber(row_, NameNumber(ship_type.Name));
-  row_ += ',';
-  AppendJsonReal(row_, ship_type.Drive);
-  row_ += ',';
-  AppendNumber(row_, ship_type.Attacks);
-  for (const ExtendedReal* x :
-       {&ship_type.Weapons, &ship_type.Shields, &ship_type.Cargo}) {
-    row_ += ',';
-    AppendJsonReal(row_, *x);
-  }
+  AppendRow(row_, kShipFields, ship_type);
   row_ += ']';
   out_.Write(row_);
   ++ship_types_;

@@ -8,32 +8,38 @@
 // out as it comes.
 //
 //   {"format":1,"title":T,"game":G,"player":R,"form":F,
+//    "place_fields":[column,...],"planet_fields":[column,...],
+//    "race_fields":[column,...],"ship_fields":[column,...],
 //    "blocks":[[turn,[planet row...],[race row...]],...],
-//    "ships":[[race,name,drive,attacks,weapons,shields,cargo],...],
+//    "ships":[[ship field...],...],
 //    "names":[text,...],            every text, referred to by number
 //    "races":[[name,colour],...],   every race in colour order
-//    "places":[[id,x,y],...],       every planet's number and position
+//    "places":[[place field...],...],  every planet's number and position
 //    "counts":[blocks,planet rows,race rows,ship types],
 //    "summary":{...},               what anninfo --json tells of it
 //    "lacking":{"races":[column,...],"planets":[...],"shiptypes":[...]}}
 //
-// "lacking" names the columns (as annexport names them) that the form does
-// not hold: their values in the rows are the records' defaults, never to
-// be shown.
+// The four field lists name, in their order, the values of a place, of a
+// planet row, of a race row and of a ship type, each by its column in the
+// tables of history/columns.h: a place holds the planet columns that tell
+// one planet from another, a planet row the rest but the turn, a race row
+// every race column but the turn, a ship type every column of its table.
+// A reader finds a field by its name, never by its position.
+//
+// "lacking" names the columns that the form does not hold: their values in
+// the rows are the records' defaults, never to be shown.
 //
 // Blocks come in the order of the source (a turn may come twice or out of
 // order; the page sorts and merges them). A planet row is its place's
 // number, a mask of the fields that differ from that planet's previous
-// row (in the order of the source; all fields in its first row), then the
-// values of those fields, in the order of the bits:
-//   1 name, 2 size, 4 population, 8 industry, 16 resources, 32 producing,
-//   64 capital, 128 materials, 256 colonists, 512 owner
-// A race row is 11 values: race, drive, weapons, shields, cargo,
-// population, industry, planets, relation code (0 P, 1 W, 2 -, 255 ?),
-// votes, full (0 or 1).
-// Texts are numbers into "names", owners numbers into "races" (-1 for an
-// uninhabited planet); the player's race is race 0 where the source names
-// it, the others follow in the order they first appear.
+// row (in the order of the source; all fields in its first row; bit i for
+// the i-th name of "planet_fields"), then the values of those fields, in
+// the order of the list. A race row is the values of "race_fields".
+// Texts are numbers into "names", race names (a race's, an owner's)
+// numbers into "races" (-1 for an uninhabited planet's owner); the player's
+// race is race 0 where the source names it, the others follow in the order
+// they first appear. A relation is its code (0 P, 1 W, 2 -, 255 ?), a yes
+// or no 1 or 0, a whole number itself.
 // Reals are the two-decimal texts of the tables as whole hundredths
 // ("12.50" is 1250), or where that is no exact JSON number (beyond 15
 // digits, infinite, not a number, "-0.00") the text itself as a string.
@@ -63,6 +69,7 @@ class AtlasData : public HistorySink {
   AtlasData(OutStream& out, std::string_view title,
             const HistorySourcePath& source, NameDecoder& names,
             const HistorySummary& summary);
+  ~AtlasData();
 
   void Names(std::string_view game_name, std::string_view race_name) override;
   void Turn(int16_t turn) override;
@@ -72,25 +79,22 @@ class AtlasData : public HistorySink {
   // Writes the tables and ends the document.
   void End() override;
 
-  static constexpr int kPlanetFields = 10;
-
  private:
-  // A planet's place and its previous row: the values as read (a value
-  // read again bit for bit is not formatted again) and as written.
-  struct PlanetState {
-    int16_t id = 0;
-    ExtendedReal x = 0;
-    ExtendedReal y = 0;
-    ExtendedReal reals[kPlanetFields] = {};
-    std::string texts[kPlanetFields];
-    std::string fields[kPlanetFields];
-  };
+  // A planet's place and previous row: the values as read (a value read
+  // again bit for bit is not formatted again) and as written.
+  struct PlanetState;
   int PlaceNumber(const PlanetRecord& planet, bool& added);
   void Begin();
   void CloseBlock();
   void OpenShips();
   int NameNumber(std::string_view bytes);
   int RaceNumber(std::string_view bytes);
+  // Appends the fields of `row` (a list of the fields of a row, in
+  // atlas_data.cc) of `record`, with a comma between two.
+  template <typename Row, typename Record>
+  void AppendRow(std::string& out, const Row& row, const Record& record);
+  template <typename Field, typename Record>
+  void AppendField(std::string& out, const Field& field, const Record& record);
 
   OutStream& out_;
   NameDecoder& decoder_;

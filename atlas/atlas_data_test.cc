@@ -76,6 +76,19 @@ std::string Document(void (*feed)(HistorySink&),
   return out.Text();
 }
 
+// The names of the fields of a place, a planet row, a race row and a ship
+// type, as the document's head gives them.
+constexpr const char* kFields =
+    "\"place_fields\":[\"id\",\"x\",\"y\"],"
+    "\"planet_fields\":[\"name\",\"size\",\"population\",\"industry\","
+    "\"resources\",\"producing\",\"capital\",\"materials\",\"colonists\","
+    "\"owner\"],"
+    "\"race_fields\":[\"name\",\"drive\",\"weapons\",\"shields\",\"cargo\","
+    "\"population\",\"industry\",\"planets\",\"relation\",\"votes\","
+    "\"full\"],"
+    "\"ship_fields\":[\"owner\",\"name\",\"drive\",\"attacks\",\"weapons\","
+    "\"shields\",\"cargo\"],\n";
+
 // The document up to what the summary and the form add at its end.
 std::string Records(const std::string& doc) {
   return doc.substr(0, doc.find(",\n\"summary\":"));
@@ -107,20 +120,22 @@ TEST(AtlasData, WritesTheHistoryAsItComes) {
     d.ShipType(s);
     d.End();
   });
-  EXPECT_EQ(Records(doc),
-            "{\"format\":1,\"title\":\"My title\",\"game\":\"Game\\u003c1>\","
-            "\"player\":\"Terrans\",\"form\":\"gch\",\n"
-            "\"blocks\":["
-            "[3,[0,1023,1,10000,1000,0,0,2,0,0,0,0,"
-            "1,1023,3,10000,0,0,0,2,0,0,0,-1],"
-            "[1,125,0,0,0,0,0,1,1,0,1]],\n"
-            "[4,[0,516,1250,1,1,0],[]]],\n"
-            "\"ships\":[[0,5,100,2,0,0,0]],\n"
-            "\"names\":[\"Terrans\",\"Home\",\"Drive\",\"Rock\",\"Zorgons\","
-            "\"Scout\"],\n"
-            "\"races\":[[0,\"#1f77b4\"],[4,\"#ff7f0e\"]],\n"
-            "\"places\":[[1,150,200],[2,400,200]],\n"
-            "\"counts\":[2,4,1,1]");
+  EXPECT_EQ(
+      Records(doc),
+      "{\"format\":1,\"title\":\"My title\",\"game\":\"Game\\u003c1>\","
+      "\"player\":\"Terrans\",\"form\":\"gch\",\n" +
+          std::string(kFields) +
+          "\"blocks\":["
+          "[3,[0,1023,1,10000,1000,0,0,2,0,0,0,0,"
+          "1,1023,3,10000,0,0,0,2,0,0,0,-1],"
+          "[1,125,0,0,0,0,0,1,1,0,1]],\n"
+          "[4,[0,516,1250,1,1,0],[]]],\n"
+          "\"ships\":[[0,5,100,2,0,0,0]],\n"
+          "\"names\":[\"Terrans\",\"Home\",\"Drive\",\"Rock\",\"Zorgons\","
+          "\"Scout\"],\n"
+          "\"races\":[[0,\"#1f77b4\"],[4,\"#ff7f0e\"]],\n"
+          "\"places\":[[1,150,200],[2,400,200]],\n"
+          "\"counts\":[2,4,1,1]");
 }
 
 TEST(AtlasData, PlanetsAreTheirNumberAndPlace) {
@@ -147,9 +162,11 @@ TEST(AtlasData, AnEmptyHistoryIsAWholeDocument) {
   std::string doc = Document([](HistorySink& d) { d.End(); });
   EXPECT_EQ(Records(doc),
             "{\"format\":1,\"title\":\"My title\",\"game\":\"\",\"player\":"
-            "\"\",\"form\":\"gch\",\n\"blocks\":[],\n\"ships\":[],\n"
-            "\"names\":[],\n\"races\":[],\n\"places\":[],\n"
-            "\"counts\":[0,0,0,0]");
+            "\"\",\"form\":\"gch\",\n" +
+                std::string(kFields) +
+                "\"blocks\":[],\n\"ships\":[],\n"
+                "\"names\":[],\n\"races\":[],\n\"places\":[],\n"
+                "\"counts\":[0,0,0,0]");
   EXPECT_EQ(doc.back(), '}');
 }
 

@@ -91,8 +91,60 @@
     };
   });
   var nR = races.length;
+
+  // The fields of the rows, found by the names of their columns in the
+  // lists the data gives: a place's, a planet row's (in the order of its
+  // mask's bits), a race row's and a ship type's.
+  function fieldOf(list, name) {
+    var i = list.indexOf(name);
+    if (i < 0) throw new Error("the atlas data has no field " + name);
+    return i;
+  }
+  function fieldLabel(column) {
+    return column.charAt(0).toUpperCase() + column.slice(1);
+  }
+  var placeFields = D.place_fields;
+  var L_ID = fieldOf(placeFields, "id"), L_X = fieldOf(placeFields, "x"),
+    L_Y = fieldOf(placeFields, "y");
+  var planetFields = D.planet_fields;
+  var PF = planetFields.length;
+  var P_NAME = fieldOf(planetFields, "name"),
+    P_SIZE = fieldOf(planetFields, "size"),
+    P_POP = fieldOf(planetFields, "population"),
+    P_IND = fieldOf(planetFields, "industry"),
+    P_RES = fieldOf(planetFields, "resources"),
+    P_PROD = fieldOf(planetFields, "producing"),
+    P_CAP = fieldOf(planetFields, "capital"),
+    P_MAT = fieldOf(planetFields, "materials"),
+    P_COL = fieldOf(planetFields, "colonists"),
+    P_OWNER = fieldOf(planetFields, "owner");
+  var raceFields = D.race_fields;
+  var RF = raceFields.length;
+  var R_NAME = fieldOf(raceFields, "name"),
+    R_DRIVE = fieldOf(raceFields, "drive"),
+    R_WEAPONS = fieldOf(raceFields, "weapons"),
+    R_SHIELDS = fieldOf(raceFields, "shields"),
+    R_CARGO = fieldOf(raceFields, "cargo"),
+    R_POP = fieldOf(raceFields, "population"),
+    R_IND = fieldOf(raceFields, "industry"),
+    R_PLANETS = fieldOf(raceFields, "planets"),
+    R_REL = fieldOf(raceFields, "relation"),
+    R_VOTES = fieldOf(raceFields, "votes"),
+    R_FULL = fieldOf(raceFields, "full");
+  // The tech levels, whose whole steps are events.
+  var TECH = [R_DRIVE, R_WEAPONS, R_SHIELDS, R_CARGO];
+  var shipFields = D.ship_fields;
+  var S_OWNER = fieldOf(shipFields, "owner"),
+    S_NAME = fieldOf(shipFields, "name"),
+    S_DRIVE = fieldOf(shipFields, "drive"),
+    S_ATTACKS = fieldOf(shipFields, "attacks"),
+    S_WEAPONS = fieldOf(shipFields, "weapons"),
+    S_SHIELDS = fieldOf(shipFields, "shields"),
+    S_CARGO = fieldOf(shipFields, "cargo");
+
   var places = D.places.map(function (p) {
-    return { id: p[0], x: p[1], y: p[2], rx: real(p[1]), ry: real(p[2]) };
+    return { id: p[L_ID], x: p[L_X], y: p[L_Y], rx: real(p[L_X]),
+      ry: real(p[L_Y]) };
   });
   var nP = places.length;
   var player = D.player && nR > 0 && races[0].name === D.player ? 0 : -1;
@@ -102,16 +154,6 @@
   function holds(table, column) {
     return (lacking[table] || []).indexOf(column) < 0;
   }
-
-  // Planet fields in the order of the mask bits; race fields after the
-  // race number.
-  var PF = 10;
-  var P_NAME = 0, P_SIZE = 1, P_POP = 2, P_IND = 3, P_RES = 4, P_PROD = 5,
-    P_CAP = 6, P_MAT = 7, P_COL = 8, P_OWNER = 9;
-  var RF = 10;
-  var R_PLANETS = 6, R_REL = 7, R_FULL = 9;
-  var RACE_FIELDS = ["Drive", "Weapons", "Shields", "Cargo", "Population",
-    "Industry", "Planets", "Relation", "Votes", "Full"];
 
   // The turns present, ascending.
   var turnSet = {};
@@ -174,11 +216,11 @@
         t.present[p] = 1;
       }
       var rr = b[2];
-      for (i = 0; i + 11 <= rr.length; i += 11) {
-        var r = rr[i];
+      for (i = 0; i + RF <= rr.length; i += RF) {
+        var r = rr[i + R_NAME];
         t.race[r] = 1;
         for (f = 0; f < RF; f++) {
-          var x = rr[i + 1 + f];
+          var x = rr[i + f];
           if (typeof x === "string") {
             t.rv[r * RF + f] = NaN;
             t.rstr = t.rstr || {};
@@ -242,7 +284,8 @@
   var events = [];
   (function derive() {
     var lastOwner = new Float64Array(nP).fill(NaN);
-    var lastTech = new Float64Array(nR * 4).fill(NaN);
+    var nTech = TECH.length;
+    var lastTech = new Float64Array(nR * nTech).fill(NaN);
     for (var k = 0; k < nT; k++) {
       var t = T[k];
       for (var p = 0; p < nP; p++) {
@@ -267,15 +310,15 @@
       }
       for (r = 0; r < nR; r++) {
         if (!t.race[r]) continue;
-        for (var f = 0; f < 4; f++) {
-          var v = real(rval(k, r, f));
-          var was = lastTech[r * 4 + f];
+        for (var j = 0; j < nTech; j++) {
+          var v = real(rval(k, r, TECH[j]));
+          var was = lastTech[r * nTech + j];
           if (was === was && isFinite(v) && isFinite(was) &&
               Math.floor(v) > Math.floor(was)) {
-            t.events.push({ kind: "tech", k: k, race: r, field: f,
+            t.events.push({ kind: "tech", k: k, race: r, field: TECH[j],
               level: Math.floor(v) });
           }
-          lastTech[r * 4 + f] = v;
+          lastTech[r * nTech + j] = v;
         }
       }
       Array.prototype.push.apply(events, t.events);
@@ -1296,8 +1339,9 @@
       label: "Race", sort: function (r) { return races[r].name; },
       cell: function (r) { return raceLabel(r); },
     }];
-    [0, 1, 2, 3, 4, 5].forEach(function (f) {
-      cols.push({ label: RACE_FIELDS[f], num: true,
+    var reals = [R_DRIVE, R_WEAPONS, R_SHIELDS, R_CARGO, R_POP, R_IND];
+    reals.forEach(function (f) {
+      cols.push({ label: fieldLabel(raceFields[f]), num: true,
         sort: function (r) { return real(rval(state.k, r, f)); },
         cell: valueAndChange(f, true) });
     });
@@ -1309,8 +1353,8 @@
       return relation(rval(state.k, r, R_REL));
     }, cell: function (r) { return relation(rval(state.k, r, R_REL)); } });
     cols.push({ label: "Votes", num: true,
-      sort: function (r) { return real(rval(state.k, r, 8)); },
-      cell: valueAndChange(8, true) });
+      sort: function (r) { return real(rval(state.k, r, R_VOTES)); },
+      cell: valueAndChange(R_VOTES, true) });
     cols.push({ label: "Full", lacking: !holds("races", "full"),
       sort: function (r) {
       return rval(state.k, r, R_FULL);
@@ -1385,7 +1429,8 @@
     });
   }
 
-  var CHARTS = [0, 1, 2, 3, 4, 5, 6, 8];
+  var CHARTS = [R_DRIVE, R_WEAPONS, R_SHIELDS, R_CARGO, R_POP, R_IND,
+    R_PLANETS, R_VOTES];
   var chartsBuilt = "";
   var cursors = [];
   var chartGeom = null;
@@ -1442,10 +1487,10 @@
         return TOP + (1 - (v - lo) / (hi - lo)) * (H - TOP - B);
       }
       var fig = el("figure", "chart");
-      fig.dataset.field = RACE_FIELDS[f];
+      fig.dataset.field = fieldLabel(raceFields[f]);
       var s = svg("svg", { viewBox: "0 0 " + W + " " + H, role: "img" });
       var title = svg("text", { x: L, y: 15, class: "title" });
-      title.textContent = RACE_FIELDS[f] + (state.scale === "share" ?
+      title.textContent = fig.dataset.field + (state.scale === "share" ?
         " (% of all races)" : log ? " (log scale)" : "");
       s.appendChild(title);
       s.appendChild(svg("rect", { x: L, y: TOP, width: W - L - R,
@@ -1556,10 +1601,8 @@
   var planetTable = null;
   function buildPlanets() {
     function num(f) {
-      var label = ["", "Size", "Population", "Industry", "Resources", "",
-        "Capital", "Materials", "Colonists"][f];
-      return { label: label, num: true,
-        lacking: !holds("planets", label.toLowerCase()),
+      return { label: fieldLabel(planetFields[f]), num: true,
+        lacking: !holds("planets", planetFields[f]),
       sort: function (p) { return real(pval(state.k, p, f)); },
       cell: function (p) { return valueCell(pval(state.k, p, f)); } };
     }
@@ -1638,7 +1681,7 @@
       b.appendChild(raceLabel(e.to));
     } else if (e.kind === "tech") {
       b.appendChild(raceLabel(e.race));
-      b.appendChild(el("span", "what", " " + RACE_FIELDS[e.field] +
+      b.appendChild(el("span", "what", " " + fieldLabel(raceFields[e.field]) +
         " reached " + e.level));
     } else {
       b.appendChild(raceLabel(e.race));
@@ -1757,21 +1800,22 @@
   // ---- ship types ----------------------------------------------------
 
   function buildShips() {
+    function num(f) {
+      return { label: fieldLabel(shipFields[f]), num: true,
+        sort: function (s) { return real(s[f]); },
+        cell: function (s) { return fmt2(s[f]); } };
+    }
     var cols = [
-      { label: "Owner", sort: function (s) { return races[s[0]] ? races[s[0]].name : ""; },
-        cell: function (s) { return raceLabel(s[0]); } },
-      { label: "Name", sort: function (s) { return text(s[1]); },
-        cell: function (s) { return text(s[1]); } },
-      { label: "Drive", num: true, sort: function (s) { return real(s[2]); },
-        cell: function (s) { return fmt2(s[2]); } },
-      { label: "Attacks", num: true, sort: function (s) { return s[3]; },
-        cell: function (s) { return String(s[3]); } },
-      { label: "Weapons", num: true, sort: function (s) { return real(s[4]); },
-        cell: function (s) { return fmt2(s[4]); } },
-      { label: "Shields", num: true, sort: function (s) { return real(s[5]); },
-        cell: function (s) { return fmt2(s[5]); } },
-      { label: "Cargo", num: true, sort: function (s) { return real(s[6]); },
-        cell: function (s) { return fmt2(s[6]); } },
+      { label: "Owner", sort: function (s) {
+        return races[s[S_OWNER]] ? races[s[S_OWNER]].name : "";
+      }, cell: function (s) { return raceLabel(s[S_OWNER]); } },
+      { label: "Name", sort: function (s) { return text(s[S_NAME]); },
+        cell: function (s) { return text(s[S_NAME]); } },
+      num(S_DRIVE),
+      { label: "Attacks", num: true,
+        sort: function (s) { return s[S_ATTACKS]; },
+        cell: function (s) { return String(s[S_ATTACKS]); } },
+      num(S_WEAPONS), num(S_SHIELDS), num(S_CARGO),
     ];
     var t = new SortTable($("ships"), cols, null);
     t.render(D.ships);
