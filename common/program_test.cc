@@ -22,7 +22,7 @@ ToolRun RunProg(ToolRoutine routine) {
   StringOutStream out;
   StringOutStream err;
   std::vector<std::string> args;
-  int code = RunTool("prog", routine, args, out, err);
+  int code = RunTool({"prog", routine}, args, out, err);
   return {code, out.Text(), err.Text()};
 }
 
@@ -57,7 +57,7 @@ TEST(RunTool, EveryEndHasItsLinesAndExitCode) {
        {1, "part", "prog: Cannot read a.txt: no such file\n"}},
       {"run-time error 2",
        [](std::span<const std::string>, OutStream&, OutStream&) -> int {
-         RunError(kErrFileNotFound, "a.txt");
+         RunError(FaultSide::kSource, kErrFileNotFound, "a.txt");
        },
        {1, "", "prog: a.txt: " + RunErrorReason(kErrFileNotFound) + "\n"}},
       {"memory ran out",

@@ -15,12 +15,15 @@
 #include <string>
 
 #include "common/out_stream.h"
+#include "common/program.h"
 
 namespace annals {
 
 // A routine of the frame of our own programs (ToolRoutine).
 int AnninfoMain(std::span<const std::string> args, OutStream& out,
                 OutStream& err);
+// The program as its frame runs it (RunTool, ToolMain).
+extern const Tool kAnninfo;
 
 }  // namespace annals
 
