@@ -7,14 +7,18 @@
 // there which side of the run failed (what is read, what is written, the
 // command line, or a check of the program's own).
 //
-// It is caught in the program's entry: RunProgram prints its line on
-// standard output and returns its code as the exit code; RunTool, the entry
-// of the programs of our own, says it on standard error as its side has it
-// said (common/program.h). Besides, the reading of a whole history by a
-// program of our own (ReadSource) takes a fault of the source, to name how
-// far the source was read, and lets every other fault through; and a few
-// places that try a file and can go on without it (the lister's hints, the
-// report folder's scan) catch its failure. Nothing else catches it.
+// It unwinds to the program's entry: RunProgram prints its line on
+// standard output and returns its code as the exit code; RunTool, the
+// entry of the programs of our own, says it on standard error in the words
+// of its side (common/program.h). On the way only these catch it: the
+// reading of a whole history by a program of our own (ReadSource) takes a
+// fault of the source to say how far the source was read, and lets every
+// other side through; the lister puts the look of its source after the
+// error's line and throws it on; its hints, which never change how a run
+// ends, are dropped when working them out fails; a text report that is
+// destroyed unwinding flushes what it holds, ignoring a failure; and the
+// entries themselves, writing the error's line, drop output that cannot
+// be written. Nothing else catches it.
 
 #include <exception>
 #include <string>
