@@ -1,5 +1,8 @@
 #include "atlas/annatlas.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -44,9 +47,23 @@ constexpr std::string_view kHelp[] = {
     "  --help, --version  print this text or the version and exit",
 };
 
-// The forms whose planets a map is drawn from.
-constexpr HistoryForm kMapForms[] = {HistoryForm::kGch, HistoryForm::kGvh,
-                                     HistoryForm::kDbf};
+// Whether a map can be drawn from the planets of a form: it has them, in
+// a layout the game's clients agree on.
+constexpr bool DrawsAMap(const FormFacts& facts) {
+  return facts.planets && facts.planets_agreed;
+}
+
+// Those forms, as --form names them.
+constexpr size_t kMapFormCount =
+    std::count_if(std::begin(kForms), std::end(kForms), DrawsAMap);
+constexpr std::array<HistoryForm, kMapFormCount> kMapForms = [] {
+  std::array<HistoryForm, kMapFormCount> forms{};
+  size_t n = 0;
+  for (const FormFacts& facts : kForms) {
+    if (DrawsAMap(facts)) forms[n++] = facts.form;
+  }
+  return forms;
+}();
 
 struct Options {
   std::string source;
@@ -110,7 +127,7 @@ int ParseOptions(std::span<const std::string> args, Options& options,
 // planets follow no layout the game's clients agree on.
 void RefuseMapless(const Options& options, HistoryForm form) {
   const FormFacts& facts = Facts(form);
-  if (facts.planets && facts.planets_agreed) return;
+  if (DrawsAMap(facts)) return;
   FailWith(kExitFailure,
            options.source + ": " + std::string(facts.name) +
                (facts.planets ? ", whose planets are not taken"
