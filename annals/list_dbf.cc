@@ -12,7 +12,7 @@ void ListDbf(const ListRequest& request, OutStream& out) {
   // as a table (a header cut short).
   DbfTable& races = tables.RaceTable;
   if (!races.IsOpen()) {
-    RunError(races.ErrorOr(kErrRead), races.Name());
+    RunError(FaultSide::kSource, races.ErrorOr(kErrRead), races.Name());
   }
   RaceRecord race;
   while (!races.AtEnd()) {

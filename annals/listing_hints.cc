@@ -98,7 +98,7 @@ void SurveyTables(std::string_view path, NameSurvey& survey) {
   HistoryTables tables;
   tables.OpenRead(path);
   DbfTable& races = tables.RaceTable;
-  if (!races.IsOpen()) RunError(kErrRead, races.Name());
+  if (!races.IsOpen()) RunError(FaultSide::kSource, kErrRead, races.Name());
   RaceRecord race;
   while (!races.AtEnd()) {
     tables.ReadRace(race);

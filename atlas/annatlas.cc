@@ -1,12 +1,14 @@
 #include "atlas/annatlas.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "atlas/atlas_data.h"
 #include "atlas/page.h"
-#include "atlas/source.h"
 #include "common/codepage.h"
 #include "common/fatal.h"
 #include "common/host_file.h"
@@ -15,7 +17,8 @@
 #include "common/progress.h"
 #include "common/tool_args.h"
 #include "history/detect_form.h"
-#include "info/read_source.h"
+#include "history/history_summary.h"
+#include "history/tool_source.h"
 
 namespace annals {
 namespace {
@@ -44,23 +47,31 @@ constexpr std::string_view kHelp[] = {
     "  --help, --version  print this text or the version and exit",
 };
 
+// Whether a map can be drawn from the planets of a form: it has them, in
+// a layout the game's clients agree on.
+constexpr bool DrawsAMap(const FormFacts& facts) {
+  return facts.planets && facts.planets_agreed;
+}
+
+// Those forms, as --form names them.
+constexpr size_t kMapFormCount =
+    std::count_if(std::begin(kForms), std::end(kForms), DrawsAMap);
+constexpr std::array<HistoryForm, kMapFormCount> kMapForms = [] {
+  std::array<HistoryForm, kMapFormCount> forms{};
+  size_t n = 0;
+  for (const FormFacts& facts : kForms) {
+    if (DrawsAMap(facts)) forms[n++] = facts.form;
+  }
+  return forms;
+}();
+
 struct Options {
-  AtlasRequest request;
+  std::string source;
+  std::string form;  // empty: told from the content
+  std::optional<std::string> codepage;
   std::string title;
   std::string output;
   bool verbose = false;
-};
-
-// The bytes of the page into an OutFile.
-class FileSink : public OutStream {
- public:
-  explicit FileSink(OutFile& file) : file_(file) {}
-
- protected:
-  void Sink(const char* data, size_t size) override { file_.Write(data, size); }
-
- private:
-  OutFile& file_;
 };
 
 // Reads the options; returns -1 to go on, else the exit code.
@@ -91,7 +102,7 @@ int ParseOptions(std::span<const std::string> args, Options& options,
       if (arg.FlagHasValue()) UsageError("--verbose takes no value");
       options.verbose = true;
     } else if (arg.Is(0, "form")) {
-      if (!arg.Value(&options.request.form)) UsageError("--form needs a form");
+      if (!arg.Value(&options.form)) UsageError("--form needs a form");
     } else if (arg.Is(0, "codepage") || arg.Is(0, "encoding")) {
       if (!arg.Value(&codepage.emplace())) {
         UsageError(arg.Option() + " needs a name");
@@ -107,111 +118,89 @@ int ParseOptions(std::span<const std::string> args, Options& options,
     }
   }
   if (!source) UsageError("no source given");
-  options.request.source = *source;
-  options.request.codepage = codepage;
+  options.source = *source;
+  options.codepage = codepage;
   return -1;
 }
 
-[[noreturn]] void Fail(std::string_view what) {
-  std::string line = "annatlas: ";
-  line += what;
-  FailWith(kExitFailure, line);
+// A source the map cannot be drawn from: one without planets, or whose
+// planets follow no layout the game's clients agree on.
+void RefuseMapless(const Options& options, HistoryForm form) {
+  const FormFacts& facts = Facts(form);
+  if (DrawsAMap(facts)) return;
+  FailWith(kExitFailure,
+           options.source + ": " + std::string(facts.name) +
+               (facts.planets ? ", whose planets are not taken"
+                              : ", which hold no planets") +
+               "; give a Communicator file, a GalaxyView file or a folder "
+               "of tables",
+           FaultSide::kSource);
 }
 
-// Whether a failure is one of the source read, not a usage error nor one
-// of writing the page (standard output or its file).
-bool IsSourceFault(const FatalError& error) {
-  if (error.Code() == kExitUsage && error.Location().empty()) return false;
-  if (error.Location() == "standard output") return false;
-  return !(error.Code() == kErrWrite && !error.Location().empty());
-}
-
-void WritePage(const Options& options, AtlasSource& source, OutStream& page) {
+// The page of the whole source on `page`; false after the message when the
+// source is damaged.
+bool WritePage(const Options& options, const HistorySourcePath& source,
+               NameDecoder& names, OutStream& page, OutStream& err) {
   // Texts of the command line and of paths go into the page as UTF-8.
   const std::string title = ValidUtf8(options.title);
   WritePageHead(title.empty() ? "Galaxy atlas" : title, page);
-  HistorySourcePath read{source.form, source.path, ValidUtf8(source.files)};
+  // What is read, without its folders: the page may be mailed to others.
+  HistorySourcePath read{source.form, source.path,
+                         ValidUtf8(FilesWithoutFolder(source.files))};
   HistorySummary summary;
-  AtlasData data(page, title, read, source.names, summary);
+  AtlasData data(page, title, read, names, summary);
   TeeSink both(summary, data);
-  try {
-    ReadAtlasSource(source, both);
-  } catch (const FatalError& error) {
-    if (!IsSourceFault(error)) throw;
-    Fail(DamagedSourceLine(source.named, error.Line(), summary));
+  // A page of a damaged history would pass for the whole of it.
+  if (!ReadSource(kProgram, err, source, ReadPlan{}, both, summary)) {
+    return false;
   }
   WritePageTail(page);
-}
-
-// The code page hint, once, after the names were read.
-void Hint(AtlasSource& source, OutStream& err) {
-  if (std::optional<std::string> hint = source.names.TakeHint()) {
-    ToolMessage(err, "annatlas", *hint);
-  }
+  return true;
 }
 
 }  // namespace
+
+const Tool kAnnatlas = {kProgram, AnnatlasMain, "cannot write "};
 
 int AnnatlasMain(std::span<const std::string> args, OutStream& out,
                  OutStream& err) {
   Options options;
   if (int code = ParseOptions(args, options, out); code >= 0) return code;
-  try {
-    AtlasSource source;
-    std::string why;
-    switch (OpenAtlasSource(options.request, source, why)) {
-      case AtlasRefusal::kUsage:
-        UsageError(why);
-      case AtlasRefusal::kInput:
-        Fail(why);
-      case AtlasRefusal::kNone:
-        break;
-    }
-    if (options.verbose) ToolMessage(err, "annatlas", source.names.Choice());
-    if (options.output.empty() || options.output == "-") {
-      WritePage(options, source, out);
-      out.Flush();
-      Hint(source, err);
-      return 0;
-    }
-    // A page in place of a file it is made from would lose that history.
-    if (std::optional<std::string> being_read = TargetBeingRead(
-            SourceFiles({source.form, source.path, source.files}),
-            options.output)) {
-      Fail("cannot write " + options.output + ": " + *being_read);
-    }
-    OutFile file;
-    if (int code = file.TryCreate(options.output); code != 0) {
-      Fail("cannot write " + options.output + ": " +
-           CreateFailureReason(options.output, code));
-    }
-    FileSink sink(file);
-    WritePage(options, source, sink);
-    sink.Flush();
-    file.Commit();
-    Hint(source, err);
-    return 0;
-  } catch (const FatalError& error) {
-    // Usage errors and a failing standard output are the frame's to tell.
-    if (error.Code() == kExitUsage && error.Location().empty()) throw;
-    if (error.Location() == "standard output") throw;
-    out.Discard();
-    if (error.Code() == kErrWrite && !error.Location().empty()) {
-      // The page's own file, not the source.
-      ToolMessage(err, "annatlas",
-                  "cannot write " + error.Location() + ": " +
-                      WriteFailureReason(error.SystemError()));
+  std::optional<HistorySourcePath> source =
+      FindHistorySource(kProgram, err, options.source, options.form, kMapForms);
+  if (!source) return kExitFailure;
+  RefuseMapless(options, source->form);
+  NameDecoder names =
+      ChooseNames(kProgram, err, *source, options.codepage, options.verbose);
+  if (options.output.empty() || options.output == "-") {
+    if (!WritePage(options, *source, names, out, err)) {
+      out.Discard();  // the page as far as it got is no page
       return kExitFailure;
     }
-    // A line of Fail is whole; any other failure is one of the source.
-    constexpr std::string_view kPrefix = "annatlas: ";
-    std::string_view line = error.Line();
-    ToolMessage(err, "annatlas",
-                line.starts_with(kPrefix)
-                    ? std::string(line.substr(kPrefix.size()))
-                    : options.request.source + ": " + std::string(line));
-    return kExitFailure;
+    out.Flush();
+    GiveNameHint(kProgram, err, names);
+    return 0;
   }
+  // A page in place of a file it is made from would lose that history.
+  if (std::optional<std::string> being_read =
+          TargetBeingRead(SourceFiles(*source), options.output)) {
+    FailWith(kExitFailure,
+             "cannot write " + options.output + ": " + *being_read,
+             FaultSide::kTarget);
+  }
+  OutFile file;
+  if (int code = file.TryCreate(options.output); code != 0) {
+    FailWith(kExitFailure,
+             "cannot write " + options.output + ": " +
+                 CreateFailureReason(options.output, code),
+             FaultSide::kTarget);
+  }
+  OutFileStream page(file);
+  if (!WritePage(options, *source, names, page, err)) return kExitFailure;
+  page.Flush();
+  file.Commit();
+  GiveNameHint(kProgram, err, names);
+  return 0;
 }
 
 }  // namespace annals

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "common/out_stream.h"
+#include "common/program.h"
 
 namespace annals {
 
@@ -25,6 +26,8 @@ namespace annals {
 // -o); `err` takes the messages.
 int AnnatlasMain(std::span<const std::string> args, OutStream& out,
                  OutStream& err);
+// The program as its frame runs it (RunTool, ToolMain).
+extern const Tool kAnnatlas;
 
 }  // namespace annals
 

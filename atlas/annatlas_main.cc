@@ -2,5 +2,5 @@
 #include "common/program.h"
 
 int main(int argc, char** argv) {
-  return annals::ToolMain("annatlas", annals::AnnatlasMain, argc, argv);
+  return annals::ToolMain(annals::kAnnatlas, argc, argv);
 }

@@ -9,7 +9,7 @@
 #include "common/numbers.h"
 #include "common/race_colour.h"
 #include "history/columns.h"
-#include "info/summary_text.h"
+#include "history/summary_text.h"
 
 namespace annals {
 namespace {

@@ -55,7 +55,7 @@
 #include "common/codepage.h"
 #include "common/out_stream.h"
 #include "history/detect_form.h"
-#include "info/history_summary.h"
+#include "history/history_summary.h"
 #include "records/history_sink.h"
 
 namespace annals {

@@ -56,8 +56,9 @@ void BinHistory::LoadNames() {
 std::string_view BinHistory::NameOf(const InFile& file, uint64_t offset,
                                     int16_t number) {
   if (number < 0 || number >= names_.Count()) {
-    RunError(kErrRange, file.Name() + ", offset " + std::to_string(offset) +
-                            ", name number " + std::to_string(number));
+    RunError(FaultSide::kSource, kErrRange,
+             file.Name() + ", offset " + std::to_string(offset) +
+                 ", name number " + std::to_string(number));
   }
   return names_.NameAt(number);
 }
@@ -74,7 +75,8 @@ void BinHistory::RequireWholeRecords() const {
         RecordFile{ship_types_, ship_types_size_,
                    BinShipTypeRecord::kEncodedLength}}) {
     if (f.size % f.length != 0) {
-      RunError(kErrRead, f.file.Name() + ", offset " + std::to_string(f.size));
+      RunError(FaultSide::kSource, kErrRead,
+               f.file.Name() + ", offset " + std::to_string(f.size));
     }
   }
 }

@@ -18,7 +18,8 @@ int NameList::FindOrAddName(std::string_view name) {
   auto found = index_.find(key);
   if (found != index_.end()) return found->second;
   if (Count() >= kMaxEntries) {
-    RunError(kErrOverflow, where_ + ", name " + std::to_string(Count()));
+    RunError(FaultSide::kSource, kErrOverflow,
+             where_ + ", name " + std::to_string(Count()));
   }
   int number = Count();
   // The slot first, so that a failed insertion leaves both as they were.
@@ -34,7 +35,8 @@ int NameList::FindOrAddName(std::string_view name) {
 
 std::string_view NameList::NameAt(int number) const {
   if (number < 0 || number >= Count()) {
-    RunError(kErrRange, where_ + ", name number " + std::to_string(number));
+    RunError(FaultSide::kSource, kErrRange,
+             where_ + ", name number " + std::to_string(number));
   }
   return *by_number_[static_cast<size_t>(number)];
 }

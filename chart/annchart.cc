@@ -71,7 +71,8 @@ std::string Reason(std::string_view name, bool writing, int code) {
   line += name;
   line += ": ";
   line += Reason(name, writing, code);
-  FailWith(kExitFailure, line);
+  FailWith(kExitFailure, line,
+           writing ? FaultSide::kTarget : FaultSide::kSource);
 }
 
 // A line on standard error.
@@ -96,19 +97,9 @@ void DecodeNames(std::vector<RaceSeries>& races, NameDecoder& names) {
   }
 }
 
-// The chart's bytes into an OutFile.
-class FileSink : public OutStream {
- public:
-  explicit FileSink(OutFile& file) : file_(file) {}
-
- protected:
-  void Sink(const char* data, size_t size) override { file_.Write(data, size); }
-
- private:
-  OutFile& file_;
-};
-
 }  // namespace
+
+const Tool kAnnchart = {"annchart", AnnchartMain};
 
 int AnnchartMain(std::span<const std::string> args, OutStream& out,
                  OutStream& err) {
@@ -173,7 +164,8 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out,
     }
     if (std::optional<std::string> being_read =
             TargetBeingRead(files, output)) {
-      FailWith(kExitFailure, "Cannot write " + output + ": " + *being_read);
+      FailWith(kExitFailure, "Cannot write " + output + ": " + *being_read,
+               FaultSide::kTarget);
     }
   }
   for (const std::string& name : inputs) {
@@ -187,7 +179,9 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out,
     ReadListings(in, races);
     in.Close();
   }
-  if (races.empty()) FailWith(kExitFailure, "No race listing in the input");
+  if (races.empty()) {
+    FailWith(kExitFailure, "No race listing in the input", FaultSide::kSource);
+  }
   DecodeNames(races, *names);
   if (verbose) Note(err, names->Choice());
   if (std::optional<std::string> hint = names->TakeHint()) Note(err, *hint);
@@ -200,7 +194,7 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out,
   if (int code = file.TryCreate(output); code != 0) {
     FailOnFile(output, true, code);
   }
-  FileSink sink(file);
+  OutFileStream sink(file);
   WriteSvgChart(races, title, sink);
   sink.Flush();
   if (int code = file.TryCommit(); code != 0) FailOnFile(output, true, code);

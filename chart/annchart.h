@@ -23,11 +23,14 @@
 #include <string>
 
 #include "common/out_stream.h"
+#include "common/program.h"
 
 namespace annals {
 
 int AnnchartMain(std::span<const std::string> args, OutStream& out,
                  OutStream& err);
+// The program as its frame runs it (RunTool, ToolMain).
+extern const Tool kAnnchart;
 
 }  // namespace annals
 

@@ -2,5 +2,5 @@
 #include "common/program.h"
 
 int main(int argc, char** argv) {
-  return annals::ToolMain("annchart", annals::AnnchartMain, argc, argv);
+  return annals::ToolMain(annals::kAnnchart, argc, argv);
 }

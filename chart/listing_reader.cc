@@ -104,7 +104,7 @@ void ListingParser::Fail(std::string_view what) const {
   line += input_name_;
   line += ": ";
   line += what;
-  FailWith(kExitFailure, line);
+  FailWith(kExitFailure, line, FaultSide::kSource);
 }
 
 void ListingParser::Line(std::string_view raw) {
@@ -243,7 +243,7 @@ void ReadListings(InFile& in, std::vector<RaceSeries>& races) {
       what += ": longer than ";
       AppendInteger(what, static_cast<int64_t>(kMaxLineLength));
       what += " characters";
-      FailWith(kExitFailure, what);
+      FailWith(kExitFailure, what, FaultSide::kSource);
     }
     parser.Line(line);
   }

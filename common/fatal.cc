@@ -6,7 +6,8 @@
 
 namespace annals {
 
-void RunError(int code, std::string_view location, int system_error) {
+void RunError(FaultSide side, int code, std::string_view location,
+              int system_error) {
   char number[8];
   std::snprintf(number, sizeof number, "%03d", code);
   std::string line = "Runtime error ";
@@ -14,7 +15,8 @@ void RunError(int code, std::string_view location, int system_error) {
   line += " at ";
   line += location;
   line += '.';
-  throw FatalError(code, std::move(line), std::string(location), system_error);
+  throw FatalError(side, code, std::move(line), std::string(location),
+                   system_error);
 }
 
 std::string RunErrorReason(int code) {
@@ -87,10 +89,12 @@ std::string WriteFailureReason(int errno_value) {
   return errno_value != 0 ? SystemErrorReason(errno_value) : "a write failed";
 }
 
-void InputError() { throw FatalError(kExitFailure, "Error in input file"); }
+void InputError() {
+  throw FatalError(FaultSide::kSource, kExitFailure, "Error in input file");
+}
 
-void FailWith(int code, std::string_view line) {
-  throw FatalError(code, std::string(line));
+void FailWith(int code, std::string_view line, FaultSide side) {
+  throw FatalError(side, code, std::string(line));
 }
 
 int OpenErrorCode(int errno_value) {

@@ -3,9 +3,22 @@
 
 // The suite's fatal errors. A failing file operation, a request for memory
 // that cannot be met, and a few named checks end a program at once: the
-// error is thrown as a FatalError where the failure is found and caught only
-// in the program's entry (RunProgram), which prints its line on standard
-// output and returns its code as the exit code. Nothing else catches it.
+// error is thrown as a FatalError where the failure is found, and it says
+// there which side of the run failed (what is read, what is written, the
+// command line, or a check of the program's own).
+//
+// It unwinds to the program's entry: RunProgram prints its line on
+// standard output and returns its code as the exit code; RunTool, the
+// entry of the programs of our own, says it on standard error in the words
+// of its side (common/program.h). On the way only these catch it: the
+// reading of a whole history by a program of our own (ReadSource) takes a
+// fault of the source to say how far the source was read, and lets every
+// other side through; the lister puts the look of its source after the
+// error's line and throws it on; its hints, which never change how a run
+// ends, are dropped when working them out fails; a text report that is
+// destroyed unwinding flushes what it holds, ignoring a failure; and the
+// entries themselves, writing the error's line, drop output that cannot
+// be written. Nothing else catches it.
 
 #include <exception>
 #include <string>
@@ -33,15 +46,25 @@ inline constexpr int kErrNoField = 255;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
+// The side of a run that failed.
+enum class FaultSide {
+  kSource,  // what is read: a history, a listing, a file beside them
+  kTarget,  // what is written: a file, a folder, standard output
+  kUsage,   // the command line of a program of our own
+  kCheck,   // a check of the program's own (a limit, a refusal)
+};
+
 class FatalError : public std::exception {
  public:
   // `line` is the whole message line, without its line end.
-  FatalError(int code, std::string line, std::string location = "",
-             int system_error = 0)
-      : code_(code),
+  FatalError(FaultSide side, int code, std::string line,
+             std::string location = "", int system_error = 0)
+      : side_(side),
+        code_(code),
         line_(std::move(line)),
         location_(std::move(location)),
         system_error_(system_error) {}
+  FaultSide Side() const { return side_; }
   int Code() const { return code_; }
   // The operating system's error number behind a run-time error, when it
   // is known; 0 otherwise.
@@ -52,24 +75,29 @@ class FatalError : public std::exception {
   const char* what() const noexcept override { return line_.c_str(); }
 
  private:
+  FaultSide side_;
   int code_;
   std::string line_;
   std::string location_;
   int system_error_;
 };
 
-// "Runtime error NNN at LOCATION." with exit code NNN; `system_error` the
-// errno behind it, when known (FatalError::SystemError).
-[[noreturn]] void RunError(int code, std::string_view location,
+// "Runtime error NNN at LOCATION." with exit code NNN, a failure of the
+// file at LOCATION on `side` (kSource for a file read, kTarget for one
+// written); `system_error` the errno behind it, when known
+// (FatalError::SystemError).
+[[noreturn]] void RunError(FaultSide side, int code, std::string_view location,
                            int system_error = 0);
 
 // "Error in input file" with exit code 1: a history file holding a value of
-// the wrong kind, or an index outside its table.
+// the wrong kind, or an index outside its table (a fault of the source).
 [[noreturn]] void InputError();
 
 // Ends the program with a message line of our own and the given exit code
-// (the checks of this host that the old program did not have).
-[[noreturn]] void FailWith(int code, std::string_view line);
+// (the checks of this host that the old program did not have); a check of
+// the program's own unless `side` names the side found at fault.
+[[noreturn]] void FailWith(int code, std::string_view line,
+                           FaultSide side = FaultSide::kCheck);
 
 // What a run-time error number means, in a few words ("no such file",
 // "access denied", "write failed", ...), for the messages of programs of

@@ -62,7 +62,7 @@ InFile::~InFile() { Close(); }
 
 void InFile::Open(std::string_view path) {
   int code = TryOpen(path);
-  if (code != 0) RunError(code, name_);
+  if (code != 0) RunError(FaultSide::kSource, code, name_);
 }
 
 int InFile::TryOpen(std::string_view path) {
@@ -99,7 +99,8 @@ void InFile::Close() {
 }
 
 void InFile::ReadFailed() const {
-  RunError(kErrRead, name_ + ", offset " + std::to_string(Tell()));
+  RunError(FaultSide::kSource, kErrRead,
+           name_ + ", offset " + std::to_string(Tell()));
 }
 
 bool InFile::Fill() {
@@ -182,7 +183,7 @@ OutFile::~OutFile() { Abandon(); }
 
 void OutFile::Create(std::string_view path, Mode mode) {
   int code = TryCreate(path, mode);
-  if (code != 0) RunError(code, name_);
+  if (code != 0) RunError(FaultSide::kTarget, code, name_);
 }
 
 int OutFile::TryCreate(std::string_view path, Mode mode) {
@@ -235,7 +236,7 @@ void OutFile::FlushBuffer() {
     std::string name = name_;
     int error = system_error_;
     Abandon();
-    RunError(kErrWrite, name, error);
+    RunError(FaultSide::kTarget, kErrWrite, name, error);
   }
 }
 
@@ -256,7 +257,7 @@ void OutFile::Seek(uint64_t offset) {
   if (in_order_ && offset != base_) {
     std::string name = name_;
     Abandon();
-    RunError(kErrAccessDenied, name);
+    RunError(FaultSide::kTarget, kErrAccessDenied, name);
   }
   base_ = offset;
 }
@@ -289,7 +290,9 @@ int OutFile::TryCommit() {
 
 void OutFile::Commit() {
   int code = TryCommit();
-  if (code != 0) RunError(code, name_, code == kErrWrite ? system_error_ : 0);
+  if (code != 0)
+    RunError(FaultSide::kTarget, code, name_,
+             code == kErrWrite ? system_error_ : 0);
 }
 
 void OutFile::Abandon() {

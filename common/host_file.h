@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "common/new_file.h"
+#include "common/out_stream.h"
 
 namespace annals {
 
@@ -185,6 +186,20 @@ class OutFile {
   size_t used_ = 0;
   bool failed_ = false;
   int system_error_ = 0;  // errno of the last failing write, or 0
+};
+
+// An OutStream onto an OutFile: text written as to standard output goes
+// into the file's new version (a page, a chart), put in place at the
+// file's Commit.
+class OutFileStream final : public OutStream {
+ public:
+  explicit OutFileStream(OutFile& file) : file_(file) {}
+
+ protected:
+  void Sink(const char* data, size_t size) override { file_.Write(data, size); }
+
+ private:
+  OutFile& file_;
 };
 
 }  // namespace annals

@@ -1,13 +1,19 @@
 #include "common/host_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "common/fatal.h"
+#include "common/out_stream.h"
+#include "common/program.h"
 #include "testing/test_util.h"
 
 namespace annals {
@@ -174,6 +180,104 @@ TEST(OutFileTest, FullDiskIsWriteError) {
   ASSERT_EQ(out.TryCreate("/dev/full", OutFile::Mode::kDirect), 0);
   out.Write("x", 1);
   EXPECT_EQ(CatchFatal([&] { out.Commit(); }).Code(), 101);
+}
+
+// Every fatal error says the side of the run it was raised on: a file read
+// is the source, a file or stream written the target, the command line the
+// usage, and a check of the program's own its own side unless the caller
+// names one.
+TEST(FaultSideTest, EachRaisingSiteSaysItsSide) {
+  ScratchDir dir;
+  WriteFile(dir.File("short.bin"), "abc");
+  // A device of our own that is always full, as /dev/full is.
+  const std::string full = dir.File("full");
+  const bool have_full =
+      ::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+  const std::string big(200 * 1024, 'x');
+  struct Case {
+    const char* what;
+    std::function<void()> raise;
+    FaultSide side;
+    int code;
+  } cases[] = {
+      {"a read past the end",
+       [&] {
+         InFile in;
+         in.Open(dir.File("short.bin"));
+         char bytes[8];
+         in.Read(bytes, sizeof bytes);
+       },
+       FaultSide::kSource, kErrRead},
+      {"a file to read that is missing",
+       [&] {
+         InFile in;
+         in.Open(dir.File("missing.bin"));
+       },
+       FaultSide::kSource, kErrFileNotFound},
+      {"a file to write in a missing folder",
+       [&] {
+         OutFile out;
+         out.Create(dir.File("none/out.bin"));
+       },
+       FaultSide::kTarget, kErrPathNotFound},
+      {"a write to a full device",
+       [&] {
+         OutFile out;
+         out.Create(full);
+         out.Write(big.data(), big.size());
+       },
+       FaultSide::kTarget, kErrWrite},
+      {"a stream onto a full device",
+       [&] {
+         struct Fd {
+           int fd;
+           ~Fd() { ::close(fd); }
+         } device{::open(full.c_str(), O_WRONLY | O_CLOEXEC)};
+         FdOutStream stream(device.fd, "standard output");
+         stream.Write(big);
+         stream.Flush();
+       },
+       FaultSide::kTarget, kErrWrite},
+      {"a usage error", [] { UsageError("unknown option --x"); },
+       FaultSide::kUsage, kExitUsage},
+      {"a value of the wrong kind", [] { InputError(); }, FaultSide::kSource,
+       kExitFailure},
+      {"a check", [] { FailWith(kExitFailure, "too many"); }, FaultSide::kCheck,
+       kExitFailure},
+      {"a check that names its side",
+       [] { FailWith(kExitFailure, "exists", FaultSide::kTarget); },
+       FaultSide::kTarget, kExitFailure},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (std::string_view(c.what).find("full") != std::string_view::npos &&
+        !have_full) {
+      continue;  // no device can be made here
+    }
+    FatalError error = CatchFatal(c.raise);
+    EXPECT_EQ(error.Side(), c.side) << error.Line();
+    EXPECT_EQ(error.Code(), c.code) << error.Line();
+  }
+}
+
+// A stream says that its sink failed, so that the frame tells its output
+// from the other targets by the stream, not by a name.
+TEST(FaultSideTest, AStreamKnowsItFailed) {
+  ScratchDir dir;
+  const std::string full = dir.File("full");
+  if (::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    GTEST_SKIP() << "cannot make a device here";
+  }
+  int fd = ::open(full.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  FdOutStream stream(fd, "somewhere");
+  stream.Write("text");
+  EXPECT_FALSE(stream.Failed());
+  FatalError error = CatchFatal([&] { stream.Flush(); });
+  ::close(fd);
+  EXPECT_TRUE(stream.Failed());
+  EXPECT_EQ(error.Location(), "somewhere");
+  EXPECT_EQ(error.SystemError(), ENOSPC);
 }
 
 }  // namespace

@@ -653,7 +653,7 @@ int FileSet::TryCommit(std::string* failed) {
 void FileSet::Commit() {
   std::string name;
   int code = TryCommit(&name);
-  if (code != 0) RunError(code, name);
+  if (code != 0) RunError(FaultSide::kTarget, code, name);
 }
 
 // ---- NewFolder

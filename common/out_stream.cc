@@ -45,7 +45,11 @@ void FdOutStream::Sink(const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd_, data, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) RunError(kErrWrite, name_, n < 0 ? errno : ENOSPC);
+    if (n <= 0) {
+      int error = n < 0 ? errno : ENOSPC;
+      MarkFailed();
+      RunError(FaultSide::kTarget, kErrWrite, name_, error);
+    }
     data += n;
     size -= static_cast<size_t>(n);
   }

@@ -43,10 +43,15 @@ class OutStream {
   // Drops what is buffered without writing it (used after a failed write,
   // so that the error line is not stuck behind unwritable bytes).
   void Discard() { used_ = 0; }
+  // Whether a write to the sink failed (its run-time error 101 was
+  // raised), so that the frame tells a failing output from other targets.
+  bool Failed() const { return failed_; }
 
  protected:
   // Takes `size` bytes; ends the program (FatalError 101) on failure.
   virtual void Sink(const char* data, size_t size) = 0;
+  // A sink says so before it raises its error.
+  void MarkFailed() { failed_ = true; }
 
  private:
   static constexpr size_t kBufferSize = 64 * 1024;
@@ -55,6 +60,7 @@ class OutStream {
 
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
+  bool failed_ = false;
 };
 
 // Standard output, or any open descriptor. `name` is the location named in

@@ -98,9 +98,7 @@ void SayOnTool(OutStream& err, std::initializer_list<std::string_view> pieces) {
   }
 }
 
-// The name under which standard output fails (FdOutStream), and what a
-// program of our own then says.
-constexpr std::string_view kOutputName = "standard output";
+// What a program of our own says when its standard output fails.
 constexpr std::string_view kOutputFailed = "Cannot write standard output";
 
 // The output of a program of our own written out; false (with its message
@@ -144,7 +142,9 @@ bool HoldReserve() {
 
 void SayOnStandardError(std::string_view line) { SayAside(2, line); }
 
-void UsageError(std::string_view text) { FailWith(kExitUsage, text); }
+void UsageError(std::string_view text) {
+  FailWith(kExitUsage, text, FaultSide::kUsage);
+}
 
 void ToolMessage(OutStream& err, std::string_view name, std::string_view text) {
   // Paths and names in the text reach a terminal: no control character of
@@ -161,28 +161,42 @@ void WriteToolVersion(std::string_view name, OutStream& out) {
   out.Write("\n");
 }
 
-int RunTool(std::string_view name, ToolRoutine routine,
-            std::span<const std::string> args, OutStream& out, OutStream& err) {
+int RunTool(const Tool& tool, std::span<const std::string> args, OutStream& out,
+            OutStream& err) {
+  const std::string_view name = tool.name;
   int code;
   try {
-    code = routine(args, out, err);
+    code = tool.routine(args, out, err);
     err.Flush();
   } catch (const FatalError& error) {
     bool output_failed = !FlushTool(out, err, name);
-    // Standard output that failed during the run is told once, as at its
-    // end.
-    if (error.Location() == kOutputName) {
-      if (!output_failed) {
-        ToolMessage(err, name,
-                    std::string(kOutputFailed) + ": " +
-                        WriteFailureReason(error.SystemError()));
-      }
-      return kExitFailure;
+    switch (error.Side()) {
+      case FaultSide::kUsage:
+        ToolMessage(err, name, error.Line());
+        SayOnTool(err, {"Try '", name, " --help' for more information.\n"});
+        return kExitUsage;
+      case FaultSide::kTarget:
+        // Standard output that failed during the run is told once, as at
+        // its end.
+        if (out.Failed()) {
+          if (!output_failed) {
+            ToolMessage(err, name,
+                        std::string(kOutputFailed) + ": " +
+                            WriteFailureReason(error.SystemError()));
+          }
+          return kExitFailure;
+        }
+        break;
+      case FaultSide::kSource:
+      case FaultSide::kCheck:
+        break;
     }
     // A run-time error is a failed run whatever its number (2 is a file
     // that was not found).
     if (!error.Location().empty()) {
-      std::string text = error.Location();
+      std::string text;
+      if (error.Side() == FaultSide::kTarget) text = tool.cannot_write;
+      text += error.Location();
       text += ": ";
       text += error.SystemError() != 0 ? SystemErrorReason(error.SystemError())
                                        : RunErrorReason(error.Code());
@@ -190,9 +204,7 @@ int RunTool(std::string_view name, ToolRoutine routine,
       return kExitFailure;
     }
     ToolMessage(err, name, error.Line());
-    if (error.Code() != kExitUsage) return kExitFailure;
-    SayOnTool(err, {"Try '", name, " --help' for more information.\n"});
-    return kExitUsage;
+    return kExitFailure;
   } catch (const std::bad_alloc&) {
     out.Discard();
     ToolMessage(err, name, "out of memory");
@@ -202,8 +214,8 @@ int RunTool(std::string_view name, ToolRoutine routine,
   return code;
 }
 
-int ToolMain(std::string_view name, ToolRoutine routine, int argc,
-             char** argv) {
+int ToolMain(const Tool& tool, int argc, char** argv) {
+  const std::string_view name = tool.name;
   OpenStandardDescriptors();
   InstallCleanupHandlers();
   if (!HoldReserve()) {
@@ -217,7 +229,7 @@ int ToolMain(std::string_view name, ToolRoutine routine, int argc,
     FdOutStream out(1);
     FdOutStream err(2, "standard error");
     BeginProgress(name);
-    int code = RunTool(name, routine, args, out, err);
+    int code = RunTool(tool, args, out, err);
     EndProgress();
     return code;
   } catch (const std::bad_alloc&) {

@@ -38,24 +38,39 @@ void SayOnStandardError(std::string_view line);
 // The frame of the programs of our own (annchart, gengame, anninfo,
 // annexport, annatlas): the result goes to `out` (standard output) or a
 // file, every message to `err` (standard error) as a line "NAME: text"
-// ending in LF. A fatal error unwinds to RunTool, which writes it so (a
-// run-time error as "NAME: LOCATION: reason") and returns 2 for an error
-// raised with code 2 (a usage error, followed by the line "Try 'NAME
-// --help' for more information."), 1 for every other. Tests call RunTool
-// with StringOutStreams.
+// ending in LF. A fatal error unwinds to RunTool, which says it by its side
+// (FatalError::Side) and returns 1, or 2 for a usage error:
+//   usage    its line, then "Try 'NAME --help' for more information.";
+//   target   standard output that failed (OutStream::Failed) as "Cannot
+//            write standard output: reason", told once; a run-time error
+//            of a file as the program's words for it (Tool::cannot_write),
+//            its location and the reason ("Cannot write out.csv: no space
+//            left on device"); any other, its line;
+//   source,
+//   check    a run-time error as "LOCATION: reason", any other its line.
+// Tests call RunTool with StringOutStreams.
 using ToolRoutine = int (*)(std::span<const std::string> args, OutStream& out,
                             OutStream& err);
 
-int RunTool(std::string_view name, ToolRoutine routine,
-            std::span<const std::string> args, OutStream& out, OutStream& err);
+// A program of our own, as its frame runs it.
+struct Tool {
+  std::string_view name;  // "annexport"
+  ToolRoutine routine;
+  // The words before the name of a file written whose run-time error ends
+  // the run ("Cannot write "); empty: the file's name begins the message.
+  std::string_view cannot_write = {};
+};
+
+int RunTool(const Tool& tool, std::span<const std::string> args, OutStream& out,
+            OutStream& err);
 
 // main() of a program of our own: as ProgramMain, with standard error as
 // the sink of messages. A program that cannot get the memory to start ends
 // with "NAME: out of memory" and exit code 1.
-int ToolMain(std::string_view name, ToolRoutine routine, int argc, char** argv);
+int ToolMain(const Tool& tool, int argc, char** argv);
 
 // A usage error of a program of our own: "NAME: text", the line that points
-// to --help, and exit code 2.
+// to --help, and exit code 2 (a fault of the usage side).
 [[noreturn]] void UsageError(std::string_view text);
 
 // A message of a program of our own: "NAME: text" and LF on `err`, written

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <new>
 #include <string>
 #include <vector>
@@ -22,9 +23,18 @@ ToolRun RunProg(ToolRoutine routine) {
   StringOutStream out;
   StringOutStream err;
   std::vector<std::string> args;
-  int code = RunTool("prog", routine, args, out, err);
+  int code = RunTool({"prog", routine, "Cannot write "}, args, out, err);
   return {code, out.Text(), err.Text()};
 }
+
+// An output whose every write fails, as a closed pipe's.
+class ClosedPipe final : public OutStream {
+ protected:
+  void Sink(const char*, size_t) override {
+    MarkFailed();
+    RunError(FaultSide::kTarget, kErrWrite, "the pipe", EPIPE);
+  }
+};
 
 // How every way out of a program of our own is told: a usage error points
 // to --help; a run-time error is a failed run whatever its number, 2 (a file
@@ -57,9 +67,42 @@ TEST(RunTool, EveryEndHasItsLinesAndExitCode) {
        {1, "part", "prog: Cannot read a.txt: no such file\n"}},
       {"run-time error 2",
        [](std::span<const std::string>, OutStream&, OutStream&) -> int {
-         RunError(kErrFileNotFound, "a.txt");
+         RunError(FaultSide::kSource, kErrFileNotFound, "a.txt");
        },
        {1, "", "prog: a.txt: " + RunErrorReason(kErrFileNotFound) + "\n"}},
+      {"a file written",
+       [](std::span<const std::string>, OutStream&, OutStream&) -> int {
+         RunError(FaultSide::kTarget, kErrWrite, "out.csv", ENOSPC);
+       },
+       {1, "", "prog: Cannot write out.csv: no space left on device\n"}},
+      {"a file written, put in place",
+       [](std::span<const std::string>, OutStream&, OutStream&) -> int {
+         RunError(FaultSide::kTarget, kErrAccessDenied, "out.csv");
+       },
+       {1, "", "prog: Cannot write out.csv: access denied\n"}},
+      {"a file read",
+       [](std::span<const std::string>, OutStream&, OutStream&) -> int {
+         RunError(FaultSide::kSource, kErrRead, "in.his, offset 12");
+       },
+       {1, "",
+        "prog: in.his, offset 12: read failed or the file ends too early\n"}},
+      // Named as the output is, but a file read: no failing output.
+      {"a source named standard output",
+       [](std::span<const std::string>, OutStream&, OutStream&) -> int {
+         RunError(FaultSide::kSource, kErrAccessDenied, "standard output");
+       },
+       {1, "", "prog: standard output: access denied\n"}},
+      {"a target whose line is whole",
+       [](std::span<const std::string>, OutStream&, OutStream&) -> int {
+         FailWith(kExitFailure, "Cannot write t: a folder", FaultSide::kTarget);
+       },
+       {1, "", "prog: Cannot write t: a folder\n"}},
+      // A line of code 2 raised by a check is no usage error.
+      {"a check of code 2",
+       [](std::span<const std::string>, OutStream&, OutStream&) -> int {
+         FailWith(kExitUsage, "the same file");
+       },
+       {1, "", "prog: the same file\n"}},
       {"memory ran out",
        [](std::span<const std::string>, OutStream& out, OutStream&) -> int {
          out.Write("part");
@@ -80,6 +123,42 @@ TEST(RunTool, EveryEndHasItsLinesAndExitCode) {
     EXPECT_EQ(run.out, c.expected.out);
     EXPECT_EQ(run.err, c.expected.err);
   }
+}
+
+// The output that failed is told as standard output once, whatever the
+// location its error names, and ends the run with 1.
+TEST(RunTool, AFailingOutputIsToldOnce) {
+  ClosedPipe pipe;
+  StringOutStream err;
+  std::vector<std::string> args;
+  int code =
+      RunTool({"prog",
+               [](std::span<const std::string>, OutStream& out, OutStream&) {
+                 out.Write("rows");
+                 out.Flush();
+                 return 0;
+               },
+               "Cannot write "},
+              args, pipe, err);
+  EXPECT_EQ(code, kExitFailure);
+  EXPECT_EQ(err.Text(),
+            "prog: Cannot write standard output: the pipe is closed\n");
+}
+
+// Without words of the program's for a target, a file written that fails
+// is named as a file read is.
+TEST(RunTool, ATargetWithoutWordsIsNamedAlone) {
+  StringOutStream out;
+  StringOutStream err;
+  std::vector<std::string> args;
+  int code =
+      RunTool({"prog",
+               [](std::span<const std::string>, OutStream&, OutStream&) -> int {
+                 RunError(FaultSide::kTarget, kErrWrite, "big/g.his", EFBIG);
+               }},
+              args, out, err);
+  EXPECT_EQ(code, kExitFailure);
+  EXPECT_EQ(err.Text(), "prog: big/g.his: file too large\n");
 }
 
 TEST(ToolArgs, ScansOptionsValuesAndOperands) {

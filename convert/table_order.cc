@@ -36,7 +36,7 @@ void CheckTurnOrder(DbfTable& table, DbfField* turn_field,
 void RequireSortable(const DbfTable& table, const TurnCounts& counts,
                      const std::string& name) {
   if (counts.InOrder() || !table.IsReadOnly()) return;
-  RunError(table.ErrorOr(kErrAccessDenied), name);
+  RunError(FaultSide::kSource, table.ErrorOr(kErrAccessDenied), name);
 }
 
 // Writes the line for rows left out, and sorts the table when its rows are
@@ -56,7 +56,8 @@ void PutInTurnOrder(DbfTable& table, const TurnCounts& counts,
   ProgressDoing("sorting " + name);
   table.Sort(turn_field, true);
   ProgressDoing("");
-  if (table.Status() != 0) RunError(table.ErrorOr(kErrWrite), name);
+  if (table.Status() != 0)
+    RunError(FaultSide::kTarget, table.ErrorOr(kErrWrite), name);
   CheckTurnOrder(table, turn_field, name);
 }
 

@@ -59,7 +59,8 @@ class GvhWriter final : public HistorySink {
     for (int32_t left = count; left > 0;) {
       const int32_t n = std::min<int32_t>(left, 64);
       const size_t size = static_cast<size_t>(n) * kGvhPlanetRecordSize;
-      if (!records.Read(buffer, size)) RunError(kErrRead, name);
+      if (!records.Read(buffer, size))
+        RunError(FaultSide::kSource, kErrRead, name);
       history_.WriteRecords(buffer, size);
       left -= n;
     }

@@ -111,13 +111,14 @@ std::string_view DbfField::GetText() const {
 std::string DbfField::GetString() const { return std::string(GetText()); }
 
 int32_t DbfField::GetInteger() const {
-  if (FieldType != 'N') RunError(kErrFieldType, Table->FieldLocation(*this));
+  if (FieldType != 'N')
+    RunError(FaultSide::kSource, kErrFieldType, Table->FieldLocation(*this));
   return ParseInteger(GetText());
 }
 
 ExtendedReal DbfField::GetReal() const {
   if (FieldType != 'N' && FieldType != 'F') {
-    RunError(kErrFieldType, Table->FieldLocation(*this));
+    RunError(FaultSide::kSource, kErrFieldType, Table->FieldLocation(*this));
   }
   return ParseReal(GetText());
 }
@@ -127,7 +128,8 @@ void DbfField::SetString(std::string_view text) {
 }
 
 void DbfField::SetInteger(int32_t n) {
-  if (FieldType != 'N') RunError(kErrFieldType, Table->FieldLocation(*this));
+  if (FieldType != 'N')
+    RunError(FaultSide::kSource, kErrFieldType, Table->FieldLocation(*this));
   char digits[12];
   char* end = digits + sizeof digits;
   char* d = end;
@@ -147,7 +149,7 @@ void DbfField::SetInteger(int32_t n) {
 
 void DbfField::SetReal(const ExtendedReal& x) {
   if (FieldType != 'N' && FieldType != 'F') {
-    RunError(kErrFieldType, Table->FieldLocation(*this));
+    RunError(FaultSide::kSource, kErrFieldType, Table->FieldLocation(*this));
   }
   // The common case: the digits go straight into the cell.
   if (char* cell = Table->WritableCell(*this)) {
@@ -207,7 +209,8 @@ void DbfTable::Reset() {
 }
 
 void DbfTable::TakeField(std::unique_ptr<DbfField> field) {
-  if (fields_.size() == kMaxFields) RunError(kErrTooManyFields, name_);
+  if (fields_.size() == kMaxFields)
+    RunError(FaultSide::kTarget, kErrTooManyFields, name_);
   field->Table = this;
   field->NextField.reset();
   field->Offset =
@@ -283,7 +286,7 @@ bool DbfTable::Create(std::string_view name, FieldList fields) {
   try {
     record_buffer_.assign(record_length_, ' ');
   } catch (const std::bad_alloc&) {
-    RunError(kErrHeap, name_);
+    RunError(FaultSide::kTarget, kErrHeap, name_);
   }
   current_record_ = 1;
   status_ = kStatusOk;
@@ -342,7 +345,7 @@ bool DbfTable::Open(std::string_view name) {
   try {
     record_buffer_.assign(record_length_, ' ');
   } catch (const std::bad_alloc&) {
-    RunError(kErrHeap, name_);
+    RunError(FaultSide::kSource, kErrHeap, name_);
   }
   // A count larger than the file holds is that of a table cut short.
   uint64_t size = file_.Size();
@@ -379,19 +382,21 @@ void DbfTable::RequireWholeRecords() const {
   uint32_t widths = 1;
   for (size_t i = 0; i < fields_.size(); ++i) {
     if (fields_[i]->Width == 0) {
-      RunError(kErrRead, name_ + ", offset " +
-                             std::to_string(kHeaderSize + i * kDescriptorSize +
-                                            dbf::kFieldWidthAt));
+      RunError(FaultSide::kSource, kErrRead,
+               name_ + ", offset " +
+                   std::to_string(kHeaderSize + i * kDescriptorSize +
+                                  dbf::kFieldWidthAt));
     }
     widths += fields_[i]->Width;
   }
   if (widths > record_length_) {
-    RunError(kErrRead,
+    RunError(FaultSide::kSource, kErrRead,
              name_ + ", offset " + std::to_string(dbf::kRecordLengthAt));
   }
   if (DecodeU32(header_ + dbf::kRecordCountAt) >
       static_cast<uint32_t>(record_count_)) {
-    RunError(kErrRead, name_ + ", offset " + std::to_string(file_.Size()));
+    RunError(FaultSide::kSource, kErrRead,
+             name_ + ", offset " + std::to_string(file_.Size()));
   }
 }
 
@@ -595,8 +600,9 @@ DbfField* DbfTable::FindField(std::string_view name) const {
 DbfField* DbfTable::FieldByName(std::string_view name) const {
   DbfField* field = FindField(name);
   if (field == nullptr) {
-    RunError(kErrNoField, (name_.empty() ? std::string("table") : name_) +
-                              ", field " + AsciiUpper(name));
+    RunError(FaultSide::kSource, kErrNoField,
+             (name_.empty() ? std::string("table") : name_) + ", field " +
+                 AsciiUpper(name));
   }
   return field;
 }

@@ -41,7 +41,8 @@ void FindFields(DbfTable& table, DbfField* (&fields)[N],
     const bool numeric = field->FieldType == 'N' ||
                          (columns[i].IsReal() && field->FieldType == 'F');
     if (columns[i].IsNumber() && !numeric) {
-      RunError(kErrFieldType, table.Name() + ", field " + field->FieldName);
+      RunError(FaultSide::kSource, kErrFieldType,
+               table.Name() + ", field " + field->FieldName);
     }
     found[i] = field;
   }
@@ -391,7 +392,7 @@ int HistoryTables::Close() {
   }
   if (code != 0 && !failed.empty() && tables[0]->Name() != failed &&
       tables[1]->Name() != failed && tables[2]->Name() != failed) {
-    RunError(code, failed);  // a .cpg file
+    RunError(FaultSide::kTarget, code, failed);  // a .cpg file
   }
   if (code != 0) failed_table_ = failed;
   return code;
@@ -399,7 +400,7 @@ int HistoryTables::Close() {
 
 void RequireOpenTable(const DbfTable& table) {
   if (table.IsOpen()) return;
-  RunError(table.ErrorOr(kErrRead), table.Name());
+  RunError(FaultSide::kSource, table.ErrorOr(kErrRead), table.Name());
 }
 
 void OpenSourceTables(HistoryTables& tables, std::string_view path) {
@@ -421,7 +422,8 @@ void CreateTargetTables(HistoryTables& tables, std::string_view path,
 }
 
 void CloseTables(HistoryTables& tables) {
-  if (int code = tables.Close()) RunError(code, tables.FailedTable());
+  if (int code = tables.Close())
+    RunError(FaultSide::kTarget, code, tables.FailedTable());
 }
 
 int16_t HistoryTables::ReadRace(RaceRecord& race, RaceCells cells) {

@@ -17,10 +17,9 @@
 #include "common/tool_args.h"
 #include "export/export_tables.h"
 #include "export/sqlite_writer.h"
-#include "export/target_error.h"
 #include "export/text_writers.h"
-#include "info/history_summary.h"
-#include "info/read_source.h"
+#include "history/history_summary.h"
+#include "history/tool_source.h"
 
 namespace annals {
 namespace {
@@ -63,22 +62,20 @@ constexpr std::string_view kHelp =
 
 enum class Format { kCsv, kTsv, kJsonl, kSqlite };
 
-// A file target: OutFile, replaced at Commit.
+// A file target: OutFile, replaced at Commit. A write that fails ends the
+// run as the target's fault, named by the frame (kAnnexport).
 class FileTarget final : public ByteTarget {
  public:
   explicit FileTarget(std::string name) : name_(std::move(name)) {
     if (int code = file_.TryCreate(name_); code != 0) {
-      throw TargetError{"Cannot write " + name_ + ": " +
-                        CreateFailureReason(name_, code)};
+      FailWith(
+          kExitFailure,
+          "Cannot write " + name_ + ": " + CreateFailureReason(name_, code),
+          FaultSide::kTarget);
     }
   }
   void Write(std::string_view bytes) override {
-    try {
-      file_.Write(bytes.data(), bytes.size());
-    } catch (const FatalError& error) {
-      throw TargetError{"Cannot write " + name_ + ": " +
-                        WriteFailureReason(error.SystemError())};
-    }
+    file_.Write(bytes.data(), bytes.size());
   }
   OutFile& File() { return file_; }
 
@@ -92,14 +89,8 @@ class StreamTarget final : public ByteTarget {
  public:
   explicit StreamTarget(OutStream& out) : out_(out) {}
   void Write(std::string_view bytes) override {
-    try {
-      out_.Write(bytes);
-      out_.Flush();
-    } catch (const FatalError& error) {
-      out_.Discard();
-      throw TargetError{"Cannot write standard output: " +
-                        WriteFailureReason(error.SystemError())};
-    }
+    out_.Write(bytes);
+    out_.Flush();
   }
 
  private:
@@ -127,9 +118,11 @@ std::string InFolder(std::string_view folder, std::string_view file) {
 // unless the run succeeds); the folder it is made in must exist.
 void MakeFolder(const std::string& target, NewFolder& made) {
   if (Exists(target)) {
-    throw TargetError{"Cannot write into " + target +
-                      ": not a folder (-o names the folder of the three "
-                      "tables)"};
+    FailWith(kExitFailure,
+             "Cannot write into " + target +
+                 ": not a folder (-o names the folder of the three "
+                 "tables)",
+             FaultSide::kTarget);
   }
   int code = made.Make(HostPathForWriting(target));
   if (code == 0) return;
@@ -141,13 +134,15 @@ void MakeFolder(const std::string& target, NewFolder& made) {
     }
     size_t cut = parent.find_last_of("/\\");
     parent = cut == std::string::npos ? "." : parent.substr(0, cut + 1);
-    throw TargetError{"Cannot write into " + target + ": no such folder " +
-                      parent +
-                      " (the folder -o names is made, not the folders "
-                      "above it)"};
+    FailWith(kExitFailure,
+             "Cannot write into " + target + ": no such folder " + parent +
+                 " (the folder -o names is made, not the folders "
+                 "above it)",
+             FaultSide::kTarget);
   }
-  throw TargetError{"Cannot make the folder " + target + ": " +
-                    SystemErrorReason(code)};
+  FailWith(kExitFailure,
+           "Cannot make the folder " + target + ": " + SystemErrorReason(code),
+           FaultSide::kTarget);
 }
 
 // The file name extension of a table in a folder.
@@ -170,7 +165,8 @@ void RefuseSourceAsTarget(const HistorySourcePath& source,
                           const std::string& target) {
   if (std::optional<std::string> being_read =
           TargetBeingRead(SourceFiles(source), target)) {
-    throw TargetError{"Cannot write " + target + ": " + *being_read};
+    FailWith(kExitFailure, "Cannot write " + target + ": " + *being_read,
+             FaultSide::kTarget);
   }
 }
 
@@ -303,10 +299,10 @@ unsigned WantedTables(const Request& request) {
   return 7u;
 }
 
-// Everything after the command line; throws TargetError for a target.
+// Everything after the command line.
 int Export(const Request& request, OutStream& out, OutStream& err) {
   std::optional<HistorySourcePath> source =
-      FindSource(kProgram, err, *request.source, request.form);
+      FindHistorySource(kProgram, err, *request.source, request.form);
   if (!source) return kExitFailure;
   NameDecoder names =
       ChooseNames(kProgram, err, *source, request.codepage, request.verbose);
@@ -318,8 +314,10 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
 
   if (request.format == Format::kSqlite) {
     if (IsFolder(*request.target)) {
-      throw TargetError{"Cannot write " + *request.target +
-                        ": a folder (name the database file)"};
+      FailWith(kExitFailure,
+               "Cannot write " + *request.target +
+                   ": a folder (name the database file)",
+               FaultSide::kTarget);
     }
     RefuseSourceAsTarget(*source, *request.target);
     SqliteWriter database(*request.target, precision, request.overwrite);
@@ -363,9 +361,11 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
     std::string path = *request.target;
     if (IsFolder(path)) {
       if (!request.table) {
-        throw TargetError{"Cannot write " + path +
-                          ": a folder (every table as JSON Lines goes to "
-                          "one file: name it, or one table with --table)"};
+        FailWith(kExitFailure,
+                 "Cannot write " + path +
+                     ": a folder (every table as JSON Lines goes to "
+                     "one file: name it, or one table with --table)",
+                 FaultSide::kTarget);
       }
       path = InFolder(path, std::string(TableName(*request.table)) +
                                 std::string(ExtensionOf(request.format)));
@@ -410,10 +410,12 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
         system_error = file->File().SystemError();
       }
     }
-    throw TargetError{"Cannot write " + failed + ": " +
-                      (system_error != 0 ? SystemErrorReason(system_error)
-                       : code == kErrAccessDenied ? "access denied"
-                                                  : "a write failed")};
+    FailWith(kExitFailure,
+             "Cannot write " + failed + ": " +
+                 (system_error != 0          ? SystemErrorReason(system_error)
+                  : code == kErrAccessDenied ? "access denied"
+                                             : "a write failed"),
+             FaultSide::kTarget);
   }
   made.Keep();
   GiveNameHint(kProgram, err, names);
@@ -422,16 +424,13 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
 
 }  // namespace
 
+const Tool kAnnexport = {kProgram, AnnexportMain, "Cannot write "};
+
 int AnnexportMain(std::span<const std::string> args, OutStream& out,
                   OutStream& err) {
   std::optional<Request> request = ParseRequest(args, out);
   if (!request) return 0;
-  try {
-    return Export(*request, out, err);
-  } catch (const TargetError& error) {
-    ToolMessage(err, kProgram, error.line);
-    return kExitFailure;
-  }
+  return Export(*request, out, err);
 }
 
 }  // namespace annals

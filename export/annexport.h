@@ -20,12 +20,15 @@
 #include <string>
 
 #include "common/out_stream.h"
+#include "common/program.h"
 
 namespace annals {
 
 // A routine of the frame of our own programs (ToolRoutine).
 int AnnexportMain(std::span<const std::string> args, OutStream& out,
                   OutStream& err);
+// The program as its frame runs it (RunTool, ToolMain).
+extern const Tool kAnnexport;
 
 }  // namespace annals
 

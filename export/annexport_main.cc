@@ -2,5 +2,5 @@
 #include "export/annexport.h"
 
 int main(int argc, char** argv) {
-  return annals::ToolMain("annexport", annals::AnnexportMain, argc, argv);
+  return annals::ToolMain(annals::kAnnexport, argc, argv);
 }

@@ -16,7 +16,7 @@
 #include "common/message_text.h"
 #include "export/database.h"
 #include "history/detect_form.h"
-#include "info/history_summary.h"
+#include "history/history_summary.h"
 
 namespace annals {
 namespace {

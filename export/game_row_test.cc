@@ -74,9 +74,8 @@ TEST(GameRow, NamesTheTablesRead) {
       std::rename(written.c_str(),
                   dir.File(std::string("t/") + c.ship_table).c_str());
     }
-    test::RunResult r =
-        RunToolInProcess("annexport", AnnexportMain,
-                         {"-t", "sqlite", "-o", "g.sqlite", "t/"}, dir.Path());
+    test::RunResult r = RunToolInProcess(
+        kAnnexport, {"-t", "sqlite", "-o", "g.sqlite", "t/"}, dir.Path());
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(GameRow(dir.File("g.sqlite")), c.row);
   }

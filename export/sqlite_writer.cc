@@ -12,8 +12,7 @@
 #include "common/path.h"
 #include "export/database.h"
 #include "export/existing_database.h"
-#include "export/target_error.h"
-#include "info/summary_text.h"
+#include "history/summary_text.h"
 
 namespace annals {
 namespace {
@@ -53,16 +52,19 @@ SqliteWriter::SqliteWriter(std::string_view target, RealPrecision precision,
   int code = 0;
   temp_fd_ = version_.Begin(target_, true, &code);
   if (temp_fd_ < 0) {
-    throw TargetError{"Cannot write " + name_ + ": " +
-                      CreateFailureReason(name_, code)};
+    FailWith(kExitFailure,
+             "Cannot write " + name_ + ": " + CreateFailureReason(name_, code),
+             FaultSide::kTarget);
   }
   if (version_.IsDirect()) NotAFile();
   if (!overwrite) {
     if (std::optional<std::string> kept = WhyKeepDatabase(
             version_.FolderDescriptor(), version_.TargetName())) {
       Discard();
-      throw TargetError{"Cannot write " + name_ + ": " + *kept +
-                        "; --overwrite replaces it"};
+      FailWith(
+          kExitFailure,
+          "Cannot write " + name_ + ": " + *kept + "; --overwrite replaces it",
+          FaultSide::kTarget);
     }
   }
   if (OpenDatabaseIn(version_.FolderDescriptor(), version_.TemporaryName(),
@@ -114,9 +116,11 @@ void SqliteWriter::Discard() {
 
 void SqliteWriter::NotAFile() {
   Discard();
-  throw TargetError{"Cannot write " + name_ +
-                    ": not a regular file (a database is written to a "
-                    "file, not to a pipe or device)"};
+  FailWith(kExitFailure,
+           "Cannot write " + name_ +
+               ": not a regular file (a database is written to a "
+               "file, not to a pipe or device)",
+           FaultSide::kTarget);
 }
 
 void SqliteWriter::Fail(std::string_view what) {
@@ -127,7 +131,7 @@ void SqliteWriter::Fail(std::string_view what) {
     line += ")";
   }
   Discard();
-  throw TargetError{line};
+  FailWith(kExitFailure, line, FaultSide::kTarget);
 }
 
 void SqliteWriter::Execute(const char* sql) {
@@ -241,9 +245,11 @@ void SqliteWriter::Commit(const HistorySummary& summary,
   ::close(temp_fd_);
   temp_fd_ = -1;
   if (int code = version_.Commit(); code != 0) {
-    throw TargetError{
+    FailWith(
+        kExitFailure,
         "Cannot write " + name_ + ": " +
-        (code == kErrAccessDenied ? "access denied" : "the rename failed")};
+            (code == kErrAccessDenied ? "access denied" : "the rename failed"),
+        FaultSide::kTarget);
   }
 }
 

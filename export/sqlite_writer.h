@@ -28,7 +28,7 @@
 #include "common/new_file.h"
 #include "export/export_tables.h"
 #include "history/detect_form.h"
-#include "info/history_summary.h"
+#include "history/history_summary.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -41,8 +41,8 @@ class SqliteWriter : public RowWriter {
 
   // Creates the temporary database for `target` (a user's path), its
   // tables and statements, and begins the transaction; an existing target
-  // is looked at first (WhyKeepDatabase) unless `overwrite`. Throws
-  // TargetError with a message naming the target when it cannot.
+  // is looked at first (WhyKeepDatabase) unless `overwrite`. Ends the
+  // run with a fault of the target naming it when it cannot.
   SqliteWriter(std::string_view target, RealPrecision precision,
                bool overwrite);
   ~SqliteWriter();

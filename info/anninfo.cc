@@ -8,9 +8,9 @@
 #include "common/program.h"
 #include "common/progress.h"
 #include "common/tool_args.h"
-#include "info/history_summary.h"
-#include "info/read_source.h"
-#include "info/summary_text.h"
+#include "history/history_summary.h"
+#include "history/summary_text.h"
+#include "history/tool_source.h"
 
 namespace annals {
 namespace {
@@ -43,6 +43,8 @@ constexpr std::string_view kHelp =
     "  --help, --version\n";
 
 }  // namespace
+
+const Tool kAnninfo = {kProgram, AnninfoMain, "Cannot write "};
 
 int AnninfoMain(std::span<const std::string> args, OutStream& out,
                 OutStream& err) {
@@ -90,7 +92,7 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out,
   if (!source) UsageError("no source given");
 
   std::optional<HistorySourcePath> found =
-      FindSource(kProgram, err, *source, form);
+      FindHistorySource(kProgram, err, *source, form);
   if (!found) return kExitFailure;
   NameDecoder names = ChooseNames(kProgram, err, *found, codepage, verbose);
   if (target == "-") target.reset();
@@ -127,21 +129,9 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out,
   const std::string facts = json ? SummaryJson(summary, *found, names)
                                  : SummaryText(summary, *found, names);
   if (target) {
-    int code = 0;
-    try {
-      file.Write(facts.data(), facts.size());
-      code = file.TryCommit();
-    } catch (const FatalError& error) {
-      code = error.Code();
-    }
-    if (code != 0) {
-      ToolMessage(
-          err, kProgram,
-          "Cannot write " + *target + ": " +
-              (file.SystemError() != 0 ? SystemErrorReason(file.SystemError())
-                                       : RunErrorReason(code)));
-      return kExitFailure;
-    }
+    // A failure is the target's: the frame names the file (kAnninfo).
+    file.Write(facts.data(), facts.size());
+    file.Commit();
   } else {
     // Standard output that fails ends the run here, before the hint.
     out.Write(facts);

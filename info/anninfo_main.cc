@@ -2,5 +2,5 @@
 #include "info/anninfo.h"
 
 int main(int argc, char** argv) {
-  return annals::ToolMain("anninfo", annals::AnninfoMain, argc, argv);
+  return annals::ToolMain(annals::kAnninfo, argc, argv);
 }

@@ -123,7 +123,7 @@ void TxtHistory::Create(std::string_view path, OutStream& console) {
   int code = 0;
   int fd = OpenHostFile(HostPathForWriting(path), O_WRONLY | O_CREAT | O_TRUNC,
                         &code);
-  if (fd < 0) RunError(code, file_name_);
+  if (fd < 0) RunError(FaultSide::kTarget, code, file_name_);
   file_fd_ = fd;
   file_ = std::make_unique<FdOutStream>(fd, file_name_);
   out_ = file_.get();
@@ -523,7 +523,7 @@ void TxtHistory::Close() {
     OutStream* out = out_;
     out_ = nullptr;
     out->Flush();
-    if (!CloseFile()) RunError(kErrWrite, file_name_);
+    if (!CloseFile()) RunError(FaultSide::kTarget, kErrWrite, file_name_);
   }
   in_.Close();
 }

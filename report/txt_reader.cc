@@ -27,7 +27,7 @@ constexpr int kRaceWords = 10;
 [[noreturn]] void LineError(const TxtHistory& text, std::string_view what) {
   std::string line = "line " + std::to_string(text.LineNumber()) + ": ";
   line += what;
-  FailWith(kExitFailure, line);
+  FailWith(kExitFailure, line, FaultSide::kSource);
 }
 
 // A race line of the strict reading: every field there, every number one.
@@ -87,7 +87,8 @@ void ReadTxtHistory(TxtHistory& text, const ReadPlan& plan, HistorySink& sink,
       sink.Race(race);
     }
   }
-  if (strict && !titled) FailWith(kExitFailure, "not a file of turn reports");
+  if (strict && !titled)
+    FailWith(kExitFailure, "not a file of turn reports", FaultSide::kSource);
   sink.End();
 }
 

@@ -216,7 +216,8 @@ void GvhHistory::CheckSkips() {
   // A file without a size (a pipe) cannot be checked.
   uint64_t size = in_.Size();
   if (size != 0 && in_.Tell() > size) {
-    RunError(kErrRead, in_.Name() + ", offset " + std::to_string(size));
+    RunError(FaultSide::kSource, kErrRead,
+             in_.Name() + ", offset " + std::to_string(size));
   }
 }
 

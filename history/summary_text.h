@@ -1,5 +1,5 @@
-#ifndef INFO_SUMMARY_TEXT_H_
-#define INFO_SUMMARY_TEXT_H_
+#ifndef HISTORY_SUMMARY_TEXT_H_
+#define HISTORY_SUMMARY_TEXT_H_
 
 // The summary of a history as people read it (anninfo's lines, each within
 // 80 columns for a game of 60 races) and as scripts read it (one JSON
@@ -13,7 +13,7 @@
 
 #include "common/codepage.h"
 #include "history/detect_form.h"
-#include "info/history_summary.h"
+#include "history/history_summary.h"
 
 namespace annals {
 
@@ -38,4 +38,4 @@ std::string SummaryJson(const HistorySummary& summary,
 
 }  // namespace annals
 
-#endif  // INFO_SUMMARY_TEXT_H_
+#endif  // HISTORY_SUMMARY_TEXT_H_

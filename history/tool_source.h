@@ -1,32 +1,39 @@
-#ifndef INFO_READ_SOURCE_H_
-#define INFO_READ_SOURCE_H_
+#ifndef HISTORY_TOOL_SOURCE_H_
+#define HISTORY_TOOL_SOURCE_H_
 
-// What the programs that read a whole history of any form share (anninfo,
-// annexport): finding the source and its form, choosing the code page, and
-// reading the history with a failure turned into one message that names
-// the file and where it broke. Messages go to `err` as "PROGRAM: text"
-// (common/program.h).
+// The source of a program of our own that reads a whole history of any
+// form (anninfo, annexport, annatlas): finding it and its form, choosing
+// how its names are read, and reading it with a fault of the source turned
+// into one message that names the file and how far it was read. Messages
+// go to `err` as "PROGRAM: text" (common/program.h).
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "common/codepage.h"
 #include "common/out_stream.h"
 #include "history/detect_form.h"
-#include "info/history_summary.h"
+#include "history/history_summary.h"
 #include "records/history_sink.h"
 
 namespace annals {
 
+inline constexpr HistoryForm kEveryForm[] = {
+    HistoryForm::kGch, HistoryForm::kGvh, HistoryForm::kDbf, HistoryForm::kBin,
+    HistoryForm::kTxt};
+
 // The source's form: forced by `forced_form` (a form word, empty for
 // none) or found from the content. nullopt after the message (exit code
 // 1), also for a source whose content does not fit the form forced
-// (FitsForcedForm); an unknown form word is a usage error (UsageError).
-std::optional<HistorySourcePath> FindSource(std::string_view program,
-                                            OutStream& err,
-                                            std::string_view source,
-                                            std::string_view forced_form);
+// (FitsForcedForm). An unknown form word is a usage error (UsageError)
+// that lists the words of `taken`, the forms the program reads ("unknown
+// form "x" (gch, gvh or dbf)").
+std::optional<HistorySourcePath> FindHistorySource(
+    std::string_view program, OutStream& err, std::string_view source,
+    std::string_view forced_form,
+    std::span<const HistoryForm> taken = kEveryForm);
 
 // The run's decoder of names: --codepage, ANNALS_CODEPAGE, the language
 // byte of the source's races.dbf, the default rule. A page named that is
@@ -38,11 +45,13 @@ NameDecoder ChooseNames(std::string_view program, OutStream& err,
                         const std::optional<std::string>& codepage,
                         bool verbose);
 
-// Reads the whole history into `sink`; false after the message when it
-// cannot be read to its end (a table or binary history file cut inside a
-// record counts as damaged) ("anninfo: game/gcomm.his: Runtime error 100
-// at gcomm.his, offset 812. (read as far as turn 17, 2301 records)").
-// `progress`, a summary fed by the same reading, says how far it got.
+// Reads the whole history into `sink`; false after the message when the
+// source cannot be read to its end (a table or binary history file cut
+// inside a record counts as damaged) ("anninfo: game/gcomm.his: Runtime
+// error 100 at gcomm.his, offset 812. (read as far as turn 17, 2301
+// records; ...)"). `progress`, a summary fed by the same reading, says how
+// far it got. A fault of another side (a target the sink writes) ends the
+// run as it was raised.
 bool ReadSource(std::string_view program, OutStream& err,
                 const HistorySourcePath& source, const ReadPlan& plan,
                 HistorySink& sink, const HistorySummary& progress);
@@ -59,6 +68,11 @@ std::string DamagedSourceLine(std::string_view source, std::string_view error,
 // The hint of the decoder, when it has one, on `err`.
 void GiveNameHint(std::string_view program, OutStream& err, NameDecoder& names);
 
+// The files of a source without the folder they are in: "races.dbf,
+// planets.dbf" for "tables/races.dbf, planets.dbf" (the folder is named
+// once, before the first file); for a page that may be mailed to others.
+std::string FilesWithoutFolder(std::string_view files);
+
 }  // namespace annals
 
-#endif  // INFO_READ_SOURCE_H_
+#endif  // HISTORY_TOOL_SOURCE_H_

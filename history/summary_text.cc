@@ -1,4 +1,4 @@
-#include "info/summary_text.h"
+#include "history/summary_text.h"
 
 #include <algorithm>
 

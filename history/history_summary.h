@@ -1,5 +1,5 @@
-#ifndef INFO_HISTORY_SUMMARY_H_
-#define INFO_HISTORY_SUMMARY_H_
+#ifndef HISTORY_HISTORY_SUMMARY_H_
+#define HISTORY_HISTORY_SUMMARY_H_
 
 // What a history holds, gathered in one pass as a HistorySink: the game's
 // and the player's names where the form has them, the turns (first, last,
@@ -127,4 +127,4 @@ class HistorySummary : public HistorySink {
 
 }  // namespace annals
 
-#endif  // INFO_HISTORY_SUMMARY_H_
+#endif  // HISTORY_HISTORY_SUMMARY_H_

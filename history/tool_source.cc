@@ -1,4 +1,4 @@
-#include "info/read_source.h"
+#include "history/tool_source.h"
 
 #include <new>
 
@@ -7,15 +7,28 @@
 
 namespace annals {
 
-std::optional<HistorySourcePath> FindSource(std::string_view program,
-                                            OutStream& err,
-                                            std::string_view source,
-                                            std::string_view forced_form) {
+namespace {
+
+// "gch, gvh or dbf".
+std::string FormWords(std::span<const HistoryForm> forms) {
+  std::string words;
+  for (size_t i = 0; i < forms.size(); ++i) {
+    if (i > 0) words += i + 1 == forms.size() ? " or " : ", ";
+    words += HistoryFormWord(forms[i]);
+  }
+  return words;
+}
+
+}  // namespace
+
+std::optional<HistorySourcePath> FindHistorySource(
+    std::string_view program, OutStream& err, std::string_view source,
+    std::string_view forced_form, std::span<const HistoryForm> taken) {
   if (!forced_form.empty()) {
     HistoryForm form;
     if (!ParseHistoryForm(forced_form, &form)) {
-      UsageError("unknown form \"" + std::string(forced_form) +
-                 "\" (gch, gvh, dbf, bin or txt)");
+      UsageError("unknown form \"" + std::string(forced_form) + "\" (" +
+                 FormWords(taken) + ")");
     }
     HistorySourcePath forced = SourceOfForm(form, source);
     std::string why;
@@ -54,6 +67,8 @@ bool ReadSource(std::string_view program, OutStream& err,
     ReadHistory(source.form, source.path, plan, sink, CutRecords::kRefused);
     return true;
   } catch (const FatalError& error) {
+    // A target the sink writes is no fault of the source.
+    if (error.Side() != FaultSide::kSource) throw;
     line = error.Line();
   } catch (const std::bad_alloc&) {
     line = "out of memory";
@@ -75,6 +90,13 @@ std::string DamagedSourceLine(std::string_view source, std::string_view error,
             " records; nothing of it is taken as the whole history)";
   }
   return text;
+}
+
+std::string FilesWithoutFolder(std::string_view files) {
+  size_t list = files.find(", ");
+  size_t slash = files.substr(0, list).find_last_of("/\\:");
+  return std::string(slash == std::string_view::npos ? files
+                                                     : files.substr(slash + 1));
 }
 
 void GiveNameHint(std::string_view program, OutStream& err,

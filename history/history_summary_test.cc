@@ -1,11 +1,11 @@
-#include "info/history_summary.h"
+#include "history/history_summary.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "info/summary_text.h"
+#include "history/summary_text.h"
 
 namespace annals {
 namespace {

@@ -1,4 +1,4 @@
-#include "info/history_summary.h"
+#include "history/history_summary.h"
 
 #include <algorithm>
 
