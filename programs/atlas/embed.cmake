@@ -30,7 +30,7 @@ literal(page ${WEB}/page.html "")
 literal(style ${WEB}/atlas.css "</style")
 literal(script ${WEB}/atlas.js "</script")
 file(WRITE ${OUTPUT}.new
-"// Made by atlas/embed.cmake from atlas/web/: do not edit.
+"// Made by programs/atlas/embed.cmake from programs/atlas/web/: do not edit.
 #include \"atlas/page.h\"
 
 namespace annals {
