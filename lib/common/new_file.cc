@@ -533,6 +533,78 @@ void FileSet::DiscardAll() {
   members_.clear();
 }
 
+int FileSet::PutInPlace(NewFile& f, int index, std::vector<Step>& done) {
+  const int d = f.dir_fd_;
+  const char* base = f.base_.c_str();
+  const char* temp = f.temp_.c_str();
+  struct stat old;
+  bool has_old = ::fstatat(d, base, &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+                 S_ISREG(old.st_mode);
+  int code = TakeOver(d, f.temp_, has_old ? &old : nullptr);
+  if (code != 0) return code;
+  int err = g_step_hook != nullptr ? g_step_hook(index) : 0;
+  if (err == 0) {
+    if (!has_old) {
+      if (::renameat(d, temp, d, base) == 0) {
+        done.push_back(Step{&f, How::kNew, {}});
+      } else {
+        err = errno;
+      }
+    } else if (::renameat2(d, temp, d, base, RENAME_EXCHANGE) == 0) {
+      done.push_back(Step{&f, How::kExchanged, {}});
+    } else if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+      // A file system that cannot exchange: the old file is moved aside,
+      // under a temporary name of its own.
+      std::string aside = f.prefix_ + RandomSuffix();
+      if (::renameat2(d, base, d, aside.c_str(), RENAME_NOREPLACE) != 0 &&
+          (errno != EINVAL || ::renameat(d, base, d, aside.c_str()) != 0)) {
+        err = errno;
+      } else if (::renameat(d, temp, d, base) != 0) {
+        err = errno;
+        ::renameat(d, aside.c_str(), d, base);
+      } else {
+        done.push_back(Step{&f, How::kMovedAside, aside});
+      }
+    } else {
+      err = errno;
+    }
+  }
+  return err != 0 ? RenameFailureCode(err) : 0;
+}
+
+void FileSet::PutBack(const std::vector<Step>& done) {
+  for (size_t j = done.size(); j-- > 0;) {
+    NewFile& f = *done[j].file;
+    const int d = f.dir_fd_;
+    switch (done[j].how) {
+      case How::kNew:
+        ::unlinkat(d, f.base_.c_str(), 0);
+        break;
+      case How::kExchanged:
+        ::renameat2(d, f.temp_.c_str(), d, f.base_.c_str(), RENAME_EXCHANGE);
+        break;
+      case How::kMovedAside:
+        ::renameat(d, done[j].aside.c_str(), d, f.base_.c_str());
+        break;
+    }
+  }
+}
+
+void FileSet::DropOld(std::vector<Step>& done) {
+  for (Step& step : done) {
+    NewFile& f = *step.file;
+    if (step.how == How::kExchanged) {
+      ::unlinkat(f.dir_fd_, f.temp_.c_str(), 0);
+    } else if (step.how == How::kMovedAside) {
+      ::unlinkat(f.dir_fd_, step.aside.c_str(), 0);
+    }
+    UnregisterTemp(f.slot_);
+    f.slot_ = -1;
+    f.temp_.clear();
+    ::fsync(f.dir_fd_);
+  }
+}
+
 int FileSet::TryCommit(std::string* failed) {
   auto fail = [&](int code, const std::string& name) {
     if (failed != nullptr) *failed = name;
@@ -557,91 +629,19 @@ int FileSet::TryCommit(std::string* failed) {
     return 0;
   }
 
-  enum class How { kNew, kExchanged, kMovedAside };
-  struct Step {
-    NewFile* file;
-    How how;
-    std::string aside;  // kMovedAside: where the old file is kept
-  };
   std::vector<Step> done;
   int code = 0;
   std::string failed_name;
   {
     SignalHold hold;
     for (size_t i = 0; i < replaced.size() && code == 0; ++i) {
-      NewFile& f = *replaced[i]->file;
-      const int d = f.dir_fd_;
-      const char* base = f.base_.c_str();
-      const char* temp = f.temp_.c_str();
-      struct stat old;
-      bool has_old = ::fstatat(d, base, &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-                     S_ISREG(old.st_mode);
-      code = TakeOver(d, f.temp_, has_old ? &old : nullptr);
-      int err = 0;
-      if (code == 0 && g_step_hook != nullptr) {
-        err = g_step_hook(static_cast<int>(i + 1));
-      }
-      if (code == 0 && err == 0) {
-        if (!has_old) {
-          if (::renameat(d, temp, d, base) == 0) {
-            done.push_back(Step{&f, How::kNew, {}});
-          } else {
-            err = errno;
-          }
-        } else if (::renameat2(d, temp, d, base, RENAME_EXCHANGE) == 0) {
-          done.push_back(Step{&f, How::kExchanged, {}});
-        } else if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
-          // A file system that cannot exchange: the old file is moved
-          // aside, under a temporary name of its own.
-          std::string aside = f.prefix_ + RandomSuffix();
-          if (::renameat2(d, base, d, aside.c_str(), RENAME_NOREPLACE) != 0 &&
-              (errno != EINVAL || ::renameat(d, base, d, aside.c_str()) != 0)) {
-            err = errno;
-          } else if (::renameat(d, temp, d, base) != 0) {
-            err = errno;
-            ::renameat(d, aside.c_str(), d, base);
-          } else {
-            done.push_back(Step{&f, How::kMovedAside, aside});
-          }
-        } else {
-          err = errno;
-        }
-      }
-      if (err != 0) code = RenameFailureCode(err);
+      code = PutInPlace(*replaced[i]->file, static_cast<int>(i + 1), done);
       if (code != 0) failed_name = replaced[i]->name;
     }
     if (code != 0) {
-      // Puts back the old files, newest step first.
-      for (size_t j = done.size(); j-- > 0;) {
-        NewFile& f = *done[j].file;
-        const int d = f.dir_fd_;
-        switch (done[j].how) {
-          case How::kNew:
-            ::unlinkat(d, f.base_.c_str(), 0);
-            break;
-          case How::kExchanged:
-            ::renameat2(d, f.temp_.c_str(), d, f.base_.c_str(),
-                        RENAME_EXCHANGE);
-            break;
-          case How::kMovedAside:
-            ::renameat(d, done[j].aside.c_str(), d, f.base_.c_str());
-            break;
-        }
-      }
+      PutBack(done);
     } else {
-      // Every new file is in place: the old ones go.
-      for (Step& step : done) {
-        NewFile& f = *step.file;
-        if (step.how == How::kExchanged) {
-          ::unlinkat(f.dir_fd_, f.temp_.c_str(), 0);
-        } else if (step.how == How::kMovedAside) {
-          ::unlinkat(f.dir_fd_, step.aside.c_str(), 0);
-        }
-        UnregisterTemp(f.slot_);
-        f.slot_ = -1;
-        f.temp_.clear();
-        ::fsync(f.dir_fd_);
-      }
+      DropOld(done);
     }
   }
   if (code != 0) return fail(code, failed_name);

@@ -125,7 +125,22 @@ class FileSet {
     OutFile* out;
     std::string name;
   };
+  // How a new version was put in place, so that it can be undone.
+  enum class How { kNew, kExchanged, kMovedAside };
+  struct Step {
+    NewFile* file;
+    How how;
+    std::string aside;  // kMovedAside: where the old file is kept
+  };
   void DiscardAll();
+  // Puts the new version of `file`, the `index`-th of the set (from 1), in
+  // place, the old file kept aside (exchanged with the temporary file, or
+  // moved); 0 and the step in `done`, or the run-time error number.
+  static int PutInPlace(NewFile& file, int index, std::vector<Step>& done);
+  // Undoes the steps, newest first.
+  static void PutBack(const std::vector<Step>& done);
+  // Removes the old files the steps kept aside: every new one is in place.
+  static void DropOld(std::vector<Step>& done);
   std::vector<Member> members_;
 };
 

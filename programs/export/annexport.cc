@@ -299,113 +299,94 @@ unsigned WantedTables(const Request& request) {
   return 7u;
 }
 
-// Everything after the command line.
-int Export(const Request& request, OutStream& out, OutStream& err) {
-  std::optional<HistorySourcePath> source =
-      FindHistorySource(kProgram, err, *request.source, request.form);
-  if (!source) return kExitFailure;
-  NameDecoder names =
-      ChooseNames(kProgram, err, *source, request.codepage, request.verbose);
-
-  RealPrecision precision = Facts(source->form).precision;
-  unsigned wanted = WantedTables(request);
-  HistorySummary summary;
-  bool to_stdout = !request.target || *request.target == "-";
-
-  if (request.format == Format::kSqlite) {
-    if (IsFolder(*request.target)) {
-      FailWith(kExitFailure,
-               "Cannot write " + *request.target +
-                   ": a folder (name the database file)",
-               FaultSide::kTarget);
-    }
-    RefuseSourceAsTarget(*source, *request.target);
-    SqliteWriter database(*request.target, precision, request.overwrite);
-    ExportSink rows(source->form, names, database, wanted);
-    TeeSink both(rows, summary);
-    if (!ReadSource(kProgram, err, *source, ReadPlan{}, both, summary))
-      return kExitFailure;
-    database.Commit(summary, *source, names);
-    GiveNameHint(kProgram, err, names);
-    return 0;
+// The database: one file, written by SQLite beside its target.
+int ExportToDatabase(const Request& request, const HistorySourcePath& source,
+                     NameDecoder& names, OutStream& err) {
+  if (IsFolder(*request.target)) {
+    FailWith(kExitFailure,
+             "Cannot write " + *request.target +
+                 ": a folder (name the database file)",
+             FaultSide::kTarget);
   }
+  RefuseSourceAsTarget(source, *request.target);
+  SqliteWriter database(*request.target, Facts(source.form).precision,
+                        request.overwrite);
+  HistorySummary summary;
+  ExportSink rows(source.form, names, database, WantedTables(request));
+  TeeSink both(rows, summary);
+  if (!ReadSource(kProgram, err, source, ReadPlan{}, both, summary)) {
+    return kExitFailure;
+  }
+  database.Commit(summary, source, names);
+  GiveNameHint(kProgram, err, names);
+  return 0;
+}
 
-  // The text formats: the targets first, so that one that cannot be made
-  // stops the run before the source is read.
+// Where each table of a text format goes (null for a table not written),
+// made before the source is read, so that a target that cannot be made
+// stops the run first: standard output, a file a table in a folder (made
+// when missing, into `made`), or one file.
+struct TextTargets {
   NewFolder made;  // outlives the files in it
   std::vector<std::unique_ptr<FileTarget>> files;
-  std::array<ByteTarget*, 3> targets = {};
-  StreamTarget stream(out);
-  bool delimited = request.format != Format::kJsonl;
-  if (to_stdout) {
+  std::array<ByteTarget*, 3> tables = {};
+};
+
+void OpenTextTargets(const Request& request, const HistorySourcePath& source,
+                     StreamTarget& stream, TextTargets& targets) {
+  const unsigned wanted = WantedTables(request);
+  auto all_to = [&](ByteTarget* target) {
     for (RecordTable table : kRecordTables) {
       if (wanted & (1u << static_cast<unsigned>(table))) {
-        targets[static_cast<size_t>(table)] = &stream;
+        targets.tables[static_cast<size_t>(table)] = target;
       }
     }
-  } else if (delimited && !request.table) {
-    if (!IsFolder(*request.target)) MakeFolder(*request.target, made);
+  };
+  if (!request.target || *request.target == "-") return all_to(&stream);
+  if (request.format != Format::kJsonl && !request.table) {
+    if (!IsFolder(*request.target)) {
+      MakeFolder(*request.target, targets.made);
+    }
     std::string_view extension = ExtensionOf(request.format);
     std::vector<std::string> paths;
     for (RecordTable table : kRecordTables) {
       paths.push_back(InFolder(*request.target, std::string(TableName(table)) +
                                                     std::string(extension)));
-      RefuseSourceAsTarget(*source, paths.back());
+      RefuseSourceAsTarget(source, paths.back());
     }
     for (size_t i = 0; i < paths.size(); ++i) {
-      files.push_back(std::make_unique<FileTarget>(paths[i]));
-      targets[static_cast<size_t>(kRecordTables[i])] = files.back().get();
+      targets.files.push_back(std::make_unique<FileTarget>(paths[i]));
+      targets.tables[static_cast<size_t>(kRecordTables[i])] =
+          targets.files.back().get();
     }
-  } else {
-    // One table into a folder: the folder's file of that table.
-    std::string path = *request.target;
-    if (IsFolder(path)) {
-      if (!request.table) {
-        FailWith(kExitFailure,
-                 "Cannot write " + path +
-                     ": a folder (every table as JSON Lines goes to "
-                     "one file: name it, or one table with --table)",
-                 FaultSide::kTarget);
-      }
-      path = InFolder(path, std::string(TableName(*request.table)) +
-                                std::string(ExtensionOf(request.format)));
-    }
-    RefuseSourceAsTarget(*source, path);
-    files.push_back(std::make_unique<FileTarget>(path));
-    for (RecordTable table : kRecordTables) {
-      if (wanted & (1u << static_cast<unsigned>(table))) {
-        targets[static_cast<size_t>(table)] = files.back().get();
-      }
-    }
+    return;
   }
+  // One table into a folder: the folder's file of that table.
+  std::string path = *request.target;
+  if (IsFolder(path)) {
+    if (!request.table) {
+      FailWith(kExitFailure,
+               "Cannot write " + path +
+                   ": a folder (every table as JSON Lines goes to "
+                   "one file: name it, or one table with --table)",
+               FaultSide::kTarget);
+    }
+    path = InFolder(path, std::string(TableName(*request.table)) +
+                              std::string(ExtensionOf(request.format)));
+  }
+  RefuseSourceAsTarget(source, path);
+  targets.files.push_back(std::make_unique<FileTarget>(path));
+  all_to(targets.files.back().get());
+}
 
-  bool ok;
-  if (delimited) {
-    DelimitedWriter writer(request.format == Format::kCsv
-                               ? DelimitedWriter::Style::kCsv
-                               : DelimitedWriter::Style::kTsv,
-                           request.bom, precision, targets);
-    ExportSink rows(source->form, names, writer, wanted);
-    TeeSink both(rows, summary);
-    ok = ReadSource(kProgram, err, *source, ReadPlan{}, both, summary);
-    if (ok) writer.Finish();
-  } else {
-    ByteTarget* target =
-        to_stdout ? static_cast<ByteTarget*>(&stream) : files.front().get();
-    JsonLinesWriter writer(precision, *target, !request.table);
-    ExportSink rows(source->form, names, writer, wanted);
-    TeeSink both(rows, summary);
-    ok = ReadSource(kProgram, err, *source, ReadPlan{}, both, summary);
-    if (ok) writer.Finish();
-  }
-  if (!ok) return kExitFailure;
-  // The tables are put in place together, or none of them.
+// The files put in place together, or none of them.
+void CommitFiles(const std::vector<std::unique_ptr<FileTarget>>& files) {
   FileSet set;
-  for (std::unique_ptr<FileTarget>& file : files) set.Add(file->File());
+  for (const std::unique_ptr<FileTarget>& file : files) set.Add(file->File());
   std::string failed;
   if (int code = set.TryCommit(&failed); code != 0) {
     int system_error = 0;
-    for (std::unique_ptr<FileTarget>& file : files) {
+    for (const std::unique_ptr<FileTarget>& file : files) {
       if (file->File().Name() == failed) {
         system_error = file->File().SystemError();
       }
@@ -417,7 +398,49 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
                                              : "a write failed"),
              FaultSide::kTarget);
   }
-  made.Keep();
+}
+
+// Everything after the command line.
+int Export(const Request& request, OutStream& out, OutStream& err) {
+  std::optional<HistorySourcePath> source =
+      FindHistorySource(kProgram, err, *request.source, request.form);
+  if (!source) return kExitFailure;
+  NameDecoder names =
+      ChooseNames(kProgram, err, *source, request.codepage, request.verbose);
+  if (request.format == Format::kSqlite) {
+    return ExportToDatabase(request, *source, names, err);
+  }
+
+  StreamTarget stream(out);
+  TextTargets targets;
+  OpenTextTargets(request, *source, stream, targets);
+  const RealPrecision precision = Facts(source->form).precision;
+  const unsigned wanted = WantedTables(request);
+  HistorySummary summary;
+  bool ok;
+  if (request.format != Format::kJsonl) {
+    DelimitedWriter writer(request.format == Format::kCsv
+                               ? DelimitedWriter::Style::kCsv
+                               : DelimitedWriter::Style::kTsv,
+                           request.bom, precision, targets.tables);
+    ExportSink rows(source->form, names, writer, wanted);
+    TeeSink both(rows, summary);
+    ok = ReadSource(kProgram, err, *source, ReadPlan{}, both, summary);
+    if (ok) writer.Finish();
+  } else {
+    // Every table to the one target.
+    ByteTarget* target = targets.files.empty()
+                             ? static_cast<ByteTarget*>(&stream)
+                             : targets.files.front().get();
+    JsonLinesWriter writer(precision, *target, !request.table);
+    ExportSink rows(source->form, names, writer, wanted);
+    TeeSink both(rows, summary);
+    ok = ReadSource(kProgram, err, *source, ReadPlan{}, both, summary);
+    if (ok) writer.Finish();
+  }
+  if (!ok) return kExitFailure;
+  CommitFiles(targets.files);
+  targets.made.Keep();
   GiveNameHint(kProgram, err, names);
   return 0;
 }
