@@ -1,16 +1,22 @@
 # suite_library(NAME DEPS...): a library of every .cc in the folder except
 # tests (*_test.cc) and program entries (*_main.cc).
+#
+# Headers are included by their folder ("common/fatal.h"): the folder
+# holding the library's folder (lib/, programs/ or the top) is on the
+# include path of the library and of what links it, and only so, so that a
+# library finds no header of a layer above it.
 function(suite_library name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
   list(FILTER sources EXCLUDE REGEX "_(test|main)\\.cc$")
+  get_filename_component(root ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
   if(NOT sources)
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_include_directories(${name} INTERFACE ${root})
     target_link_libraries(${name} INTERFACE ${ARGN})
     return()
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${root})
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 

@@ -35,7 +35,7 @@ constexpr std::string_view kDataOpen =
 // annatlas as the programs' frame runs it, its messages to standard error.
 int Atlas(std::span<const std::string> args, annals::OutStream& out) {
   annals::StringOutStream err;
-  int code = annals::RunTool("annatlas", annals::AnnatlasMain, args, out, err);
+  int code = annals::RunTool(annals::kAnnatlas, args, out, err);
   if (!err.Text().empty()) annals::SayOnStandardError(err.Text());
   return code;
 }

@@ -40,15 +40,14 @@ constexpr std::string_view kOld = "old target";
 // standard error.
 int Info(std::span<const std::string> args, annals::OutStream& out) {
   annals::StringOutStream err;
-  int code = annals::RunTool("anninfo", annals::AnninfoMain, args, out, err);
+  int code = annals::RunTool(annals::kAnninfo, args, out, err);
   if (!err.Text().empty()) annals::SayOnStandardError(err.Text());
   return code;
 }
 
 int Export(std::span<const std::string> args, annals::OutStream& out) {
   annals::StringOutStream err;
-  int code =
-      annals::RunTool("annexport", annals::AnnexportMain, args, out, err);
+  int code = annals::RunTool(annals::kAnnexport, args, out, err);
   if (!err.Text().empty()) annals::SayOnStandardError(err.Text());
   return code;
 }

@@ -115,6 +115,21 @@ inline std::string DbfBytes(const std::vector<Column>& columns,
   return TableBytes(image);
 }
 
+// The rows of the three history tables, written by WriteTables into a
+// folder as "races.dbf", "planets.dbf" and "shiptypes.dbf".
+struct TableRows {
+  std::vector<Row> races = {};
+  std::vector<Row> planets = {};
+  std::vector<Row> ship_types = {};
+};
+
+inline void WriteTables(const std::string& dir, const TableRows& rows) {
+  WriteFile(dir + "/races.dbf", DbfBytes(kRaceColumns, rows.races));
+  WriteFile(dir + "/planets.dbf", DbfBytes(kPlanetColumns, rows.planets));
+  WriteFile(dir + "/shiptypes.dbf",
+            DbfBytes(kShipTypeColumns, rows.ship_types));
+}
+
 inline size_t HeaderU16(const std::string& table, size_t at) {
   return static_cast<unsigned char>(table[at]) |
          static_cast<unsigned char>(table[at + 1]) << 8;

@@ -315,7 +315,7 @@ RunResult RunInProcess(MainRoutine routine,
   return result;
 }
 
-RunResult RunToolInProcess(std::string_view name, ToolRoutine routine,
+RunResult RunToolInProcess(const Tool& tool,
                            const std::vector<std::string>& args,
                            const std::string& cwd) {
   std::string old;
@@ -326,7 +326,7 @@ RunResult RunToolInProcess(std::string_view name, ToolRoutine routine,
   StringOutStream out;
   StringOutStream err;
   RunResult result;
-  result.exit_code = RunTool(name, routine, args, out, err);
+  result.exit_code = RunTool(tool, args, out, err);
   result.out = out.Text();
   result.err = err.Text();
   if (!cwd.empty()) std::filesystem::current_path(old);
@@ -358,7 +358,7 @@ FatalError CatchFatal(const std::function<void()>& body) {
     return error;
   }
   ADD_FAILURE() << "no fatal error";
-  return FatalError(0, "");
+  return FatalError(FaultSide::kCheck, 0, "");
 }
 
 std::string ListingHeader(std::string_view race_name) {

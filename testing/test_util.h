@@ -95,7 +95,7 @@ RunResult RunInProcess(MainRoutine routine,
 
 // Runs the main routine of a program of our own in-process, with its
 // standard output and standard error captured apart.
-RunResult RunToolInProcess(std::string_view name, ToolRoutine routine,
+RunResult RunToolInProcess(const Tool& tool,
                            const std::vector<std::string>& args,
                            const std::string& cwd = "");
 

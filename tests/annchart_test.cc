@@ -547,7 +547,7 @@ TEST(AnnchartTest, RendersInHeadlessChromium) {
 TEST(AnnchartTest, ManualPageIsCleanRoff) {
   std::string source = __FILE__;
   std::string page =
-      source.substr(0, source.rfind("/tests/")) + "/chart/annchart.1";
+      source.substr(0, source.rfind("/tests/")) + "/programs/chart/annchart.1";
   ASSERT_TRUE(FileExists(page)) << page;
   int status = 0;
   std::string out;

@@ -953,6 +953,47 @@ TEST_F(HistoryToolsTest, TargetFailuresSayWhy) {
   EXPECT_FALSE(FileExists(dir_.File("big.jsonl")));
 }
 
+// A damaged source and a target that cannot be written in the same run:
+// the fault met first is told, in the words of its side, and the other is
+// not named. anninfo and annatlas write only after the whole source was
+// read, so the source is told; annexport writes its rows as it reads, so
+// its target fails first.
+TEST_F(HistoryToolsTest, SourceAndTargetFaultsInOneRunAreToldApart) {
+  ASSERT_EQ(Tool("gengame", {"--quiet", "big"}).code, 0);
+  const std::string whole = ReadFile(dir_.File("big/gcomm.his"));
+  const std::string cut = std::to_string(whole.size() - 20);
+  WriteFile(dir_.File("late.his"), whole.substr(0, whole.size() - 20));
+  const std::string damaged =
+      ": late.his: Runtime error 100 at late.his, offset " + cut + ".";
+  struct Case {
+    std::vector<std::string> command;
+    std::string message;  // the start of standard error, all of its line
+  } cases[] = {
+      {{"anninfo", "-o", "out", "late.his"}, "anninfo" + damaged},
+      {{"annatlas", "-o", "out", "late.his"}, "annatlas" + damaged},
+      {{"annexport", "-t", "jsonl", "-o", "out", "late.his"},
+       "annexport: Cannot write out: file too large\n"},
+      // The same targets with the whole source: the target is told.
+      {{"anninfo", "-o", "out", "big/gcomm.his"},
+       "anninfo: Cannot write out: file too large\n"},
+      {{"annatlas", "-o", "out", "big/gcomm.his"},
+       "annatlas: cannot write out: file too large\n"},
+  };
+  RunOptions small;
+  small.file_size_limit = 512;  // less than any of the three writes
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command[0] + " " + c.command.back());
+    ToolRun r =
+        Tool(c.command[0], {c.command.begin() + 1, c.command.end()}, small);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+    // One message: the side not at fault is not named.
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(FileExists(dir_.File("out")));
+  }
+}
+
 // Text reports that cannot be read whole are refused by anninfo and
 // annexport, naming the line; annals reads them as it always did.
 TEST_F(HistoryToolsTest, DamagedReportsAreRefused) {

@@ -105,19 +105,6 @@ Row PlanetRow(const std::string& turn, const std::string& name) {
           "25.00", "1.00", "Drive", "3.00",   "3.50", "1.25",   ""};
 }
 
-struct Tables {
-  std::vector<Row> races;
-  std::vector<Row> planets;
-  std::vector<Row> ship_types = {};
-};
-
-void WriteTables(const ScratchDir& dir, const Tables& tables) {
-  WriteFile(dir.File("races.dbf"), DbfBytes(kRaceColumns, tables.races));
-  WriteFile(dir.File("planets.dbf"), DbfBytes(kPlanetColumns, tables.planets));
-  WriteFile(dir.File("shiptypes.dbf"),
-            DbfBytes(kShipTypeColumns, tables.ship_types));
-}
-
 std::vector<std::string> TurnCells(const std::string& table,
                                    const std::vector<Column>& columns) {
   std::vector<std::string> turns;
@@ -132,7 +119,7 @@ TEST(SharedConvertersTest, MissingRaceOrPlanetTableEndsBeforeTheFileIsTouched) {
     for (const std::string missing : {"races.dbf", "planets.dbf"}) {
       SCOPED_TRACE(std::string(c.program) + " without " + missing);
       ScratchDir dir;
-      WriteTables(dir, {{RaceRow("1", "A")}, {PlanetRow("1", "P")}});
+      WriteTables(dir.Path(), {{RaceRow("1", "A")}, {PlanetRow("1", "P")}});
       ::unlink(dir.File(missing).c_str());
       WriteFile(dir.File(c.target), "old history");
       RunResult r = RunIn(c.program, dir, {});
@@ -157,9 +144,9 @@ TEST(SharedConvertersTest, OutOfOrderTableIsLeftSortedByTurn) {
   for (const TableReader& c : kTableReaders) {
     SCOPED_TRACE(c.program);
     ScratchDir dir;
-    WriteTables(dir, {{RaceRow("7", "G"), RaceRow("2", "B"), RaceRow("10", "J"),
-                       RaceRow("2", "C")},
-                      {PlanetRow("3", "P")}});
+    WriteTables(dir.Path(), {{RaceRow("7", "G"), RaceRow("2", "B"),
+                              RaceRow("10", "J"), RaceRow("2", "C")},
+                             {PlanetRow("3", "P")}});
     const std::string planets = ReadFile(dir.File("planets.dbf"));
     RunResult r = RunIn(c.program, dir, {});
     ASSERT_EQ(r.exit_code, 0) << r.out;
@@ -182,8 +169,8 @@ TEST(SharedConvertersTest, ReadOnlyTableIsReadButCannotBeSorted) {
     ScratchDir dir;
     ::chmod(dir.Path().c_str(), 0777);  // the unprivileged run writes here
     // Every table in order and read-only: nothing needs writing.
-    WriteTables(
-        dir, {{RaceRow("1", "A"), RaceRow("2", "B")}, {PlanetRow("1", "P")}});
+    WriteTables(dir.Path(), {{RaceRow("1", "A"), RaceRow("2", "B")},
+                             {PlanetRow("1", "P")}});
     for (const char* table : {"races.dbf", "planets.dbf", "shiptypes.dbf"}) {
       ::chmod(dir.File(table).c_str(), 0444);
     }
@@ -235,8 +222,8 @@ TEST(SharedConvertersTest, ReadOnlyUnsortedTableLeavesTheOtherUnsortedToo) {
     SCOPED_TRACE(c.program);
     ScratchDir dir;
     ::chmod(dir.Path().c_str(), 0777);  // the unprivileged run writes here
-    WriteTables(dir, {{RaceRow("2", "A"), RaceRow("1", "B")},
-                      {PlanetRow("2", "P"), PlanetRow("1", "Q")}});
+    WriteTables(dir.Path(), {{RaceRow("2", "A"), RaceRow("1", "B")},
+                             {PlanetRow("2", "P"), PlanetRow("1", "Q")}});
     for (const char* table : {"races.dbf", "shiptypes.dbf"}) {
       ::chmod(dir.File(table).c_str(), 0666);
     }
@@ -258,7 +245,7 @@ TEST(SharedConvertersTest, TurnsThatDoNotSortAsTextEndTheRunWithoutAFile) {
   for (const TableReader& c : kTableReaders) {
     for (const std::string table : {"races.dbf", "planets.dbf"}) {
       SCOPED_TRACE(std::string(c.program) + " " + table);
-      Tables tables;
+      TableRows tables;
       for (const std::string& turn : turns) {
         if (table == "races.dbf") tables.races.push_back(RaceRow(turn, "A"));
         if (table == "planets.dbf") {
@@ -266,7 +253,7 @@ TEST(SharedConvertersTest, TurnsThatDoNotSortAsTextEndTheRunWithoutAFile) {
         }
       }
       ScratchDir dir;
-      WriteTables(dir, tables);
+      WriteTables(dir.Path(), tables);
       WriteFile(dir.File(c.target), "old history");
       RunResult r = RunIn(c.program, dir, {});
       EXPECT_EQ(r.exit_code, 1);
@@ -288,7 +275,7 @@ TEST(SharedConvertersTest, TooManyRowsInATurnLeaveAnUnsortedTableAsItWas) {
       SCOPED_TRACE(std::string(c.program) +
                    (many_planets ? " planets" : " races"));
       ScratchDir dir;
-      Tables tables;
+      TableRows tables;
       // Both tables out of order; one of them with 32768 rows of turn 1.
       tables.races.push_back(RaceRow("2", "A"));
       tables.planets.push_back(PlanetRow("2", "P"));
@@ -298,7 +285,7 @@ TEST(SharedConvertersTest, TooManyRowsInATurnLeaveAnUnsortedTableAsItWas) {
       for (int i = 0; i < (many_planets ? 32768 : 1); ++i) {
         tables.planets.push_back(PlanetRow("1", "P"));
       }
-      WriteTables(dir, tables);
+      WriteTables(dir.Path(), tables);
       const std::string races = ReadFile(dir.File("races.dbf"));
       const std::string planets = ReadFile(dir.File("planets.dbf"));
       RunResult r = RunIn(c.program, dir, {});

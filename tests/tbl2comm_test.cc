@@ -41,19 +41,6 @@ Gch Start() {
   return gch;
 }
 
-struct Tables {
-  std::vector<Row> races;
-  std::vector<Row> planets;
-  std::vector<Row> ship_types;
-};
-
-void WriteTables(const std::string& dir, const Tables& tables) {
-  WriteFile(dir + "/races.dbf", DbfBytes(kRaceColumns, tables.races));
-  WriteFile(dir + "/planets.dbf", DbfBytes(kPlanetColumns, tables.planets));
-  WriteFile(dir + "/shiptypes.dbf",
-            DbfBytes(kShipTypeColumns, tables.ship_types));
-}
-
 RunResult Tbl2Comm(const ScratchDir& dir, const std::vector<std::string>& args,
                    bool unprivileged = false) {
   RunOptions options;
@@ -127,7 +114,7 @@ TEST(Tbl2CommTest, WritesOneBlockPerTurnWithRowsInIncreasingOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
-    Tables tables;
+    TableRows tables;
     for (const auto& [turn, name] : c.races) {
       tables.races.push_back(RaceRow(turn, name));
     }
@@ -156,10 +143,10 @@ TEST(Tbl2CommTest, TablesInOrderAreLeftUnchanged) {
   ScratchDir dir;
   // Equal turns and a leading -1 are in order too (the order test starts
   // from -1).
-  Tables tables{{RaceRow("-1", "Old"), RaceRow("1", "A"), RaceRow("1", "B"),
-                 RaceRow("2", "C")},
-                {PlanetRow("0", "P"), PlanetRow("2", "Q")},
-                {}};
+  TableRows tables{{RaceRow("-1", "Old"), RaceRow("1", "A"), RaceRow("1", "B"),
+                    RaceRow("2", "C")},
+                   {PlanetRow("0", "P"), PlanetRow("2", "Q")},
+                   {}};
   WriteTables(dir.Path(), tables);
   const std::string races = ReadFile(dir.File("races.dbf"));
   const std::string planets = ReadFile(dir.File("planets.dbf"));
@@ -324,7 +311,7 @@ TEST(Tbl2CommTest, MissingShipTypeTableReadsAsEmpty) {
 // The same for more ship types than the file can count.
 TEST(Tbl2CommTest, TooManyShipTypesLeaveAnUnsortedTableAsItWas) {
   ScratchDir dir;
-  Tables tables;
+  TableRows tables;
   tables.races = {RaceRow("2", "A"), RaceRow("1", "A")};
   tables.ship_types.assign(
       32768, {"Zorg", "Zeta", "1.00", "2", "3.50", "4.25", "0.00"});

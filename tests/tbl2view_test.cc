@@ -51,22 +51,15 @@ GvhPlanet PlanetOf(const std::string& name, int owner, int index) {
   return {name, owner, index, 50.25f, 25.0f};
 }
 
-struct Tables {
-  std::vector<Row> races;
-  std::vector<Row> planets;
-};
-
-void WriteTables(const std::string& dir, const Tables& tables) {
-  WriteFile(dir + "/races.dbf", DbfBytes(kRaceColumns, tables.races));
-  WriteFile(dir + "/planets.dbf", DbfBytes(kPlanetColumns, tables.planets));
-  WriteFile(dir + "/shiptypes.dbf",
-            DbfBytes(kShipTypeColumns,
-                     {{"Zorg", "Zeta", "1.00", "2", "3.50", "4.25", "0.00"}}));
+// The tables, with one ship type, which a GalaxyView file leaves out.
+void WriteTablesWithShipType(const std::string& dir, TableRows tables) {
+  tables.ship_types = {{"Zorg", "Zeta", "1.00", "2", "3.50", "4.25", "0.00"}};
+  WriteTables(dir, tables);
 }
 
 TEST(Tbl2ViewTest, EmptyTablesGiveThe27ByteFile) {
   ScratchDir dir;
-  WriteTables(dir.Path(), {});
+  WriteTablesWithShipType(dir.Path(), {});
   RunResult result = Tbl2View(dir, {});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, "");
@@ -85,7 +78,7 @@ TEST(Tbl2ViewTest, EmptyTablesGiveThe27ByteFile) {
 TEST(Tbl2ViewTest, WritesTheTablesThenOneBlockPerTurnInIncreasingOrder) {
   struct Case {
     std::string what;
-    Tables tables;
+    TableRows tables;
     Gvh expected;
   };
   const Case cases[] = {
@@ -145,7 +138,7 @@ TEST(Tbl2ViewTest, WritesTheTablesThenOneBlockPerTurnInIncreasingOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
-    WriteTables(dir.Path(), c.tables);
+    WriteTablesWithShipType(dir.Path(), c.tables);
     RunResult result = Tbl2View(dir, {});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.out, "");
@@ -156,9 +149,9 @@ TEST(Tbl2ViewTest, WritesTheTablesThenOneBlockPerTurnInIncreasingOrder) {
 // The sort itself is tested with TBL2COMM's in shared_converters_test.cc.
 TEST(Tbl2ViewTest, NamesOfAnOutOfOrderTableEnterInTableOrder) {
   ScratchDir dir;
-  WriteTables(dir.Path(), {{RaceRow("7", "G"), RaceRow("2", "B"),
-                            RaceRow("10", "J"), RaceRow("2", "C")},
-                           {PlanetRow("3", "P", "1.00")}});
+  WriteTablesWithShipType(dir.Path(), {{RaceRow("7", "G"), RaceRow("2", "B"),
+                                        RaceRow("10", "J"), RaceRow("2", "C")},
+                                       {PlanetRow("3", "P", "1.00")}});
   RunResult result = Tbl2View(dir, {});
   ASSERT_EQ(result.exit_code, 0) << result.out;
   const Gvh expected{{"G", "B", "J", "C"},
@@ -195,10 +188,10 @@ TEST(Tbl2ViewTest, NegativeTurnsAreLeftOutWithTheirNamesAndPlanets) {
 // any other, and its name too.
 TEST(Tbl2ViewTest, ANegativeTurnAheadOfTheRowsIsLeftOut) {
   ScratchDir dir;
-  WriteTables(dir.Path(), {{RaceRow("1", "A")},
-                           {PlanetRow("-1", "Q", "99.00", "A"),
-                            PlanetRow("1", "P", "99.00", "A"),
-                            PlanetRow("2", "P", "99.00")}});
+  WriteTablesWithShipType(dir.Path(), {{RaceRow("1", "A")},
+                                       {PlanetRow("-1", "Q", "99.00", "A"),
+                                        PlanetRow("1", "P", "99.00", "A"),
+                                        PlanetRow("2", "P", "99.00")}});
   RunResult result = Tbl2View(dir, {});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out,
@@ -213,7 +206,7 @@ TEST(Tbl2ViewTest, ANegativeTurnAheadOfTheRowsIsLeftOut) {
 
 TEST(Tbl2ViewTest, ShipTypeTableIsNotRead) {
   ScratchDir dir;
-  WriteTables(dir.Path(), {{RaceRow("2", "A")}, {}});
+  WriteTablesWithShipType(dir.Path(), {{RaceRow("2", "A")}, {}});
   WriteFile(dir.File("shiptypes.dbf"), "not a table");
   ASSERT_EQ(Tbl2View(dir, {}).exit_code, 0);
   ::unlink(dir.File("shiptypes.dbf").c_str());
@@ -227,7 +220,7 @@ TEST(Tbl2ViewTest, CountsThatAFileCannotHoldEndTheRunWithoutAFile) {
   // 16384 rows in each of turns 1 and 2, `distinct` telling whether their
   // names (or planets) all differ, or all rows in one turn.
   auto many = [](bool planets, bool distinct, int turns) {
-    Tables tables;
+    TableRows tables;
     const int rows = 32768;
     for (int i = 0; i < rows; ++i) {
       std::string turn = std::to_string(1 + i % turns);
@@ -246,7 +239,7 @@ TEST(Tbl2ViewTest, CountsThatAFileCannotHoldEndTheRunWithoutAFile) {
   };
   struct Case {
     std::string what;
-    Tables tables;
+    TableRows tables;
     std::string out;
   };
   const Case cases[] = {
@@ -264,7 +257,7 @@ TEST(Tbl2ViewTest, CountsThatAFileCannotHoldEndTheRunWithoutAFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
-    WriteTables(dir.Path(), c.tables);
+    WriteTablesWithShipType(dir.Path(), c.tables);
     WriteFile(dir.File("gv.his"), "old history");
     RunResult result = Tbl2View(dir, {});
     EXPECT_EQ(result.exit_code, 1);
@@ -275,9 +268,9 @@ TEST(Tbl2ViewTest, CountsThatAFileCannotHoldEndTheRunWithoutAFile) {
 
   // One row fewer fits.
   ScratchDir dir;
-  Tables tables = many(false, true, 2);
+  TableRows tables = many(false, true, 2);
   tables.races.pop_back();
-  WriteTables(dir.Path(), tables);
+  WriteTablesWithShipType(dir.Path(), tables);
   ASSERT_EQ(Tbl2View(dir, {}).exit_code, 0);
   const std::string file = ReadFile(dir.File("gv.his"));
   ASSERT_GT(file.size(), 23u);
@@ -297,7 +290,8 @@ TEST(Tbl2ViewTest, PlanetBeyondSinglePrecisionEndsTheRunWithoutAFile) {
     ScratchDir dir;
     Row odd = PlanetRow("2", "Odd", "1.00");
     odd[static_cast<size_t>(c.column)] = c.cell;
-    WriteTables(dir.Path(), {{}, {PlanetRow("1", "P", "1.00"), odd}});
+    WriteTablesWithShipType(dir.Path(),
+                            {{}, {PlanetRow("1", "P", "1.00"), odd}});
     WriteFile(dir.File("gv.his"), "old history");
     RunResult result = Tbl2View(dir, {});
     EXPECT_EQ(result.exit_code, 1);
@@ -311,7 +305,7 @@ TEST(Tbl2ViewTest, PlanetBeyondSinglePrecisionEndsTheRunWithoutAFile) {
   ScratchDir dir;
   Row big = PlanetRow("1", "Big", "3e38");
   big[8] = "-3e38";
-  WriteTables(dir.Path(), {{}, {big, big}});
+  WriteTablesWithShipType(dir.Path(), {{}, {big, big}});
   ASSERT_EQ(Tbl2View(dir, {}).exit_code, 0);
   const Gvh expected{
       {},
@@ -328,7 +322,7 @@ TEST(Tbl2ViewTest, LongNamesOfWiderColumnsAreStoredCut) {
   planet_columns[13].width = 30;
   const std::string long_name = "The Long Named Race of Vega 4";  // 29
   ScratchDir dir;
-  WriteTables(dir.Path(), {});
+  WriteTablesWithShipType(dir.Path(), {});
   WriteFile(
       dir.File("races.dbf"),
       DbfBytes(race_columns, {RaceRow("1", "Short"), RaceRow("1", long_name),
@@ -364,8 +358,8 @@ TEST(Tbl2ViewTest, ArgumentsNameTheTableDirectoryAndTheFile) {
     ScratchDir dir;
     ::mkdir(dir.File("sub").c_str(), 0755);
     ::mkdir(dir.File("out").c_str(), 0755);
-    WriteTables(dir.Path(), {});
-    WriteTables(dir.File("sub"), {{RaceRow("4", "Sub")}, {}});
+    WriteTablesWithShipType(dir.Path(), {});
+    WriteTablesWithShipType(dir.File("sub"), {{RaceRow("4", "Sub")}, {}});
     RunResult result = Tbl2View(dir, c.args);
     EXPECT_EQ(result.exit_code, 0) << result.out;
     const Gvh expected =
@@ -402,7 +396,7 @@ TEST(Tbl2ViewTest, RoundTripThroughAGalaxyViewFileKeepsWhatItStores) {
   };
   ScratchDir dir;
   ::mkdir(dir.File("back").c_str(), 0755);
-  WriteTables(dir.Path(), {races, planets});
+  WriteTablesWithShipType(dir.Path(), {races, planets});
   RunResult result = Tbl2View(dir, {"-", "game.his"});
   ASSERT_EQ(result.exit_code, 0) << result.out;
   result = RunIn("view2tbl", dir, {"game.his", "back/"});

@@ -2,5 +2,5 @@
 #include "tools/sample_game.h"
 
 int main(int argc, char** argv) {
-  return annals::ToolMain("gengame", annals::GenGameMain, argc, argv);
+  return annals::ToolMain(annals::kGenGame, argc, argv);
 }

@@ -568,7 +568,8 @@ static void RefuseToReplace(std::initializer_list<const OutFile*> files) {
     FailWith(kExitFailure,
              found +
                  " exists; give a new or empty folder, or --force to "
-                 "replace it");
+                 "replace it",
+             FaultSide::kTarget);
   }
 }
 
@@ -608,6 +609,8 @@ void WriteSampleGame(const GameSize& size, std::string_view dir, bool replace) {
   set.Add(names);
   set.Commit();
 }
+
+const Tool kGenGame = {"gengame", GenGameMain};
 
 int GenGameMain(std::span<const std::string> args, OutStream& out, OutStream&) {
   GameSize size;

@@ -39,6 +39,7 @@
 #include <string_view>
 
 #include "common/out_stream.h"
+#include "common/program.h"
 
 namespace annals {
 
@@ -75,6 +76,8 @@ std::string CheckGameSize(const GameSize& size);
 // ends with its message and exit 1.
 int GenGameMain(std::span<const std::string> args, OutStream& out,
                 OutStream& err);
+// The program as its frame runs it (RunTool, ToolMain).
+extern const Tool kGenGame;
 
 }  // namespace annals
 

@@ -286,7 +286,7 @@ TEST(SampleGame, RefusesAFolderHoldingAGameUnlessForced) {
       test::WriteFile(game + "/" + name, "the player's own " + name);
     }
     test::RunResult run =
-        RunToolInProcess("gengame", GenGameMain, {"-q", "game"}, dir.Path());
+        RunToolInProcess(kGenGame, {"-q", "game"}, dir.Path());
     std::vector<std::string> expected_files = kFiles;
     if (c.named.empty()) {
       EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -312,23 +312,21 @@ TEST(SampleGame, RefusesAFolderHoldingAGameUnlessForced) {
   // --force replaces the game there.
   ScratchDir dir;
   test::WriteFile(dir.File("gcomm.his"), "my game");
-  test::RunResult run =
-      RunToolInProcess("gengame", GenGameMain, {}, dir.Path());
+  test::RunResult run = RunToolInProcess(kGenGame, {}, dir.Path());
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, "gengame: gcomm.his" + kRefusal);
   EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"gcomm.his"});
   EXPECT_EQ(ReadFile(dir.File("gcomm.his")), "my game");
-  run = RunToolInProcess("gengame", GenGameMain, {"--force"}, dir.Path());
+  run = RunToolInProcess(kGenGame, {"--force"}, dir.Path());
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(ListDir(dir.Path()), kFiles);
   ScratchDir fresh;
-  ASSERT_EQ(
-      RunToolInProcess("gengame", GenGameMain, {}, fresh.Path()).exit_code, 0);
+  ASSERT_EQ(RunToolInProcess(kGenGame, {}, fresh.Path()).exit_code, 0);
   for (const std::string& name : kFiles) {
     EXPECT_TRUE(ReadFile(dir.File(name)) == ReadFile(fresh.File(name))) << name;
   }
-  run = RunToolInProcess("gengame", GenGameMain, {"--force=yes"}, dir.Path());
+  run = RunToolInProcess(kGenGame, {"--force=yes"}, dir.Path());
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_EQ(run.err,
             "gengame: option --force takes no value\n"
@@ -390,8 +388,7 @@ TEST(SampleGame, RejectsSizesTheFormsCannotHold) {
   };
   for (const Case& c : cases) {
     ScratchDir dir;
-    test::RunResult result =
-        RunToolInProcess("gengame", GenGameMain, c.args, dir.Path());
+    test::RunResult result = RunToolInProcess(kGenGame, c.args, dir.Path());
     EXPECT_EQ(result.exit_code, 2) << c.args[0];
     EXPECT_EQ(result.err, "gengame: " + c.message +
                               "\nTry 'gengame --help' for more information.\n");
@@ -401,16 +398,15 @@ TEST(SampleGame, RejectsSizesTheFormsCannotHold) {
   // The game's folder is made when it is missing, its parents are not.
   ScratchDir dir;
   test::RunResult result = RunToolInProcess(
-      "gengame", GenGameMain,
-      {"--turns", "5", "--first-turn", "251", "missing/out"}, dir.Path());
+      kGenGame, {"--turns", "5", "--first-turn", "251", "missing/out"},
+      dir.Path());
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.err, "gengame: missing/out/gcomm.his: no such directory\n");
   EXPECT_TRUE(ListDir(dir.Path()).empty());
   std::filesystem::create_directory(dir.File("there"));
   for (const char* folder : {"out", "big/", "there"}) {
-    result = RunToolInProcess("gengame", GenGameMain,
-                              {"--turns=5", "--first-turn", "251", folder},
-                              dir.Path());
+    result = RunToolInProcess(
+        kGenGame, {"--turns=5", "--first-turn", "251", folder}, dir.Path());
     EXPECT_EQ(result.exit_code, 0) << folder << ": " << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(ListDir(dir.File(folder)), kFiles) << folder;
@@ -420,12 +416,11 @@ TEST(SampleGame, RejectsSizesTheFormsCannotHold) {
 // Every spelling of help prints the same text and makes no folder: "/?"
 // is the DOS players' way of asking, not a folder at the root.
 TEST(SampleGame, EverySpellingOfHelpPrintsTheUsage) {
-  const test::RunResult help =
-      RunToolInProcess("gengame", GenGameMain, {"--help"});
+  const test::RunResult help = RunToolInProcess(kGenGame, {"--help"});
   ASSERT_EQ(help.exit_code, 0);
   for (const char* spelling : {"-h", "-?", "/?"}) {
     SCOPED_TRACE(spelling);
-    test::RunResult r = RunToolInProcess("gengame", GenGameMain, {spelling});
+    test::RunResult r = RunToolInProcess(kGenGame, {spelling});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, help.out);
     EXPECT_EQ(r.err, "");
@@ -435,7 +430,7 @@ TEST(SampleGame, EverySpellingOfHelpPrintsTheUsage) {
 
 // --help shows every option with its default, as GameSize has it.
 TEST(SampleGame, HelpShowsTheDefaults) {
-  test::RunResult result = RunToolInProcess("gengame", GenGameMain, {"--help"});
+  test::RunResult result = RunToolInProcess(kGenGame, {"--help"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.err, "");
   const GameSize defaults;
@@ -456,7 +451,7 @@ TEST(SampleGame, HelpShowsTheDefaults) {
         << expected << "\n"
         << result.out;
   }
-  result = RunToolInProcess("gengame", GenGameMain, {"--version"});
+  result = RunToolInProcess(kGenGame, {"--version"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, "gengame (Galaxy PLUS history tools) 1.00\n");
 }

@@ -219,6 +219,57 @@ async function state(page) {
       .map((b) => b.dataset.view)[0],
   }));
 }
+// A copy of an atlas page whose data lists the fields of every kind of
+// row in the reverse order with a field of no known name second, the rows
+// rewritten to match (a planet row's mask bits too): a page that finds
+// its fields by name, and the length of a row from its list, shows it as
+// the original.
+function reorderedFields(file, copy) {
+  const page = fs.readFileSync(file, "utf8");
+  const open = '<script type="application/json" id="atlas-data">';
+  const from = page.indexOf(open) + open.length;
+  const to = page.indexOf("</script>", from);
+  const d = JSON.parse(page.slice(from, to));
+  // new position -> old position, -1 for the new field
+  const orders = {};
+  for (const key of ["place_fields", "planet_fields", "race_fields", "ship_fields"]) {
+    const order = d[key].map((_, i) => i).reverse();
+    order.splice(1, 0, -1);
+    orders[key] = order;
+    d[key] = order.map((i) => i < 0 ? "spare" : d[key][i]);
+  }
+  const remap = (order, row) => order.map((i) => i < 0 ? 7 : row[i]);
+  d.places = d.places.map((row) => remap(orders.place_fields, row));
+  d.ships = d.ships.map((row) => remap(orders.ship_fields, row));
+  const rf = orders.race_fields.length - 1, pf = orders.planet_fields.length - 1;
+  for (const block of d.blocks) {
+    const races = [];
+    for (let i = 0; i + rf <= block[2].length; i += rf) {
+      races.push(...remap(orders.race_fields, block[2].slice(i, i + rf)));
+    }
+    block[2] = races;
+    const rows = [];
+    const old = block[1];
+    for (let i = 0; i < old.length;) {
+      const place = old[i], mask = old[i + 1];
+      i += 2;
+      const values = [];
+      for (let f = 0; f < pf; f++) if (mask & (1 << f)) values[f] = old[i++];
+      let moved = 0;
+      const out = [];
+      orders.planet_fields.forEach((f, j) => {
+        if (f < 0 || mask & (1 << f)) {
+          moved |= 1 << j;
+          out.push(f < 0 ? 7 : values[f]);
+        }
+      });
+      rows.push(place, moved, ...out);
+    }
+    block[1] = rows;
+  }
+  const json = JSON.stringify(d).replace(/</g, "\\u003c");
+  fs.writeFileSync(copy, page.slice(0, from) + json + page.slice(to));
+}
 function uninhabited(owner) {
   return owner === "" || owner === "Uninhabited" ? "uninhabited" : owner;
 }
@@ -332,6 +383,40 @@ try {
     check(page.log.requests.every((u) => u === page.url0 || u === page.url0.split("#")[0]),
       "sample game: no request but the page itself", page.log.requests);
     await page.close();
+  }
+
+  // The page takes the fields of its rows from the names the data gives:
+  // with every list of fields in another order and one field more, and
+  // the rows to match, every view is the same to the last attribute and
+  // pixel.
+  for (const [file, fragment] of [[sample, "#turn=8&pin=2"], [edges, "#turn=1&pin=1"]]) {
+    const copy = file.replace(/\.html$/, "-reordered.html");
+    reorderedFields(file, copy);
+    const differ = [];
+    for (const view of ["map", "races", "planets", "events", "ships"]) {
+      const seen = [];
+      for (const f of [file, copy]) {
+        const page = await open(browser, f, fragment + "&view=" + view).catch((e) => e);
+        if (page instanceof Error) {
+          seen.push("", [String(page)]);
+          continue;
+        }
+        seen.push(await page.evaluate(() => ["header", "nav", "main"].map((sel) =>
+          document.querySelector(sel).outerHTML).join("") +
+          document.getElementById("map").toDataURL()), page.log.errors);
+        await page.close();
+      }
+      if (seen[0] !== seen[2] || seen[1].length + seen[3].length > 0) {
+        const at = [...seen[0]].findIndex((c, i) => c !== seen[2][i]);
+        differ.push([view, seen[0].slice(at - 80, at + 80), seen[2].slice(at - 80, at + 80),
+          seen[1], seen[3]]);
+        break;
+      }
+    }
+    const data = fs.readFileSync(copy, "utf8");
+    check(differ.length === 0 && data.includes('"planet_fields":["owner","spare","colonists"'),
+      `fields by name (${path.basename(file)}): the same page from fields in another order`,
+      differ);
   }
 
   // The fragment sets the view; the keys change it.

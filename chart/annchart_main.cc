@@ -1,6 +1,0 @@
-#include "chart/annchart.h"
-#include "common/program.h"
-
-int main(int argc, char** argv) {
-  return annals::ToolMain("annchart", annals::AnnchartMain, argc, argv);
-}

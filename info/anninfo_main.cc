@@ -1,6 +1,0 @@
-#include "common/program.h"
-#include "info/anninfo.h"
-
-int main(int argc, char** argv) {
-  return annals::ToolMain("anninfo", annals::AnninfoMain, argc, argv);
-}

@@ -1,0 +1,41 @@
+#ifndef HISTORY_SUMMARY_TEXT_H_
+#define HISTORY_SUMMARY_TEXT_H_
+
+// The summary of a history as people read it (anninfo's lines, each within
+// 80 columns for a game of 60 races) and as scripts read it (one JSON
+// object). Names are decoded by the run's NameDecoder; race names are
+// shown as a shell takes them (quoted where they need it), so that they can
+// be pasted into an annals command line.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/codepage.h"
+#include "history/detect_form.h"
+#include "history/history_summary.h"
+
+namespace annals {
+
+// "5, 7-9, 12": the ranges, ascending ("-3 to 2" where a turn is
+// negative); "none" for none.
+std::string TurnRangesText(const std::vector<TurnRange>& ranges);
+
+// The lines of anninfo, LF-ended.
+std::string SummaryText(const HistorySummary& summary,
+                        const HistorySourcePath& source, NameDecoder& names);
+
+// The same facts as one JSON object and a LF:
+//   {"form":"gch","description":"...","files":"...","game":..., "race":...,
+//    "turns":{"count":12,"first":3,"last":14,"missing":[[5,5],[7,9]]},
+//    "races_per_turn":{"min":8,"max":8},"planets_per_turn":{...}|null,
+//    "ship_types":6|null,
+//    "races":[{"name":"Terrans","first":3,"last":14,"turns":12},...]}
+// A fact the source does not hold is null (the ship types of a folder of
+// tables without a ship table too).
+std::string SummaryJson(const HistorySummary& summary,
+                        const HistorySourcePath& source, NameDecoder& names);
+
+}  // namespace annals
+
+#endif  // HISTORY_SUMMARY_TEXT_H_

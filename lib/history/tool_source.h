@@ -1,0 +1,78 @@
+#ifndef HISTORY_TOOL_SOURCE_H_
+#define HISTORY_TOOL_SOURCE_H_
+
+// The source of a program of our own that reads a whole history of any
+// form (anninfo, annexport, annatlas): finding it and its form, choosing
+// how its names are read, and reading it with a fault of the source turned
+// into one message that names the file and how far it was read. Messages
+// go to `err` as "PROGRAM: text" (common/program.h).
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/codepage.h"
+#include "common/out_stream.h"
+#include "history/detect_form.h"
+#include "history/history_summary.h"
+#include "records/history_sink.h"
+
+namespace annals {
+
+inline constexpr HistoryForm kEveryForm[] = {
+    HistoryForm::kGch, HistoryForm::kGvh, HistoryForm::kDbf, HistoryForm::kBin,
+    HistoryForm::kTxt};
+
+// The source's form: forced by `forced_form` (a form word, empty for
+// none) or found from the content. nullopt after the message (exit code
+// 1), also for a source whose content does not fit the form forced
+// (FitsForcedForm). An unknown form word is a usage error (UsageError)
+// that lists the words of `taken`, the forms the program reads ("unknown
+// form "x" (gch, gvh or dbf)").
+std::optional<HistorySourcePath> FindHistorySource(
+    std::string_view program, OutStream& err, std::string_view source,
+    std::string_view forced_form,
+    std::span<const HistoryForm> taken = kEveryForm);
+
+// The run's decoder of names: --codepage, ANNALS_CODEPAGE, the language
+// byte of the source's races.dbf, the default rule. A page named that is
+// not known is a usage error (UsageError). With `verbose` (--verbose) the
+// choice is said on `err` ("anninfo: names read as CP866 (language byte
+// of races.dbf)").
+NameDecoder ChooseNames(std::string_view program, OutStream& err,
+                        const HistorySourcePath& source,
+                        const std::optional<std::string>& codepage,
+                        bool verbose);
+
+// Reads the whole history into `sink`; false after the message when the
+// source cannot be read to its end (a table or binary history file cut
+// inside a record counts as damaged) ("anninfo: game/gcomm.his: Runtime
+// error 100 at gcomm.his, offset 812. (read as far as turn 17, 2301
+// records; ...)"). `progress`, a summary fed by the same reading, says how
+// far it got. A fault of another side (a target the sink writes) ends the
+// run as it was raised.
+bool ReadSource(std::string_view program, OutStream& err,
+                const HistorySourcePath& source, const ReadPlan& plan,
+                HistorySink& sink, const HistorySummary& progress);
+
+// The line that tells of a damaged source, the same in every program:
+// "SOURCE: ERROR (read as far as turn T, N records; nothing of it is taken
+// as the whole history)", where N counts the records read whole before
+// the damage (the races, planets and ship types `progress` was given) and
+// T is the turn of the block it broke in; without the parenthesis when
+// nothing was read.
+std::string DamagedSourceLine(std::string_view source, std::string_view error,
+                              const HistorySummary& progress);
+
+// The hint of the decoder, when it has one, on `err`.
+void GiveNameHint(std::string_view program, OutStream& err, NameDecoder& names);
+
+// The files of a source without the folder they are in: "races.dbf,
+// planets.dbf" for "tables/races.dbf, planets.dbf" (the folder is named
+// once, before the first file); for a page that may be mailed to others.
+std::string FilesWithoutFolder(std::string_view files);
+
+}  // namespace annals
+
+#endif  // HISTORY_TOOL_SOURCE_H_

@@ -1,0 +1,206 @@
+#include "atlas/annatlas.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "atlas/atlas_data.h"
+#include "atlas/page.h"
+#include "common/codepage.h"
+#include "common/fatal.h"
+#include "common/host_file.h"
+#include "common/new_file.h"
+#include "common/program.h"
+#include "common/progress.h"
+#include "common/tool_args.h"
+#include "history/detect_form.h"
+#include "history/history_summary.h"
+#include "history/tool_source.h"
+
+namespace annals {
+namespace {
+
+constexpr std::string_view kProgram = "annatlas";
+
+constexpr std::string_view kHelp[] = {
+    "Usage: annatlas [--form F] [--codepage NAME] [--title TEXT] [-o FILE]",
+    "                [--verbose] [-q] SOURCE",
+    "Writes the history at SOURCE as one self-contained HTML page: the map",
+    "of the galaxy turn by turn, the races' standings and charts, the",
+    "planets, the events and the ship types.",
+    "",
+    "  SOURCE             a Communicator file, a GalaxyView file or a folder",
+    "                     of history tables (the form is told from the "
+    "content)",
+    "  --form F           read SOURCE as gch, gvh or dbf",
+    "  --codepage NAME    the code page of the names (also --encoding; by",
+    "                     default $ANNALS_CODEPAGE, the tables' language",
+    "                     byte, else UTF-8 where valid and CP437 otherwise)",
+    "  --verbose          say on standard error how the names are read",
+    "  --title TEXT       the page's title (default: the game's name)",
+    "  -o, --output FILE  write the page to FILE (default, or \"-\": standard",
+    "                     output)",
+    "  -q, --quiet        no progress line on a terminal",
+    "  --help, --version  print this text or the version and exit",
+};
+
+// Whether a map can be drawn from the planets of a form: it has them, in
+// a layout the game's clients agree on.
+constexpr bool DrawsAMap(const FormFacts& facts) {
+  return facts.planets && facts.planets_agreed;
+}
+
+// Those forms, as --form names them.
+constexpr size_t kMapFormCount =
+    std::count_if(std::begin(kForms), std::end(kForms), DrawsAMap);
+constexpr std::array<HistoryForm, kMapFormCount> kMapForms = [] {
+  std::array<HistoryForm, kMapFormCount> forms{};
+  size_t n = 0;
+  for (const FormFacts& facts : kForms) {
+    if (DrawsAMap(facts)) forms[n++] = facts.form;
+  }
+  return forms;
+}();
+
+struct Options {
+  std::string source;
+  std::string form;  // empty: told from the content
+  std::optional<std::string> codepage;
+  std::string title;
+  std::string output;
+  bool verbose = false;
+};
+
+// Reads the options; returns -1 to go on, else the exit code.
+int ParseOptions(std::span<const std::string> args, Options& options,
+                 OutStream& out) {
+  std::optional<std::string> source;
+  std::optional<std::string> codepage;
+  ToolArgs arg(args);
+  while (arg.Next()) {
+    if (arg.IsHelp()) {
+      for (std::string_view line : kHelp) {
+        out.Write(line);
+        out.Write("\n");
+      }
+      return 0;
+    }
+    if (arg.IsOperand()) {
+      if (source) UsageError("more than one source given");
+      source = arg.Arg();
+    } else if (arg.Is(0, "version")) {
+      if (arg.FlagHasValue()) UsageError("--version takes no value");
+      WriteToolVersion(kProgram, out);
+      return 0;
+    } else if (arg.Is('q', "quiet")) {
+      if (arg.FlagHasValue()) UsageError("--quiet takes no value");
+      QuietProgress();
+    } else if (arg.Is(0, "verbose")) {
+      if (arg.FlagHasValue()) UsageError("--verbose takes no value");
+      options.verbose = true;
+    } else if (arg.Is(0, "form")) {
+      if (!arg.Value(&options.form)) UsageError("--form needs a form");
+    } else if (arg.Is(0, "codepage") || arg.Is(0, "encoding")) {
+      if (!arg.Value(&codepage.emplace())) {
+        UsageError(arg.Option() + " needs a name");
+      }
+    } else if (arg.Is(0, "title")) {
+      if (!arg.Value(&options.title)) UsageError("--title needs a text");
+    } else if (arg.Is('o', "output")) {
+      if (!arg.Value(&options.output) || options.output.empty()) {
+        UsageError(arg.Option() + " needs a file name (- for standard output)");
+      }
+    } else {
+      UsageError("unknown option " + arg.Arg());
+    }
+  }
+  if (!source) UsageError("no source given");
+  options.source = *source;
+  options.codepage = codepage;
+  return -1;
+}
+
+// A source the map cannot be drawn from: one without planets, or whose
+// planets follow no layout the game's clients agree on.
+void RefuseMapless(const Options& options, HistoryForm form) {
+  const FormFacts& facts = Facts(form);
+  if (DrawsAMap(facts)) return;
+  FailWith(kExitFailure,
+           options.source + ": " + std::string(facts.name) +
+               (facts.planets ? ", whose planets are not taken"
+                              : ", which hold no planets") +
+               "; give a Communicator file, a GalaxyView file or a folder "
+               "of tables",
+           FaultSide::kSource);
+}
+
+// The page of the whole source on `page`; false after the message when the
+// source is damaged.
+bool WritePage(const Options& options, const HistorySourcePath& source,
+               NameDecoder& names, OutStream& page, OutStream& err) {
+  // Texts of the command line and of paths go into the page as UTF-8.
+  const std::string title = ValidUtf8(options.title);
+  WritePageHead(title.empty() ? "Galaxy atlas" : title, page);
+  // What is read, without its folders: the page may be mailed to others.
+  HistorySourcePath read{source.form, source.path,
+                         ValidUtf8(FilesWithoutFolder(source.files))};
+  HistorySummary summary;
+  AtlasData data(page, title, read, names, summary);
+  TeeSink both(summary, data);
+  // A page of a damaged history would pass for the whole of it.
+  if (!ReadSource(kProgram, err, source, ReadPlan{}, both, summary)) {
+    return false;
+  }
+  WritePageTail(page);
+  return true;
+}
+
+}  // namespace
+
+const Tool kAnnatlas = {kProgram, AnnatlasMain, "cannot write "};
+
+int AnnatlasMain(std::span<const std::string> args, OutStream& out,
+                 OutStream& err) {
+  Options options;
+  if (int code = ParseOptions(args, options, out); code >= 0) return code;
+  std::optional<HistorySourcePath> source =
+      FindHistorySource(kProgram, err, options.source, options.form, kMapForms);
+  if (!source) return kExitFailure;
+  RefuseMapless(options, source->form);
+  NameDecoder names =
+      ChooseNames(kProgram, err, *source, options.codepage, options.verbose);
+  if (options.output.empty() || options.output == "-") {
+    if (!WritePage(options, *source, names, out, err)) {
+      out.Discard();  // the page as far as it got is no page
+      return kExitFailure;
+    }
+    out.Flush();
+    GiveNameHint(kProgram, err, names);
+    return 0;
+  }
+  // A page in place of a file it is made from would lose that history.
+  if (std::optional<std::string> being_read =
+          TargetBeingRead(SourceFiles(*source), options.output)) {
+    FailWith(kExitFailure,
+             "cannot write " + options.output + ": " + *being_read,
+             FaultSide::kTarget);
+  }
+  OutFile file;
+  if (int code = file.TryCreate(options.output); code != 0) {
+    FailWith(kExitFailure,
+             "cannot write " + options.output + ": " +
+                 CreateFailureReason(options.output, code),
+             FaultSide::kTarget);
+  }
+  OutFileStream page(file);
+  if (!WritePage(options, *source, names, page, err)) return kExitFailure;
+  page.Flush();
+  file.Commit();
+  GiveNameHint(kProgram, err, names);
+  return 0;
+}
+
+}  // namespace annals

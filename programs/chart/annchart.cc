@@ -1,0 +1,204 @@
+#include "chart/annchart.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "chart/listing_reader.h"
+#include "chart/svg_chart.h"
+#include "common/codepage.h"
+#include "common/fatal.h"
+#include "common/host_file.h"
+#include "common/message_text.h"
+#include "common/new_file.h"
+#include "common/path.h"
+#include "common/program.h"
+#include "common/progress.h"
+#include "common/tool_args.h"
+
+namespace annals {
+namespace {
+
+constexpr std::string_view kUsage[] = {
+    "Usage: annchart [-o FILE] [-t TITLE] [--codepage NAME] [--verbose] [-q]",
+    "                [LISTING...]",
+    "Draws race listings of annals as one SVG chart: a panel for each of",
+    "their quantities over the turns, a line for each race.",
+    "",
+    "LISTING is a file of race listings as annals prints them, one after",
+    "another; with none, or for \"-\", they are read from standard input.",
+    "",
+    "  -o, --output FILE  write the chart to FILE (default, or \"-\": standard",
+    "                     output), replaced only after a complete run",
+    "  -t, --title TITLE  the chart's title (default: the race names)",
+    "  --codepage NAME    the code page of the names (also --encoding; by",
+    "                     default $ANNALS_CODEPAGE, else UTF-8 where valid",
+    "                     and CP437 otherwise)",
+    "  --verbose          say on standard error how the names are read",
+    "  -q, --quiet        no progress line on a terminal",
+    "  --help, --version  print this text or the version and exit",
+};
+
+// What annchart says when it waits for a listing typed at a terminal.
+constexpr std::string_view kTerminalNotice =
+    "Reading race listings from standard input until end of file (Ctrl-D).";
+
+int Usage(OutStream& out) {
+  for (std::string_view line : kUsage) {
+    out.Write(line);
+    out.Write("\n");
+  }
+  return 0;
+}
+
+// What keeps `name` from being opened: a directory is named as one.
+std::string Reason(std::string_view name, bool writing, int code) {
+  struct stat st;
+  std::string host =
+      writing ? HostPathForWriting(name) : HostPathForReading(name);
+  if (code == kErrAccessDenied && ::stat(host.c_str(), &st) == 0 &&
+      S_ISDIR(st.st_mode)) {
+    return "is a directory";
+  }
+  return RunErrorReason(code);
+}
+
+[[noreturn]] void FailOnFile(std::string_view name, bool writing, int code) {
+  std::string line = writing ? "Cannot write " : "Cannot read ";
+  line += name;
+  line += ": ";
+  line += Reason(name, writing, code);
+  FailWith(kExitFailure, line,
+           writing ? FaultSide::kTarget : FaultSide::kSource);
+}
+
+// A line on standard error.
+void Note(OutStream& err, std::string_view line) {
+  ToolMessage(err, "annchart", line);
+}
+
+// The race names of the listings as UTF-8 text. A listing's header holds
+// the name as annals was given it: the stored bytes of the game's page, or
+// the UTF-8 a user typed with ANNALS_CODEPAGE set. So a name that is UTF-8
+// beyond ASCII is kept as it is under any page (in CP866 and the other DOS
+// pages such a byte sequence is not a plausible name: it starts every
+// letter above 127 with a box-drawing or rare letter), and every other name
+// is decoded with the chosen page.
+void DecodeNames(std::vector<RaceSeries>& races, NameDecoder& names) {
+  for (RaceSeries& race : races) {
+    bool ascii = true;
+    for (char c : race.name)
+      ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii || (names.Page() != nullptr && IsValidUtf8(race.name))) continue;
+    race.name = names.Decode(race.name);
+  }
+}
+
+}  // namespace
+
+const Tool kAnnchart = {"annchart", AnnchartMain};
+
+int AnnchartMain(std::span<const std::string> args, OutStream& out,
+                 OutStream& err) {
+  std::string output;
+  std::string title;
+  std::optional<std::string> codepage;
+  bool verbose = false;
+  std::vector<std::string> inputs;
+  ToolArgs arg(args);
+  while (arg.Next()) {
+    if (arg.IsHelp()) return Usage(out);
+    if (arg.IsOperand()) {
+      inputs.push_back(arg.Arg());
+      continue;
+    }
+    const bool flag = !arg.FlagHasValue();
+    if (arg.Is(0, "version") && flag) {
+      WriteToolVersion("annchart", out);
+      return 0;
+    }
+    if (arg.Is('q', "quiet") && flag) {
+      QuietProgress();
+      continue;
+    }
+    if (arg.Is(0, "verbose") && flag) {
+      verbose = true;
+      continue;
+    }
+    // -oFILE, -o FILE, --output=FILE, --output FILE; the same for the title
+    // and the code page.
+    std::string* value = nullptr;
+    std::string_view needs;
+    if (arg.Is('o', "output")) {
+      value = &output;
+      needs = " needs a file name";
+    } else if (arg.Is('t', "title")) {
+      value = &title;
+      needs = " needs a title";
+    } else if (arg.Is(0, "codepage") || arg.Is(0, "encoding")) {
+      value = &codepage.emplace();
+      needs = " needs the name of a code page";
+    } else {
+      UsageError("unknown option " + QuotedInput(arg.Arg()));
+    }
+    if (!arg.Value(value))
+      UsageError("option " + arg.Arg() + std::string(needs));
+  }
+
+  std::string error;
+  std::optional<NameDecoder> names = NameDecoder::Choose(
+      {.option = codepage, .variable = CodePageVariable()}, error);
+  if (!names) UsageError(error);
+
+  std::vector<RaceSeries> races;
+  InFile in;
+  if (inputs.empty()) inputs.emplace_back("-");
+  // A chart in place of a listing it is drawn from would lose that listing.
+  if (!output.empty() && output != "-") {
+    std::vector<std::string> files;
+    for (const std::string& name : inputs) {
+      if (name != "-") files.push_back(name);
+    }
+    if (std::optional<std::string> being_read =
+            TargetBeingRead(files, output)) {
+      FailWith(kExitFailure, "Cannot write " + output + ": " + *being_read,
+               FaultSide::kTarget);
+    }
+  }
+  for (const std::string& name : inputs) {
+    if (name == "-") {
+      // Nothing else tells a user at a terminal that annchart waits.
+      if (::isatty(0) == 1) Note(err, kTerminalNotice);
+      in.Attach(0, "standard input");
+    } else if (int code = in.TryOpen(name); code != 0) {
+      FailOnFile(name, false, code);
+    }
+    ReadListings(in, races);
+    in.Close();
+  }
+  if (races.empty()) {
+    FailWith(kExitFailure, "No race listing in the input", FaultSide::kSource);
+  }
+  DecodeNames(races, *names);
+  if (verbose) Note(err, names->Choice());
+  if (std::optional<std::string> hint = names->TakeHint()) Note(err, *hint);
+
+  if (output.empty() || output == "-") {
+    WriteSvgChart(races, title, out);
+    return 0;
+  }
+  OutFile file;
+  if (int code = file.TryCreate(output); code != 0) {
+    FailOnFile(output, true, code);
+  }
+  OutFileStream sink(file);
+  WriteSvgChart(races, title, sink);
+  sink.Flush();
+  if (int code = file.TryCommit(); code != 0) FailOnFile(output, true, code);
+  return 0;
+}
+
+}  // namespace annals

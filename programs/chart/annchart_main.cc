@@ -1,0 +1,6 @@
+#include "chart/annchart.h"
+#include "common/program.h"
+
+int main(int argc, char** argv) {
+  return annals::ToolMain(annals::kAnnchart, argc, argv);
+}

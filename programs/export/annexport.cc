@@ -1,0 +1,459 @@
+#include "export/annexport.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "common/fatal.h"
+#include "common/host_file.h"
+#include "common/new_file.h"
+#include "common/path.h"
+#include "common/program.h"
+#include "common/progress.h"
+#include "common/tool_args.h"
+#include "export/export_tables.h"
+#include "export/sqlite_writer.h"
+#include "export/text_writers.h"
+#include "history/history_summary.h"
+#include "history/tool_source.h"
+
+namespace annals {
+namespace {
+
+constexpr std::string_view kProgram = "annexport";
+
+constexpr std::string_view kHelp =
+    "Usage: annexport [-t csv|tsv|jsonl|sqlite] [-o TARGET] [--table T]\n"
+    "                 [--bom] [--overwrite] [--form F] [--codepage NAME]\n"
+    "                 SOURCE\n"
+    "Writes a whole Galaxy PLUS history as tables, one row per record:\n"
+    "races, planets and shiptypes.\n"
+    "\n"
+    "  -t csv     (default) races.csv, planets.csv and shiptypes.csv in the\n"
+    "             folder -o DIR names (made when missing), or the --table\n"
+    "             one to -o FILE or standard output\n"
+    "  -t tsv     the same, tab-separated (.tsv)\n"
+    "  -t jsonl   one JSON object a row, every table (or the --table one)\n"
+    "             in one stream, to -o FILE or standard output\n"
+    "  -t sqlite  one SQLite database -o FILE, with a table game of the\n"
+    "             facts anninfo shows; an existing FILE is replaced only\n"
+    "             when it is a database of annexport's holding nothing else\n"
+
+    "  -o TARGET  the folder, file or database written (- for standard\n"
+    "             output; a folder gets the --table one's file there, as\n"
+    "             races.csv); a file is replaced only after a complete run\n"
+    "  --table T  only the table T: races, planets or shiptypes\n"
+    "  --bom      begin each csv or tsv file with a UTF-8 byte-order mark\n"
+    "  --overwrite  replace the FILE of -t sqlite whatever it holds\n"
+    "  --form F   read SOURCE as form F: gch, gvh, dbf, bin or txt\n"
+    "  --codepage NAME   the code page of the names (also --encoding; by\n"
+    "                    default $ANNALS_CODEPAGE, a table's language byte\n"
+    "                    or .cpg file, else UTF-8 where valid and CP437\n"
+    "                    otherwise)\n"
+    "  --verbose         say on standard error how the names are read\n"
+    "  -q, --quiet       no progress line on a terminal\n"
+    "  --help, --version\n"
+    "\n"
+    "SOURCE is any form anninfo reads; its form is found from its content.\n";
+
+enum class Format { kCsv, kTsv, kJsonl, kSqlite };
+
+// A file target: OutFile, replaced at Commit. A write that fails ends the
+// run as the target's fault, named by the frame (kAnnexport).
+class FileTarget final : public ByteTarget {
+ public:
+  explicit FileTarget(std::string name) : name_(std::move(name)) {
+    if (int code = file_.TryCreate(name_); code != 0) {
+      FailWith(
+          kExitFailure,
+          "Cannot write " + name_ + ": " + CreateFailureReason(name_, code),
+          FaultSide::kTarget);
+    }
+  }
+  void Write(std::string_view bytes) override {
+    file_.Write(bytes.data(), bytes.size());
+  }
+  OutFile& File() { return file_; }
+
+ private:
+  std::string name_;
+  OutFile file_;
+};
+
+// Standard output, written as it goes.
+class StreamTarget final : public ByteTarget {
+ public:
+  explicit StreamTarget(OutStream& out) : out_(out) {}
+  void Write(std::string_view bytes) override {
+    out_.Write(bytes);
+    out_.Flush();
+  }
+
+ private:
+  OutStream& out_;
+};
+
+bool IsFolder(std::string_view path) {
+  struct stat st;
+  return ::stat(HostPathForReading(path).c_str(), &st) == 0 &&
+         S_ISDIR(st.st_mode);
+}
+
+bool Exists(std::string_view path) {
+  struct stat st;
+  return ::stat(HostPathForReading(path).c_str(), &st) == 0;
+}
+
+std::string InFolder(std::string_view folder, std::string_view file) {
+  std::string path(folder);
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  return path + std::string(file);
+}
+
+// Makes the missing folder of the three tables, as `made` (removed again
+// unless the run succeeds); the folder it is made in must exist.
+void MakeFolder(const std::string& target, NewFolder& made) {
+  if (Exists(target)) {
+    FailWith(kExitFailure,
+             "Cannot write into " + target +
+                 ": not a folder (-o names the folder of the three "
+                 "tables)",
+             FaultSide::kTarget);
+  }
+  int code = made.Make(HostPathForWriting(target));
+  if (code == 0) return;
+  if (code == ENOENT) {
+    std::string parent = target;
+    while (parent.size() > 1 &&
+           (parent.back() == '/' || parent.back() == '\\')) {
+      parent.pop_back();
+    }
+    size_t cut = parent.find_last_of("/\\");
+    parent = cut == std::string::npos ? "." : parent.substr(0, cut + 1);
+    FailWith(kExitFailure,
+             "Cannot write into " + target + ": no such folder " + parent +
+                 " (the folder -o names is made, not the folders "
+                 "above it)",
+             FaultSide::kTarget);
+  }
+  FailWith(kExitFailure,
+           "Cannot make the folder " + target + ": " + SystemErrorReason(code),
+           FaultSide::kTarget);
+}
+
+// The file name extension of a table in a folder.
+std::string_view ExtensionOf(Format format) {
+  switch (format) {
+    case Format::kCsv:
+      return ".csv";
+    case Format::kTsv:
+      return ".tsv";
+    case Format::kJsonl:
+      return ".jsonl";
+    case Format::kSqlite:
+      break;
+  }
+  return ".sqlite";
+}
+
+// A target that is a file of the source would replace the history read.
+void RefuseSourceAsTarget(const HistorySourcePath& source,
+                          const std::string& target) {
+  if (std::optional<std::string> being_read =
+          TargetBeingRead(SourceFiles(source), target)) {
+    FailWith(kExitFailure, "Cannot write " + target + ": " + *being_read,
+             FaultSide::kTarget);
+  }
+}
+
+struct Request {
+  Format format = Format::kCsv;
+  std::optional<std::string> target;
+  std::optional<RecordTable> table;
+  bool bom = false;
+  bool overwrite = false;
+  std::string form;
+  std::optional<std::string> codepage;
+  bool verbose = false;
+  std::optional<std::string> source;
+};
+
+// Reads the command line; nullopt when it ended in an answer (help,
+// version). A usage error ends the run (UsageError).
+std::optional<Request> ParseRequest(std::span<const std::string> args,
+                                    OutStream& out) {
+  Request request;
+  ToolArgs arg(args);
+  while (arg.Next()) {
+    std::string value;
+    if (arg.IsHelp()) {
+      out.Write(kHelp);
+      return std::nullopt;
+    } else if (arg.IsOperand()) {
+      if (request.source) {
+        UsageError("more than one source given");
+      }
+      request.source = arg.Arg();
+    } else if (arg.Is(0, "version")) {
+      WriteToolVersion(kProgram, out);
+      return std::nullopt;
+    } else if (arg.Is('t', "type")) {
+      if (!arg.Value(&value)) {
+        UsageError("-t needs a format");
+      }
+      if (value == "csv") {
+        request.format = Format::kCsv;
+      } else if (value == "tsv") {
+        request.format = Format::kTsv;
+      } else if (value == "jsonl") {
+        request.format = Format::kJsonl;
+      } else if (value == "sqlite") {
+        request.format = Format::kSqlite;
+      } else {
+        UsageError("unknown format \"" + value +
+                   "\" (csv, tsv, jsonl or sqlite)");
+      }
+    } else if (arg.Is('o', "output")) {
+      if (!arg.Value(&value) || value.empty()) {
+        UsageError("-o needs a target");
+      }
+      request.target = value;
+    } else if (arg.Is(0, "table")) {
+      RecordTable table;
+      if (!arg.Value(&value) || !ParseRecordTable(value, &table)) {
+        UsageError("--table needs races, planets or shiptypes");
+      }
+      request.table = table;
+    } else if (arg.Is('q', "quiet")) {
+      if (arg.FlagHasValue()) {
+        UsageError("--quiet takes no value");
+      }
+      QuietProgress();
+    } else if (arg.Is(0, "bom")) {
+      if (arg.FlagHasValue()) {
+        UsageError("--bom takes no value");
+      }
+      request.bom = true;
+    } else if (arg.Is(0, "overwrite")) {
+      if (arg.FlagHasValue()) {
+        UsageError("--overwrite takes no value");
+      }
+      request.overwrite = true;
+    } else if (arg.Is(0, "verbose")) {
+      if (arg.FlagHasValue()) {
+        UsageError("--verbose takes no value");
+      }
+      request.verbose = true;
+    } else if (arg.Is(0, "form")) {
+      if (!arg.Value(&request.form)) {
+        UsageError("--form needs a form");
+      }
+    } else if (arg.Is(0, "codepage") || arg.Is(0, "encoding")) {
+      if (!arg.Value(&value)) {
+        UsageError("--codepage needs a name");
+      }
+      request.codepage = value;
+    } else {
+      UsageError("unknown option " + arg.Arg());
+    }
+  }
+  if (!request.source) {
+    UsageError("no source given");
+  }
+  bool to_stdout = !request.target || *request.target == "-";
+  switch (request.format) {
+    case Format::kCsv:
+    case Format::kTsv:
+      if (!request.table && to_stdout) {
+        UsageError(
+            "csv and tsv write a file for each table: name a folder with "
+            "-o DIR, or one table with --table");
+      }
+      break;
+    case Format::kSqlite:
+      if (to_stdout) {
+        UsageError("a database is written to a file: name it with -o FILE");
+      }
+      break;
+    case Format::kJsonl:
+      break;
+  }
+  if (request.overwrite && request.format != Format::kSqlite) {
+    UsageError(
+        "--overwrite is for sqlite (the other formats replace their "
+        "files)");
+  }
+  if (request.bom && request.format != Format::kCsv &&
+      request.format != Format::kTsv) {
+    UsageError("--bom is for csv and tsv");
+  }
+  return request;
+}
+
+unsigned WantedTables(const Request& request) {
+  if (request.table) return 1u << static_cast<unsigned>(*request.table);
+  return 7u;
+}
+
+// The database: one file, written by SQLite beside its target.
+int ExportToDatabase(const Request& request, const HistorySourcePath& source,
+                     NameDecoder& names, OutStream& err) {
+  if (IsFolder(*request.target)) {
+    FailWith(kExitFailure,
+             "Cannot write " + *request.target +
+                 ": a folder (name the database file)",
+             FaultSide::kTarget);
+  }
+  RefuseSourceAsTarget(source, *request.target);
+  SqliteWriter database(*request.target, Facts(source.form).precision,
+                        request.overwrite);
+  HistorySummary summary;
+  ExportSink rows(source.form, names, database, WantedTables(request));
+  TeeSink both(rows, summary);
+  if (!ReadSource(kProgram, err, source, ReadPlan{}, both, summary)) {
+    return kExitFailure;
+  }
+  database.Commit(summary, source, names);
+  GiveNameHint(kProgram, err, names);
+  return 0;
+}
+
+// Where each table of a text format goes (null for a table not written),
+// made before the source is read, so that a target that cannot be made
+// stops the run first: standard output, a file a table in a folder (made
+// when missing, into `made`), or one file.
+struct TextTargets {
+  NewFolder made;  // outlives the files in it
+  std::vector<std::unique_ptr<FileTarget>> files;
+  std::array<ByteTarget*, 3> tables = {};
+};
+
+void OpenTextTargets(const Request& request, const HistorySourcePath& source,
+                     StreamTarget& stream, TextTargets& targets) {
+  const unsigned wanted = WantedTables(request);
+  auto all_to = [&](ByteTarget* target) {
+    for (RecordTable table : kRecordTables) {
+      if (wanted & (1u << static_cast<unsigned>(table))) {
+        targets.tables[static_cast<size_t>(table)] = target;
+      }
+    }
+  };
+  if (!request.target || *request.target == "-") return all_to(&stream);
+  if (request.format != Format::kJsonl && !request.table) {
+    if (!IsFolder(*request.target)) {
+      MakeFolder(*request.target, targets.made);
+    }
+    std::string_view extension = ExtensionOf(request.format);
+    std::vector<std::string> paths;
+    for (RecordTable table : kRecordTables) {
+      paths.push_back(InFolder(*request.target, std::string(TableName(table)) +
+                                                    std::string(extension)));
+      RefuseSourceAsTarget(source, paths.back());
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+      targets.files.push_back(std::make_unique<FileTarget>(paths[i]));
+      targets.tables[static_cast<size_t>(kRecordTables[i])] =
+          targets.files.back().get();
+    }
+    return;
+  }
+  // One table into a folder: the folder's file of that table.
+  std::string path = *request.target;
+  if (IsFolder(path)) {
+    if (!request.table) {
+      FailWith(kExitFailure,
+               "Cannot write " + path +
+                   ": a folder (every table as JSON Lines goes to "
+                   "one file: name it, or one table with --table)",
+               FaultSide::kTarget);
+    }
+    path = InFolder(path, std::string(TableName(*request.table)) +
+                              std::string(ExtensionOf(request.format)));
+  }
+  RefuseSourceAsTarget(source, path);
+  targets.files.push_back(std::make_unique<FileTarget>(path));
+  all_to(targets.files.back().get());
+}
+
+// The files put in place together, or none of them.
+void CommitFiles(const std::vector<std::unique_ptr<FileTarget>>& files) {
+  FileSet set;
+  for (const std::unique_ptr<FileTarget>& file : files) set.Add(file->File());
+  std::string failed;
+  if (int code = set.TryCommit(&failed); code != 0) {
+    int system_error = 0;
+    for (const std::unique_ptr<FileTarget>& file : files) {
+      if (file->File().Name() == failed) {
+        system_error = file->File().SystemError();
+      }
+    }
+    FailWith(kExitFailure,
+             "Cannot write " + failed + ": " +
+                 (system_error != 0          ? SystemErrorReason(system_error)
+                  : code == kErrAccessDenied ? "access denied"
+                                             : "a write failed"),
+             FaultSide::kTarget);
+  }
+}
+
+// Everything after the command line.
+int Export(const Request& request, OutStream& out, OutStream& err) {
+  std::optional<HistorySourcePath> source =
+      FindHistorySource(kProgram, err, *request.source, request.form);
+  if (!source) return kExitFailure;
+  NameDecoder names =
+      ChooseNames(kProgram, err, *source, request.codepage, request.verbose);
+  if (request.format == Format::kSqlite) {
+    return ExportToDatabase(request, *source, names, err);
+  }
+
+  StreamTarget stream(out);
+  TextTargets targets;
+  OpenTextTargets(request, *source, stream, targets);
+  const RealPrecision precision = Facts(source->form).precision;
+  const unsigned wanted = WantedTables(request);
+  HistorySummary summary;
+  bool ok;
+  if (request.format != Format::kJsonl) {
+    DelimitedWriter writer(request.format == Format::kCsv
+                               ? DelimitedWriter::Style::kCsv
+                               : DelimitedWriter::Style::kTsv,
+                           request.bom, precision, targets.tables);
+    ExportSink rows(source->form, names, writer, wanted);
+    TeeSink both(rows, summary);
+    ok = ReadSource(kProgram, err, *source, ReadPlan{}, both, summary);
+    if (ok) writer.Finish();
+  } else {
+    // Every table to the one target.
+    ByteTarget* target = targets.files.empty()
+                             ? static_cast<ByteTarget*>(&stream)
+                             : targets.files.front().get();
+    JsonLinesWriter writer(precision, *target, !request.table);
+    ExportSink rows(source->form, names, writer, wanted);
+    TeeSink both(rows, summary);
+    ok = ReadSource(kProgram, err, *source, ReadPlan{}, both, summary);
+    if (ok) writer.Finish();
+  }
+  if (!ok) return kExitFailure;
+  CommitFiles(targets.files);
+  targets.made.Keep();
+  GiveNameHint(kProgram, err, names);
+  return 0;
+}
+
+}  // namespace
+
+const Tool kAnnexport = {kProgram, AnnexportMain, "Cannot write "};
+
+int AnnexportMain(std::span<const std::string> args, OutStream& out,
+                  OutStream& err) {
+  std::optional<Request> request = ParseRequest(args, out);
+  if (!request) return 0;
+  return Export(*request, out, err);
+}
+
+}  // namespace annals

@@ -1,0 +1,223 @@
+#include "export/text_writers.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "common/json_text.h"
+
+namespace annals {
+namespace {
+
+constexpr size_t kDrainSize = 64 * 1024;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+void AppendInteger64(std::string& out, int64_t value) {
+  char digits[24];
+  auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, static_cast<size_t>(result.ptr - digits));
+}
+
+void AppendReal(std::string& out, const ExtendedReal& value,
+                RealPrecision precision) {
+  char text[kShortestBufferSize];
+  out.append(text, FormatShortest(text, value, precision));
+}
+
+bool NeedsQuotes(std::string_view text) {
+  if (text.empty()) return false;
+  if (text.front() == ' ' || text.back() == ' ') return true;
+  for (char c : text) {
+    switch (c) {
+      case ',':
+      case '"':
+      case ';':
+      case '\t':
+      case '\r':
+      case '\n':
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+void AppendCsvField(std::string& out, std::string_view text) {
+  if (!NeedsQuotes(text)) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+void AppendTsvField(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+}  // namespace
+
+DelimitedWriter::DelimitedWriter(Style style, bool bom, RealPrecision precision,
+                                 const std::array<ByteTarget*, 3>& targets)
+    : style_(style), precision_(precision), targets_(targets) {
+  for (RecordTable table : kRecordTables) {
+    size_t t = static_cast<size_t>(table);
+    if (targets_[t] == nullptr) continue;
+    std::string& out = buffers_[t];
+    if (bom) out += kByteOrderMark;
+    bool first = true;
+    for (const RecordColumn& column : ColumnsOf(table)) {
+      if (!first) out += style_ == Style::kCsv ? ',' : '\t';
+      out += column.name;
+      first = false;
+    }
+    out += '\n';
+  }
+}
+
+void DelimitedWriter::BeginRow(RecordTable table) {
+  table_ = static_cast<size_t>(table);
+  row_ = &buffers_[table_];
+  first_ = true;
+}
+
+void DelimitedWriter::Separate() {
+  if (!first_) *row_ += style_ == Style::kCsv ? ',' : '\t';
+  first_ = false;
+}
+
+void DelimitedWriter::Integer(int64_t value) {
+  Separate();
+  AppendInteger64(*row_, value);
+}
+
+void DelimitedWriter::Real(const ExtendedReal& value) {
+  Separate();
+  AppendReal(*row_, value, precision_);
+}
+
+void DelimitedWriter::Text(std::string_view utf8) {
+  Separate();
+  if (style_ == Style::kCsv) {
+    AppendCsvField(*row_, utf8);
+  } else {
+    AppendTsvField(*row_, utf8);
+  }
+}
+
+void DelimitedWriter::Boolean(bool value) {
+  Separate();
+  *row_ += value ? '1' : '0';
+}
+
+void DelimitedWriter::Null() { Separate(); }
+
+void DelimitedWriter::EndRow() {
+  *row_ += '\n';
+  if (row_->size() >= kDrainSize) Drain(table_);
+}
+
+void DelimitedWriter::Drain(size_t table) {
+  if (targets_[table] != nullptr && !buffers_[table].empty()) {
+    targets_[table]->Write(buffers_[table]);
+  }
+  buffers_[table].clear();
+}
+
+void DelimitedWriter::Finish() {
+  for (size_t t = 0; t < buffers_.size(); ++t) Drain(t);
+}
+
+JsonLinesWriter::JsonLinesWriter(RealPrecision precision, ByteTarget& target,
+                                 bool table_key)
+    : precision_(precision), target_(target), table_key_(table_key) {
+  for (RecordTable table : kRecordTables) {
+    for (const RecordColumn& column : ColumnsOf(table)) {
+      std::string key;
+      AppendJsonString(key, column.name);
+      key += ':';
+      keys_[static_cast<size_t>(table)].push_back(key);
+    }
+  }
+}
+
+void JsonLinesWriter::BeginRow(RecordTable table) {
+  row_keys_ = &keys_[static_cast<size_t>(table)];
+  column_ = 0;
+  buffer_ += '{';
+  if (table_key_) {
+    buffer_ += "\"table\":";
+    AppendJsonString(buffer_, TableName(table));
+    buffer_ += ',';
+  }
+}
+
+void JsonLinesWriter::Key() {
+  if (column_ > 0) buffer_ += ',';
+  buffer_ += (*row_keys_)[column_++];
+}
+
+void JsonLinesWriter::Integer(int64_t value) {
+  Key();
+  AppendInteger64(buffer_, value);
+}
+
+void JsonLinesWriter::Real(const ExtendedReal& value) {
+  Key();
+  if (std::isfinite(value)) {
+    AppendReal(buffer_, value, precision_);
+  } else {
+    buffer_ += "null";
+  }
+}
+
+void JsonLinesWriter::Text(std::string_view utf8) {
+  Key();
+  AppendJsonString(buffer_, utf8);
+}
+
+void JsonLinesWriter::Boolean(bool value) {
+  Key();
+  buffer_ += value ? "true" : "false";
+}
+
+void JsonLinesWriter::Null() {
+  Key();
+  buffer_ += "null";
+}
+
+void JsonLinesWriter::EndRow() {
+  buffer_ += "}\n";
+  if (buffer_.size() >= kDrainSize) {
+    target_.Write(buffer_);
+    buffer_.clear();
+  }
+}
+
+void JsonLinesWriter::Finish() {
+  if (!buffer_.empty()) target_.Write(buffer_);
+  buffer_.clear();
+}
+
+}  // namespace annals

@@ -1,0 +1,144 @@
+#include "info/anninfo.h"
+
+#include <optional>
+
+#include "common/fatal.h"
+#include "common/host_file.h"
+#include "common/new_file.h"
+#include "common/program.h"
+#include "common/progress.h"
+#include "common/tool_args.h"
+#include "history/history_summary.h"
+#include "history/summary_text.h"
+#include "history/tool_source.h"
+
+namespace annals {
+namespace {
+
+constexpr std::string_view kProgram = "anninfo";
+
+constexpr std::string_view kHelp =
+    "Usage: anninfo [--form F] [--json] [-o FILE] [--codepage NAME] "
+    "[--verbose]\n"
+    "               SOURCE\n"
+    "Shows what a Galaxy PLUS history holds: its form and files, the game's\n"
+    "and the player's names, the turns, races and planets a turn, the ship\n"
+    "types, and every race with its first and last turn, named as annals\n"
+    "takes it.\n"
+    "\n"
+    "SOURCE is a Communicator file (gcomm.his), a GalaxyView file (gv.his),\n"
+    "a folder of the dBase tables or of a binary history, or a file of text\n"
+    "turn reports; its form is found from its content.\n"
+    "\n"
+    "  --form F          read SOURCE as form F: gch, gvh, dbf, bin or txt\n"
+    "  --json            print the facts as one JSON object\n"
+    "  -o, --output FILE write the facts to FILE (- for standard output),\n"
+    "                    replaced only after a complete run\n"
+    "  -q, --quiet       no progress line on a terminal\n"
+    "  --codepage NAME   the code page of the names (also --encoding; by\n"
+    "                    default $ANNALS_CODEPAGE, a table's language byte\n"
+    "                    or .cpg file, else UTF-8 where valid and CP437\n"
+    "                    otherwise)\n"
+    "  --verbose         say on standard error how the names are read\n"
+    "  --help, --version\n";
+
+}  // namespace
+
+const Tool kAnninfo = {kProgram, AnninfoMain, "Cannot write "};
+
+int AnninfoMain(std::span<const std::string> args, OutStream& out,
+                OutStream& err) {
+  std::string form;
+  std::optional<std::string> codepage;
+  std::optional<std::string> source;
+  std::optional<std::string> target;
+  bool json = false;
+  bool verbose = false;
+  ToolArgs arg(args);
+  while (arg.Next()) {
+    std::string value;
+    if (arg.IsHelp()) {
+      out.Write(kHelp);
+      return 0;
+    } else if (arg.IsOperand()) {
+      if (source) UsageError("more than one source given");
+      source = arg.Arg();
+    } else if (arg.Is(0, "version")) {
+      WriteToolVersion(kProgram, out);
+      return 0;
+    } else if (arg.Is('q', "quiet")) {
+      if (arg.FlagHasValue()) UsageError("--quiet takes no value");
+      QuietProgress();
+    } else if (arg.Is(0, "json")) {
+      if (arg.FlagHasValue()) UsageError("--json takes no value");
+      json = true;
+    } else if (arg.Is(0, "verbose")) {
+      if (arg.FlagHasValue()) UsageError("--verbose takes no value");
+      verbose = true;
+    } else if (arg.Is('o', "output")) {
+      if (!arg.Value(&value) || value.empty()) {
+        UsageError(arg.Option() + " needs a file name (- for standard output)");
+      }
+      target = value;
+    } else if (arg.Is(0, "form")) {
+      if (!arg.Value(&form)) UsageError("--form needs a form");
+    } else if (arg.Is(0, "codepage") || arg.Is(0, "encoding")) {
+      if (!arg.Value(&value)) UsageError("--codepage needs a name");
+      codepage = value;
+    } else {
+      UsageError("unknown option " + arg.Arg());
+    }
+  }
+  if (!source) UsageError("no source given");
+
+  std::optional<HistorySourcePath> found =
+      FindHistorySource(kProgram, err, *source, form);
+  if (!found) return kExitFailure;
+  NameDecoder names = ChooseNames(kProgram, err, *found, codepage, verbose);
+  if (target == "-") target.reset();
+
+  // The file is made before the source is read, so that a target that
+  // cannot be written stops the run at once; it is put in place only
+  // after the whole source was read.
+  OutFile file;
+  if (target) {
+    if (std::optional<std::string> being_read =
+            TargetBeingRead(SourceFiles(*found), *target)) {
+      ToolMessage(err, kProgram,
+                  "Cannot write " + *target + ": " + *being_read);
+      return kExitFailure;
+    }
+    if (int code = file.TryCreate(*target); code != 0) {
+      ToolMessage(err, kProgram,
+                  "Cannot write " + *target + ": " +
+                      CreateFailureReason(*target, code));
+      return kExitFailure;
+    }
+  }
+
+  // The summary only counts planets: passed over where that finds the
+  // same damage as reading them.
+  HistorySummary summary;
+  ReadPlan plan;
+  if (Facts(found->form).checks_passed_planets) {
+    plan.planets = ReadPlan::Planets::kCounted;
+  }
+  if (!ReadSource(kProgram, err, *found, plan, summary, summary)) {
+    return kExitFailure;
+  }
+  const std::string facts = json ? SummaryJson(summary, *found, names)
+                                 : SummaryText(summary, *found, names);
+  if (target) {
+    // A failure is the target's: the frame names the file (kAnninfo).
+    file.Write(facts.data(), facts.size());
+    file.Commit();
+  } else {
+    // Standard output that fails ends the run here, before the hint.
+    out.Write(facts);
+    out.Flush();
+  }
+  GiveNameHint(kProgram, err, names);
+  return 0;
+}
+
+}  // namespace annals
