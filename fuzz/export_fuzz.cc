@@ -207,8 +207,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ToolOutcome tsv = RunTool(Export, with({"-t", "tsv", "-o", "out/"}));
   ToolOutcome lines =
       RunTool(Export, with({"-t", "jsonl", "-o", "lines.jsonl"}));
-  ToolOutcome database =
+  // The old target is no database of annexport's: it is kept, unless
+  // --overwrite lets a run replace it.
+  ToolOutcome kept =
       RunTool(Export, with({"-t", "sqlite", "-o", "game.sqlite"}));
+  Require(kept.code == 1 && Slurp("game.sqlite") == kOld,
+          "annexport replaced a file that is no database of its own");
+  ToolOutcome database = RunTool(
+      Export, with({"-t", "sqlite", "--overwrite", "-o", "game.sqlite"}));
   for (const ToolOutcome* run : {&csv, &tsv, &lines, &database}) {
     Require(run->code == info.code, "annexport read otherwise than anninfo");
     Require(run->out.empty(), "annexport wrote to standard output");
