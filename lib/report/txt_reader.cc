@@ -1,5 +1,6 @@
 #include "report/txt_reader.h"
 
+#include <cstring>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -11,13 +12,15 @@
 namespace annals {
 namespace {
 
-bool IsTitle(const WordList& words) {
+template <typename Words>
+bool IsTitle(const Words& words) {
   return words.WordAt(2) == "Report" && words.WordAt(3) == "for" &&
          words.WordAt(4) == "Galaxy" && words.WordAt(5) == "PLUS" &&
          words.WordAt(7) == "Turn";
 }
 
-bool IsPlayersHeading(const WordList& words) {
+template <typename Words>
+bool IsPlayersHeading(const Words& words) {
   return words.WordAt(1) == "Status" && words.WordAt(2) == "of" &&
          words.WordAt(3) == "Players";
 }
@@ -65,7 +68,8 @@ bool OwnerBefore(std::string_view line,
   return true;
 }
 
-bool WordsAre(const WordList& words, std::span<const std::string_view> want) {
+template <typename Words>
+bool WordsAre(const Words& words, std::span<const std::string_view> want) {
   if (words.Count() != static_cast<int>(want.size())) return false;
   for (size_t i = 0; i < want.size(); ++i) {
     if (words.WordAt(static_cast<int>(i) + 1) != want[i]) return false;
@@ -74,6 +78,106 @@ bool WordsAre(const WordList& words, std::span<const std::string_view> want) {
 }
 
 enum class Section { kNone, kPlanets, kShipTypes };
+
+// The words of a record line, found in place: the places of its first
+// kMaxWords words in the line given, which must outlive them. A line with
+// a quotation mark, or with more words, is split by a WordList (its words
+// as WordList finds them, quoted names whole) and its words taken from
+// there.
+class LineWords {
+ public:
+  static constexpr int kMaxWords = 16;
+
+  void Split(std::string_view line, WordList& scratch) {
+    line_ = line;
+    if (std::memchr(line.data(), '"', line.size()) == nullptr &&
+        SplitPlain(line)) {
+      return;
+    }
+    scratch.Split(line);
+    From(scratch);
+  }
+  // The words of `words` (which must outlive them).
+  void From(const WordList& words) {
+    line_ = words.Line();
+    count_ = words.Count() < kMaxWords ? words.Count() : kMaxWords;
+    total_ = words.Count();
+    for (int k = 1; k <= count_; ++k) {
+      words_[k - 1] = words.WordAt(k);
+      quoted_[k - 1] = words.QuotedAt(k);
+    }
+  }
+  // Every word, also those beyond kMaxWords.
+  int Count() const { return total_; }
+  std::string_view WordAt(int k) const {
+    return k >= 1 && k <= count_ ? words_[k - 1] : std::string_view();
+  }
+  bool QuotedAt(int k) const { return k >= 1 && k <= count_ && quoted_[k - 1]; }
+  std::string_view Line() const { return line_; }
+
+ private:
+  // False when the line has more words than kMaxWords.
+  bool SplitPlain(std::string_view line) {
+    const char* p = line.data();
+    const char* end = p + line.size();
+    int n = 0;
+    for (;;) {
+      while (p < end && IsSeparator(*p)) ++p;
+      if (p == end) break;
+      if (n == kMaxWords) return false;
+      const char* start = p;
+      while (p < end && !IsSeparator(*p)) ++p;
+      words_[n] = std::string_view(start, static_cast<size_t>(p - start));
+      quoted_[n] = false;
+      ++n;
+    }
+    count_ = total_ = n;
+    return true;
+  }
+
+  std::string_view line_;
+  std::string_view words_[kMaxWords];
+  bool quoted_[kMaxWords] = {};
+  int count_ = 0;
+  int total_ = 0;
+};
+
+// Digits, and a point and digits after them: a number for certain, whose
+// value, with at most 19 digits, is `digits` / 10^`decimals` (exact
+// operands, so one correctly rounded operation, as ReadReal gives it).
+bool PlainNumber(std::string_view word, uint64_t* digits, int* decimals) {
+  const size_t n = word.size();
+  if (n == 0 || n > 20) return false;
+  uint64_t value = 0;
+  size_t i = 0;
+  int count = 0;
+  while (i < n && word[i] >= '0' && word[i] <= '9') {
+    value = value * 10 + static_cast<uint64_t>(word[i] - '0');
+    ++i;
+  }
+  count = static_cast<int>(i);
+  if (count == 0) return false;
+  int fraction = 0;
+  if (i < n) {
+    if (word[i] != '.') return false;
+    ++i;
+    if (i == n) return false;
+    while (i < n && word[i] >= '0' && word[i] <= '9') {
+      value = value * 10 + static_cast<uint64_t>(word[i] - '0');
+      ++i;
+      ++fraction;
+    }
+    if (i != n) return false;
+  }
+  if (count + fraction > 19) return false;
+  *digits = value;
+  *decimals = fraction;
+  return true;
+}
+
+constexpr ExtendedReal kTens[] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L};
 
 class Reading {
  public:
@@ -100,13 +204,19 @@ class Reading {
   }
   [[noreturn]] void NotANumber(std::string_view kind, int k) const {
     LineError("field " + std::to_string(k) + " of the " + std::string(kind) +
-              " line, " + QuotedInput(text_.Words().WordAt(k)) +
-              ", is not a number");
+              " line, " + QuotedInput(fields_.WordAt(k)) + ", is not a number");
   }
   // Word k of the current line as a real: a "-" is a negative value the
   // report cannot show, read as 0 and counted.
   ExtendedReal Real(std::string_view kind, int k) {
-    std::string_view word = text_.Words().WordAt(k);
+    std::string_view word = fields_.WordAt(k);
+    uint64_t digits;
+    int decimals;
+    if (PlainNumber(word, &digits, &decimals)) {
+      if (!values_) return 0;
+      const ExtendedReal value = static_cast<ExtendedReal>(digits);
+      return decimals == 0 ? value : value / kTens[decimals];
+    }
     if (word == "-") {
       ++notes_.values_read_as_zero;
       return 0;
@@ -121,7 +231,7 @@ class Reading {
   // Word k as an integer, the low 16 bits kept; `dash` for a "-" (a planet
   // without a number, or a value read as 0 and counted).
   int16_t Integer(std::string_view kind, int k, bool dash_is_no_number) {
-    std::string_view word = text_.Words().WordAt(k);
+    std::string_view word = fields_.WordAt(k);
     if (word == "-") {
       if (dash_is_no_number) return -1;
       ++notes_.values_read_as_zero;
@@ -136,17 +246,16 @@ class Reading {
   }
   // Word k as a name: "-" (unquoted) is no name.
   std::string_view Name(int k) const {
-    const WordList& words = text_.Words();
-    std::string_view word = words.WordAt(k);
-    if (word == "-" && !words.QuotedAt(k)) return {};
+    std::string_view word = fields_.WordAt(k);
+    if (word == "-" && !fields_.QuotedAt(k)) return {};
     return word;
   }
 
-  void OpenBlock(const WordList& title);
+  void OpenBlock(const LineWords& title);
   void EndBlock();
   void ReadRaces();
   // The line in Words() is a section heading: `owner` set for one.
-  Section HeadingOf(const WordList& words, std::string_view* owner) const;
+  Section HeadingOf(const LineWords& words, std::string_view* owner) const;
   bool ColumnsFit(Section section) const;
   void PlanetLine();
   void ShipTypeLine();
@@ -169,6 +278,12 @@ class Reading {
   PlanetRecord planet_;
   ShipTypeRecord ship_type_;
   std::string skipped_;
+  // The words of the record line being read, and whether its values are
+  // wanted (not for planets that are only counted).
+  std::string line_;
+  WordList scratch_;
+  LineWords fields_;
+  bool values_ = true;
   // The ship types of every report, each owner and name once, in the order
   // they first come; handed over at the end.
   std::vector<ShipTypeRecord> ship_types_;
@@ -176,10 +291,10 @@ class Reading {
   std::string key_;
 };
 
-void Reading::OpenBlock(const WordList& title) {
+void Reading::OpenBlock(const LineWords& title) {
   EndBlock();
   sink_.Names(title.WordAt(6), title.WordAt(1));
-  sink_.Turn(static_cast<int16_t>(title.IntegerAt(8)));
+  sink_.Turn(static_cast<int16_t>(ParseInteger(title.WordAt(8))));
   in_turn_ = true;
   titled_ = true;
   block_planets_ = 0;
@@ -215,6 +330,8 @@ void Reading::ReadRaces() {
     }
     TxtHistory::ReadRace(words, race_);
     // The values again, checked and their "-" counted.
+    fields_.From(words);
+    values_ = true;
     for (int k : {2, 3, 4, 5, 6, 7, 8, 10}) {
       if (k == 8) {
         Integer("race", k, false);
@@ -226,7 +343,7 @@ void Reading::ReadRaces() {
   }
 }
 
-Section Reading::HeadingOf(const WordList& words,
+Section Reading::HeadingOf(const LineWords& words,
                            std::string_view* owner) const {
   if (words.Count() < 2) return Section::kNone;
   std::string_view last = words.WordAt(words.Count());
@@ -249,7 +366,7 @@ Section Reading::HeadingOf(const WordList& words,
 }
 
 bool Reading::ColumnsFit(Section section) const {
-  const WordList& words = text_.Words();
+  const LineWords& words = fields_;
   if (section == Section::kShipTypes) {
     return WordsAre(words, kShipTypeColumns);
   }
@@ -257,8 +374,7 @@ bool Reading::ColumnsFit(Section section) const {
 }
 
 void Reading::PlanetLine() {
-  const WordList& words = text_.Words();
-  const int count = words.Count();
+  const int count = fields_.Count();
   if (count != kUnownedWords && count != kOwnedWords) {
     if (strict_) {
       CheckCount("planet", count,
@@ -278,6 +394,16 @@ void Reading::PlanetLine() {
     return;
   }
   constexpr std::string_view kind = "planet";
+  ++block_planets_;
+  values_ = plan_.planets == ReadPlan::Planets::kRecords;
+  if (!values_) {
+    // Only counted: the fields checked and their "-" counted.
+    Integer(kind, 1, true);
+    for (int k = 2; k <= count; ++k) {
+      if (k != 4 && !(count == kOwnedWords && k == 9)) Real(kind, k);
+    }
+    return;
+  }
   PlanetRecord& p = planet_;
   const bool owned = count == kOwnedWords;
   p.ID = Integer(kind, 1, true);
@@ -302,18 +428,17 @@ void Reading::PlanetLine() {
   // named so: the writer gives it no heading of its own.
   p.Owner = owned ? (owner_.empty() ? kUninhabited : owner_.View())
                   : std::string_view();
-  ++block_planets_;
-  if (plan_.planets == ReadPlan::Planets::kRecords) sink_.Planet(p);
+  sink_.Planet(p);
 }
 
 void Reading::ShipTypeLine() {
-  const WordList& words = text_.Words();
-  if (words.Count() != kShipTypeWords) {
+  if (fields_.Count() != kShipTypeWords) {
     if (strict_) {
-      CheckCount("ship type", words.Count(), std::to_string(kShipTypeWords));
+      CheckCount("ship type", fields_.Count(), std::to_string(kShipTypeWords));
     }
     return;
   }
+  values_ = true;
   key_.assign(owner_.View());
   key_ += '\0';
   key_ += Name(1);
@@ -337,43 +462,48 @@ void Reading::Run() {
   // passed over unread.
   const bool sections =
       plan_.planets != ReadPlan::Planets::kNone || plan_.ship_types;
-  bool pending = false;  // Words() holds a line not looked at yet
+  bool pending = false;  // fields_ holds a line not looked at yet
   for (;;) {
     if (!pending) {
-      const bool got = sections && titled_
-                           ? text_.ReadWords()
-                           : text_.ReadWordsOfLineWith("Report", "Status");
-      if (!got) break;
+      if (sections && titled_) {
+        if (!text_.ReadLine(line_)) break;
+        fields_.Split(line_, scratch_);
+      } else {
+        if (!text_.ReadWordsOfLineWith("Report", "Status")) break;
+        fields_.From(text_.Words());
+      }
     }
     pending = false;
-    const WordList& words = text_.Words();
-    if (IsTitle(words)) {
-      OpenBlock(words);
+    if (IsTitle(fields_)) {
+      OpenBlock(fields_);
       continue;
     }
     if (!in_turn_) continue;
-    if (IsPlayersHeading(words)) {
+    if (IsPlayersHeading(fields_)) {
       ReadRaces();
       continue;
     }
     if (!sections) continue;
     std::string_view owner;
-    const Section section = HeadingOf(words, &owner);
+    const Section section = HeadingOf(fields_, &owner);
     if (section == Section::kNone) continue;
     owner_ = owner;
     // Empty lines, then the section's column line; any other line is
     // looked at as it stands.
     bool got;
-    while ((got = text_.ReadWords()) && text_.Words().Line().empty()) {
+    while ((got = text_.ReadLine(line_)) && line_.empty()) {
     }
     if (!got) break;
+    fields_.Split(line_, scratch_);
     if (!ColumnsFit(section)) {
       pending = true;
       continue;
     }
     // Its lines, up to a line without words or the end of the text.
-    while (text_.ReadWords() && text_.Words().Count() > 0) {
-      if (IsTitle(text_.Words()) || IsPlayersHeading(text_.Words())) {
+    while (text_.ReadLine(line_)) {
+      fields_.Split(line_, scratch_);
+      if (fields_.Count() == 0) break;
+      if (IsTitle(fields_) || IsPlayersHeading(fields_)) {
         pending = true;  // a report that follows without an empty line
         break;
       }
