@@ -1,6 +1,9 @@
 #include "report/txt_reader.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -52,7 +55,7 @@ std::string_view Trimmed(std::string_view text) {
 
 // When `line` (its blanks and tabs around left out) is `owner`, blanks or
 // tabs and the words of `suffix`, the owner as it stands, inner blanks and
-// all; nullopt otherwise, also when there is no owner.
+// all, in `*owner`; false otherwise, also when there is no owner.
 bool OwnerBefore(std::string_view line,
                  std::initializer_list<std::string_view> suffix,
                  std::string_view* owner) {
