@@ -1,6 +1,5 @@
 #include "report/txt_reader.h"
 
-#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <span>
@@ -84,7 +83,8 @@ enum class Section { kNone, kPlanets, kShipTypes };
 
 // The words of a record line, found in place: the places of its first
 // kMaxWords words in the line given, which must outlive them. A line with
-// a quotation mark, or with more words, is split by a WordList (its words
+// a word that begins with a quotation mark, or with more words, is split
+// by a WordList (its words
 // as WordList finds them, quoted names whole) and its words taken from
 // there.
 class LineWords {
@@ -93,10 +93,7 @@ class LineWords {
 
   void Split(std::string_view line, WordList& scratch) {
     line_ = line;
-    if (std::memchr(line.data(), '"', line.size()) == nullptr &&
-        SplitPlain(line)) {
-      return;
-    }
+    if (SplitPlain(line)) return;
     scratch.Split(line);
     From(scratch);
   }
@@ -119,7 +116,9 @@ class LineWords {
   std::string_view Line() const { return line_; }
 
  private:
-  // False when the line has more words than kMaxWords.
+  // False when the line has more words than kMaxWords, or a word that
+  // begins with a quotation mark (only there does a mark begin a quoted
+  // name).
   bool SplitPlain(std::string_view line) {
     const char* p = line.data();
     const char* end = p + line.size();
@@ -127,7 +126,7 @@ class LineWords {
     for (;;) {
       while (p < end && IsSeparator(*p)) ++p;
       if (p == end) break;
-      if (n == kMaxWords) return false;
+      if (n == kMaxWords || *p == '"') return false;
       const char* start = p;
       while (p < end && !IsSeparator(*p)) ++p;
       words_[n] = std::string_view(start, static_cast<size_t>(p - start));
