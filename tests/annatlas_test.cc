@@ -121,15 +121,20 @@ TEST(Annatlas, HelpVersionAndUsageErrors) {
 TEST(Annatlas, RefusesWhatHoldsNoPlanetsOrCannotBeRead) {
   ScratchDir dir;
   WriteFile(dir.File("report.txt"),
-            "\r\nTerrans Report for Galaxy PLUS Andromeda Turn 3\r\n");
+            "\r\nTerrans Report for Galaxy PLUS Andromeda Turn 3\r\n"
+            "\r\nTerrans Planets\r\n\r\n# X Y N S P I R P $ M C\r\n"
+            "1 2 3 Home 1000 1000 1000 10 Drive 0 0\r\n");
   WriteFile(dir.File("cut.his"), SmallGame().substr(0, 40));
   struct Case {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
       {{"missing.his"}, "missing.his: no such file or folder"},
-      {{"report.txt"}, "report.txt: text turn reports, which hold no planets"},
-      {{"--form", "txt", "report.txt"}, "hold no planets"},
+      {{"report.txt"},
+       "report.txt: line 7: a planet line of 11 fields, where 8 (unowned) or "
+       "12 (owned) are wanted (read as far as turn 3, 0 records; nothing of "
+       "it is taken as the whole history)"},
+      {{"--form", "txt", "report.txt"}, "line 7: a planet line of 11"},
       {{"--form", "bin", "."}, "a binary history"},
       {{"cut.his"}, "cut.his"},
   };

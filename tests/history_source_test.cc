@@ -215,7 +215,7 @@ TEST_F(SampleGame, EveryFormCountsThePlanetsOfEveryBlock) {
                             {HistoryForm::kTxt, txt()}}) {
     SCOPED_TRACE(HistoryFormWord(form));
     std::vector<std::string> records = Read(form, path).lines;
-    // One count a block, of the planets handed over (none from reports).
+    // One count a block, of the planets handed over.
     std::vector<std::string> blocks = BlockCounts(records);
     ASSERT_FALSE(blocks.empty());
     for (const std::string& block : blocks) {
@@ -223,7 +223,7 @@ TEST_F(SampleGame, EveryFormCountsThePlanetsOfEveryBlock) {
       planets = planets.substr(0, planets.find('/'));
       EXPECT_EQ(block,
                 block.substr(0, block.find(':') + 1) + planets + "/" + planets);
-      EXPECT_EQ(planets, form == HistoryForm::kTxt ? "0" : "12");
+      EXPECT_EQ(planets, "12");
     }
     // Passed over, the same counts where the records were.
     EXPECT_EQ(Read(form, path, counted).lines, Only(records, "TRCSE"));

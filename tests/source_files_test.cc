@@ -199,8 +199,8 @@ TEST_F(SourceFilesTest, NoTargetReplacesAFileTheRunReads) {
       // The atlas takes no binary history: refused before anything is made.
       {"$B/annatlas -o game/names.txt game/names.txt", 1, "",
        "annatlas: game/names.txt: a binary history, whose planets are not "
-       "taken; give a Communicator file, a GalaxyView file or a folder of "
-       "tables\n"},
+       "taken; give a Communicator file, a GalaxyView file, a folder of "
+       "tables or text turn reports\n"},
       // The converters, with their own refusal: a history file over a table
       // read, tables and their marks over the history file read.
       {"$B/tbl2comm DOS/ DOS/SHIPTYPE.DBF", 1,

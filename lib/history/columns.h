@@ -12,6 +12,11 @@
 //              producing, capital, materials, colonists, owner
 //   shiptypes  owner, name, drive, attacks, weapons, shields, cargo
 //
+// Text reports lack no column: an unowned planet's line shows no
+// population, industry, production or colonists, which such a planet does
+// not have, and a planet number "-" is a planet without one, as in a
+// GalaxyView file.
+//
 // A column a form lacks is shown empty (NULL, null, an empty field); it
 // never shows the record's default. A column is found by its name when
 // compiling (ColumnIndex): a name the table lacks does not compile.

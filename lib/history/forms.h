@@ -16,8 +16,12 @@
 //        texts cut to the column widths.
 //   bin  binary history: races (values in hundredths, turns modulo 256),
 //        planets and ship types.
-//   txt  text reports: races only, from the "Status of Players" tables;
-//        the game and race names of each title line.
+//   txt  text reports: races, planets and ship types, every field the
+//        report shows (an unowned planet's line shows no population,
+//        industry, production or colonists: 0 and empty); planet numbers
+//        "-" (reports made from a GalaxyView file) are -1; the game and
+//        race names of each title line; numbers at two decimals, a
+//        negative one shown as "-" and read as 0.
 //
 // Adding a form is a row here, its reader (history_source.cc) and its
 // writer.
@@ -35,6 +39,8 @@ namespace annals {
 
 enum class HistoryForm { kGch, kGvh, kDbf, kBin, kTxt };
 
+inline constexpr int kAllDecimals = -1;
+
 struct FormFacts {
   HistoryForm form;
   std::string_view word;  // as the programs take it: "gch"
@@ -49,6 +55,9 @@ struct FormFacts {
   // on, so that a map may be drawn from them.
   bool planets_agreed;
   RealPrecision precision;  // of its reals as stored
+  // The decimals its numbers are shown with, where the form holds them
+  // only so (kAllDecimals where the precision keeps them all).
+  int decimals;
   // Whether its reader, passing over planets (ReadPlan::Planets::kCounted),
   // checks all that reading them checks, so that a plan that only counts
   // them finds the same damage.
@@ -82,6 +91,7 @@ inline constexpr FormFacts kForms[] = {
      true,
      true,
      RealPrecision::kExtended,
+     kAllDecimals,
      true,
      GchHistory::kDefaultFileName,
      {}},
@@ -94,25 +104,27 @@ inline constexpr FormFacts kForms[] = {
      false,
      true,
      RealPrecision::kSingle,
+     kAllDecimals,
      false,
      GvhHistory::kDefaultFileName,
      {}},
     {HistoryForm::kDbf, "dbf", "dBase history tables", "dBase tables", false,
-     true, true, true, RealPrecision::kDouble, false, "",
+     true, true, true, RealPrecision::kDouble, kAllDecimals, false, "",
      form_detail::kTableFiles},
     {HistoryForm::kBin, "bin", "a binary history", "binary history", false,
-     true, true, false, RealPrecision::kDouble, false, "",
+     true, true, false, RealPrecision::kDouble, kAllDecimals, false, "",
      form_detail::kBinFiles},
     {HistoryForm::kTxt,
      "txt",
      "text turn reports",
      "text turn reports",
      true,
-     false,
-     false,
-     false,
+     true,
+     true,
+     true,
      RealPrecision::kDouble,
-     false,
+     2,
+     true,
      "",
      {}},
 };

@@ -13,7 +13,7 @@
 namespace annals {
 
 void ReadHistory(HistoryForm form, std::string_view path, const ReadPlan& plan,
-                 HistorySink& sink, CutRecords cut) {
+                 HistorySink& sink, CutRecords cut, ReadNotes* notes) {
   switch (form) {
     case HistoryForm::kGch: {
       GchHistory history;
@@ -48,7 +48,7 @@ void ReadHistory(HistoryForm form, std::string_view path, const ReadPlan& plan,
     case HistoryForm::kTxt: {
       TxtHistory text;
       text.OpenRead(path);
-      ReadTxtHistory(text, plan, sink, cut == CutRecords::kRefused);
+      ReadTxtHistory(text, plan, sink, cut == CutRecords::kRefused, notes);
       text.Close();
       return;
     }

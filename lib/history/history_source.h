@@ -26,9 +26,12 @@ enum class CutRecords {
 
 // Reads the whole history at `path` (a file, or for dbf and bin a folder;
 // DOS-style paths and case-blind lookup as everywhere) into `sink`, as
-// `plan` says. Errors end the program as the form's reader ends it.
+// `plan` says. Errors end the program as the form's reader ends it. What the
+// reader tells of the source beside the records goes into `notes`, when
+// given.
 void ReadHistory(HistoryForm form, std::string_view path, const ReadPlan& plan,
-                 HistorySink& sink, CutRecords cut = CutRecords::kDropped);
+                 HistorySink& sink, CutRecords cut = CutRecords::kDropped,
+                 ReadNotes* notes = nullptr);
 
 }  // namespace annals
 

@@ -92,6 +92,12 @@ class HistorySummary : public HistorySink {
     return race_records_ + planet_records_ + ship_types_;
   }
 
+  // What the reader told of the source beside the records (the values
+  // text reports show as "-"): the reader counts into them as it reads,
+  // given them by the frame (ReadSource), so they are whole by End.
+  ReadNotes& Notes() { return notes_; }
+  const ReadNotes& Notes() const { return notes_; }
+
  private:
   static constexpr int kTurnSlots = 65536;
   static size_t Slot(int16_t turn) {
@@ -99,6 +105,7 @@ class HistorySummary : public HistorySink {
   }
   void CountTurns();
 
+  ReadNotes notes_;
   std::optional<std::string> game_name_;
   std::optional<std::string> race_name_;
   bool complete_ = false;

@@ -154,8 +154,9 @@ TEST(SummaryText, FactsAFormDoesNotHoldAreLeftOut) {
   EXPECT_EQ(gvh.find("Ship types:"), std::string::npos);
   EXPECT_NE(gvh.find("Planets:"), std::string::npos);
   std::string json =
-      SummaryJson(summary, {HistoryForm::kTxt, "r.txt", "r.txt"}, names);
-  EXPECT_NE(json.find("\"planets_per_turn\":null,\"ship_types\":null"),
+      SummaryJson(summary, {HistoryForm::kGvh, "gv.his", "gv.his"}, names);
+  EXPECT_NE(json.find("\"ship_types\":null,\"decimals\":null,"
+                      "\"values_read_as_zero\":null"),
             std::string::npos)
       << json;
   EXPECT_NE(json.find("\"game\":null"), std::string::npos);

@@ -63,6 +63,19 @@ void JsonNameOrNull(std::string& out, const std::optional<std::string>& name,
 
 }  // namespace
 
+std::string NumbersText(int decimals, int64_t read_as_zero) {
+  std::string text = "at ";
+  text += decimals == 2 ? "two" : std::to_string(decimals);
+  text += decimals == 1 ? " decimal" : " decimals";
+  if (read_as_zero > 0) {
+    text += "; ";
+    Number(text, read_as_zero);
+    text += read_as_zero == 1 ? " value shown as \"-\" was read as 0"
+                              : " values shown as \"-\" were read as 0";
+  }
+  return text;
+}
+
 std::string TurnRangesText(const std::vector<TurnRange>& ranges) {
   if (ranges.empty()) return "none";
   std::string text;
@@ -155,6 +168,12 @@ std::string SummaryText(const HistorySummary& summary,
     out += " or ";
     out += HistoryTables::kShipTypeTableNames[1];
     out += ")\n";
+  }
+  if (const int decimals = Facts(source.form).decimals;
+      decimals != kAllDecimals) {
+    Label(out, "Numbers:");
+    out += NumbersText(decimals, summary.Notes().values_read_as_zero);
+    out += '\n';
   }
   Label(out, "Names:");
   std::string choice = names.Choice();
@@ -259,6 +278,12 @@ std::string SummaryJson(const HistorySummary& summary,
   }
   out += ",\"ship_types\":";
   JsonNumberOrNull(out, contents.ship_types, summary.ShipTypes());
+  const int decimals = Facts(source.form).decimals;
+  out += ",\"decimals\":";
+  JsonNumberOrNull(out, decimals != kAllDecimals, decimals);
+  out += ",\"values_read_as_zero\":";
+  JsonNumberOrNull(out, decimals != kAllDecimals,
+                   summary.Notes().values_read_as_zero);
   out += ",\"races\":[";
   first = true;
   for (const RaceSpan& race : summary.Races()) {

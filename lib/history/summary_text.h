@@ -21,6 +21,12 @@ namespace annals {
 // negative); "none" for none.
 std::string TurnRangesText(const std::vector<TurnRange>& ranges);
 
+// How a form that holds its numbers only as shown holds them, with the
+// values it showed as "-" and that were read as 0: "at two decimals; 12
+// values shown as "-" were read as 0" (the count left out when there are
+// none).
+std::string NumbersText(int decimals, int64_t read_as_zero);
+
 // The lines of anninfo, LF-ended.
 std::string SummaryText(const HistorySummary& summary,
                         const HistorySourcePath& source, NameDecoder& names);
@@ -29,10 +35,11 @@ std::string SummaryText(const HistorySummary& summary,
 //   {"form":"gch","description":"...","files":"...","game":..., "race":...,
 //    "turns":{"count":12,"first":3,"last":14,"missing":[[5,5],[7,9]]},
 //    "races_per_turn":{"min":8,"max":8},"planets_per_turn":{...}|null,
-//    "ship_types":6|null,
+//    "ship_types":6|null,"decimals":2|null,"values_read_as_zero":12|null,
 //    "races":[{"name":"Terrans","first":3,"last":14,"turns":12},...]}
 // A fact the source does not hold is null (the ship types of a folder of
-// tables without a ship table too).
+// tables without a ship table too; the decimals and the values read as 0
+// of a form whose numbers keep their precision).
 std::string SummaryJson(const HistorySummary& summary,
                         const HistorySourcePath& source, NameDecoder& names);
 

@@ -61,10 +61,11 @@ NameDecoder ChooseNames(std::string_view program, OutStream& err,
 
 bool ReadSource(std::string_view program, OutStream& err,
                 const HistorySourcePath& source, const ReadPlan& plan,
-                HistorySink& sink, const HistorySummary& progress) {
+                HistorySink& sink, HistorySummary& progress) {
   std::string line;
   try {
-    ReadHistory(source.form, source.path, plan, sink, CutRecords::kRefused);
+    ReadHistory(source.form, source.path, plan, sink, CutRecords::kRefused,
+                &progress.Notes());
     return true;
   } catch (const FatalError& error) {
     // A target the sink writes is no fault of the source.

@@ -50,11 +50,12 @@ NameDecoder ChooseNames(std::string_view program, OutStream& err,
 // inside a record counts as damaged) ("anninfo: game/gcomm.his: Runtime
 // error 100 at gcomm.his, offset 812. (read as far as turn 17, 2301
 // records; ...)"). `progress`, a summary fed by the same reading, says how
-// far it got. A fault of another side (a target the sink writes) ends the
-// run as it was raised.
+// far it got, and takes what the reader tells of the source beside the
+// records (its Notes). A fault of another side (a target the sink writes)
+// ends the run as it was raised.
 bool ReadSource(std::string_view program, OutStream& err,
                 const HistorySourcePath& source, const ReadPlan& plan,
-                HistorySink& sink, const HistorySummary& progress);
+                HistorySink& sink, HistorySummary& progress);
 
 // The line that tells of a damaged source, the same in every program:
 // "SOURCE: ERROR (read as far as turn T, N records; nothing of it is taken

@@ -65,6 +65,18 @@ struct ReadPlan {
   bool ship_types = true;
 };
 
+// What a reader tells of its source beside the records, counted as it
+// reads. It is no call of the sink: every reader gives the same calls, and
+// a sink sees only records. The frame that reads a source hands the
+// reader its notes (ReadHistory), and whoever shows them reads them there;
+// they are complete once the reader calls End.
+struct ReadNotes {
+  // Values that text reports show as "-" (a negative value, which a report
+  // cannot show), read as 0. A "-" that stands for no number (a planet
+  // without one), for no name, or for the relation "-" is no such value.
+  int64_t values_read_as_zero = 0;
+};
+
 class HistorySink {
  public:
   virtual void Names(std::string_view game_name, std::string_view race_name) {

@@ -41,6 +41,12 @@ class WordList {
   std::string_view Line() const { return {line_, length_}; }
   // Word k, counted from 1; empty when k is below 1 or above Count().
   std::string_view WordAt(int k) const;
+  // Whether word k stood in quotation marks (`"-"`, not `-`).
+  bool QuotedAt(int k) const {
+    if (k < 1 || k > count_) return false;
+    const size_t start = start_[k - 1];
+    return start > 0 && line_[start - 1] == '"';
+  }
   // Word k read by the integer rule of common/numbers.h (0 when it is empty
   // or not wholly a number). Callers keep the low 16 bits where they need a
   // 16-bit value.

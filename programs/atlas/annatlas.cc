@@ -32,10 +32,10 @@ constexpr std::string_view kHelp[] = {
     "of the galaxy turn by turn, the races' standings and charts, the",
     "planets, the events and the ship types.",
     "",
-    "  SOURCE             a Communicator file, a GalaxyView file or a folder",
-    "                     of history tables (the form is told from the "
-    "content)",
-    "  --form F           read SOURCE as gch, gvh or dbf",
+    "  SOURCE             a Communicator file, a GalaxyView file, a folder",
+    "                     of history tables or a file of text turn reports",
+    "                     (the form is told from the content)",
+    "  --form F           read SOURCE as gch, gvh, dbf or txt",
     "  --codepage NAME    the code page of the names (also --encoding; by",
     "                     default $ANNALS_CODEPAGE, the tables' language",
     "                     byte, else UTF-8 where valid and CP437 otherwise)",
@@ -132,8 +132,8 @@ void RefuseMapless(const Options& options, HistoryForm form) {
            options.source + ": " + std::string(facts.name) +
                (facts.planets ? ", whose planets are not taken"
                               : ", which hold no planets") +
-               "; give a Communicator file, a GalaxyView file or a folder "
-               "of tables",
+               "; give a Communicator file, a GalaxyView file, a folder "
+               "of tables or text turn reports",
            FaultSide::kSource);
 }
 

@@ -150,10 +150,16 @@ TEST_F(AnnexportTest, ADatabaseOfItsOwnHoldingOneGameIsReplaced) {
   Export("a.his", "game.sqlite");
   EXPECT_EQ(Query(dir_.File("game.sqlite"),
                   "SELECT * FROM pragma_application_id, pragma_user_version"),
-            (std::vector<std::string>{"1196444755|1"}));
+            (std::vector<std::string>{"1196444755|2"}));
   for (std::string mark :
-       {"", "PRAGMA application_id=0; PRAGMA user_version=0"}) {
-    // Also one written before databases bore a mark.
+       {"", "PRAGMA application_id=0; PRAGMA user_version=0",
+        "ALTER TABLE game DROP COLUMN decimals; ALTER TABLE game DROP COLUMN "
+        "values_read_as_zero; PRAGMA user_version=1",
+        "ALTER TABLE game DROP COLUMN decimals; ALTER TABLE game DROP COLUMN "
+        "values_read_as_zero; PRAGMA application_id=0; PRAGMA "
+        "user_version=0"}) {
+    // Also one written before databases bore a mark, and ones of the
+    // schema before the game row told the decimals.
     if (!mark.empty()) Execute(dir_.File("game.sqlite"), mark);
     test::RunResult r = Run({"-t", "sqlite", "-o", "game.sqlite", "b.his"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -199,9 +205,9 @@ TEST_F(AnnexportTest, ADatabaseHoldingMoreOrAnotherFileIsKept) {
        "index races_name_turn)"},
       {"other.sqlite", "PRAGMA application_id=42", "",
        "it is a database of another program (application id 0x0000002A, "
-       "user version 1)"},
-      {"newer.sqlite", "PRAGMA user_version=2", "",
-       "it is a database of another version of annexport (schema 2)"},
+       "user version 2)"},
+      {"newer.sqlite", "PRAGMA user_version=3", "",
+       "it is a database of another version of annexport (schema 3)"},
       {"wal.sqlite", "PRAGMA journal_mode=WAL", "",
        "it is an SQLite database in WAL mode, which annexport never writes"},
       {"races.csv", "", "turn,name\n3,Terrans\n",

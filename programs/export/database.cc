@@ -26,7 +26,7 @@ std::string_view TypeOf(ColumnKind kind) {
 
 class Schema {
  public:
-  Schema() {
+  explicit Schema(uint32_t version) {
     for (RecordTable table : kRecordTables) {
       std::string create = "CREATE TABLE ";
       create += TableName(table);
@@ -43,11 +43,14 @@ class Schema {
       Add("table", TableName(table), create);
     }
     std::string game = "CREATE TABLE game(";
-    for (size_t i = 0; i < std::size(kGameColumns); ++i) {
-      if (i > 0) game += ", ";
-      game += kGameColumns[i][0];
+    bool first = true;
+    for (const GameColumn& column : kGameColumns) {
+      if (column.since > version) continue;
+      if (!first) game += ", ";
+      first = false;
+      game += column.name;
       game += ' ';
-      game += kGameColumns[i][1];
+      game += column.type;
     }
     game += ")";
     Add("table", "game", game);
@@ -105,9 +108,14 @@ bool Prepare() {
 
 }  // namespace
 
-std::span<const SchemaObject> DatabaseSchema() {
-  static const Schema schema;
-  return schema.Objects();
+std::span<const SchemaObject> DatabaseSchema(uint32_t version) {
+  static const std::vector<Schema> schemas = [] {
+    std::vector<Schema> all;
+    for (uint32_t v = 1; v <= kSchemaVersion; ++v) all.emplace_back(v);
+    return all;
+  }();
+  if (version < 1 || version > kSchemaVersion) return {};
+  return schemas[version - 1].Objects();
 }
 
 std::string ShortFileName(int folder_fd, const std::string& name) {

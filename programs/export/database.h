@@ -10,7 +10,7 @@
 //     as the one statement that creates it;
 //   - its mark: the header's application id kApplicationId ("GPLS") and
 //     user version kSchemaVersion, the version of that schema. Databases
-//     written before the mark have both 0 and the same schema.
+//     written before the mark have both 0 and the schema of version 1.
 //
 // SQLite is opened here by a short name of the file, /proc/self/fd/D/NAME
 // where D is a descriptor of its folder, through a VFS of its own
@@ -33,26 +33,35 @@ struct sqlite3;
 namespace annals {
 
 inline constexpr uint32_t kApplicationId = 0x47504C53;  // "GPLS"
-inline constexpr uint32_t kSchemaVersion = 1;
+// Version 2 added the game row's decimals and values_read_as_zero.
+inline constexpr uint32_t kSchemaVersion = 2;
+
+struct GameColumn {
+  std::string_view name;
+  std::string_view type;
+  uint32_t since;  // the schema version that added it
+};
 
 // The game row: its columns and their types, in order.
-inline constexpr std::string_view kGameColumns[][2] = {
-    {"form", "TEXT"},
-    {"files", "TEXT"},
-    {"game_name", "TEXT"},
-    {"race_name", "TEXT"},
-    {"names_read_as", "TEXT"},
-    {"first_turn", "INTEGER"},
-    {"last_turn", "INTEGER"},
-    {"turns", "INTEGER"},
-    {"missing_turns", "INTEGER"},
-    {"missing", "TEXT"},
-    {"races", "INTEGER"},
-    {"min_races_per_turn", "INTEGER"},
-    {"max_races_per_turn", "INTEGER"},
-    {"min_planets_per_turn", "INTEGER"},
-    {"max_planets_per_turn", "INTEGER"},
-    {"ship_types", "INTEGER"},
+inline constexpr GameColumn kGameColumns[] = {
+    {"form", "TEXT", 1},
+    {"files", "TEXT", 1},
+    {"game_name", "TEXT", 1},
+    {"race_name", "TEXT", 1},
+    {"names_read_as", "TEXT", 1},
+    {"first_turn", "INTEGER", 1},
+    {"last_turn", "INTEGER", 1},
+    {"turns", "INTEGER", 1},
+    {"missing_turns", "INTEGER", 1},
+    {"missing", "TEXT", 1},
+    {"races", "INTEGER", 1},
+    {"min_races_per_turn", "INTEGER", 1},
+    {"max_races_per_turn", "INTEGER", 1},
+    {"min_planets_per_turn", "INTEGER", 1},
+    {"max_planets_per_turn", "INTEGER", 1},
+    {"ship_types", "INTEGER", 1},
+    {"decimals", "INTEGER", 2},
+    {"values_read_as_zero", "INTEGER", 2},
 };
 
 struct SchemaObject {
@@ -61,9 +70,9 @@ struct SchemaObject {
   std::string_view sql;  // the statement that creates it
 };
 
-// Every object of the schema, the tables first, in the order they are
-// made.
-std::span<const SchemaObject> DatabaseSchema();
+// Every object of the schema of `version` (1 to kSchemaVersion), the tables
+// first, in the order they are made.
+std::span<const SchemaObject> DatabaseSchema(uint32_t version = kSchemaVersion);
 
 // Opens the database file `name` in the folder open as `folder_fd` (which
 // stays the caller's, open until the connection is closed) with

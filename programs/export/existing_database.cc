@@ -138,8 +138,8 @@ struct SchemaDifference {
   std::vector<std::string> missing;
 };
 
-int CompareSchema(sqlite3* db, SchemaDifference& difference) {
-  std::span<const SchemaObject> ours = DatabaseSchema();
+int CompareSchema(sqlite3* db, uint32_t version, SchemaDifference& difference) {
+  std::span<const SchemaObject> ours = DatabaseSchema(version);
   std::vector<bool> seen(ours.size(), false);
   Statement rows(db, "SELECT type, name, sql FROM sqlite_master");
   int code;
@@ -227,7 +227,8 @@ std::optional<std::string> WhyKeepDatabase(int folder_fd,
   }
   uint32_t application = BigEndian32(header + 68);
   uint32_t version = BigEndian32(header + 60);
-  if (application == kApplicationId && version != kSchemaVersion) {
+  if (application == kApplicationId &&
+      (version < 1 || version > kSchemaVersion)) {
     return "it is a database of another version of annexport (schema " +
            std::to_string(version) + ")";
   }
@@ -251,8 +252,16 @@ std::optional<std::string> WhyKeepDatabase(int folder_fd,
   if (code != SQLITE_OK) return SqliteFailure(code, db.get());
   sqlite3_busy_timeout(db.get(), kBusyMilliseconds);
   SchemaDifference difference;
-  code = CompareSchema(db.get(), difference);
-  if (code != SQLITE_OK) return SqliteFailure(code, db.get());
+  // A database of an older schema of ours is replaced as one of today's;
+  // an unmarked one may have any schema of ours (the first, mostly), and
+  // is told what today's lacks of it.
+  const uint32_t last = application == 0 ? kSchemaVersion : version;
+  for (uint32_t v = application == 0 ? 1 : version; v <= last; ++v) {
+    difference = SchemaDifference();
+    code = CompareSchema(db.get(), v, difference);
+    if (code != SQLITE_OK) return SqliteFailure(code, db.get());
+    if (difference.extra.empty() && difference.missing.empty()) break;
+  }
   if (!difference.extra.empty()) {
     return "it holds what annexport did not write: " + Listed(difference.extra);
   }

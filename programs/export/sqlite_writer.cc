@@ -226,6 +226,14 @@ void SqliteWriter::Commit(const HistorySummary& summary,
   } else {
     sqlite3_bind_null(game, ++i);
   }
+  if (const int decimals = Facts(source.form).decimals;
+      decimals != kAllDecimals) {
+    number(decimals);
+    number(summary.Notes().values_read_as_zero);
+  } else {
+    sqlite3_bind_null(game, ++i);
+    sqlite3_bind_null(game, ++i);
+  }
   int step = sqlite3_step(game);
   sqlite3_finalize(game);
   if (step != SQLITE_DONE) Fail("the game row was not stored");

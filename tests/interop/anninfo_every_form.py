@@ -88,7 +88,12 @@ def main():
             for key in ("turns", "races_per_turn", "races"):
                 m.check(form + " " + key, facts[form][key], gch[key])
         m.check("gvh ship types", facts["gvh"]["ship_types"], None)
-        m.check("txt planets", facts["txt"]["planets_per_turn"], None)
+        for key in ("planets_per_turn", "ship_types"):
+            m.check("txt " + key, facts["txt"][key], gch[key])
+        m.check("txt decimals", (facts["txt"]["decimals"],
+                                 facts["txt"]["values_read_as_zero"]), (2, 0))
+        m.check("gch decimals", (gch["decimals"], gch["values_read_as_zero"]),
+                (None, None))
         m.check("dbf names", (facts["dbf"]["game"], facts["dbf"]["race"]),
                 (None, None))
         m.check("txt names", (facts["txt"]["game"], facts["txt"]["race"]),

@@ -492,6 +492,13 @@
       " a turn" : String(nP), "fact-planets");
     fact("Ship types", S.ship_types === null ? NOT_HELD :
       String(D.ships.length), "fact-ships");
+    if (typeof S.decimals === "number") {
+      var zeros = S.values_read_as_zero || 0;
+      fact("Numbers", "at " + (S.decimals === 2 ? "two" : S.decimals) +
+        " decimals" + (zeros === 0 ? "" : "; " + zeros +
+        (zeros === 1 ? " value shown as \"-\" was read as 0" :
+          " values shown as \"-\" were read as 0")), "fact-numbers");
+    }
     fact("Read from", (S.description || D.form) +
       (S.files ? " " + S.files : ""), "fact-form");
     if (S.names_read_as) {
