@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "history/forms.h"
+#include "mail/mail_reader.h"
 #include "records/history_sink.h"
 
 namespace annals {
@@ -26,9 +27,13 @@ enum class CutRecords {
 
 // Reads the whole history at `path` (a file, or for dbf and bin a folder;
 // DOS-style paths and case-blind lookup as everywhere) into `sink`, as
-// `plan` says. Errors end the program as the form's reader ends it.
+// `plan` says. Errors end the program as the form's reader ends it. Text
+// reports in mail (`mail`, when its box is one) are read from their
+// container: a message or an mbox at `path`, or the Maildir folder there
+// (mail/mail_reader.h).
 void ReadHistory(HistoryForm form, std::string_view path, const ReadPlan& plan,
-                 HistorySink& sink, CutRecords cut = CutRecords::kDropped);
+                 HistorySink& sink, CutRecords cut = CutRecords::kDropped,
+                 const MailSource& mail = {});
 
 }  // namespace annals
 

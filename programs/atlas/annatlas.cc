@@ -151,7 +151,8 @@ bool WritePage(const Options& options, const HistorySourcePath& source,
   AtlasData data(page, title, read, names, summary);
   TeeSink both(summary, data);
   // A page of a damaged history would pass for the whole of it.
-  if (!ReadSource(kProgram, err, source, ReadPlan{}, both, summary)) {
+  MailRun mail{&names, options.verbose};
+  if (!ReadSource(kProgram, err, source, ReadPlan{}, both, summary, &mail)) {
     return false;
   }
   WritePageTail(page);
