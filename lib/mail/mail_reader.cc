@@ -119,6 +119,28 @@ bool IsAscii(std::string_view charset) {
          EqualsIgnoringCase(charset, "ascii");
 }
 
+// Whether the base64 text of `stream` ends with a whole group of four
+// digits, as a text not cut short does.
+bool WholeBase64(GMimeStream* stream) {
+  if (stream == nullptr) return true;
+  g_mime_stream_reset(stream);
+  char buffer[4096];
+  size_t digits = 0;
+  for (;;) {
+    ssize_t n = g_mime_stream_read(stream, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      char c = buffer[i];
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+          (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=') {
+        ++digits;
+      }
+    }
+  }
+  g_mime_stream_reset(stream);
+  return digits % 4 == 0;
+}
+
 bool EndsWithTxt(const char* name) {
   if (name == nullptr) return false;
   std::string_view text(name);
@@ -159,8 +181,10 @@ class MailReading {
           g_mime_parser_construct_message(parser.get(), options_.get()));
       if (!message) {
         if (strict_ && (in_file == 0 || !g_mime_parser_eos(parser.get()))) {
-          Fail(label.empty() ? "no message can be read"
-                             : label + ": no message can be read");
+          std::string what =
+              mbox ? "message " + std::to_string(in_file + 1) : label;
+          Fail(what.empty() ? "no message can be read"
+                            : what + ": no message can be read");
         }
         break;
       }
@@ -247,6 +271,12 @@ class MailReading {
   void Part(GMimePart* part) {
     GMimeDataWrapper* content = g_mime_part_get_content(part);
     if (content == nullptr) return;
+    if (strict_ &&
+        g_mime_part_get_content_encoding(part) ==
+            GMIME_CONTENT_ENCODING_BASE64 &&
+        !WholeBase64(g_mime_data_wrapper_get_stream(content))) {
+      Fail(PartLabel() + ": its base64 text is cut short");
+    }
     GPtr<GMimeStream> decoded(g_mime_stream_mem_new());
     if (g_mime_data_wrapper_write_to_stream(content, decoded.get()) < 0) {
       if (strict_) Fail(PartLabel() + ": cannot be decoded");

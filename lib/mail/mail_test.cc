@@ -166,7 +166,13 @@ TEST_F(MailReading, DamageIsRefusedNamingMessageAndPart) {
       "fatal message 2, part 2, line 10: field 2 of the race line, "
       "\"x\", is not a number");
   EXPECT_EQ(Read(MailBox::kMbox, "From nobody\n"),
-            "fatal no message can be read");
+            "fatal message 1: no message can be read");
+  // A single part whose base64 text ends inside a group of four.
+  std::string base64 = MailMessage("5", {{Report(5), "base64"}});
+  EXPECT_EQ(
+      Read(MailBox::kMbox, test::Mbox({MailMessage("3", {{Report(3)}}),
+                                       base64.substr(0, base64.size() - 9)})),
+      "fatal message 2, part 1: its base64 text is cut short");
   EXPECT_EQ(Read(MailBox::kMbox, "From nobody\nSubject: x\n\nhi\n"),
             "fatal no turn report in 1 message");
 }
