@@ -1,5 +1,6 @@
 #include "mail/mail_reader.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gmime/gmime.h>
 
@@ -17,9 +18,128 @@
 namespace annals {
 namespace {
 
+constexpr char kGMimeLibrary[] = "libgmime-3.0.so.0";
+
+// GMime, loaded when mail is first read: a program that reads no mail
+// does not load GLib, which ends a program that cannot get memory at its
+// start with an abort where the suite's programs say so.
+struct GMimeApi {
+  decltype(&::g_mime_init) g_mime_init;
+  decltype(&::g_object_unref) g_object_unref;
+  decltype(&::g_type_check_instance_is_a) g_type_check_instance_is_a;
+  decltype(&::g_mime_parser_options_new) g_mime_parser_options_new;
+  decltype(&::g_mime_parser_options_free) g_mime_parser_options_free;
+  decltype(&::g_mime_parser_options_set_warning_callback)
+      g_mime_parser_options_set_warning_callback;
+  decltype(&::g_mime_stream_fs_new) g_mime_stream_fs_new;
+  decltype(&::g_mime_parser_new_with_stream) g_mime_parser_new_with_stream;
+  decltype(&::g_mime_parser_set_format) g_mime_parser_set_format;
+  decltype(&::g_mime_parser_eos) g_mime_parser_eos;
+  decltype(&::g_mime_parser_construct_message) g_mime_parser_construct_message;
+  decltype(&::g_mime_message_get_mime_part) g_mime_message_get_mime_part;
+  decltype(&::g_mime_message_part_get_message) g_mime_message_part_get_message;
+  decltype(&::g_mime_multipart_get_count) g_mime_multipart_get_count;
+  decltype(&::g_mime_multipart_get_part) g_mime_multipart_get_part;
+  decltype(&::g_mime_object_get_content_type) g_mime_object_get_content_type;
+  decltype(&::g_mime_content_type_is_type) g_mime_content_type_is_type;
+  decltype(&::g_mime_part_get_filename) g_mime_part_get_filename;
+  decltype(&::g_mime_part_get_content) g_mime_part_get_content;
+  decltype(&::g_mime_part_get_content_encoding)
+      g_mime_part_get_content_encoding;
+  decltype(&::g_mime_data_wrapper_get_stream) g_mime_data_wrapper_get_stream;
+  decltype(&::g_mime_stream_reset) g_mime_stream_reset;
+  decltype(&::g_mime_stream_read) g_mime_stream_read;
+  decltype(&::g_mime_stream_mem_new) g_mime_stream_mem_new;
+  decltype(&::g_mime_data_wrapper_write_to_stream)
+      g_mime_data_wrapper_write_to_stream;
+  decltype(&::g_mime_stream_mem_get_byte_array)
+      g_mime_stream_mem_get_byte_array;
+  decltype(&::g_mime_object_get_content_type_parameter)
+      g_mime_object_get_content_type_parameter;
+  decltype(&::g_mime_message_part_get_type) g_mime_message_part_get_type;
+  decltype(&::g_mime_multipart_get_type) g_mime_multipart_get_type;
+  decltype(&::g_mime_part_get_type) g_mime_part_get_type;
+};
+
+template <class F>
+void Load(void* handle, const char* name, F* to) {
+  void* found = ::dlsym(handle, name);
+  if (found == nullptr) {
+    FailWith(
+        kExitFailure,
+        std::string("mail cannot be read: ") + kGMimeLibrary + " lacks " + name,
+        FaultSide::kCheck);
+  }
+  *to = reinterpret_cast<F>(found);
+}
+
+const GMimeApi& Api() {
+  static const GMimeApi* loaded = nullptr;
+  if (loaded != nullptr) return *loaded;
+  void* handle = ::dlopen(kGMimeLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    FailWith(kExitFailure,
+             std::string("mail cannot be read: ") + kGMimeLibrary +
+                 " cannot be loaded (install libgmime-3.0-0)",
+             FaultSide::kCheck);
+  }
+  static GMimeApi api;
+  Load(handle, "g_mime_init", &api.g_mime_init);
+  Load(handle, "g_object_unref", &api.g_object_unref);
+  Load(handle, "g_type_check_instance_is_a", &api.g_type_check_instance_is_a);
+  Load(handle, "g_mime_parser_options_new", &api.g_mime_parser_options_new);
+  Load(handle, "g_mime_parser_options_free", &api.g_mime_parser_options_free);
+  Load(handle, "g_mime_parser_options_set_warning_callback",
+       &api.g_mime_parser_options_set_warning_callback);
+  Load(handle, "g_mime_stream_fs_new", &api.g_mime_stream_fs_new);
+  Load(handle, "g_mime_parser_new_with_stream",
+       &api.g_mime_parser_new_with_stream);
+  Load(handle, "g_mime_parser_set_format", &api.g_mime_parser_set_format);
+  Load(handle, "g_mime_parser_eos", &api.g_mime_parser_eos);
+  Load(handle, "g_mime_parser_construct_message",
+       &api.g_mime_parser_construct_message);
+  Load(handle, "g_mime_message_get_mime_part",
+       &api.g_mime_message_get_mime_part);
+  Load(handle, "g_mime_message_part_get_message",
+       &api.g_mime_message_part_get_message);
+  Load(handle, "g_mime_multipart_get_count", &api.g_mime_multipart_get_count);
+  Load(handle, "g_mime_multipart_get_part", &api.g_mime_multipart_get_part);
+  Load(handle, "g_mime_object_get_content_type",
+       &api.g_mime_object_get_content_type);
+  Load(handle, "g_mime_content_type_is_type", &api.g_mime_content_type_is_type);
+  Load(handle, "g_mime_part_get_filename", &api.g_mime_part_get_filename);
+  Load(handle, "g_mime_part_get_content", &api.g_mime_part_get_content);
+  Load(handle, "g_mime_part_get_content_encoding",
+       &api.g_mime_part_get_content_encoding);
+  Load(handle, "g_mime_data_wrapper_get_stream",
+       &api.g_mime_data_wrapper_get_stream);
+  Load(handle, "g_mime_stream_reset", &api.g_mime_stream_reset);
+  Load(handle, "g_mime_stream_read", &api.g_mime_stream_read);
+  Load(handle, "g_mime_stream_mem_new", &api.g_mime_stream_mem_new);
+  Load(handle, "g_mime_data_wrapper_write_to_stream",
+       &api.g_mime_data_wrapper_write_to_stream);
+  Load(handle, "g_mime_stream_mem_get_byte_array",
+       &api.g_mime_stream_mem_get_byte_array);
+  Load(handle, "g_mime_object_get_content_type_parameter",
+       &api.g_mime_object_get_content_type_parameter);
+  Load(handle, "g_mime_message_part_get_type",
+       &api.g_mime_message_part_get_type);
+  Load(handle, "g_mime_multipart_get_type", &api.g_mime_multipart_get_type);
+  Load(handle, "g_mime_part_get_type", &api.g_mime_part_get_type);
+  api.g_mime_init();
+  loaded = &api;
+  return api;
+}
+
+bool IsA(GMimeObject* object, GType type) {
+  return object != nullptr &&
+         Api().g_type_check_instance_is_a(
+             reinterpret_cast<GTypeInstance*>(object), type);
+}
+
 struct Unref {
   void operator()(void* object) const {
-    if (object != nullptr) g_object_unref(object);
+    if (object != nullptr) Api().g_object_unref(object);
   }
 };
 template <class T>
@@ -27,17 +147,9 @@ using GPtr = std::unique_ptr<T, Unref>;
 
 struct OptionsFree {
   void operator()(GMimeParserOptions* options) const {
-    g_mime_parser_options_free(options);
+    Api().g_mime_parser_options_free(options);
   }
 };
-
-void InitOnce() {
-  static const bool done = [] {
-    g_mime_init();
-    return true;
-  }();
-  (void)done;
-}
 
 // The first damage the parser met in the message being read, or empty.
 void OnParserWarning(gint64 offset, GMimeParserWarning code, const gchar*,
@@ -123,11 +235,11 @@ bool IsAscii(std::string_view charset) {
 // digits, as a text not cut short does.
 bool WholeBase64(GMimeStream* stream) {
   if (stream == nullptr) return true;
-  g_mime_stream_reset(stream);
+  Api().g_mime_stream_reset(stream);
   char buffer[4096];
   size_t digits = 0;
   for (;;) {
-    ssize_t n = g_mime_stream_read(stream, buffer, sizeof buffer);
+    ssize_t n = Api().g_mime_stream_read(stream, buffer, sizeof buffer);
     if (n <= 0) break;
     for (ssize_t i = 0; i < n; ++i) {
       char c = buffer[i];
@@ -137,7 +249,7 @@ bool WholeBase64(GMimeStream* stream) {
       }
     }
   }
-  g_mime_stream_reset(stream);
+  Api().g_mime_stream_reset(stream);
   return digits % 4 == 0;
 }
 
@@ -157,10 +269,9 @@ class MailReading {
         strict_(strict),
         names_(names),
         tally_(tally) {
-    InitOnce();
-    options_.reset(g_mime_parser_options_new());
-    g_mime_parser_options_set_warning_callback(options_.get(), OnParserWarning,
-                                               &damage_);
+    options_.reset(Api().g_mime_parser_options_new());
+    Api().g_mime_parser_options_set_warning_callback(options_.get(),
+                                                     OnParserWarning, &damage_);
   }
 
   // Every message of the file at `path`: one (kMessage) or an mbox's.
@@ -169,18 +280,19 @@ class MailReading {
     int code = 0;
     int fd = OpenHostFile(HostPathForReading(path), O_RDONLY, &code);
     if (fd < 0) RunError(FaultSide::kSource, code, path);
-    GPtr<GMimeStream> stream(g_mime_stream_fs_new(fd));
-    GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
-    g_mime_parser_set_format(parser.get(),
-                             mbox ? GMIME_FORMAT_MBOX : GMIME_FORMAT_MESSAGE);
+    GPtr<GMimeStream> stream(Api().g_mime_stream_fs_new(fd));
+    GPtr<GMimeParser> parser(Api().g_mime_parser_new_with_stream(stream.get()));
+    Api().g_mime_parser_set_format(
+        parser.get(), mbox ? GMIME_FORMAT_MBOX : GMIME_FORMAT_MESSAGE);
     int64_t in_file = 0;
     for (;;) {
-      if (mbox && g_mime_parser_eos(parser.get())) break;
+      if (mbox && Api().g_mime_parser_eos(parser.get())) break;
       damage_.clear();
       GPtr<GMimeMessage> message(
-          g_mime_parser_construct_message(parser.get(), options_.get()));
+          Api().g_mime_parser_construct_message(parser.get(), options_.get()));
       if (!message) {
-        if (strict_ && (in_file == 0 || !g_mime_parser_eos(parser.get()))) {
+        if (strict_ &&
+            (in_file == 0 || !Api().g_mime_parser_eos(parser.get()))) {
           std::string what =
               mbox ? "message " + std::to_string(in_file + 1) : label;
           Fail(what.empty() ? "no message can be read"
@@ -217,7 +329,7 @@ class MailReading {
     part_number_ = 0;
     reports_ = 0;
     where_ = where;
-    if (GMimeObject* body = g_mime_message_get_mime_part(message)) {
+    if (GMimeObject* body = Api().g_mime_message_get_mime_part(message)) {
       Walk(body, 0);
     }
     if (reports_ > 0) ++tally_.with_report;
@@ -225,71 +337,74 @@ class MailReading {
 
   void Walk(GMimeObject* object, int depth) {
     if (depth > 32) return;  // the parser refuses deeper nesting first
-    if (GMIME_IS_MESSAGE_PART(object)) {
-      GMimeMessage* inner =
-          g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+    if (IsA(object, Api().g_mime_message_part_get_type())) {
+      GMimeMessage* inner = Api().g_mime_message_part_get_message(
+          reinterpret_cast<GMimeMessagePart*>(object));
       if (inner == nullptr) return;
-      if (GMimeObject* body = g_mime_message_get_mime_part(inner)) {
+      if (GMimeObject* body = Api().g_mime_message_get_mime_part(inner)) {
         Walk(body, depth + 1);
       }
       return;
     }
-    if (GMIME_IS_MULTIPART(object)) {
-      GMimeMultipart* multipart = GMIME_MULTIPART(object);
-      const int count = g_mime_multipart_get_count(multipart);
-      GMimeContentType* type = g_mime_object_get_content_type(object);
+    if (IsA(object, Api().g_mime_multipart_get_type())) {
+      GMimeMultipart* multipart = reinterpret_cast<GMimeMultipart*>(object);
+      const int count = Api().g_mime_multipart_get_count(multipart);
+      GMimeContentType* type = Api().g_mime_object_get_content_type(object);
       if (type != nullptr &&
-          g_mime_content_type_is_type(type, "multipart", "alternative")) {
+          Api().g_mime_content_type_is_type(type, "multipart", "alternative")) {
         // One of the alternatives: the plain text, else the first.
         for (int i = 0; i < count; ++i) {
-          GMimeObject* child = g_mime_multipart_get_part(multipart, i);
-          GMimeContentType* child_type = g_mime_object_get_content_type(child);
-          if (GMIME_IS_PART(child) && child_type != nullptr &&
-              g_mime_content_type_is_type(child_type, "text", "plain")) {
+          GMimeObject* child = Api().g_mime_multipart_get_part(multipart, i);
+          GMimeContentType* child_type =
+              Api().g_mime_object_get_content_type(child);
+          if (IsA(child, Api().g_mime_part_get_type()) &&
+              child_type != nullptr &&
+              Api().g_mime_content_type_is_type(child_type, "text", "plain")) {
             Walk(child, depth + 1);
             return;
           }
         }
-        if (count > 0) Walk(g_mime_multipart_get_part(multipart, 0), depth + 1);
+        if (count > 0)
+          Walk(Api().g_mime_multipart_get_part(multipart, 0), depth + 1);
         return;
       }
       for (int i = 0; i < count; ++i) {
-        Walk(g_mime_multipart_get_part(multipart, i), depth + 1);
+        Walk(Api().g_mime_multipart_get_part(multipart, i), depth + 1);
       }
       return;
     }
-    if (!GMIME_IS_PART(object)) return;
-    GMimePart* part = GMIME_PART(object);
+    if (!IsA(object, Api().g_mime_part_get_type())) return;
+    GMimePart* part = reinterpret_cast<GMimePart*>(object);
     ++part_number_;
-    GMimeContentType* type = g_mime_object_get_content_type(object);
-    bool text =
-        type != nullptr && g_mime_content_type_is_type(type, "text", "plain");
-    if (!text && !EndsWithTxt(g_mime_part_get_filename(part))) return;
+    GMimeContentType* type = Api().g_mime_object_get_content_type(object);
+    bool text = type != nullptr &&
+                Api().g_mime_content_type_is_type(type, "text", "plain");
+    if (!text && !EndsWithTxt(Api().g_mime_part_get_filename(part))) return;
     Part(part);
   }
 
   void Part(GMimePart* part) {
-    GMimeDataWrapper* content = g_mime_part_get_content(part);
+    GMimeDataWrapper* content = Api().g_mime_part_get_content(part);
     if (content == nullptr) return;
     if (strict_ &&
-        g_mime_part_get_content_encoding(part) ==
+        Api().g_mime_part_get_content_encoding(part) ==
             GMIME_CONTENT_ENCODING_BASE64 &&
-        !WholeBase64(g_mime_data_wrapper_get_stream(content))) {
+        !WholeBase64(Api().g_mime_data_wrapper_get_stream(content))) {
       Fail(PartLabel() + ": its base64 text is cut short");
     }
-    GPtr<GMimeStream> decoded(g_mime_stream_mem_new());
-    if (g_mime_data_wrapper_write_to_stream(content, decoded.get()) < 0) {
+    GPtr<GMimeStream> decoded(Api().g_mime_stream_mem_new());
+    if (Api().g_mime_data_wrapper_write_to_stream(content, decoded.get()) < 0) {
       if (strict_) Fail(PartLabel() + ": cannot be decoded");
       return;
     }
-    GByteArray* bytes =
-        g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(decoded.get()));
+    GByteArray* bytes = Api().g_mime_stream_mem_get_byte_array(
+        reinterpret_cast<GMimeStreamMem*>(decoded.get()));
     std::string_view text;
     if (bytes != nullptr && bytes->len > 0) {
       text = {reinterpret_cast<const char*>(bytes->data), bytes->len};
     }
-    const char* charset =
-        g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
+    const char* charset = Api().g_mime_object_get_content_type_parameter(
+        reinterpret_cast<GMimeObject*>(part), "charset");
     Recoding recoding = Recode(charset, text);
     if (recoding.recoded) text = recoded_;
 
