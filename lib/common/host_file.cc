@@ -119,7 +119,7 @@ bool InFile::Fill() {
   if (in_memory_) {
     size_t from = static_cast<size_t>(std::min<uint64_t>(base_, bytes_.size()));
     end_ = std::min(kBufferSize, bytes_.size() - from);
-    std::memcpy(buffer_.get(), bytes_.data() + from, end_);
+    if (end_ > 0) std::memcpy(buffer_.get(), bytes_.data() + from, end_);
     if (end_ == 0) at_end_ = true;
     return end_ > 0;
   }
