@@ -380,7 +380,8 @@ HistorySourcePath SourceOfForm(HistoryForm form, std::string_view source) {
     case HistoryForm::kTxt: {
       std::string host_path = HostPathForReading(source);
       if (folder && IsMaildir(host_path)) return MaildirIn(AsFolder(source));
-      if (!folder) {
+      // Only a file is looked into: a pipe is read once, by its reader.
+      if (KindOf(host_path) == Kind::kFile) {
         return {form, std::string(source), std::string(source),
                 MailBoxOfHead(Head(host_path, kTextProbe))};
       }

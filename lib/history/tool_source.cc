@@ -66,15 +66,13 @@ bool ReadSource(std::string_view program, OutStream& err,
   std::string line;
   try {
     MailSource in_mail;
-    if (mail != nullptr && source.mail != MailBox::kNone) {
-      in_mail.box = source.mail;
+    in_mail.box = source.mail;
+    if (mail != nullptr) {
       if (mail->names != nullptr) {
         in_mail.names.run_page = mail->names->Page();
         in_mail.names.forced = mail->names->Source() == CodePageSource::kOption;
       }
       in_mail.tally = &mail->tally;
-    } else if (source.mail != MailBox::kNone) {
-      in_mail.box = source.mail;
     }
     ReadHistory(source.form, source.path, plan, sink, CutRecords::kRefused,
                 in_mail);
