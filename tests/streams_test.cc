@@ -231,8 +231,11 @@ TEST_F(StreamsTest, TooLittleMemoryAtTheStartIsAnErrorNotAnAbort) {
           "; s=$?; rm -rf u u.txt; exit $s");
     };
     // The least address space (in KiB) in which the program loads at all:
-    // below it the loader gives up (127) before the program runs.
-    int low = 1000, high = 64000;
+    // below it the loader gives up (127) before the program runs. The low
+    // end is where the program and the loader are mapped but the C++
+    // library is not: in still less the kernel cannot map the program
+    // itself and kills it with SIGSEGV.
+    int low = 1500, high = 64000;
     ASSERT_EQ(run(low).exit_code, 127);
     ASSERT_EQ(run(high).exit_code, 0);
     while (high - low > 4) {

@@ -14,7 +14,10 @@
 // reading of a whole history by a program of our own (ReadSource) takes a
 // fault of the source to say how far the source was read, and lets every
 // other side through; the lister puts the look of its source after the
-// error's line and throws it on; its hints, which never change how a run
+// error's line and throws it on; the reading of reports in mail passes
+// over a mail part that is no report (a text without a title line) and
+// puts the message and part before the line of any other fault of the
+// source; its hints, which never change how a run
 // ends, are dropped when working them out fails; a text report that is
 // destroyed unwinding flushes what it holds, ignoring a failure; and the
 // entries themselves, writing the error's line, drop output that cannot

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -93,9 +94,17 @@ void InFile::Attach(int fd, std::string name) {
   size_known_ = false;
 }
 
+void InFile::AttachBytes(std::string_view bytes, std::string name) {
+  Attach(-1, std::move(name));
+  in_memory_ = true;
+  bytes_ = bytes;
+}
+
 void InFile::Close() {
   if (fd_ >= 0 && owned_) ::close(fd_);
   fd_ = -1;
+  in_memory_ = false;
+  bytes_ = {};
 }
 
 void InFile::ReadFailed() const {
@@ -107,6 +116,13 @@ bool InFile::Fill() {
   base_ += end_;
   pos_ = end_ = 0;
   if (at_end_) return false;
+  if (in_memory_) {
+    size_t from = static_cast<size_t>(std::min<uint64_t>(base_, bytes_.size()));
+    end_ = std::min(kBufferSize, bytes_.size() - from);
+    if (end_ > 0) std::memcpy(buffer_.get(), bytes_.data() + from, end_);
+    if (end_ == 0) at_end_ = true;
+    return end_ > 0;
+  }
   for (;;) {
     ssize_t n =
         ::pread(fd_, buffer_.get(), kBufferSize, static_cast<off_t>(base_));

@@ -50,6 +50,9 @@ class InFile {
   int TryOpen(std::string_view path);
   // Reads from an already open descriptor (standard input); not closed.
   void Attach(int fd, std::string name);
+  // Reads `bytes`, which the caller keeps until Close, as the file `name`
+  // (a text decoded from a mail part).
+  void AttachBytes(std::string_view bytes, std::string name);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
 
@@ -112,6 +115,9 @@ class InFile {
   uint64_t base_ = 0;  // file offset of buffer_[0]
   size_t pos_ = 0;
   size_t end_ = 0;
+  // The bytes read in place of a descriptor (AttachBytes).
+  bool in_memory_ = false;
+  std::string_view bytes_;
   // A read found the end: later ones are not made until a Seek. A terminal
   // gives the end once per Ctrl-D, and a second read would wait for more.
   bool at_end_ = false;

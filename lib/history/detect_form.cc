@@ -94,6 +94,10 @@ HistorySourcePath TablesIn(const std::string& folder) {
                                        : kNoShipTable})};
 }
 
+HistorySourcePath MaildirIn(const std::string& folder) {
+  return {HistoryForm::kTxt, folder, folder, MailBox::kMaildir};
+}
+
 HistorySourcePath BinIn(const std::string& folder) {
   return {HistoryForm::kBin, folder,
           FileList(folder,
@@ -136,7 +140,7 @@ bool LooksLikeReports(std::string_view text) {
 }
 
 bool DetectFolder(const std::string& folder, HistorySourcePath* found,
-                  std::string* why) {
+                  std::string* why, bool take_mail) {
   bool tables = HasFile(folder, kTableFiles[0]);
   bool bin = HasFile(folder, kBinFiles[0]);
   if (tables && bin) {
@@ -155,8 +159,13 @@ bool DetectFolder(const std::string& folder, HistorySourcePath* found,
   }
   for (const std::string& name : {GchFile(), GvhFile()}) {
     if (HasFile(folder, name)) {
-      return DetectHistoryForm(folder + std::string(name), found, why);
+      return DetectHistoryForm(folder + std::string(name), found, why,
+                               take_mail);
     }
+  }
+  if (take_mail && IsMaildir(HostPathForReading(folder))) {
+    *found = MaildirIn(folder);
+    return true;
   }
   *why = "a folder holding no history (no " + std::string(kTableFiles[0]) +
          ", " + std::string(kBinFiles[0]) + ", " + GchFile() + " or " +
@@ -165,7 +174,7 @@ bool DetectFolder(const std::string& folder, HistorySourcePath* found,
 }
 
 bool DetectFile(std::string_view source, const std::string& host_path,
-                HistorySourcePath* found, std::string* why) {
+                HistorySourcePath* found, std::string* why, bool take_mail) {
   std::string head = Head(host_path, kTextProbe);
   if (head.size() >= kGchMagicSize &&
       std::memcmp(head.data(), kGchMagic, kGchMagicSize) == 0) {
@@ -193,6 +202,10 @@ bool DetectFile(std::string_view source, const std::string& host_path,
       *found = BinIn(parts.directory);
       return true;
     }
+  }
+  if (MailBox box = MailBoxOfHead(head); take_mail && box != MailBox::kNone) {
+    *found = {HistoryForm::kTxt, std::string(source), std::string(source), box};
+    return true;
   }
   if (LooksLikeReports(head)) {
     *found = {HistoryForm::kTxt, std::string(source), std::string(source)};
@@ -285,7 +298,7 @@ bool FitsForcedForm(std::string_view source, const HistorySourcePath& forced,
       if (KindOf(host_path) != Kind::kFolder) return true;
       HistorySourcePath seen;
       std::string unknown;
-      if (DetectFolder(AsFolder(forced.path), &seen, &unknown) &&
+      if (DetectFolder(AsFolder(forced.path), &seen, &unknown, true) &&
           seen.form != form) {
         *why =
             NotOfForm(form, source,
@@ -295,12 +308,12 @@ bool FitsForcedForm(std::string_view source, const HistorySourcePath& forced,
       return true;
     }
     case HistoryForm::kTxt:
-      if (KindOf(host_path) == Kind::kFolder) {
+      if (KindOf(host_path) == Kind::kFolder && forced.mail == MailBox::kNone) {
         HistorySourcePath seen;
         std::string unknown;
         *why = NotOfForm(
             form, source,
-            DetectFolder(AsFolder(forced.path), &seen, &unknown)
+            DetectFolder(AsFolder(forced.path), &seen, &unknown, true)
                 ? "a folder holding " + std::string(Facts(seen.form).name)
                 : std::string("a folder"));
         return false;
@@ -322,13 +335,13 @@ bool ParseHistoryForm(std::string_view word, HistoryForm* form) {
 }
 
 bool DetectHistoryForm(std::string_view source, HistorySourcePath* found,
-                       std::string* why) {
+                       std::string* why, bool take_mail) {
   std::string host_path = HostPathForReading(source);
   switch (KindOf(host_path)) {
     case Kind::kFolder:
-      return DetectFolder(AsFolder(source), found, why);
+      return DetectFolder(AsFolder(source), found, why, take_mail);
     case Kind::kFile:
-      return DetectFile(source, host_path, found, why);
+      return DetectFile(source, host_path, found, why, take_mail);
     case Kind::kOther:
       *why = "not a file or folder";
       return false;
@@ -342,7 +355,7 @@ bool DetectHistoryForm(std::string_view source, HistorySourcePath* found,
     std::string with_extension = std::string(source) + ".his";
     if (KindOf(HostPathForReading(with_extension)) == Kind::kFile) {
       return DetectFile(with_extension, HostPathForReading(with_extension),
-                        found, why);
+                        found, why, take_mail);
     }
   }
   *why = "no such file or folder";
@@ -364,8 +377,16 @@ HistorySourcePath SourceOfForm(HistoryForm form, std::string_view source) {
         return {form, file, file};
       }
       break;
-    case HistoryForm::kTxt:
+    case HistoryForm::kTxt: {
+      std::string host_path = HostPathForReading(source);
+      if (folder && IsMaildir(host_path)) return MaildirIn(AsFolder(source));
+      // Only a file is looked into: a pipe is read once, by its reader.
+      if (KindOf(host_path) == Kind::kFile) {
+        return {form, std::string(source), std::string(source),
+                MailBoxOfHead(Head(host_path, kTextProbe))};
+      }
       break;
+    }
   }
   return {form, std::string(source), std::string(source)};
 }
@@ -406,9 +427,12 @@ std::vector<std::string> SourceFiles(const HistorySourcePath& source) {
     case HistoryForm::kBin:
       in_folder(kBinFiles);
       break;
+    case HistoryForm::kTxt:
+      if (source.mail == MailBox::kMaildir) return MaildirMessages(source.path);
+      files.push_back(source.path);
+      break;
     case HistoryForm::kGch:
     case HistoryForm::kGvh:
-    case HistoryForm::kTxt:
       files.push_back(source.path);
       break;
   }

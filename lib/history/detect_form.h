@@ -12,8 +12,11 @@
 // Communicator file's header (DE DA AD 1B), the GalaxyView file's header
 // ("[GV+ History file]" after its length byte), a dBase table (its
 // folder's tables, when the file is one of the three), a file of the binary
-// history (its folder), or text holding a report title line ("... Report
-// for Galaxy PLUS ...") or a "Status of Players" table in its first 64 KiB.
+// history (its folder), mail (a saved message or an mbox, by its first
+// lines: mail/mail_box.h) holding text reports, or text holding a report
+// title line ("... Report for Galaxy PLUS ...") or a "Status of Players"
+// table in its first 64 KiB. A folder holding none of the forms but the
+// folders of a Maildir (cur/, new/, tmp/) is mail holding text reports.
 // DOS-style paths and the case-blind lookup work as everywhere.
 
 #include <optional>
@@ -23,6 +26,7 @@
 
 #include "common/codepage.h"
 #include "history/history_source.h"
+#include "mail/mail_box.h"
 
 namespace annals {
 
@@ -35,6 +39,8 @@ struct HistorySourcePath {
   // "DOS/RACES.DBF, PLANETS.DBF, SHIPTYPE.DBF"; "tables/races.dbf,
   // planets.dbf, no ship table" where the folder has none).
   std::string files;
+  // For text reports: the mail they are in, if any.
+  MailBox mail = MailBox::kNone;
 };
 
 // The form of a form word ("gch", "gvh", "dbf", "bin", "txt", any case);
@@ -44,13 +50,15 @@ bool ParseHistoryForm(std::string_view word, HistoryForm* form);
 // Finds the form of `source` from its content. False, with `*why` set to
 // a reason for people ("no such file or folder", "a folder holding neither
 // history tables nor a binary history", "not a history of any form"), when
-// it cannot be told.
+// it cannot be told. Without `take_mail`, mail is not looked for: the
+// lister, which reads no mail, tells a source as it always did.
 bool DetectHistoryForm(std::string_view source, HistorySourcePath* found,
-                       std::string* why);
+                       std::string* why, bool take_mail = true);
 
 // The path and files of `source` read as the form given (--form): a
 // folder gets its separator for the tables and the binary history, and
-// stands for its "gcomm.his" or "gv.his" for the two history files.
+// stands for its "gcomm.his" or "gv.his" for the two history files; text
+// reports are read from the mail `source` is, if it is mail.
 HistorySourcePath SourceOfForm(HistoryForm form, std::string_view source);
 
 // Whether the content of `source`, given with --form as `forced` (its
@@ -75,7 +83,8 @@ struct SourceContents {
 SourceContents ContentsOf(const HistorySourcePath& source);
 
 // Every file a run reads for `source`, as the user's paths: the file
-// itself; the folder's four binary history files; or the folder's tables
+// itself; the messages of a Maildir; the folder's four binary history
+// files; or the folder's tables
 // (the ship table where there is one) and the race table's code page mark
 // ("races.cpg").
 std::vector<std::string> SourceFiles(const HistorySourcePath& source);

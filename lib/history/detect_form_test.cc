@@ -248,3 +248,61 @@ TEST(SourceOfForm, FoldersGetTheirSeparatorOrTheirHistoryFile) {
 
 }  // namespace
 }  // namespace annals
+
+namespace annals {
+namespace {
+
+TEST(DetectHistoryForm, MailHoldingReportsByItsFirstLinesOrItsFolders) {
+  ScratchDir dir;
+  const std::string report = "\r\nT Report for Galaxy PLUS G Turn 3\r\n";
+  WriteFile(dir.File("turn.eml"),
+            "Received: from x\r\nSubject: Turn 3\r\n\r\n" + report);
+  WriteFile(dir.File("box"), "From x Sat Jan  2 08:00:00 2027\n\n" + report);
+  WriteFile(dir.File("turn.txt"), "Subject: my notes\r\n" + report.substr(2));
+  for (const char* sub :
+       {"md", "md/cur", "md/new", "md/tmp", "half", "half/cur", "half/new"}) {
+    ::mkdir(dir.File(sub).c_str(), 0755);
+  }
+  WriteFile(dir.File("md/new/1.x"), "From: a\r\n\r\n" + report);
+  struct Case {
+    std::string source;
+    bool take_mail;
+    bool found;
+    MailBox mail;
+    std::vector<std::string> read;  // SourceFiles
+  } cases[] = {
+      {"turn.eml", true, true, MailBox::kMessage, {"turn.eml"}},
+      {"box", true, true, MailBox::kMbox, {"box"}},
+      {"md", true, true, MailBox::kMaildir, {"md/new/1.x"}},
+      // Not a header block: a report file.
+      {"turn.txt", true, true, MailBox::kNone, {"turn.txt"}},
+      {"half", true, false, MailBox::kNone, {}},
+      // As the lister tells sources: no mail.
+      {"turn.eml", false, true, MailBox::kNone, {"turn.eml"}},
+      {"box", false, true, MailBox::kNone, {"box"}},
+      {"md", false, false, MailBox::kNone, {}},
+  };
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+  for (const Case& c : cases) {
+    HistorySourcePath found;
+    std::string why;
+    bool ok = DetectHistoryForm(c.source, &found, &why, c.take_mail);
+    EXPECT_EQ(ok, c.found) << c.source << ": " << why;
+    if (!ok) continue;
+    EXPECT_EQ(found.form, HistoryForm::kTxt) << c.source;
+    EXPECT_EQ(found.mail, c.mail) << c.source;
+    EXPECT_EQ(SourceFiles(found), c.read) << c.source;
+    // --form txt reads the same mail.
+    HistorySourcePath forced = SourceOfForm(HistoryForm::kTxt, c.source);
+    if (c.take_mail) {
+      EXPECT_EQ(forced.mail, c.mail) << c.source;
+      EXPECT_TRUE(FitsForcedForm(c.source, forced, &why)) << why;
+    }
+  }
+  ASSERT_EQ(::chdir(cwd), 0);
+}
+
+}  // namespace
+}  // namespace annals

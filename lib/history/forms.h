@@ -23,6 +23,12 @@
 //        race names of each title line; numbers at two decimals, a
 //        negative one shown as "-" and read as 0.
 //
+// Mail is no form of its own but a container of text reports: a saved
+// message, an mbox or a Maildir holds the same reports as a report file
+// and so has the txt row's facts; the source's path says which container
+// it is (HistorySourcePath::mail), and the reading of the txt form takes
+// the reports out of it (mail/mail_reader.h).
+//
 // Adding a form is a row here, its reader (history_source.cc) and its
 // writer.
 

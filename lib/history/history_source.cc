@@ -5,6 +5,7 @@
 #include "comm/gch_reader.h"
 #include "dbase/history_tables.h"
 #include "dbase/table_reader.h"
+#include "mail/mail_reader.h"
 #include "report/txt_history.h"
 #include "report/txt_reader.h"
 #include "view/gvh_history.h"
@@ -13,7 +14,8 @@
 namespace annals {
 
 void ReadHistory(HistoryForm form, std::string_view path, const ReadPlan& plan,
-                 HistorySink& sink, CutRecords cut, ReadNotes* notes) {
+                 HistorySink& sink, CutRecords cut, ReadNotes* notes,
+                 const MailSource& mail) {
   switch (form) {
     case HistoryForm::kGch: {
       GchHistory history;
@@ -46,6 +48,11 @@ void ReadHistory(HistoryForm form, std::string_view path, const ReadPlan& plan,
       return;
     }
     case HistoryForm::kTxt: {
+      if (mail.box != MailBox::kNone) {
+        ReadMailHistory(mail.box, path, plan, sink, cut == CutRecords::kRefused,
+                        mail.names, mail.tally, notes);
+        return;
+      }
       TxtHistory text;
       text.OpenRead(path);
       ReadTxtHistory(text, plan, sink, cut == CutRecords::kRefused, notes);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "history/forms.h"
+#include "mail/mail_reader.h"
 #include "records/history_sink.h"
 
 namespace annals {
@@ -28,10 +29,12 @@ enum class CutRecords {
 // DOS-style paths and case-blind lookup as everywhere) into `sink`, as
 // `plan` says. Errors end the program as the form's reader ends it. What the
 // reader tells of the source beside the records goes into `notes`, when
-// given.
+// given. Text reports in mail (`mail`, when its box is one) are read from
+// their container: a message or an mbox at `path`, or the Maildir folder
+// there (mail/mail_reader.h).
 void ReadHistory(HistoryForm form, std::string_view path, const ReadPlan& plan,
                  HistorySink& sink, CutRecords cut = CutRecords::kDropped,
-                 ReadNotes* notes = nullptr);
+                 ReadNotes* notes = nullptr, const MailSource& mail = {});
 
 }  // namespace annals
 

@@ -91,7 +91,8 @@ std::string TurnRangesText(const std::vector<TurnRange>& ranges) {
 }
 
 std::string SummaryText(const HistorySummary& summary,
-                        const HistorySourcePath& source, NameDecoder& names) {
+                        const HistorySourcePath& source, NameDecoder& names,
+                        const MailTally* mail) {
   const SourceContents contents = ContentsOf(source);
   std::string out;
   Label(out, "Source:");
@@ -100,7 +101,16 @@ std::string SummaryText(const HistorySummary& summary,
   out += HistoryFormWord(source.form);
   out += ", ";
   out += Facts(source.form).description;
+  if (source.mail != MailBox::kNone) {
+    out += " in ";
+    out += MailBoxName(source.mail);
+  }
   out += ")\n";
+  if (mail != nullptr) {
+    Label(out, "Mail:");
+    out += MailTallyText(*mail);
+    out += '\n';
+  }
   if (summary.GameName()) {
     Label(out, "Game:");
     // Shown on a terminal: its control characters escaped as a message's.
@@ -212,6 +222,8 @@ std::string SummaryText(const HistorySummary& summary,
   // names were read in, or CP866 when they look like it (as the hint on
   // standard error then says).
   const CodePage* guess = names.Guess();
+  // The lister reads no mail.
+  if (source.mail != MailBox::kNone) return out;
   for (const RaceSpan& race : summary.Races()) {
     if (names.Decode(race.name) == race.name) continue;
     if (names.Page() != nullptr && names.Page()->IsUtf8()) break;
@@ -230,7 +242,8 @@ std::string SummaryText(const HistorySummary& summary,
 }
 
 std::string SummaryJson(const HistorySummary& summary,
-                        const HistorySourcePath& source, NameDecoder& names) {
+                        const HistorySourcePath& source, NameDecoder& names,
+                        const MailTally* mail) {
   const SourceContents contents = ContentsOf(source);
   bool turns = summary.TurnCount() > 0;
   std::string out = "{\"form\":";
@@ -284,6 +297,17 @@ std::string SummaryJson(const HistorySummary& summary,
   out += ",\"values_read_as_zero\":";
   JsonNumberOrNull(out, decimals != kAllDecimals,
                    summary.Notes().values_read_as_zero);
+  if (mail != nullptr) {
+    out += ",\"mail\":{\"box\":";
+    AppendJsonString(out, source.mail == MailBox::kMaildir ? "maildir"
+                          : source.mail == MailBox::kMbox  ? "mbox"
+                                                           : "message");
+    out += ",\"messages\":";
+    Number(out, mail->messages);
+    out += ",\"with_report\":";
+    Number(out, mail->with_report);
+    out += '}';
+  }
   out += ",\"races\":[";
   first = true;
   for (const RaceSpan& race : summary.Races()) {

@@ -14,6 +14,7 @@
 #include "common/codepage.h"
 #include "history/detect_form.h"
 #include "history/history_summary.h"
+#include "mail/mail_reader.h"
 
 namespace annals {
 
@@ -27,21 +28,26 @@ std::string TurnRangesText(const std::vector<TurnRange>& ranges);
 // none).
 std::string NumbersText(int decimals, int64_t read_as_zero);
 
-// The lines of anninfo, LF-ended.
+// The lines of anninfo, LF-ended. For reports in mail, `mail` is what the
+// mail held ("Mail:        12 messages, 10 with a report").
 std::string SummaryText(const HistorySummary& summary,
-                        const HistorySourcePath& source, NameDecoder& names);
+                        const HistorySourcePath& source, NameDecoder& names,
+                        const MailTally* mail = nullptr);
 
 // The same facts as one JSON object and a LF:
 //   {"form":"gch","description":"...","files":"...","game":..., "race":...,
 //    "turns":{"count":12,"first":3,"last":14,"missing":[[5,5],[7,9]]},
 //    "races_per_turn":{"min":8,"max":8},"planets_per_turn":{...}|null,
 //    "ship_types":6|null,"decimals":2|null,"values_read_as_zero":12|null,
+//    "mail":{"box":"mbox","messages":12,"with_report":10} (reports in mail
+//    only),
 //    "races":[{"name":"Terrans","first":3,"last":14,"turns":12},...]}
 // A fact the source does not hold is null (the ship types of a folder of
 // tables without a ship table too; the decimals and the values read as 0
 // of a form whose numbers keep their precision).
 std::string SummaryJson(const HistorySummary& summary,
-                        const HistorySourcePath& source, NameDecoder& names);
+                        const HistorySourcePath& source, NameDecoder& names,
+                        const MailTally* mail = nullptr);
 
 }  // namespace annals
 

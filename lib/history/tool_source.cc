@@ -61,11 +61,26 @@ NameDecoder ChooseNames(std::string_view program, OutStream& err,
 
 bool ReadSource(std::string_view program, OutStream& err,
                 const HistorySourcePath& source, const ReadPlan& plan,
-                HistorySink& sink, HistorySummary& progress) {
+                HistorySink& sink, HistorySummary& progress, MailRun* mail) {
   std::string line;
   try {
+    MailSource in_mail;
+    in_mail.box = source.mail;
+    if (mail != nullptr) {
+      if (mail->names != nullptr) {
+        in_mail.names.run_page = mail->names->Page();
+        in_mail.names.forced = mail->names->Source() == CodePageSource::kOption;
+      }
+      in_mail.tally = &mail->tally;
+    }
     ReadHistory(source.form, source.path, plan, sink, CutRecords::kRefused,
-                &progress.Notes());
+                &progress.Notes(), in_mail);
+    if (mail != nullptr && mail->verbose && source.mail != MailBox::kNone) {
+      std::string text = source.files + ": " + MailTallyText(mail->tally);
+      std::string names = MailNamesText(mail->tally, in_mail.names);
+      if (!names.empty()) text += "; " + names;
+      ToolMessage(err, program, text);
+    }
     return true;
   } catch (const FatalError& error) {
     // A target the sink writes is no fault of the source.

@@ -45,6 +45,18 @@ NameDecoder ChooseNames(std::string_view program, OutStream& err,
                         const std::optional<std::string>& codepage,
                         bool verbose);
 
+// What a run needs to read a source of reports in mail, and what the mail
+// held: the run's decoder (the parts' declared charsets are brought to
+// its page, mail/mail_reader.h), whether --verbose was given (the tally
+// and how the parts' names were read are then said on `err` after the
+// reading: "anninfo: box.mbox: 12 messages, 10 with a report; names of 10
+// mail parts put from KOI8-R (their charset) into UTF-8").
+struct MailRun {
+  const NameDecoder* names = nullptr;
+  bool verbose = false;
+  MailTally tally = {};
+};
+
 // Reads the whole history into `sink`; false after the message when the
 // source cannot be read to its end (a table or binary history file cut
 // inside a record counts as damaged) ("anninfo: game/gcomm.his: Runtime
@@ -52,10 +64,12 @@ NameDecoder ChooseNames(std::string_view program, OutStream& err,
 // records; ...)"). `progress`, a summary fed by the same reading, says how
 // far it got, and takes what the reader tells of the source beside the
 // records (its Notes). A fault of another side (a target the sink writes)
-// ends the run as it was raised.
+// ends the run as it was raised. A source in mail is read with `mail`
+// (which must then be given).
 bool ReadSource(std::string_view program, OutStream& err,
                 const HistorySourcePath& source, const ReadPlan& plan,
-                HistorySink& sink, HistorySummary& progress);
+                HistorySink& sink, HistorySummary& progress,
+                MailRun* mail = nullptr);
 
 // The line that tells of a damaged source, the same in every program:
 // "SOURCE: ERROR (read as far as turn T, N records; nothing of it is taken

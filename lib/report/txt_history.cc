@@ -636,6 +636,14 @@ void TxtHistory::OpenRead(std::string_view path) {
   }
 }
 
+void TxtHistory::OpenText(std::string_view text, std::string name) {
+  skip_lf_ = false;
+  ended_ = false;
+  line_number_ = 0;
+  read_line_.reserve(WordList::kMaxLine);
+  in_.AttachBytes(text, std::move(name));
+}
+
 bool TxtHistory::ReadLine(std::string& line) {
   line.clear();
   if (ended_) return false;

@@ -99,6 +99,9 @@ class TxtHistory {
 
   // Reading. An empty path reads standard input.
   void OpenRead(std::string_view path);
+  // Reads `text` (kept by the caller until Close), named `name`: report
+  // text that came in another container, read as a report file is.
+  void OpenText(std::string_view text, std::string name);
   // The next line (CR, LF or CR LF ends it; at most 255 characters kept);
   // false at the end of the text (its physical end or a byte 26).
   bool ReadLine(std::string& line);

@@ -322,8 +322,9 @@ std::string FormLines(const ListOptions& options, bool scanned) {
   HistorySourcePath found;
   std::string why;
   bool apart = path.empty() && words.size() >= 2 &&
-               DetectHistoryForm(words[0], &found, &why);
-  if (!apart && !DetectHistoryForm(path.empty() ? "." : path, &found, &why)) {
+               DetectHistoryForm(words[0], &found, &why, false);
+  if (!apart &&
+      !DetectHistoryForm(path.empty() ? "." : path, &found, &why, false)) {
     return text;
   }
   if (!apart && known && scanned && found.form == asked) return text;

@@ -146,12 +146,14 @@ bool WritePage(const Options& options, const HistorySourcePath& source,
   WritePageHead(title.empty() ? "Galaxy atlas" : title, page);
   // What is read, without its folders: the page may be mailed to others.
   HistorySourcePath read{source.form, source.path,
-                         ValidUtf8(FilesWithoutFolder(source.files))};
+                         ValidUtf8(FilesWithoutFolder(source.files)),
+                         source.mail};
   HistorySummary summary;
   AtlasData data(page, title, read, names, summary);
   TeeSink both(summary, data);
   // A page of a damaged history would pass for the whole of it.
-  if (!ReadSource(kProgram, err, source, ReadPlan{}, both, summary)) {
+  MailRun mail{&names, options.verbose};
+  if (!ReadSource(kProgram, err, source, ReadPlan{}, both, summary, &mail)) {
     return false;
   }
   WritePageTail(page);

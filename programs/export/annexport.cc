@@ -314,7 +314,8 @@ int ExportToDatabase(const Request& request, const HistorySourcePath& source,
   HistorySummary summary;
   ExportSink rows(source.form, names, database, WantedTables(request));
   TeeSink both(rows, summary);
-  if (!ReadSource(kProgram, err, source, ReadPlan{}, both, summary)) {
+  MailRun mail{&names, request.verbose};
+  if (!ReadSource(kProgram, err, source, ReadPlan{}, both, summary, &mail)) {
     return kExitFailure;
   }
   database.Commit(summary, source, names);
@@ -417,6 +418,7 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
   const RealPrecision precision = Facts(source->form).precision;
   const unsigned wanted = WantedTables(request);
   HistorySummary summary;
+  MailRun mail{&names, request.verbose};
   bool ok;
   if (request.format != Format::kJsonl) {
     DelimitedWriter writer(request.format == Format::kCsv
@@ -425,7 +427,7 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
                            request.bom, precision, targets.tables);
     ExportSink rows(source->form, names, writer, wanted);
     TeeSink both(rows, summary);
-    ok = ReadSource(kProgram, err, *source, ReadPlan{}, both, summary);
+    ok = ReadSource(kProgram, err, *source, ReadPlan{}, both, summary, &mail);
     if (ok) writer.Finish();
   } else {
     // Every table to the one target.
@@ -435,7 +437,7 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
     JsonLinesWriter writer(precision, *target, !request.table);
     ExportSink rows(source->form, names, writer, wanted);
     TeeSink both(rows, summary);
-    ok = ReadSource(kProgram, err, *source, ReadPlan{}, both, summary);
+    ok = ReadSource(kProgram, err, *source, ReadPlan{}, both, summary, &mail);
     if (ok) writer.Finish();
   }
   if (!ok) return kExitFailure;

@@ -27,8 +27,9 @@ constexpr std::string_view kHelp =
     "takes it.\n"
     "\n"
     "SOURCE is a Communicator file (gcomm.his), a GalaxyView file (gv.his),\n"
-    "a folder of the dBase tables or of a binary history, or a file of text\n"
-    "turn reports; its form is found from its content.\n"
+    "a folder of the dBase tables or of a binary history, or text turn\n"
+    "reports: a file of them, or mail (a saved message, an mbox or a\n"
+    "Maildir folder) holding them; its form is found from its content.\n"
     "\n"
     "  --form F          read SOURCE as form F: gch, gvh, dbf, bin or txt\n"
     "  --json            print the facts as one JSON object\n"
@@ -123,11 +124,14 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out,
   if (Facts(found->form).checks_passed_planets) {
     plan.planets = ReadPlan::Planets::kCounted;
   }
-  if (!ReadSource(kProgram, err, *found, plan, summary, summary)) {
+  MailRun mail{&names, verbose};
+  if (!ReadSource(kProgram, err, *found, plan, summary, summary, &mail)) {
     return kExitFailure;
   }
-  const std::string facts = json ? SummaryJson(summary, *found, names)
-                                 : SummaryText(summary, *found, names);
+  const MailTally* tally =
+      found->mail != MailBox::kNone ? &mail.tally : nullptr;
+  const std::string facts = json ? SummaryJson(summary, *found, names, tally)
+                                 : SummaryText(summary, *found, names, tally);
   if (target) {
     // A failure is the target's: the frame names the file (kAnninfo).
     file.Write(facts.data(), facts.size());
