@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <initializer_list>
+#include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <unordered_set>
@@ -24,7 +25,10 @@
 #include "common/program.h"
 #include "common/progress.h"
 #include "common/tool_args.h"
+#include "records/history_sink.h"
 #include "records/records.h"
+#include "report/report_writer.h"
+#include "report/txt_history.h"
 
 namespace annals {
 namespace {
@@ -161,8 +165,11 @@ class Game {
     }
   }
 
+  // `report`, when given, gets the turn as its report: the planets, the
+  // races and the game's ship types.
   void WriteTurn(int16_t turn, GchHistory& gch, OutFile& bin_races,
-                 OutFile& bin_planets) {
+                 OutFile& bin_planets, HistorySink* report) {
+    if (report != nullptr) report->Turn(turn);
     gch.WriteInteger(turn);
     gch.WriteInteger(static_cast<int16_t>(planets_.size()));
     std::vector<int32_t> population(races_.size()), industry(races_.size());
@@ -172,8 +179,9 @@ class Game {
         population[planet.owner] += planet.population;
         industry[planet.owner] += planet.industry;
       }
-      WritePlanet(turn, static_cast<int>(p), gch, bin_planets);
+      WritePlanet(turn, static_cast<int>(p), gch, bin_planets, report);
     }
+    if (report != nullptr) report->BeginRaces();
     int listed = 0;
     for (const Race& race : races_) listed += Listed(race) ? 1 : 0;
     gch.WriteInteger(static_cast<int16_t>(listed));
@@ -195,6 +203,7 @@ class Game {
       record.Full = race.alive &&
                     int64_t{population[r]} * 10 >= int64_t{race.capacity} * 9;
       gch.WriteRace(record);
+      if (report != nullptr) report->Race(record);
 
       BinRaceRecord bin;
       bin.turn = static_cast<uint8_t>(turn);
@@ -212,20 +221,15 @@ class Game {
       bin.EncodeTo(bytes);
       bin_races.Write(bytes, sizeof bytes);
     }
+    if (report != nullptr) {
+      for (const ShipType& type : ship_types_) report->ShipType(Record(type));
+    }
   }
 
   void WriteShipTypes(GchHistory& gch, OutFile& bin) {
     gch.WriteInteger(static_cast<int16_t>(ship_types_.size()));
     for (const ShipType& type : ship_types_) {
-      ShipTypeRecord record;
-      record.Owner = races_[type.owner].name;
-      record.Name = type.name;
-      record.Drive = Centi(type.drive);
-      record.Attacks = static_cast<int16_t>(type.attacks);
-      record.Weapons = Centi(type.weapons);
-      record.Shields = Centi(type.shields);
-      record.Cargo = Centi(type.cargo);
-      gch.WriteShipType(record);
+      gch.WriteShipType(Record(type));
 
       BinShipTypeRecord bin_type;
       bin_type.owner_number = NameNumber(races_[type.owner].name);
@@ -244,6 +248,18 @@ class Game {
   void WriteNames(OutFile& out) const { names_.WriteLines(out); }
 
  private:
+  ShipTypeRecord Record(const ShipType& type) const {
+    ShipTypeRecord record;
+    record.Owner = races_[type.owner].name;
+    record.Name = type.name;
+    record.Drive = Centi(type.drive);
+    record.Attacks = static_cast<int16_t>(type.attacks);
+    record.Weapons = Centi(type.weapons);
+    record.Shields = Centi(type.shields);
+    record.Cargo = Centi(type.cargo);
+    return record;
+  }
+
   void MakeRaces() {
     std::unordered_set<std::string> used;
     races_.resize(size_.races);
@@ -417,7 +433,8 @@ class Game {
     return race.alive || race.dead_turns <= kDeadTurnsListed;
   }
 
-  void WritePlanet(int16_t turn, int p, GchHistory& gch, OutFile& bin) {
+  void WritePlanet(int16_t turn, int p, GchHistory& gch, OutFile& bin,
+                   HistorySink* report) {
     const Planet& planet = planets_[p];
     PlanetRecord record;
     record.ID = static_cast<int16_t>(p + 1);
@@ -434,6 +451,7 @@ class Game {
     record.Colonists = Centi(planet.colonists);
     if (planet.owner >= 0) record.Owner = races_[planet.owner].name;
     gch.WritePlanet(record);
+    if (report != nullptr) report->Planet(record);
 
     BinPlanetRecord bin_planet;
     bin_planet.turn = static_cast<uint8_t>(turn);
@@ -512,7 +530,10 @@ void Usage(OutStream& out) {
   option("--seed N", "seed of the game's random course", defaults.seed);
   option("--game NAME", "the game's name, 1 to 20 characters",
          defaults.game_name);
-  line("  --force         replace the game files DIR holds already");
+  line("  --reports RDIR  also write each turn's report to RDIR/turnNNN.txt");
+  line("                  (NNN the turn in three digits; RDIR made when");
+  line("                  missing)");
+  line("  --force         replace the game files DIR (and RDIR) hold already");
   line("  -q, --quiet     no progress line on standard error");
   line("  --help          print this text");
   line("  --version       print the version");
@@ -558,7 +579,7 @@ static void MakeMissingFolder(std::string_view dir) {
 // a file: the one its name is written to, which is the name as written or
 // its one variant in another letter case (GCOMM.HIS for gcomm.his on a
 // case-sensitive host), as every writer of the suite finds it.
-static void RefuseToReplace(std::initializer_list<const OutFile*> files) {
+static void RefuseToReplace(const std::vector<const OutFile*>& files) {
   for (const OutFile* file : files) {
     std::string host = HostPathForWriting(file->Name());
     struct stat st;
@@ -573,7 +594,17 @@ static void RefuseToReplace(std::initializer_list<const OutFile*> files) {
   }
 }
 
-void WriteSampleGame(const GameSize& size, std::string_view dir, bool replace) {
+std::string ReportFileName(int turn) {
+  std::string name = "turn";
+  if (turn < 100) name += '0';
+  if (turn < 10) name += '0';
+  AppendInteger(name, turn);
+  name += ".txt";
+  return name;
+}
+
+void WriteSampleGame(const GameSize& size, std::string_view dir, bool replace,
+                     std::optional<std::string_view> reports_dir) {
   Game game(size);
   GchHistory gch;
   gch.Create(InDir(dir, GchHistory::FileNameFor("")));
@@ -582,31 +613,55 @@ void WriteSampleGame(const GameSize& size, std::string_view dir, bool replace) {
   planets.Create(InDir(dir, kBinPlanetFile));
   ship_types.Create(InDir(dir, kBinShipTypeFile));
   names.Create(InDir(dir, kBinNameFile));
-  // Looked for once the new files are begun, holding the folder's lock, so
-  // that no other run of the suite puts a file there between.
-  if (!replace) {
-    RefuseToReplace({&gch.Writer(), &names, &races, &planets, &ship_types});
+  std::vector<const OutFile*> targets = {&gch.Writer(), &names, &races,
+                                         &planets, &ship_types};
+  std::vector<std::unique_ptr<OutFile>> reports;
+  if (reports_dir) {
+    for (int k = 0; k < size.turns; ++k) {
+      reports.push_back(std::make_unique<OutFile>());
+      reports.back()->Create(
+          InDir(*reports_dir, ReportFileName(size.first_turn + k)));
+      targets.push_back(reports.back().get());
+    }
   }
+  // Looked for once the new files are begun, holding the folders' locks, so
+  // that no other run of the suite puts a file there between.
+  if (!replace) RefuseToReplace(targets);
 
   gch.WriteString(size.game_name);
   gch.WriteString(kPlayerRace);
   gch.WriteInteger(static_cast<int16_t>(size.turns));
   for (int k = 0; k < size.turns; ++k) {
     if (k > 0) game.Advance(k);
-    game.WriteTurn(static_cast<int16_t>(size.first_turn + k), gch, races,
-                   planets);
+    auto turn = static_cast<int16_t>(size.first_turn + k);
+    if (reports.empty()) {
+      game.WriteTurn(turn, gch, races, planets, nullptr);
+      continue;
+    }
+    // Each turn's report as the player receives it, written as the
+    // Communicator file's report is: the ship types, which hold for the
+    // whole game, come in every one.
+    OutFileStream stream(*reports[k]);
+    TxtHistory text;
+    text.Create("", stream);
+    ReportWriter writer(text);
+    writer.Names(size.game_name, kPlayerRace);
+    game.WriteTurn(turn, gch, races, planets, &writer);
+    text.Close();
   }
   game.WriteShipTypes(gch, ship_types);
   game.WriteNames(names);
 
-  // The five files replace the old game's all or none: a failure or a
-  // signal part way never leaves files of two games side by side.
+  // The files replace the old game's all or none (the reports with them):
+  // a failure or a signal part way never leaves files of two games side by
+  // side.
   FileSet set;
   set.Add(gch.Writer());
   set.Add(races);
   set.Add(planets);
   set.Add(ship_types);
   set.Add(names);
+  for (auto& report : reports) set.Add(*report);
   set.Commit();
 }
 
@@ -617,6 +672,7 @@ int GenGameMain(std::span<const std::string> args, OutStream& out, OutStream&) {
   std::string dir;
   bool have_dir = false;
   bool force = false;
+  std::optional<std::string> reports_dir;
   ToolArgs arg(args);
   while (arg.Next()) {
     // Before the operands: "/?" asks for help, as in every program of the
@@ -646,6 +702,14 @@ int GenGameMain(std::span<const std::string> args, OutStream& out, OutStream&) {
     if (arg.Is(0, "force")) {
       if (arg.FlagHasValue()) UsageError("option --force takes no value");
       force = true;
+      continue;
+    }
+    if (arg.Is(0, "reports")) {
+      std::string value;
+      if (!arg.Value(&value) || value.empty()) {
+        UsageError("option " + arg.Option() + " needs a value");
+      }
+      reports_dir = value;
       continue;
     }
     int* number = nullptr;
@@ -682,7 +746,8 @@ int GenGameMain(std::span<const std::string> args, OutStream& out, OutStream&) {
   std::string problem = CheckGameSize(size);
   if (!problem.empty()) UsageError(problem);
   MakeMissingFolder(dir);
-  WriteSampleGame(size, dir, force);
+  if (reports_dir) MakeMissingFolder(*reports_dir);
+  WriteSampleGame(size, dir, force, reports_dir);
   return 0;
 }
 

@@ -34,6 +34,7 @@
 // were.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,14 +63,26 @@ inline constexpr std::string_view kPlayerRace = "Terrans";
 // that holds any of the five files already is refused before anything is
 // written: "DIR/NAME exists; give a new or empty folder, or --force to
 // replace it", exit code 1.
+//
+// With `reports_dir`, the game is also written there as the turn reports the
+// player receives, one file a turn named by ReportFileName, each what the
+// suite's report writer prints for that turn (title, planets by owner, the
+// players' table) followed by the game's ship types, as every report of a
+// player holds them. They are put in place with the five files, and refused
+// in the same way.
 void WriteSampleGame(const GameSize& size, std::string_view dir,
-                     bool replace = false);
+                     bool replace = false,
+                     std::optional<std::string_view> reports_dir = {});
+
+// "turn007.txt" for turn 7: the report files sort in turn order.
+std::string ReportFileName(int turn);
 
 // Empty when the size can be generated; otherwise what is wrong with it.
 std::string CheckGameSize(const GameSize& size);
 
 // gengame [--turns N] [--races N] [--planets N] [--ship-types N]
-//         [--first-turn N] [--seed N] [--game NAME] [--force] [-q] [DIR]
+//         [--first-turn N] [--seed N] [--game NAME] [--reports RDIR]
+//         [--force] [-q] [DIR]
 // --help prints the usage with the defaults and --version the version
 // (exit 0); a bad argument or a size the forms cannot hold is a usage error
 // (its message on standard error, exit 2); a file that cannot be written

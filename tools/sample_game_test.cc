@@ -355,6 +355,200 @@ TEST(SampleGame, GameNameWithBlanksKeepsTheReportsTurns) {
   EXPECT_EQ(from_txt.out, from_gch.out);
 }
 
+// The text after the last turn of a report: the ship types' headings and
+// lines, from the blank line before the first heading.
+std::string ShipTypesTail(const std::string& report) {
+  size_t heading = report.find(" Ship Types\r\n");
+  if (heading == std::string::npos) return "";
+  size_t line = report.rfind("\r\n\r\n", heading);
+  return line == std::string::npos ? "" : report.substr(line + 2);
+}
+
+// anninfo's facts without the name of the file read.
+std::string InfoOf(const std::string& path) {
+  test::RunResult run = RunBinary("anninfo", {"--json", path});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  std::string text = run.out;
+  size_t at = text.find("\"files\":\"");
+  if (at != std::string::npos) text.erase(at, text.find('"', at + 9) + 1 - at);
+  return text;
+}
+
+// --reports writes one report a turn, named so that they sort in turn
+// order. Each is the report comm2rep prints for that turn, with the game's
+// ship types after it as a player's report has them: without those in all
+// but the last, the files in order are comm2rep's report byte for byte, and
+// whole they read as the same history.
+TEST(SampleGame, ReportsAreOneFileATurnReadAsTheCommunicatorFile) {
+  ScratchDir dir;
+  test::RunResult made =
+      RunBinary("gengame", {"-q", "--turns", "5", "--first-turn", "98",
+                            "--reports", dir.File("rep"), dir.File("game")});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  EXPECT_EQ(made.err, "");
+  const std::vector<std::string> names = {"turn098.txt", "turn099.txt",
+                                          "turn100.txt", "turn101.txt",
+                                          "turn102.txt"};
+  ASSERT_EQ(ListDir(dir.File("rep")), names);
+  EXPECT_EQ(ReportFileName(7), "turn007.txt");
+  EXPECT_EQ(ReportFileName(255), "turn255.txt");
+
+  // The game's own files are those of a run without --reports.
+  ScratchDir plain;
+  ASSERT_EQ(RunBinary("gengame", {"-q", "--turns", "5", "--first-turn", "98",
+                                  plain.Path()})
+                .exit_code,
+            0);
+  EXPECT_EQ(ListDir(dir.File("game")), kFiles);
+  for (const std::string& name : kFiles) {
+    EXPECT_TRUE(ReadFile(dir.File("game/" + name)) ==
+                ReadFile(plain.File(name)))
+        << name;
+  }
+
+  ASSERT_EQ(
+      RunBinary("comm2rep", {dir.File("game/gcomm.his"), dir.File("r.txt")})
+          .exit_code,
+      0);
+  const std::string whole = ReadFile(dir.File("r.txt"));
+  const std::string tail = ShipTypesTail(whole);
+  ASSERT_NE(tail.find("\r\nTerrans Ship Types\r\n"), std::string::npos);
+  std::string joined, turns;
+  for (size_t k = 0; k < names.size(); ++k) {
+    SCOPED_TRACE(names[k]);
+    std::string report = ReadFile(dir.File("rep/" + names[k]));
+    EXPECT_TRUE(
+        report.starts_with("\r\nTerrans Report for Galaxy PLUS "
+                           "Andromeda Turn " +
+                           std::to_string(98 + k) + "\r\n"));
+    EXPECT_EQ(report.find(" Report for ", 30), std::string::npos);
+    ASSERT_TRUE(report.ends_with(tail));
+    joined += report;
+    turns += report.substr(0, report.size() - tail.size());
+  }
+  EXPECT_TRUE(turns + tail == whole);
+
+  test::WriteFile(dir.File("joined.txt"), joined);
+  EXPECT_EQ(InfoOf(dir.File("joined.txt")), InfoOf(dir.File("r.txt")));
+  test::RunResult from_joined =
+      RunBinary("annexport", {"-t", "jsonl", dir.File("joined.txt")});
+  test::RunResult from_whole =
+      RunBinary("annexport", {"-t", "jsonl", dir.File("r.txt")});
+  ASSERT_EQ(from_joined.exit_code, 0) << from_joined.err;
+  EXPECT_NE(from_whole.out.find("\"Big Cruiser\""), std::string::npos);
+  EXPECT_TRUE(from_joined.out == from_whole.out);
+  for (const char* race : {"Terrans", "Children of the Void"}) {
+    test::RunResult listed_joined =
+        RunBinary("annals", {"/Ftxt", "/I" + dir.File("joined.txt"), race});
+    test::RunResult listed_whole =
+        RunBinary("annals", {"/Ftxt", "/I" + dir.File("r.txt"), race});
+    EXPECT_EQ(listed_joined.exit_code, 0) << race;
+    EXPECT_EQ(
+        std::count(listed_joined.out.begin(), listed_joined.out.end(), '\n'),
+        5 + 4)
+        << race;
+    EXPECT_EQ(listed_joined.out, listed_whole.out) << race;
+  }
+}
+
+// A report file that would be replaced is refused as the game's files are,
+// before anything is written; other files in the folder do not count, and
+// --force replaces the reports. The reports' folder is made when missing,
+// its parents are not.
+TEST(SampleGame, RefusesAReportsFolderHoldingAReportUnlessForced) {
+  const struct Case {
+    std::string present;
+    int exit_code;
+  } cases[] = {
+      {"turn003.txt", 1}, {"turn014.txt", 1}, {"TURN007.TXT", 1},
+      {"turn002.txt", 0}, {"turn15.txt", 0},  {"notes.txt", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.present);
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.File("rep"));
+    test::WriteFile(dir.File("rep/" + c.present), "my report");
+    test::RunResult run =
+        RunToolInProcess(kGenGame, {"-q", "--reports=rep", "game"}, dir.Path());
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    if (c.exit_code == 0) {
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(ListDir(dir.File("rep")).size(), 12u + 1);
+    } else {
+      EXPECT_EQ(run.err, "gengame: rep/" + c.present +
+                             " exists; give a new or empty folder, or --force "
+                             "to replace it\n");
+      EXPECT_EQ(ListDir(dir.File("rep")), std::vector<std::string>{c.present});
+      EXPECT_TRUE(ListDir(dir.File("game")).empty());
+      run = RunToolInProcess(
+          kGenGame, {"-q", "--force", "--reports", "rep", "game"}, dir.Path());
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_EQ(ListDir(dir.File("rep")).size(), 12u);
+      EXPECT_NE(ReadFile(dir.File("rep/turn003.txt")), "my report");
+    }
+    EXPECT_EQ(ReadFile(dir.File("rep/" + c.present)) == "my report",
+              c.exit_code == 0);
+  }
+
+  ScratchDir dir;
+  test::RunResult run = RunToolInProcess(
+      kGenGame, {"-q", "--reports", "missing/rep", "game"}, dir.Path());
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "gengame: missing/rep/turn003.txt: no such directory\n");
+  EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"game"});
+  EXPECT_TRUE(ListDir(dir.File("game")).empty());
+  run = RunToolInProcess(kGenGame, {"--reports"}, dir.Path());
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.err,
+            "gengame: option --reports needs a value\n"
+            "Try 'gengame --help' for more information.\n");
+}
+
+// The reports are put in place with the game's files, all or none: when
+// the last report cannot replace the old one, every old file of the game
+// and of the reports stays, and no temporary file is left.
+TEST(SampleGame, FailureInTheLastReportKeepsEveryOldFile) {
+  ScratchDir dir;
+  const std::string game = dir.File("game"), rep = dir.File("rep");
+  test::RunResult old =
+      RunBinary("gengame", {"-q", "--reports", rep, "--seed", "1", game});
+  ASSERT_EQ(old.exit_code, 0) << old.err;
+  const std::vector<std::string> reports = ListDir(rep);
+  ASSERT_EQ(reports.size(), 12u);
+  std::map<std::string, std::string> before;
+  for (const std::string& path : {game, rep}) {
+    for (const std::string& name : ListDir(path)) {
+      std::string file = path + "/" + name;
+      before[file] = ReadFile(file);
+      int owner = name == "turn014.txt" ? 0 : 65534;
+      ASSERT_EQ(::chown(file.c_str(), owner, owner), 0);
+      ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    }
+    ASSERT_EQ(::chmod(path.c_str(), 01777), 0);
+  }
+
+  test::RunOptions nobody;
+  nobody.unprivileged = true;
+  test::RunResult run = RunBinary(
+      "gengame", {"-q", "--force", "--reports", rep, "--seed", "2", game},
+      nobody);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("turn014.txt"), std::string::npos) << run.err;
+  EXPECT_EQ(ListDir(game), kFiles);
+  EXPECT_EQ(ListDir(rep), reports);
+  for (const auto& [file, bytes] : before) {
+    EXPECT_TRUE(ReadFile(file) == bytes) << file;
+  }
+
+  ASSERT_EQ(::chown((rep + "/turn014.txt").c_str(), 65534, 65534), 0);
+  run = RunBinary("gengame",
+                  {"-q", "--force", "--reports", rep, "--seed", "2", game},
+                  nobody);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(ReadFile(rep + "/turn014.txt") != before[rep + "/turn014.txt"]);
+  EXPECT_EQ(ListDir(rep), reports);
+}
+
 TEST(SampleGame, RejectsSizesTheFormsCannotHold) {
   const struct Case {
     std::vector<std::string> args;
@@ -445,7 +639,10 @@ TEST(SampleGame, HelpShowsTheDefaults) {
             std::to_string(defaults.seed) + ")",
         "--game NAME     the game's name, 1 to 20 characters (default " +
             defaults.game_name + ")",
-        std::string("--force         replace the game files DIR holds already"),
+        std::string("--reports RDIR  also write each turn's report to "
+                    "RDIR/turnNNN.txt"),
+        std::string("--force         replace the game files DIR (and RDIR) "
+                    "hold already"),
         std::string("-q, --quiet     no progress line on standard error")}) {
     EXPECT_NE(result.out.find("\n  " + expected + "\n"), std::string::npos)
         << expected << "\n"
