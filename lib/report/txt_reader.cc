@@ -273,6 +273,21 @@ bool PlainNumber(std::string_view word, uint64_t* digits, int* decimals) {
   return true;
 }
 
+// Digits, and perhaps a point and digits after them: a number for certain
+// (an integer too when it has no point and at most 9 digits), told without
+// its value.
+bool IsPlainNumber(std::string_view word, bool* integer) {
+  const size_t n = word.size();
+  size_t i = 0;
+  while (i < n && word[i] >= '0' && word[i] <= '9') ++i;
+  if (i == 0) return false;
+  *integer = i == n && n <= 9;
+  if (i == n) return true;
+  if (word[i] != '.' || ++i == n) return false;
+  while (i < n && word[i] >= '0' && word[i] <= '9') ++i;
+  return i == n;
+}
+
 constexpr ExtendedReal kTens[] = {
     1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
     1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L};
@@ -515,10 +530,17 @@ void Reading::PlanetLine() {
   ++block_planets_;
   values_ = plan_.planets == ReadPlan::Planets::kRecords;
   if (!values_) {
-    // Only counted: the fields checked and their "-" counted.
-    Integer(kind, 1, true);
+    // Only counted: the fields checked and their "-" counted; a plain
+    // number is checked in place, anything else as it would be read.
+    bool integer = false;
+    if (!IsPlainNumber(fields_.WordAt(1), &integer) || !integer) {
+      Integer(kind, 1, true);
+    }
     for (int k = 2; k <= count; ++k) {
-      if (k != 4 && !(count == kOwnedWords && k == 9)) Real(kind, k);
+      if (k != 4 && !(count == kOwnedWords && k == 9) &&
+          !IsPlainNumber(fields_.WordAt(k), &integer)) {
+        Real(kind, k);
+      }
     }
     return;
   }
