@@ -273,19 +273,25 @@ bool PlainNumber(std::string_view word, uint64_t* digits, int* decimals) {
   return true;
 }
 
+inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
 // Digits, and perhaps a point and digits after them: a number for certain
 // (an integer too when it has no point and at most 9 digits), told without
 // its value.
-bool IsPlainNumber(std::string_view word, bool* integer) {
-  const size_t n = word.size();
-  size_t i = 0;
-  while (i < n && word[i] >= '0' && word[i] <= '9') ++i;
-  if (i == 0) return false;
-  *integer = i == n && n <= 9;
-  if (i == n) return true;
-  if (word[i] != '.' || ++i == n) return false;
-  while (i < n && word[i] >= '0' && word[i] <= '9') ++i;
-  return i == n;
+[[gnu::always_inline]] inline bool IsPlainNumber(std::string_view word,
+                                                 bool* integer) {
+  const char* p = word.data();
+  const char* end = p + word.size();
+  while (p < end && IsDigit(*p)) ++p;
+  if (p == word.data()) return false;
+  if (p == end) {
+    *integer = word.size() <= 9;
+    return true;
+  }
+  *integer = false;
+  if (*p != '.' || ++p == end) return false;
+  while (p < end && IsDigit(*p)) ++p;
+  return p == end;
 }
 
 constexpr ExtendedReal kTens[] = {
