@@ -366,6 +366,54 @@ TEST(ReportsReadWhole, LinesThatCannotBeReadEndTheStrictReading) {
   }
 }
 
+// Planets that are only counted (as anninfo reads them) are checked as
+// closely as planets read whole: the same lines end the reading, and a
+// value shown as "-" is counted the same.
+TEST(ReportsReadWhole, CountedPlanetsAreCheckedAsPlanetsReadWhole) {
+  const std::string head =
+      "Me Report for Galaxy PLUS G Turn 1\r\n\r\nMe Planets\r\n\r\n"
+      "# X Y N S P I R P $ M C\r\n";
+  ReadPlan counted;
+  counted.planets = ReadPlan::Planets::kCounted;
+  struct Case {
+    std::string line;
+    std::string message;  // empty: read, and `dashes` values were "-"
+    int64_t dashes = 0;
+  } cases[] = {
+      {"1 2 3 A 4 5 x 7 D 8 9 10",
+       "line 6: field 7 of the planet line, \"x\", is not a number"},
+      {"1.5 2 3 A 4 5 6 7 D 8 9 10",
+       "line 6: field 1 of the planet line, \"1.5\", is not a number"},
+      {"1 2. 3 A 4 5 6 7 D 8 9 .5", ""},
+      {"1 2 3 A 4 5 6 7 D 8 1.2.3 10",
+       "line 6: field 11 of the planet line, \"1.2.3\", is not a number"},
+      {"12345678901 2 3 A 4 5 6 7 D 8 9 10",
+       "line 6: field 1 of the planet line, \"12345678901\", is not a "
+       "number"},
+      {"1 2 3 A 4 5 6 7 D 8 9",
+       "line 6: a planet line of 11 fields, where 8 "
+       "(unowned) or 12 (owned) are wanted"},
+      {"1234567890 2 3 A 4 5 6 7 D 8 9 10", ""},
+      {"- 2.25 - A 4 5 - 7 D 8 9 -", "", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ScratchDir dir;
+    WriteFile(dir.File("in.txt"), head + c.line + "\r\n");
+    for (ReadPlan plan : {ReadPlan{}, counted}) {
+      if (c.message.empty()) {
+        ReadNotes notes;
+        Read(HistoryForm::kTxt, dir.File("in.txt"), &notes, plan);
+        EXPECT_EQ(notes.values_read_as_zero, c.dashes);
+        continue;
+      }
+      FatalError error = test::CatchFatal(
+          [&] { Read(HistoryForm::kTxt, dir.File("in.txt"), nullptr, plan); });
+      EXPECT_EQ(error.Line(), c.message);
+    }
+  }
+}
+
 // The programs on a report file: the summary's lines, the planets table,
 // the atlas.
 TEST(ReportsReadWhole, TheProgramsTellWhatTheyReadOfReports) {

@@ -645,7 +645,14 @@ void TxtHistory::OpenText(std::string_view text, std::string name) {
 }
 
 bool TxtHistory::ReadLine(std::string& line) {
-  line.clear();
+  std::string_view view;
+  const bool got = ReadLineView(&view);
+  line.assign(view);
+  return got;
+}
+
+bool TxtHistory::ReadLineView(std::string_view* line) {
+  *line = {};
   if (ended_) return false;
   // Most lines end inside the read buffer: found by a scan over it.
   std::string_view view = in_.Buffered();
@@ -663,7 +670,7 @@ bool TxtHistory::ReadLine(std::string& line) {
       ended_ = true;
       return false;
     }
-    line.assign(view.data(), std::min(end, WordList::kMaxLine));
+    *line = view.substr(0, std::min(end, WordList::kMaxLine));
     in_.Consume(end + 1);
     ++line_number_;
     if (mark == '\r') skip_lf_ = true;
@@ -694,7 +701,8 @@ bool TxtHistory::ReadLine(std::string& line) {
     if (n < WordList::kMaxLine) kept[n++] = static_cast<char>(c);
     c = in_.Get();
   }
-  line.assign(kept, n);
+  slow_line_.assign(kept, n);
+  *line = slow_line_;
   ++line_number_;
   return true;
 }

@@ -105,6 +105,9 @@ class TxtHistory {
   // The next line (CR, LF or CR LF ends it; at most 255 characters kept);
   // false at the end of the text (its physical end or a byte 26).
   bool ReadLine(std::string& line);
+  // The same, the line left where it stands: `*line` holds until the next
+  // read.
+  bool ReadLineView(std::string_view* line);
   // Reads the next line into Words(); false at the end of the text.
   bool ReadWords();
   // Passes over the lines whose kept text (the 255 characters ReadLine
@@ -173,6 +176,7 @@ class TxtHistory {
   int64_t line_number_ = 0;
   bool count_lines_ = false;
   std::string read_line_;
+  std::string slow_line_;  // a line ReadLineView gathered byte by byte
   WordList words_;
 };
 

@@ -1,11 +1,16 @@
 #include "report/txt_reader.h"
 
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/fatal.h"
 #include "common/message_text.h"
@@ -74,9 +79,38 @@ template <typename Words>
 bool WordsAre(const Words& words, std::span<const std::string_view> want) {
   if (words.Count() != static_cast<int>(want.size())) return false;
   for (size_t i = 0; i < want.size(); ++i) {
-    if (words.WordAt(static_cast<int>(i) + 1) != want[i]) return false;
+    const std::string_view word = words.WordAt(static_cast<int>(i) + 1);
+    // The column names are a character or two: compared in place.
+    if (word.size() != want[i].size()) return false;
+    for (size_t c = 0; c < word.size(); ++c) {
+      if (word[c] != want[i][c]) return false;
+    }
   }
   return true;
+}
+
+// The same for the words of `line`, found without splitting it; a line
+// with a quotation mark is split as any other (a quoted word may match).
+template <typename Words>
+bool LineWordsAre(std::string_view line, WordList& scratch,
+                  std::span<const std::string_view> want) {
+  if (line.find('"') != std::string_view::npos) {
+    Words words;
+    words.Split(line, scratch);
+    return WordsAre(words, want);
+  }
+  const size_t n = line.size();
+  size_t i = 0;
+  for (std::string_view word : want) {
+    while (i < n && IsSeparator(line[i])) ++i;
+    if (n - i < word.size()) return false;
+    for (char c : word) {
+      if (line[i++] != c) return false;
+    }
+    if (i < n && !IsSeparator(line[i])) return false;
+  }
+  while (i < n && IsSeparator(line[i])) ++i;
+  return i == n;
 }
 
 enum class Section { kNone, kPlanets, kShipTypes };
@@ -120,6 +154,67 @@ class LineWords {
   // begins with a quotation mark (only there does a mark begin a quoted
   // name).
   bool SplitPlain(std::string_view line) {
+#if defined(__SSE2__)
+    // The blanks, tabs and quotation marks of 64 bytes at a time found as
+    // bit masks; the words begin and end where a mask bit changes.
+    const char* data = line.data();
+    const size_t size = line.size();
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i mark = _mm_set1_epi8('"');
+    int n = 0;
+    bool in_word = false;
+    size_t start = 0;
+    for (size_t base = 0; base < size; base += 64) {
+      const size_t length = size - base < 64 ? size - base : 64;
+      uint64_t separators = 0;
+      uint64_t marks = 0;
+      for (size_t c = 0; c < length; c += 16) {
+        __m128i x;
+        if (base + c + 16 <= size) {
+          x = _mm_loadu_si128(
+              reinterpret_cast<const __m128i*>(data + base + c));
+        } else {
+          char tail[16];
+          std::memset(tail, ' ', sizeof tail);
+          std::memcpy(tail, data + base + c, size - base - c);
+          x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail));
+        }
+        const uint64_t s = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(x, blank), _mm_cmpeq_epi8(x, tab))));
+        const uint64_t q =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, mark)));
+        separators |= s << c;
+        marks |= q << c;
+      }
+      if (length < 64) separators |= ~uint64_t{0} << length;
+      const uint64_t in = ~separators;
+      const uint64_t before = (in << 1) | (in_word ? 1 : 0);
+      uint64_t changes = (in & ~before) | (separators & before);
+      while (changes != 0) {
+        const int bit = __builtin_ctzll(changes);
+        changes &= changes - 1;
+        const size_t at = base + static_cast<size_t>(bit);
+        if (!in_word) {
+          if (n == kMaxWords || ((marks >> bit) & 1) != 0) return false;
+          start = at;
+          in_word = true;
+        } else {
+          words_[n] = std::string_view(data + start, at - start);
+          quoted_[n] = false;
+          ++n;
+          in_word = false;
+        }
+      }
+    }
+    if (in_word) {
+      words_[n] = std::string_view(data + start, size - start);
+      quoted_[n] = false;
+      ++n;
+    }
+    count_ = total_ = n;
+    return true;
+#else
     const char* p = line.data();
     const char* end = p + line.size();
     int n = 0;
@@ -135,6 +230,7 @@ class LineWords {
     }
     count_ = total_ = n;
     return true;
+#endif
   }
 
   std::string_view line_;
@@ -175,6 +271,27 @@ bool PlainNumber(std::string_view word, uint64_t* digits, int* decimals) {
   *digits = value;
   *decimals = fraction;
   return true;
+}
+
+inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// Digits, and perhaps a point and digits after them: a number for certain
+// (an integer too when it has no point and at most 9 digits), told without
+// its value.
+[[gnu::always_inline]] inline bool IsPlainNumber(std::string_view word,
+                                                 bool* integer) {
+  const char* p = word.data();
+  const char* end = p + word.size();
+  while (p < end && IsDigit(*p)) ++p;
+  if (p == word.data()) return false;
+  if (p == end) {
+    *integer = word.size() <= 9;
+    return true;
+  }
+  *integer = false;
+  if (*p != '.' || ++p == end) return false;
+  while (p < end && IsDigit(*p)) ++p;
+  return p == end;
 }
 
 constexpr ExtendedReal kTens[] = {
@@ -258,7 +375,8 @@ class Reading {
   void ReadRaces();
   // The line in Words() is a section heading: `owner` set for one.
   Section HeadingOf(const LineWords& words, std::string_view* owner) const;
-  bool ColumnsFit(Section section) const;
+  // Whether line_ is the column line of `section`.
+  bool ColumnsFit(Section section);
   void PlanetLine();
   void ShipTypeLine();
 
@@ -279,10 +397,10 @@ class Reading {
   RaceRecord race_;
   PlanetRecord planet_;
   ShipTypeRecord ship_type_;
-  std::string skipped_;
+  std::string_view skipped_;
   // The words of the record line being read, and whether its values are
   // wanted (not for planets that are only counted).
-  std::string line_;
+  std::string_view line_;  // in the read buffer, up to the next read
   WordList scratch_;
   LineWords fields_;
   bool values_ = true;
@@ -315,7 +433,7 @@ void Reading::EndBlock() {
 void Reading::ReadRaces() {
   // Empty lines up to the column line, and the column line itself.
   bool column_line = false;
-  while (!column_line && text_.ReadLine(skipped_)) {
+  while (!column_line && text_.ReadLineView(&skipped_)) {
     column_line = !skipped_.empty();
   }
   if (!column_line) return;
@@ -367,12 +485,31 @@ Section Reading::HeadingOf(const LineWords& words,
   return Section::kNone;
 }
 
-bool Reading::ColumnsFit(Section section) const {
-  const LineWords& words = fields_;
-  if (section == Section::kShipTypes) {
-    return WordsAre(words, kShipTypeColumns);
+// The words of `columns` one blank apart, as the writer puts them.
+std::string Joined(std::span<const std::string_view> columns) {
+  std::string line;
+  for (std::string_view column : columns) {
+    if (!line.empty()) line += ' ';
+    line += column;
   }
-  return WordsAre(words, kUnownedColumns) || WordsAre(words, kOwnedColumns);
+  return line;
+}
+
+bool Reading::ColumnsFit(Section section) {
+  // Most column lines stand as the writer puts them: one comparison.
+  static const std::string owned = Joined(kOwnedColumns);
+  static const std::string unowned = Joined(kUnownedColumns);
+  static const std::string ship_types = Joined(kShipTypeColumns);
+  if (section == Section::kShipTypes) {
+    if (line_ == ship_types) return true;
+  } else if (line_ == owned || line_ == unowned) {
+    return true;
+  }
+  if (section == Section::kShipTypes) {
+    return LineWordsAre<LineWords>(line_, scratch_, kShipTypeColumns);
+  }
+  return LineWordsAre<LineWords>(line_, scratch_, kOwnedColumns) ||
+         LineWordsAre<LineWords>(line_, scratch_, kUnownedColumns);
 }
 
 void Reading::PlanetLine() {
@@ -399,10 +536,17 @@ void Reading::PlanetLine() {
   ++block_planets_;
   values_ = plan_.planets == ReadPlan::Planets::kRecords;
   if (!values_) {
-    // Only counted: the fields checked and their "-" counted.
-    Integer(kind, 1, true);
+    // Only counted: the fields checked and their "-" counted; a plain
+    // number is checked in place, anything else as it would be read.
+    bool integer = false;
+    if (!IsPlainNumber(fields_.WordAt(1), &integer) || !integer) {
+      Integer(kind, 1, true);
+    }
     for (int k = 2; k <= count; ++k) {
-      if (k != 4 && !(count == kOwnedWords && k == 9)) Real(kind, k);
+      if (k != 4 && !(count == kOwnedWords && k == 9) &&
+          !IsPlainNumber(fields_.WordAt(k), &integer)) {
+        Real(kind, k);
+      }
     }
     return;
   }
@@ -468,7 +612,7 @@ void Reading::Run() {
   for (;;) {
     if (!pending) {
       if (sections && titled_) {
-        if (!text_.ReadLine(line_)) break;
+        if (!text_.ReadLineView(&line_)) break;
         fields_.Split(line_, scratch_);
       } else {
         if (!text_.ReadWordsOfLineWith("Report", "Status")) break;
@@ -493,16 +637,16 @@ void Reading::Run() {
     // Empty lines, then the section's column line; any other line is
     // looked at as it stands.
     bool got;
-    while ((got = text_.ReadLine(line_)) && line_.empty()) {
+    while ((got = text_.ReadLineView(&line_)) && line_.empty()) {
     }
     if (!got) break;
-    fields_.Split(line_, scratch_);
     if (!ColumnsFit(section)) {
+      fields_.Split(line_, scratch_);
       pending = true;
       continue;
     }
     // Its lines, up to a line without words or the end of the text.
-    while (text_.ReadLine(line_)) {
+    while (text_.ReadLineView(&line_)) {
       fields_.Split(line_, scratch_);
       if (fields_.Count() == 0) break;
       if (IsTitle(fields_) || IsPlayersHeading(fields_)) {
