@@ -172,4 +172,12 @@ std::string HostPathForWriting(std::string_view path) {
   return dir + (match.empty() ? file : match);
 }
 
+HostKind KindOfHostPath(const std::string& host_path) {
+  struct stat st;
+  if (::stat(host_path.c_str(), &st) != 0) return HostKind::kMissing;
+  if (S_ISDIR(st.st_mode)) return HostKind::kFolder;
+  if (S_ISREG(st.st_mode)) return HostKind::kFile;
+  return HostKind::kOther;
+}
+
 }  // namespace annals

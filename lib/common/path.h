@@ -60,6 +60,11 @@ std::optional<FoundEntry> FindEntryForReading(
 // exists, which is then the file replaced.
 std::string HostPathForWriting(std::string_view path);
 
+// What a host path names, links followed: nothing, a regular file, a
+// folder, or anything else (a device, a pipe).
+enum class HostKind { kMissing, kFile, kFolder, kOther };
+HostKind KindOfHostPath(const std::string& host_path);
+
 }  // namespace annals
 
 #endif  // COMMON_PATH_H_

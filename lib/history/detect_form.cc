@@ -1,7 +1,6 @@
 #include "history/detect_form.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,16 +37,6 @@ constexpr const uint8_t* kGchMagic = GchHistory::kHeader;
 constexpr size_t kGchMagicSize = GchHistory::kMagicSize;
 constexpr size_t kTextProbe = 64 * 1024;
 
-enum class Kind { kMissing, kFile, kFolder, kOther };
-
-Kind KindOf(const std::string& host_path) {
-  struct stat st;
-  if (::stat(host_path.c_str(), &st) != 0) return Kind::kMissing;
-  if (S_ISDIR(st.st_mode)) return Kind::kFolder;
-  if (S_ISREG(st.st_mode)) return Kind::kFile;
-  return Kind::kOther;
-}
-
 bool IsSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
 
 // `source` as a folder path, ending with a separator.
@@ -58,7 +47,8 @@ std::string AsFolder(std::string_view source) {
 }
 
 bool HasFile(const std::string& folder, std::string_view name) {
-  return KindOf(HostPathForReading(folder + std::string(name))) == Kind::kFile;
+  return KindOfHostPath(HostPathForReading(folder + std::string(name))) ==
+         HostKind::kFile;
 }
 
 std::string FileList(const std::string& folder,
@@ -266,7 +256,7 @@ bool FitsForcedForm(std::string_view source, const HistorySourcePath& forced,
   const HistoryForm form = forced.form;
   // The file named, by its header: a history file is nothing else.
   std::string host_source = HostPathForReading(source);
-  if (KindOf(host_source) == Kind::kFile) {
+  if (KindOfHostPath(host_source) == HostKind::kFile) {
     std::optional<HistoryForm> shown =
         HeaderForm(Head(host_source, kGvhHeaderSize));
     if (shown && *shown != form) {
@@ -278,7 +268,7 @@ bool FitsForcedForm(std::string_view source, const HistorySourcePath& forced,
   switch (form) {
     case HistoryForm::kGch:
     case HistoryForm::kGvh: {
-      if (KindOf(host_path) != Kind::kFile) return true;
+      if (KindOfHostPath(host_path) != HostKind::kFile) return true;
       if (BeginsLikeHeader(form, Head(host_path, kGvhHeaderSize))) return true;
       HistorySourcePath seen;
       std::string unknown;
@@ -295,7 +285,7 @@ bool FitsForcedForm(std::string_view source, const HistorySourcePath& forced,
     }
     case HistoryForm::kDbf:
     case HistoryForm::kBin: {
-      if (KindOf(host_path) != Kind::kFolder) return true;
+      if (KindOfHostPath(host_path) != HostKind::kFolder) return true;
       HistorySourcePath seen;
       std::string unknown;
       if (DetectFolder(AsFolder(forced.path), &seen, &unknown, true) &&
@@ -308,7 +298,8 @@ bool FitsForcedForm(std::string_view source, const HistorySourcePath& forced,
       return true;
     }
     case HistoryForm::kTxt:
-      if (KindOf(host_path) == Kind::kFolder && forced.mail == MailBox::kNone) {
+      if (KindOfHostPath(host_path) == HostKind::kFolder &&
+          forced.mail == MailBox::kNone) {
         HistorySourcePath seen;
         std::string unknown;
         *why = NotOfForm(
@@ -337,15 +328,15 @@ bool ParseHistoryForm(std::string_view word, HistoryForm* form) {
 bool DetectHistoryForm(std::string_view source, HistorySourcePath* found,
                        std::string* why, bool take_mail) {
   std::string host_path = HostPathForReading(source);
-  switch (KindOf(host_path)) {
-    case Kind::kFolder:
+  switch (KindOfHostPath(host_path)) {
+    case HostKind::kFolder:
       return DetectFolder(AsFolder(source), found, why, take_mail);
-    case Kind::kFile:
+    case HostKind::kFile:
       return DetectFile(source, host_path, found, why, take_mail);
-    case Kind::kOther:
+    case HostKind::kOther:
       *why = "not a file or folder";
       return false;
-    case Kind::kMissing:
+    case HostKind::kMissing:
       break;
   }
   // A history file named without its extension, as the old programs take
@@ -353,7 +344,7 @@ bool DetectHistoryForm(std::string_view source, HistorySourcePath* found,
   if (SplitPath(source).extension.empty() && !source.empty() &&
       !IsSeparator(source.back())) {
     std::string with_extension = std::string(source) + ".his";
-    if (KindOf(HostPathForReading(with_extension)) == Kind::kFile) {
+    if (KindOfHostPath(HostPathForReading(with_extension)) == HostKind::kFile) {
       return DetectFile(with_extension, HostPathForReading(with_extension),
                         found, why, take_mail);
     }
@@ -363,7 +354,7 @@ bool DetectHistoryForm(std::string_view source, HistorySourcePath* found,
 }
 
 HistorySourcePath SourceOfForm(HistoryForm form, std::string_view source) {
-  bool folder = KindOf(HostPathForReading(source)) == Kind::kFolder;
+  bool folder = KindOfHostPath(HostPathForReading(source)) == HostKind::kFolder;
   switch (form) {
     case HistoryForm::kDbf:
       return TablesIn(folder ? AsFolder(source) : SplitPath(source).directory);
@@ -381,7 +372,7 @@ HistorySourcePath SourceOfForm(HistoryForm form, std::string_view source) {
       std::string host_path = HostPathForReading(source);
       if (folder && IsMaildir(host_path)) return MaildirIn(AsFolder(source));
       // Only a file is looked into: a pipe is read once, by its reader.
-      if (KindOf(host_path) == Kind::kFile) {
+      if (KindOfHostPath(host_path) == HostKind::kFile) {
         return {form, std::string(source), std::string(source),
                 MailBoxOfHead(Head(host_path, kTextProbe))};
       }

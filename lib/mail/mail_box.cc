@@ -1,7 +1,6 @@
 #include "mail/mail_box.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
@@ -43,13 +42,11 @@ bool IsFirstField(std::string_view name) {
 }
 
 bool IsFolder(const std::string& host_path) {
-  struct stat st;
-  return ::stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return KindOfHostPath(host_path) == HostKind::kFolder;
 }
 
 bool IsFile(const std::string& host_path) {
-  struct stat st;
-  return ::stat(host_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return KindOfHostPath(host_path) == HostKind::kFile;
 }
 
 }  // namespace

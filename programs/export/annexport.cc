@@ -1,7 +1,5 @@
 #include "export/annexport.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cerrno>
 #include <memory>
@@ -98,14 +96,11 @@ class StreamTarget final : public ByteTarget {
 };
 
 bool IsFolder(std::string_view path) {
-  struct stat st;
-  return ::stat(HostPathForReading(path).c_str(), &st) == 0 &&
-         S_ISDIR(st.st_mode);
+  return KindOfHostPath(HostPathForReading(path)) == HostKind::kFolder;
 }
 
 bool Exists(std::string_view path) {
-  struct stat st;
-  return ::stat(HostPathForReading(path).c_str(), &st) == 0;
+  return KindOfHostPath(HostPathForReading(path)) != HostKind::kMissing;
 }
 
 std::string InFolder(std::string_view folder, std::string_view file) {
@@ -295,7 +290,7 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
 }
 
 unsigned WantedTables(const Request& request) {
-  if (request.table) return 1u << static_cast<unsigned>(*request.table);
+  if (request.table) return TableBit(*request.table);
   return 7u;
 }
 
@@ -338,7 +333,7 @@ void OpenTextTargets(const Request& request, const HistorySourcePath& source,
   const unsigned wanted = WantedTables(request);
   auto all_to = [&](ByteTarget* target) {
     for (RecordTable table : kRecordTables) {
-      if (wanted & (1u << static_cast<unsigned>(table))) {
+      if (wanted & TableBit(table)) {
         targets.tables[static_cast<size_t>(table)] = target;
       }
     }

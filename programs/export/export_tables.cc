@@ -1,14 +1,6 @@
 #include "export/export_tables.h"
 
 namespace annals {
-namespace {
-
-constexpr unsigned Bit(RecordTable table) {
-  return 1u << static_cast<unsigned>(table);
-}
-
-}  // namespace
-
 ExportSink::ExportSink(HistoryForm form, NameDecoder& names, RowWriter& writer,
                        unsigned wanted)
     : form_(form), names_(names), writer_(writer), wanted_(wanted) {}
@@ -40,7 +32,7 @@ void ExportSink::Real(const ExtendedReal& value) {
 
 void ExportSink::Race(const RaceRecord& race) {
   constexpr RecordTable t = RecordTable::kRaces;
-  if ((wanted_ & Bit(t)) == 0) return;
+  if ((wanted_ & TableBit(t)) == 0) return;
   ++rows_;
   writer_.BeginRow(t);
   writer_.Integer(turn_);
@@ -69,7 +61,7 @@ void ExportSink::Race(const RaceRecord& race) {
 
 void ExportSink::Planet(const PlanetRecord& planet) {
   constexpr RecordTable t = RecordTable::kPlanets;
-  if ((wanted_ & Bit(t)) == 0) return;
+  if ((wanted_ & TableBit(t)) == 0) return;
   ++rows_;
   writer_.BeginRow(t);
   writer_.Integer(turn_);
@@ -99,7 +91,7 @@ void ExportSink::Planet(const PlanetRecord& planet) {
 
 void ExportSink::ShipType(const ShipTypeRecord& ship_type) {
   constexpr RecordTable t = RecordTable::kShipTypes;
-  if ((wanted_ & Bit(t)) == 0) return;
+  if ((wanted_ & TableBit(t)) == 0) return;
   ++rows_;
   writer_.BeginRow(t);
   Name(ship_type.Owner);

@@ -38,9 +38,14 @@ class RowWriter {
   ~RowWriter() = default;
 };
 
+// The bit of a table in the tables an export writes (ExportSink's `wanted`).
+constexpr unsigned TableBit(RecordTable table) {
+  return 1u << static_cast<unsigned>(table);
+}
+
 class ExportSink : public HistorySink {
  public:
-  // `wanted`: a bit (1 << table) for every table to be written.
+  // `wanted`: the TableBit of every table to be written.
   ExportSink(HistoryForm form, NameDecoder& names, RowWriter& writer,
              unsigned wanted);
 
