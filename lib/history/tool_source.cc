@@ -61,7 +61,8 @@ NameDecoder ChooseNames(std::string_view program, OutStream& err,
 
 bool ReadSource(std::string_view program, OutStream& err,
                 const HistorySourcePath& source, const ReadPlan& plan,
-                HistorySink& sink, HistorySummary& progress, MailRun* mail) {
+                HistorySink& sink, HistorySummary& progress, MailRun* mail,
+                std::string_view stream_path) {
   std::string line;
   try {
     MailSource in_mail;
@@ -88,6 +89,12 @@ bool ReadSource(std::string_view program, OutStream& err,
     line = error.Line();
   } catch (const std::bad_alloc&) {
     line = "out of memory";
+  }
+  if (!stream_path.empty()) {
+    for (size_t at = line.find(stream_path); at != std::string::npos;
+         at = line.find(stream_path, at + source.files.size())) {
+      line.replace(at, stream_path.size(), source.files);
+    }
   }
   std::string text = DamagedSourceLine(source.files, line, progress);
   ToolMessage(err, program, text);

@@ -65,11 +65,12 @@ struct MailRun {
 // far it got, and takes what the reader tells of the source beside the
 // records (its Notes). A fault of another side (a target the sink writes)
 // ends the run as it was raised. A source in mail is read with `mail`
-// (which must then be given).
+// (which must then be given). A source copied from a stream is read at
+// `stream_path` (its `path`), which its messages then name by its `files`.
 bool ReadSource(std::string_view program, OutStream& err,
                 const HistorySourcePath& source, const ReadPlan& plan,
                 HistorySink& sink, HistorySummary& progress,
-                MailRun* mail = nullptr);
+                MailRun* mail = nullptr, std::string_view stream_path = {});
 
 // The line that tells of a damaged source, the same in every program:
 // "SOURCE: ERROR (read as far as turn T, N records; nothing of it is taken

@@ -1,0 +1,225 @@
+#include "sources/history_sources.h"
+
+#include <memory>
+
+#include "common/message_text.h"
+#include "common/program.h"
+#include "history/forms.h"
+#include "sources/turn_spool.h"
+
+namespace annals {
+namespace {
+
+// Hands every call on, the player's race given in Names: in place of the
+// source's, or first, for a form that names none.
+class PlayerSink final : public HistorySink {
+ public:
+  PlayerSink(HistorySink& sink, std::string player)
+      : sink_(sink), player_(std::move(player)) {}
+  void Names(std::string_view game_name, std::string_view) override {
+    sink_.Names(game_name, player_);
+  }
+  void Turn(int16_t turn) override { sink_.Turn(turn); }
+  void BeginRaces() override { sink_.BeginRaces(); }
+  void Planet(const PlanetRecord& planet) override { sink_.Planet(planet); }
+  void PlanetCount(int32_t count) override { sink_.PlanetCount(count); }
+  void Race(const RaceRecord& race) override { sink_.Race(race); }
+  void ShipType(const ShipTypeRecord& ship_type) override {
+    sink_.ShipType(ship_type);
+  }
+  void End() override { sink_.End(); }
+
+ private:
+  HistorySink& sink_;
+  std::string player_;
+};
+
+void AddTally(MailTally& into, const MailTally& from) {
+  into.messages += from.messages;
+  into.with_report += from.with_report;
+  into.report_parts += from.report_parts;
+  for (const auto& [page, count] : from.recoded) into.recoded[page] += count;
+  into.unknown_charset += from.unknown_charset;
+  into.not_in_run_page += from.not_in_run_page;
+}
+
+}  // namespace
+
+int FormExactness(HistoryForm form) {
+  switch (form) {
+    case HistoryForm::kGch:
+      return 4;
+    case HistoryForm::kDbf:
+      return 3;
+    case HistoryForm::kGvh:
+      return 2;
+    case HistoryForm::kBin:
+      return 1;
+    case HistoryForm::kTxt:
+      break;
+  }
+  return 0;
+}
+
+HistorySources::HistorySources(std::string_view program, OutStream& err,
+                               const SourceOptions& options)
+    : program_(program), err_(err), options_(options) {}
+
+bool HistorySources::Find(std::span<const std::string> operands,
+                          std::span<const HistoryForm> taken) {
+  if (!parts_.Find(program_, err_, operands, options_.form, taken)) {
+    return false;
+  }
+  for (const SourceOperand& operand : parts_.Operands()) {
+    shown_operands_.push_back(operand.shown);
+    if (options_.verbose && !operand.not_read.empty()) {
+      ToolMessage(err_, program_,
+                  operand.given + ": read as " +
+                      std::string(Facts(operand.shown.form).name) +
+                      "; not read: " + operand.not_read);
+    }
+  }
+  if (shown_operands_.size() == 1) {
+    shown_ = shown_operands_.front();
+    return true;
+  }
+  const HistorySourcePath& best = parts_.Parts()[MostExactPart()].source;
+  shown_ = {best.form, best.path, "", MailBox::kNone};
+  for (const HistorySourcePath& operand : shown_operands_) {
+    if (!shown_.files.empty()) shown_.files += "; ";
+    shown_.files += operand.files;
+  }
+  return true;
+}
+
+SourcesRead HistorySources::Described() const {
+  SourcesRead read;
+  if (shown_operands_.size() > 1) read.operands = shown_operands_;
+  if (parts_.Operands().size() == 1) {
+    read.not_read = parts_.Operands().front().not_read;
+  }
+  return read;
+}
+
+size_t HistorySources::MostExactPart() const {
+  size_t best = 0;
+  const std::vector<SourcePart>& parts = parts_.Parts();
+  for (size_t i = 1; i < parts.size(); ++i) {
+    if (FormExactness(parts[i].source.form) >=
+        FormExactness(parts[best].source.form)) {
+      best = i;
+    }
+  }
+  return best;
+}
+
+NameDecoder HistorySources::ChooseNames() const {
+  return annals::ChooseNames(program_, err_,
+                             parts_.Parts()[MostExactPart()].source,
+                             options_.codepage, options_.verbose);
+}
+
+const MailTally* HistorySources::Tally() const {
+  return shown_operands_.size() == 1 && shown_.mail != MailBox::kNone ? &tally_
+                                                                      : nullptr;
+}
+
+bool HistorySources::ReadPart(const SourcePart& part, const ReadPlan& plan,
+                              HistorySink& sink, HistorySummary& progress,
+                              NameDecoder& names) {
+  MailRun mail{&names, options_.verbose};
+  const bool ok = ReadSource(program_, err_, part.source, plan, sink, progress,
+                             &mail, part.stream_path);
+  AddTally(tally_, mail.tally);
+  return ok;
+}
+
+bool HistorySources::Read(const ReadPlan& plan, HistorySink& sink,
+                          HistorySummary& progress, NameDecoder& names) {
+  const std::vector<SourcePart>& parts = parts_.Parts();
+  if (parts.size() > 1 || parts.front().source.form == HistoryForm::kTxt) {
+    return ReadSpooled(plan, sink, progress, names);
+  }
+  const SourcePart& part = parts.front();
+  if (!options_.player) return ReadPart(part, plan, sink, progress, names);
+  PlayerSink player(sink, *options_.player);
+  if (!Facts(part.source.form).names) sink.Names("", *options_.player);
+  return ReadPart(part, plan, player, progress, names);
+}
+
+bool HistorySources::ReadSpooled(const ReadPlan& plan, HistorySink& sink,
+                                 HistorySummary& progress, NameDecoder& names) {
+  const std::vector<SourcePart>& parts = parts_.Parts();
+  TurnSpool spool;
+  if (!spool.Begin()) {
+    ToolMessage(err_, program_,
+                "no scratch file in the folder of temporary files ($TMPDIR "
+                "or /tmp) to read the sources through");
+    return false;
+  }
+  // Every planet is read to be matched, whatever the caller looks at.
+  ReadPlan part_plan = plan;
+  part_plan.planets = ReadPlan::Planets::kRecords;
+  part_plan.planet_details = true;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    HistorySummary part_progress;
+    TeeSink both(spool.Part(i, FormExactness(parts[i].source.form)),
+                 part_progress);
+    if (!ReadPart(parts[i], part_plan, both, part_progress, names)) {
+      return false;
+    }
+    progress.Notes().values_read_as_zero +=
+        part_progress.Notes().values_read_as_zero;
+  }
+  // The names: one game, the player's race of the most exact part that
+  // names one.
+  std::vector<size_t> by_exactness(parts.size());
+  for (size_t i = 0; i < parts.size(); ++i) by_exactness[i] = i;
+  std::stable_sort(by_exactness.begin(), by_exactness.end(),
+                   [&](size_t a, size_t b) {
+                     return FormExactness(parts[a].source.form) >
+                            FormExactness(parts[b].source.form);
+                   });
+  std::optional<size_t> game_part;
+  std::string race;
+  for (size_t i : by_exactness) {
+    const std::optional<TurnSpool::PartNames>& part_names = spool.NamesOf(i);
+    if (!part_names) continue;
+    if (race.empty()) race = part_names->race;
+    if (part_names->game.empty()) continue;
+    if (!game_part) {
+      game_part = i;
+      continue;
+    }
+    const std::string& game = spool.NamesOf(*game_part)->game;
+    if (part_names->game != game) {
+      const size_t a = std::min(i, *game_part);
+      const size_t b = std::max(i, *game_part);
+      ToolMessage(err_, program_,
+                  parts[a].source.files + " and " + parts[b].source.files +
+                      " are of two games: \"" +
+                      EscapedLine(names.Decode(spool.NamesOf(a)->game)) +
+                      "\" and \"" +
+                      EscapedLine(names.Decode(spool.NamesOf(b)->game)) + "\"");
+      return false;
+    }
+  }
+  if (options_.player) race = *options_.player;
+  const std::string game =
+      game_part ? spool.NamesOf(*game_part)->game : std::string();
+  if (!game.empty() || !race.empty()) sink.Names(game, race);
+  const bool merged = spool.Merge(plan, sink, [&](size_t part, int16_t turn) {
+    ToolMessage(err_, program_,
+                parts[part].source.files + ": turn " + std::to_string(turn) +
+                    " is there twice; the later copy is read");
+  });
+  if (!merged) {
+    ToolMessage(err_, program_,
+                "the scratch file the sources are read through failed (a "
+                "full disk?)");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace annals
