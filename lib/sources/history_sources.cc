@@ -4,6 +4,7 @@
 
 #include "common/message_text.h"
 #include "common/program.h"
+#include "common/progress.h"
 #include "history/forms.h"
 #include "sources/turn_spool.h"
 
@@ -128,8 +129,11 @@ bool HistorySources::ReadPart(const SourcePart& part, const ReadPlan& plan,
                               HistorySink& sink, HistorySummary& progress,
                               NameDecoder& names) {
   MailRun mail{&names, options_.verbose};
+  // A copy of a stream is read under the stream's name.
+  if (!part.stream_path.empty()) ProgressDoing("reading " + part.source.files);
   const bool ok = ReadSource(program_, err_, part.source, plan, sink, progress,
                              &mail, part.stream_path);
+  if (!part.stream_path.empty()) ProgressDoing("");
   AddTally(tally_, mail.tally);
   return ok;
 }

@@ -10,6 +10,7 @@
 #include "common/fatal.h"
 #include "common/path.h"
 #include "common/program.h"
+#include "common/progress.h"
 #include "history/forms.h"
 #include "history/tool_source.h"
 
@@ -191,6 +192,7 @@ bool SourceParts::FindStream(std::string_view program, OutStream& err,
     return false;
   }
   std::unique_ptr<char[]> buffer(new char[64 * 1024]);
+  uint64_t copied = 0;
   for (;;) {
     const ssize_t n = ::read(fd, buffer.get(), 64 * 1024);
     if (n < 0 && errno == EINTR) continue;
@@ -199,6 +201,8 @@ bool SourceParts::FindStream(std::string_view program, OutStream& err,
       return false;
     }
     if (n == 0) break;
+    copied += static_cast<uint64_t>(n);
+    ProgressRead(name, copied, 0, static_cast<uint64_t>(n));
     if (!copy->Write(buffer.get(), static_cast<size_t>(n))) break;
   }
   if (!copy->Rewind()) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "history/detect_form.h"
 #include "history/history_summary.h"
 #include "history/tool_source.h"
+#include "sources/history_sources.h"
+#include "sources/source_options.h"
 
 namespace annals {
 namespace {
@@ -27,18 +30,21 @@ constexpr std::string_view kProgram = "annatlas";
 
 constexpr std::string_view kHelp[] = {
     "Usage: annatlas [--form F] [--codepage NAME] [--title TEXT] [-o FILE]",
-    "                [--verbose] [-q] SOURCE",
+    "                [--player NAME] [--verbose] [-q] SOURCE...",
     "Writes the history at SOURCE as one self-contained HTML page: the map",
     "of the galaxy turn by turn, the races' standings and charts, the",
     "planets, the events and the ship types.",
     "",
     "  SOURCE             a Communicator file, a GalaxyView file, a folder",
-    "                     of history tables or a file of text turn reports",
-    "                     (the form is told from the content)",
+    "                     of history tables, text turn reports (a file, a",
+    "                     folder of them, mail) or - for standard input",
+    "                     (the form is told from the content); several are",
+    "                     read as one history",
     "  --form F           read SOURCE as gch, gvh, dbf or txt",
     "  --codepage NAME    the code page of the names (also --encoding; by",
     "                     default $ANNALS_CODEPAGE, the tables' language",
     "                     byte, else UTF-8 where valid and CP437 otherwise)",
+    "  --player NAME      the player's race, for sources that do not name it",
     "  --verbose          say on standard error how the names are read",
     "  --title TEXT       the page's title (default: the game's name)",
     "  -o, --output FILE  write the page to FILE (default, or \"-\": standard",
@@ -66,19 +72,15 @@ constexpr std::array<HistoryForm, kMapFormCount> kMapForms = [] {
 }();
 
 struct Options {
-  std::string source;
-  std::string form;  // empty: told from the content
-  std::optional<std::string> codepage;
+  std::vector<std::string> operands;
+  SourceOptions sources;
   std::string title;
   std::string output;
-  bool verbose = false;
 };
 
 // Reads the options; returns -1 to go on, else the exit code.
 int ParseOptions(std::span<const std::string> args, Options& options,
                  OutStream& out) {
-  std::optional<std::string> source;
-  std::optional<std::string> codepage;
   ToolArgs arg(args);
   while (arg.Next()) {
     if (arg.IsHelp()) {
@@ -89,8 +91,8 @@ int ParseOptions(std::span<const std::string> args, Options& options,
       return 0;
     }
     if (arg.IsOperand()) {
-      if (source) UsageError("more than one source given");
-      source = arg.Arg();
+      options.operands.push_back(arg.Arg());
+    } else if (TakeSourceOption(arg, options.sources)) {
     } else if (arg.Is(0, "version")) {
       if (arg.FlagHasValue()) UsageError("--version takes no value");
       WriteToolVersion(kProgram, out);
@@ -98,15 +100,6 @@ int ParseOptions(std::span<const std::string> args, Options& options,
     } else if (arg.Is('q', "quiet")) {
       if (arg.FlagHasValue()) UsageError("--quiet takes no value");
       QuietProgress();
-    } else if (arg.Is(0, "verbose")) {
-      if (arg.FlagHasValue()) UsageError("--verbose takes no value");
-      options.verbose = true;
-    } else if (arg.Is(0, "form")) {
-      if (!arg.Value(&options.form)) UsageError("--form needs a form");
-    } else if (arg.Is(0, "codepage") || arg.Is(0, "encoding")) {
-      if (!arg.Value(&codepage.emplace())) {
-        UsageError(arg.Option() + " needs a name");
-      }
     } else if (arg.Is(0, "title")) {
       if (!arg.Value(&options.title)) UsageError("--title needs a text");
     } else if (arg.Is('o', "output")) {
@@ -117,19 +110,18 @@ int ParseOptions(std::span<const std::string> args, Options& options,
       UsageError("unknown option " + arg.Arg());
     }
   }
-  if (!source) UsageError("no source given");
-  options.source = *source;
-  options.codepage = codepage;
+  if (options.operands.empty()) UsageError("no source given");
   return -1;
 }
 
 // A source the map cannot be drawn from: one without planets, or whose
 // planets follow no layout the game's clients agree on.
-void RefuseMapless(const Options& options, HistoryForm form) {
-  const FormFacts& facts = Facts(form);
+void RefuseMapless(const SourceParts& parts, const SourcePart& part) {
+  const FormFacts& facts = Facts(part.source.form);
   if (DrawsAMap(facts)) return;
   FailWith(kExitFailure,
-           options.source + ": " + std::string(facts.name) +
+           parts.Operands()[part.operand].given + ": " +
+               std::string(facts.name) +
                (facts.planets ? ", whose planets are not taken"
                               : ", which hold no planets") +
                "; give a Communicator file, a GalaxyView file, a folder "
@@ -139,8 +131,9 @@ void RefuseMapless(const Options& options, HistoryForm form) {
 
 // The page of the whole source on `page`; false after the message when the
 // source is damaged.
-bool WritePage(const Options& options, const HistorySourcePath& source,
-               NameDecoder& names, OutStream& page, OutStream& err) {
+bool WritePage(const Options& options, HistorySources& sources,
+               NameDecoder& names, OutStream& page) {
+  const HistorySourcePath& source = sources.Shown();
   // Texts of the command line and of paths go into the page as UTF-8.
   const std::string title = ValidUtf8(options.title);
   WritePageHead(title.empty() ? "Galaxy atlas" : title, page);
@@ -152,10 +145,7 @@ bool WritePage(const Options& options, const HistorySourcePath& source,
   AtlasData data(page, title, read, names, summary);
   TeeSink both(summary, data);
   // A page of a damaged history would pass for the whole of it.
-  MailRun mail{&names, options.verbose};
-  if (!ReadSource(kProgram, err, source, ReadPlan{}, both, summary, &mail)) {
-    return false;
-  }
+  if (!sources.Read(ReadPlan{}, both, summary, names)) return false;
   WritePageTail(page);
   return true;
 }
@@ -168,14 +158,14 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
                  OutStream& err) {
   Options options;
   if (int code = ParseOptions(args, options, out); code >= 0) return code;
-  std::optional<HistorySourcePath> source =
-      FindHistorySource(kProgram, err, options.source, options.form, kMapForms);
-  if (!source) return kExitFailure;
-  RefuseMapless(options, source->form);
-  NameDecoder names =
-      ChooseNames(kProgram, err, *source, options.codepage, options.verbose);
+  HistorySources sources(kProgram, err, options.sources);
+  if (!sources.Find(options.operands, kMapForms)) return kExitFailure;
+  for (const SourcePart& part : sources.Parts().Parts()) {
+    RefuseMapless(sources.Parts(), part);
+  }
+  NameDecoder names = sources.ChooseNames();
   if (options.output.empty() || options.output == "-") {
-    if (!WritePage(options, *source, names, out, err)) {
+    if (!WritePage(options, sources, names, out)) {
       out.Discard();  // the page as far as it got is no page
       return kExitFailure;
     }
@@ -185,7 +175,7 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
   }
   // A page in place of a file it is made from would lose that history.
   if (std::optional<std::string> being_read =
-          TargetBeingRead(SourceFiles(*source), options.output)) {
+          TargetBeingRead(sources.Files(), options.output)) {
     FailWith(kExitFailure,
              "cannot write " + options.output + ": " + *being_read,
              FaultSide::kTarget);
@@ -198,7 +188,7 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
              FaultSide::kTarget);
   }
   OutFileStream page(file);
-  if (!WritePage(options, *source, names, page, err)) return kExitFailure;
+  if (!WritePage(options, sources, names, page)) return kExitFailure;
   page.Flush();
   file.Commit();
   GiveNameHint(kProgram, err, names);

@@ -18,6 +18,8 @@
 #include "export/text_writers.h"
 #include "history/history_summary.h"
 #include "history/tool_source.h"
+#include "sources/history_sources.h"
+#include "sources/source_options.h"
 
 namespace annals {
 namespace {
@@ -27,7 +29,7 @@ constexpr std::string_view kProgram = "annexport";
 constexpr std::string_view kHelp =
     "Usage: annexport [-t csv|tsv|jsonl|sqlite] [-o TARGET] [--table T]\n"
     "                 [--bom] [--overwrite] [--form F] [--codepage NAME]\n"
-    "                 SOURCE\n"
+    "                 [--player NAME] SOURCE...\n"
     "Writes a whole Galaxy PLUS history as tables, one row per record:\n"
     "races, planets and shiptypes.\n"
     "\n"
@@ -52,11 +54,13 @@ constexpr std::string_view kHelp =
     "                    default $ANNALS_CODEPAGE, a table's language byte\n"
     "                    or .cpg file, else UTF-8 where valid and CP437\n"
     "                    otherwise)\n"
+    "  --player NAME     the player's race, for sources that do not name it\n"
     "  --verbose         say on standard error how the names are read\n"
     "  -q, --quiet       no progress line on a terminal\n"
     "  --help, --version\n"
     "\n"
-    "SOURCE is any form anninfo reads; its form is found from its content.\n";
+    "SOURCE is any form anninfo reads; its form is found from its content.\n"
+    "Several SOURCEs are read as one history, turn by turn.\n";
 
 enum class Format { kCsv, kTsv, kJsonl, kSqlite };
 
@@ -155,11 +159,11 @@ std::string_view ExtensionOf(Format format) {
   return ".sqlite";
 }
 
-// A target that is a file of the source would replace the history read.
-void RefuseSourceAsTarget(const HistorySourcePath& source,
+// A target that is a file of the sources would replace the history read.
+void RefuseSourceAsTarget(const HistorySources& sources,
                           const std::string& target) {
   if (std::optional<std::string> being_read =
-          TargetBeingRead(SourceFiles(source), target)) {
+          TargetBeingRead(sources.Files(), target)) {
     FailWith(kExitFailure, "Cannot write " + target + ": " + *being_read,
              FaultSide::kTarget);
   }
@@ -171,10 +175,8 @@ struct Request {
   std::optional<RecordTable> table;
   bool bom = false;
   bool overwrite = false;
-  std::string form;
-  std::optional<std::string> codepage;
-  bool verbose = false;
-  std::optional<std::string> source;
+  SourceOptions sources;
+  std::vector<std::string> operands;
 };
 
 // Reads the command line; nullopt when it ended in an answer (help,
@@ -189,10 +191,8 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
       out.Write(kHelp);
       return std::nullopt;
     } else if (arg.IsOperand()) {
-      if (request.source) {
-        UsageError("more than one source given");
-      }
-      request.source = arg.Arg();
+      request.operands.push_back(arg.Arg());
+    } else if (TakeSourceOption(arg, request.sources)) {
     } else if (arg.Is(0, "version")) {
       WriteToolVersion(kProgram, out);
       return std::nullopt;
@@ -238,25 +238,11 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
         UsageError("--overwrite takes no value");
       }
       request.overwrite = true;
-    } else if (arg.Is(0, "verbose")) {
-      if (arg.FlagHasValue()) {
-        UsageError("--verbose takes no value");
-      }
-      request.verbose = true;
-    } else if (arg.Is(0, "form")) {
-      if (!arg.Value(&request.form)) {
-        UsageError("--form needs a form");
-      }
-    } else if (arg.Is(0, "codepage") || arg.Is(0, "encoding")) {
-      if (!arg.Value(&value)) {
-        UsageError("--codepage needs a name");
-      }
-      request.codepage = value;
     } else {
       UsageError("unknown option " + arg.Arg());
     }
   }
-  if (!request.source) {
+  if (request.operands.empty()) {
     UsageError("no source given");
   }
   bool to_stdout = !request.target || *request.target == "-";
@@ -295,26 +281,23 @@ unsigned WantedTables(const Request& request) {
 }
 
 // The database: one file, written by SQLite beside its target.
-int ExportToDatabase(const Request& request, const HistorySourcePath& source,
-                     NameDecoder& names, OutStream& err) {
+int ExportToDatabase(const Request& request, HistorySources& sources,
+                     NameDecoder& names) {
+  const HistorySourcePath& source = sources.Shown();
   if (IsFolder(*request.target)) {
     FailWith(kExitFailure,
              "Cannot write " + *request.target +
                  ": a folder (name the database file)",
              FaultSide::kTarget);
   }
-  RefuseSourceAsTarget(source, *request.target);
+  RefuseSourceAsTarget(sources, *request.target);
   SqliteWriter database(*request.target, Facts(source.form).precision,
                         request.overwrite);
   HistorySummary summary;
   ExportSink rows(source.form, names, database, WantedTables(request));
   TeeSink both(rows, summary);
-  MailRun mail{&names, request.verbose};
-  if (!ReadSource(kProgram, err, source, ReadPlan{}, both, summary, &mail)) {
-    return kExitFailure;
-  }
+  if (!sources.Read(ReadPlan{}, both, summary, names)) return kExitFailure;
   database.Commit(summary, source, names);
-  GiveNameHint(kProgram, err, names);
   return 0;
 }
 
@@ -328,7 +311,7 @@ struct TextTargets {
   std::array<ByteTarget*, 3> tables = {};
 };
 
-void OpenTextTargets(const Request& request, const HistorySourcePath& source,
+void OpenTextTargets(const Request& request, const HistorySources& source,
                      StreamTarget& stream, TextTargets& targets) {
   const unsigned wanted = WantedTables(request);
   auto all_to = [&](ByteTarget* target) {
@@ -398,22 +381,22 @@ void CommitFiles(const std::vector<std::unique_ptr<FileTarget>>& files) {
 
 // Everything after the command line.
 int Export(const Request& request, OutStream& out, OutStream& err) {
-  std::optional<HistorySourcePath> source =
-      FindHistorySource(kProgram, err, *request.source, request.form);
-  if (!source) return kExitFailure;
-  NameDecoder names =
-      ChooseNames(kProgram, err, *source, request.codepage, request.verbose);
+  HistorySources sources(kProgram, err, request.sources);
+  if (!sources.Find(request.operands)) return kExitFailure;
+  const HistorySourcePath* source = &sources.Shown();
+  NameDecoder names = sources.ChooseNames();
   if (request.format == Format::kSqlite) {
-    return ExportToDatabase(request, *source, names, err);
+    const int code = ExportToDatabase(request, sources, names);
+    if (code == 0) GiveNameHint(kProgram, err, names);
+    return code;
   }
 
   StreamTarget stream(out);
   TextTargets targets;
-  OpenTextTargets(request, *source, stream, targets);
+  OpenTextTargets(request, sources, stream, targets);
   const RealPrecision precision = Facts(source->form).precision;
   const unsigned wanted = WantedTables(request);
   HistorySummary summary;
-  MailRun mail{&names, request.verbose};
   bool ok;
   if (request.format != Format::kJsonl) {
     DelimitedWriter writer(request.format == Format::kCsv
@@ -422,7 +405,7 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
                            request.bom, precision, targets.tables);
     ExportSink rows(source->form, names, writer, wanted);
     TeeSink both(rows, summary);
-    ok = ReadSource(kProgram, err, *source, ReadPlan{}, both, summary, &mail);
+    ok = sources.Read(ReadPlan{}, both, summary, names);
     if (ok) writer.Finish();
   } else {
     // Every table to the one target.
@@ -432,7 +415,7 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
     JsonLinesWriter writer(precision, *target, !request.table);
     ExportSink rows(source->form, names, writer, wanted);
     TeeSink both(rows, summary);
-    ok = ReadSource(kProgram, err, *source, ReadPlan{}, both, summary, &mail);
+    ok = sources.Read(ReadPlan{}, both, summary, names);
     if (ok) writer.Finish();
   }
   if (!ok) return kExitFailure;
