@@ -84,8 +84,20 @@ bool HistorySources::Find(std::span<const std::string> operands,
     shown_ = shown_operands_.front();
     return true;
   }
-  const HistorySourcePath& best = parts_.Parts()[MostExactPart()].source;
-  shown_ = {best.form, best.path, "", MailBox::kNone};
+  // The form the merged history is shown as: the most exact part's, but
+  // one that lacks columns (the GalaxyView file, the binary history) only
+  // when no part holds them all.
+  const std::vector<SourcePart>& parts = parts_.Parts();
+  size_t best = MostExactPart();
+  auto lacks_columns = [&](size_t i) {
+    return parts[i].source.form == HistoryForm::kGvh ||
+           parts[i].source.form == HistoryForm::kBin;
+  };
+  for (size_t i = 0; i < parts.size() && lacks_columns(best); ++i) {
+    if (!lacks_columns(i)) best = i;
+  }
+  shown_ = {parts[best].source.form, parts[best].source.path, "",
+            MailBox::kNone};
   for (const HistorySourcePath& operand : shown_operands_) {
     if (!shown_.files.empty()) shown_.files += "; ";
     shown_.files += operand.files;
@@ -112,6 +124,10 @@ size_t HistorySources::MostExactPart() const {
     }
   }
   return best;
+}
+
+RealPrecision HistorySources::Precision() const {
+  return Facts(parts_.Parts()[MostExactPart()].source.form).precision;
 }
 
 NameDecoder HistorySources::ChooseNames() const {
@@ -161,10 +177,14 @@ bool HistorySources::ReadSpooled(const ReadPlan& plan, HistorySink& sink,
                 "or /tmp) to read the sources through");
     return false;
   }
-  // Every planet is read to be matched, whatever the caller looks at.
+  // Every planet of several parts is read to be matched, whatever the
+  // caller looks at; one part holds a turn twice only as two copies, of
+  // which the later is taken whole.
   ReadPlan part_plan = plan;
-  part_plan.planets = ReadPlan::Planets::kRecords;
-  part_plan.planet_details = true;
+  if (parts.size() > 1) {
+    part_plan.planets = ReadPlan::Planets::kRecords;
+    part_plan.planet_details = true;
+  }
   for (size_t i = 0; i < parts.size(); ++i) {
     HistorySummary part_progress;
     TeeSink both(spool.Part(i, FormExactness(parts[i].source.form)),

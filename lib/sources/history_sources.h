@@ -49,6 +49,9 @@ class HistorySources {
   // The source as a summary names it: the one operand's; for several, the
   // most exact part's form and path, the operands' files joined by "; ".
   const HistorySourcePath& Shown() const { return shown_; }
+  // The precision the history's reals are shown with: that of the most
+  // exact part's form, whose records win.
+  RealPrecision Precision() const;
   // Each operand as a summary names it.
   const std::vector<HistorySourcePath>& ShownOperands() const {
     return shown_operands_;

@@ -18,6 +18,10 @@ constexpr size_t kRealBytes = LDBL_MANT_DIG == 64 ? 10 : sizeof(ExtendedReal);
 constexpr char kRaceTag = 'R';
 constexpr char kPlanetTag = 'P';
 constexpr char kShipTypeTag = 'S';
+// The calls without a record, so that a chunk gives its calls again as
+// they came.
+constexpr char kCountTag = 'C';
+constexpr char kBeginRacesTag = 'B';
 
 // The largest record: a planet with three names of 255 characters.
 constexpr size_t kMaxRecord = 1 + 2 + 9 * kRealBytes + 3 * 256;
@@ -59,6 +63,12 @@ class Decoder {
     int16_t v = 0;
     if (Have(2)) std::memcpy(&v, bytes_.data() + at_, 2);
     at_ += 2;
+    return v;
+  }
+  int32_t I32() {
+    int32_t v = 0;
+    if (Have(4)) std::memcpy(&v, bytes_.data() + at_, 4);
+    at_ += 4;
     return v;
   }
   void Real(ExtendedReal& v) {
@@ -282,6 +292,8 @@ class TurnMerge {
     planet_names_.clear();
     ship_keys_.clear();
     twice_ = false;
+    counted_from_.reset();
+    count_ = 0;
   }
   // Adds the chunk `index` of part `part`; `match` is false for the only
   // chunk of a turn, whose records are taken as they are.
@@ -311,6 +323,18 @@ class TurnMerge {
             ship_chunk_.push_back(index);
           }
           break;
+        case kCountTag: {
+          const int32_t count = d.I32();
+          // A part read with its planets counted only: the count of the
+          // highest chunk stands for the turn.
+          if (!counted_from_ || *counted_from_ == index) {
+            counted_from_ = index;
+            count_ += count;
+          }
+          break;
+        }
+        case kBeginRacesTag:
+          break;
         default:
           return false;
       }
@@ -324,6 +348,13 @@ class TurnMerge {
   const std::vector<RaceRecord>& Races() const { return races_; }
   const std::vector<PlanetRecord>& Planets() const { return planets_; }
   const std::vector<ShipTypeRecord>& ShipTypes() const { return ship_types_; }
+  // The planets of the turn: those merged, or where the parts only counted
+  // them, the count of the highest chunk.
+  int32_t PlanetCount() const {
+    return planets_.empty() && counted_from_
+               ? count_
+               : static_cast<int32_t>(planets_.size());
+  }
 
  private:
   // Whether the record kept, of chunk `kept`, stands for one of chunk
@@ -391,7 +422,45 @@ class TurnMerge {
   std::unordered_map<std::string, std::vector<size_t>> planet_names_;
   std::unordered_map<std::string, size_t> ship_keys_;
   bool twice_ = false;
+  std::optional<uint32_t> counted_from_;
+  int32_t count_ = 0;
 };
+
+// Gives the calls of one chunk again, as they came.
+bool Replay(std::string_view bytes, const ReadPlan& plan, HistorySink& sink) {
+  Decoder d(bytes);
+  RaceRecord race;
+  PlanetRecord planet;
+  ShipTypeRecord ship_type;
+  while (!d.AtEnd()) {
+    switch (static_cast<char>(d.Byte())) {
+      case kRaceTag:
+        Decode(d, race);
+        sink.Race(race);
+        break;
+      case kPlanetTag:
+        Decode(d, planet);
+        if (plan.planets == ReadPlan::Planets::kRecords) sink.Planet(planet);
+        break;
+      case kShipTypeTag:
+        Decode(d, ship_type);
+        if (plan.ship_types) sink.ShipType(ship_type);
+        break;
+      case kCountTag: {
+        const int32_t count = d.I32();
+        if (plan.planets != ReadPlan::Planets::kNone) sink.PlanetCount(count);
+        break;
+      }
+      case kBeginRacesTag:
+        sink.BeginRaces();
+        break;
+      default:
+        return false;
+    }
+    if (!d.Good()) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -428,6 +497,18 @@ bool TurnSpool::Merge(
     while (end < order.size() && same_group(order[first], order[end])) ++end;
     const Chunk& top = chunks_[order[first]];
     const bool match = end - first > 1;
+    if (!match) {
+      // A turn of one chunk is given as it came.
+      bytes.resize(top.length);
+      if (top.length > 0 &&
+          !file_.ReadAt(top.offset, bytes.data(), bytes.size())) {
+        return false;
+      }
+      if (!top.ship_types) sink.Turn(top.turn);
+      if (!Replay(bytes, plan, sink)) return false;
+      first = end;
+      continue;
+    }
     merge.Clear();
     // Parts told of holding this turn twice.
     std::vector<uint32_t> doubled;
@@ -463,7 +544,7 @@ bool TurnSpool::Merge(
           }
         }
         if (plan.planets != ReadPlan::Planets::kNone) {
-          sink.PlanetCount(static_cast<int32_t>(merge.Planets().size()));
+          sink.PlanetCount(merge.PlanetCount());
         }
       };
       if (top.planets_first) planets();

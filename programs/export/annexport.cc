@@ -291,7 +291,7 @@ int ExportToDatabase(const Request& request, HistorySources& sources,
              FaultSide::kTarget);
   }
   RefuseSourceAsTarget(sources, *request.target);
-  SqliteWriter database(*request.target, Facts(source.form).precision,
+  SqliteWriter database(*request.target, sources.Precision(),
                         request.overwrite);
   HistorySummary summary;
   ExportSink rows(source.form, names, database, WantedTables(request));
@@ -394,7 +394,7 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
   StreamTarget stream(out);
   TextTargets targets;
   OpenTextTargets(request, sources, stream, targets);
-  const RealPrecision precision = Facts(source->form).precision;
+  const RealPrecision precision = sources.Precision();
   const unsigned wanted = WantedTables(request);
   HistorySummary summary;
   bool ok;
