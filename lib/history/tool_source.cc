@@ -73,9 +73,10 @@ bool ReadSource(std::string_view program, OutStream& err,
         in_mail.names.forced = mail->names->Source() == CodePageSource::kOption;
       }
       in_mail.tally = &mail->tally;
+      in_mail.report_required = mail->report_required;
     }
     ReadHistory(source.form, source.path, plan, sink, CutRecords::kRefused,
-                &progress.Notes(), in_mail);
+                &progress.Notes(), in_mail, !stream_path.empty());
     if (mail != nullptr && mail->verbose && source.mail != MailBox::kNone) {
       std::string text = source.files + ": " + MailTallyText(mail->tally);
       std::string names = MailNamesText(mail->tally, in_mail.names);

@@ -55,6 +55,8 @@ struct MailRun {
   const NameDecoder* names = nullptr;
   bool verbose = false;
   MailTally tally = {};
+  // Mail that holds no report is damage (not for one of a folder's files).
+  bool report_required = true;
 };
 
 // Reads the whole history into `sink`; false after the message when the

@@ -145,6 +145,7 @@ bool HistorySources::ReadPart(const SourcePart& part, const ReadPlan& plan,
                               HistorySink& sink, HistorySummary& progress,
                               NameDecoder& names) {
   MailRun mail{&names, options_.verbose};
+  mail.report_required = !part.in_folder;
   // A copy of a stream is read under the stream's name.
   if (!part.stream_path.empty()) ProgressDoing("reading " + part.source.files);
   const bool ok = ReadSource(program_, err_, part.source, plan, sink, progress,

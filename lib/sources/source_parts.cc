@@ -66,11 +66,11 @@ std::string StreamName(std::string_view given) {
 }
 
 void SourceParts::Add(HistorySourcePath source, SourceOperand& operand,
-                      std::string stream_path) {
+                      std::string stream_path, bool in_folder) {
   if (operand.part_count == 0) operand.first_part = parts_.size();
   ++operand.part_count;
   parts_.push_back(
-      {std::move(source), operands_.size(), std::move(stream_path)});
+      {std::move(source), operands_.size(), std::move(stream_path), in_folder});
 }
 
 bool SourceParts::Find(std::string_view program, OutStream& err,
@@ -162,7 +162,7 @@ bool SourceParts::FindFolder(std::string_view program, OutStream& err,
     std::string why;
     if (DetectHistoryForm(folder + name, &found, &why) &&
         found.form == HistoryForm::kTxt) {
-      Add(std::move(found), operand);
+      Add(std::move(found), operand, {}, true);
     }
   }
   if (operand.part_count == 0) {

@@ -32,6 +32,9 @@ struct SourcePart {
   size_t operand = 0;        // the operand it comes from
   // For a stream: the path the reader is given in place of its name.
   std::string stream_path;
+  // One of the files of a folder: mail in it that holds no report is
+  // passed over (and counted).
+  bool in_folder = false;
 };
 
 struct SourceOperand {
@@ -70,7 +73,7 @@ class SourceParts {
                   std::string_view forced_form,
                   std::span<const HistoryForm> taken, SourceOperand& operand);
   void Add(HistorySourcePath source, SourceOperand& operand,
-           std::string stream_path = {});
+           std::string stream_path = {}, bool in_folder = false);
 
   std::vector<SourcePart> parts_;
   std::vector<SourceOperand> operands_;

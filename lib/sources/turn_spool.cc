@@ -195,6 +195,17 @@ class TurnSpool::PartSink final : public HistorySink {
       names = PartNames{std::string(game_name), std::string(race_name)};
   }
   void Turn(int16_t turn) override { Open(turn, false); }
+  void BeginRaces() override {
+    if (!open_) Open(0, false);
+    const char tag = kBeginRacesTag;
+    spool_.Put(&tag, 1);
+  }
+  void PlanetCount(int32_t count) override {
+    if (!open_) Open(0, false);
+    char bytes[5] = {kCountTag};
+    std::memcpy(bytes + 1, &count, 4);
+    spool_.Put(bytes, 5);
+  }
   void Planet(const PlanetRecord& planet) override {
     if (!open_) Open(0, false);
     First(true);
