@@ -74,6 +74,43 @@ bool ReadSource(std::string_view program, OutStream& err,
                 HistorySink& sink, HistorySummary& progress,
                 MailRun* mail = nullptr, std::string_view stream_path = {});
 
+// How far a reading got, as the summary tells it for a damaged source,
+// without the summary's tables: for a source read beside others, whose
+// summary is of the whole history.
+class ReadProgress final : public HistorySink {
+ public:
+  void Turn(int16_t turn) override {
+    turn_ = turn;
+    block_planets_ = 0;
+  }
+  void Planet(const PlanetRecord&) override {
+    ++block_planets_;
+    ++records_;
+  }
+  void PlanetCount(int32_t count) override {
+    // The planets passed over by the plan count as read.
+    if (count > block_planets_) records_ += count - block_planets_;
+    block_planets_ = count;
+  }
+  void Race(const RaceRecord&) override { ++records_; }
+  void ShipType(const ShipTypeRecord&) override { ++records_; }
+  int64_t Records() const { return records_; }
+  std::optional<int16_t> CurrentTurn() const { return turn_; }
+  ReadNotes& Notes() { return notes_; }
+
+ private:
+  std::optional<int16_t> turn_;
+  int32_t block_planets_ = 0;
+  int64_t records_ = 0;
+  ReadNotes notes_;
+};
+
+// ReadSource with `progress` told how far the reading got.
+bool ReadSource(std::string_view program, OutStream& err,
+                const HistorySourcePath& source, const ReadPlan& plan,
+                HistorySink& sink, ReadProgress& progress,
+                MailRun* mail = nullptr, std::string_view stream_path = {});
+
 // The line that tells of a damaged source, the same in every program:
 // "SOURCE: ERROR (read as far as turn T, N records; nothing of it is taken
 // as the whole history)", where N counts the records read whole before
@@ -82,6 +119,8 @@ bool ReadSource(std::string_view program, OutStream& err,
 // nothing was read.
 std::string DamagedSourceLine(std::string_view source, std::string_view error,
                               const HistorySummary& progress);
+std::string DamagedSourceLine(std::string_view source, std::string_view error,
+                              const ReadProgress& progress);
 
 // The hint of the decoder, when it has one, on `err`.
 void GiveNameHint(std::string_view program, OutStream& err, NameDecoder& names);

@@ -141,8 +141,9 @@ const MailTally* HistorySources::Tally() const {
                                                                       : nullptr;
 }
 
+template <typename Progress>
 bool HistorySources::ReadPart(const SourcePart& part, const ReadPlan& plan,
-                              HistorySink& sink, HistorySummary& progress,
+                              HistorySink& sink, Progress& progress,
                               NameDecoder& names) {
   MailRun mail{&names, options_.verbose};
   mail.report_required = !part.in_folder;
@@ -187,7 +188,7 @@ bool HistorySources::ReadSpooled(const ReadPlan& plan, HistorySink& sink,
     part_plan.planet_details = true;
   }
   for (size_t i = 0; i < parts.size(); ++i) {
-    HistorySummary part_progress;
+    ReadProgress part_progress;
     TeeSink both(spool.Part(i, FormExactness(parts[i].source.form)),
                  part_progress);
     if (!ReadPart(parts[i], part_plan, both, part_progress, names)) {

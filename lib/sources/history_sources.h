@@ -78,8 +78,10 @@ class HistorySources {
  private:
   bool ReadSpooled(const ReadPlan& plan, HistorySink& sink,
                    HistorySummary& progress, NameDecoder& names);
+  // `progress` is a HistorySummary or a ReadProgress.
+  template <typename Progress>
   bool ReadPart(const SourcePart& part, const ReadPlan& plan, HistorySink& sink,
-                HistorySummary& progress, NameDecoder& names);
+                Progress& progress, NameDecoder& names);
   size_t MostExactPart() const;
 
   std::string program_;

@@ -76,6 +76,11 @@ class Decoder {
     if (Have(kRealBytes)) std::memcpy(&v, bytes_.data() + at_, kRealBytes);
     at_ += kRealBytes;
   }
+  // Passes over `n` bytes, or a text.
+  void Pass(size_t n) {
+    if (Have(n)) at_ += n;
+  }
+  void PassText() { Pass(Byte()); }
   void Text(ShortString& s) {
     const size_t n = Byte();
     if (!Have(n)) return s.Clear();
@@ -141,6 +146,14 @@ void Decode(Decoder& d, PlanetRecord& p) {
   d.Text(p.Name);
   d.Text(p.Producing);
   d.Text(p.Owner);
+}
+
+// A planet the caller does not look at.
+void PassPlanet(Decoder& d) {
+  d.Pass(2 + 9 * kRealBytes);
+  d.PassText();
+  d.PassText();
+  d.PassText();
 }
 
 void Encode(Encoder& e, const ShipTypeRecord& s) {
@@ -450,8 +463,12 @@ bool Replay(std::string_view bytes, const ReadPlan& plan, HistorySink& sink) {
         sink.Race(race);
         break;
       case kPlanetTag:
+        if (plan.planets != ReadPlan::Planets::kRecords) {
+          PassPlanet(d);
+          break;
+        }
         Decode(d, planet);
-        if (plan.planets == ReadPlan::Planets::kRecords) sink.Planet(planet);
+        sink.Planet(planet);
         break;
       case kShipTypeTag:
         Decode(d, ship_type);
