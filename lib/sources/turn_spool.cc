@@ -210,6 +210,7 @@ class TurnSpool::PartSink final : public HistorySink {
   void Turn(int16_t turn) override { Open(turn, false); }
   void BeginRaces() override {
     if (!open_) Open(0, false);
+    First(false);
     const char tag = kBeginRacesTag;
     spool_.Put(&tag, 1);
   }
