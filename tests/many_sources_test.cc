@@ -131,6 +131,10 @@ TEST_F(ManySources, ShuffledReportsReadAsTheCommunicatorFile) {
   EXPECT_EQ(History(ShuffledFiles()), expected) << "the files shuffled";
   EXPECT_EQ(Facts({File("rep/")}), facts);
   EXPECT_EQ(Facts(ShuffledFiles()), facts);
+  RunResult listed = RunBinary("anninfo", ShuffledFiles());
+  EXPECT_NE(listed.out.find("\n             and 7 more\nGame:"),
+            std::string::npos)
+      << listed.out;
 
   // Through a pipe on standard input, and process substitution.
   std::string cat = "cat";

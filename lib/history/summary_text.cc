@@ -108,10 +108,19 @@ std::string SummaryText(const HistorySummary& summary,
     out += ")\n";
   };
   if (read.operands.size() > 1) {
+    // A line each, the first few of many (the shell's expansion of
+    // "reports/*.txt", say).
+    constexpr size_t kShown = 5;
+    const size_t shown =
+        read.operands.size() > kShown + 1 ? kShown : read.operands.size();
     Label(out, "Sources:");
-    for (size_t i = 0; i < read.operands.size(); ++i) {
+    for (size_t i = 0; i < shown; ++i) {
       if (i > 0) out.append(kLabelWidth, ' ');
       source_line(read.operands[i]);
+    }
+    if (shown < read.operands.size()) {
+      out.append(kLabelWidth, ' ');
+      out += "and " + std::to_string(read.operands.size() - shown) + " more\n";
     }
   } else {
     Label(out, "Source:");

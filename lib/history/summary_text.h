@@ -30,7 +30,8 @@ std::string TurnRangesText(const std::vector<TurnRange>& ranges);
 std::string NumbersText(int decimals, int64_t read_as_zero);
 
 // What a run read beyond one source: the operands, when several were
-// read as one history (each then on a line of its own), and the forms a
+// read as one history (each then on a line of its own, the first five of
+// more than six followed by "and N more"), and the forms a
 // folder holds beside the one read ("binary history"), empty for none.
 struct SourcesRead {
   std::span<const HistorySourcePath> operands;

@@ -144,15 +144,16 @@ const MailTally* HistorySources::Tally() const {
 template <typename Progress>
 bool HistorySources::ReadPart(const SourcePart& part, const ReadPlan& plan,
                               HistorySink& sink, Progress& progress,
-                              NameDecoder& names) {
-  MailRun mail{&names, options_.verbose};
+                              NameDecoder& names, bool again) {
+  // What the mail held is told once.
+  MailRun mail{&names, options_.verbose && !again};
   mail.report_required = !part.in_folder;
   // A copy of a stream is read under the stream's name.
   if (!part.stream_path.empty()) ProgressDoing("reading " + part.source.files);
   const bool ok = ReadSource(program_, err_, part.source, plan, sink, progress,
                              &mail, part.stream_path);
   if (!part.stream_path.empty()) ProgressDoing("");
-  AddTally(tally_, mail.tally);
+  if (!again) AddTally(tally_, mail.tally);
   return ok;
 }
 
@@ -172,31 +173,46 @@ bool HistorySources::Read(const ReadPlan& plan, HistorySink& sink,
 bool HistorySources::ReadSpooled(const ReadPlan& plan, HistorySink& sink,
                                  HistorySummary& progress, NameDecoder& names) {
   const std::vector<SourcePart>& parts = parts_.Parts();
-  TurnSpool spool;
-  if (!spool.Begin()) {
-    ToolMessage(err_, program_,
-                "no scratch file in the folder of temporary files ($TMPDIR "
-                "or /tmp) to read the sources through");
-    return false;
-  }
-  // Every planet of several parts is read to be matched, whatever the
-  // caller looks at; one part holds a turn twice only as two copies, of
-  // which the later is taken whole.
-  ReadPlan part_plan = plan;
-  if (parts.size() > 1) {
-    part_plan.planets = ReadPlan::Planets::kRecords;
-    part_plan.planet_details = true;
-  }
-  for (size_t i = 0; i < parts.size(); ++i) {
-    ReadProgress part_progress;
-    TeeSink both(spool.Part(i, FormExactness(parts[i].source.form)),
-                 part_progress);
-    if (!ReadPart(parts[i], part_plan, both, part_progress, names)) {
+  auto spooled = std::make_unique<TurnSpool>();
+  // Reads every part into `into`; `again` for the second reading of them.
+  auto read_all = [&](TurnSpool& into, const ReadPlan& part_plan, bool again) {
+    if (!into.Begin()) {
+      ToolMessage(err_, program_,
+                  "no scratch file in the folder of temporary files "
+                  "($TMPDIR or /tmp) to read the sources through");
       return false;
     }
-    progress.Notes().values_read_as_zero +=
-        part_progress.Notes().values_read_as_zero;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      ReadProgress part_progress;
+      TeeSink both(into.Part(i, FormExactness(parts[i].source.form)),
+                   part_progress);
+      if (!ReadPart(parts[i], part_plan, both, part_progress, names, again)) {
+        return false;
+      }
+      if (!again) {
+        progress.Notes().values_read_as_zero +=
+            part_progress.Notes().values_read_as_zero;
+      }
+    }
+    return true;
+  };
+  // Planets are matched between parts as records, whatever the caller
+  // looks at; a caller that only counts them has them counted first, and
+  // read whole only when two parts hold one turn. One part holds a turn
+  // twice only as two copies, of which the later is taken whole.
+  ReadPlan part_plan = plan;
+  if (parts.size() > 1 && plan.planets == ReadPlan::Planets::kRecords) {
+    part_plan.planet_details = true;
   }
+  if (!read_all(*spooled, part_plan, false)) return false;
+  if (parts.size() > 1 && plan.planets != ReadPlan::Planets::kRecords &&
+      spooled->PartsShareATurn()) {
+    part_plan.planets = ReadPlan::Planets::kRecords;
+    part_plan.planet_details = true;
+    spooled = std::make_unique<TurnSpool>();
+    if (!read_all(*spooled, part_plan, true)) return false;
+  }
+  TurnSpool& spool = *spooled;
   // The names: one game, the player's race of the most exact part that
   // names one.
   std::vector<size_t> by_exactness(parts.size());

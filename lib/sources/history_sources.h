@@ -81,7 +81,7 @@ class HistorySources {
   // `progress` is a HistorySummary or a ReadProgress.
   template <typename Progress>
   bool ReadPart(const SourcePart& part, const ReadPlan& plan, HistorySink& sink,
-                Progress& progress, NameDecoder& names);
+                Progress& progress, NameDecoder& names, bool again = false);
   size_t MostExactPart() const;
 
   std::string program_;

@@ -294,6 +294,16 @@ const std::optional<TurnSpool::PartNames>& TurnSpool::NamesOf(
   return part < names_.size() ? names_[part] : kNone;
 }
 
+bool TurnSpool::PartsShareATurn() const {
+  std::unordered_map<int16_t, uint32_t> part_of_turn;
+  for (const Chunk& chunk : chunks_) {
+    if (chunk.ship_types) continue;
+    auto [it, added] = part_of_turn.try_emplace(chunk.turn, chunk.part);
+    if (!added && it->second != chunk.part) return true;
+  }
+  return false;
+}
+
 void TurnSpool::Put(const void* data, size_t size) {
   if (!file_.Write(data, size)) good_ = false;
   written_ += size;

@@ -53,6 +53,9 @@ class TurnSpool {
   };
   const std::optional<PartNames>& NamesOf(size_t part) const;
 
+  // Whether two parts hold one turn (its records are then matched).
+  bool PartsShareATurn() const;
+
   // False when the scratch file failed (a full disk): its bytes cannot be
   // had back.
   bool Good() const { return good_; }
