@@ -61,12 +61,18 @@ cat_s=$(median catall)
 info_s=$(median "$bin/anninfo" -q "$work/rep")
 export_s=$(median "$bin/annexport" -q -t jsonl -o "$work/out.jsonl" \
   "$work/rep")
+# For scale: the same export of the game's Communicator file, one source
+# read straight, writing the same rows.
+gch_s=$(median "$bin/annexport" -q -t jsonl -o "$work/gch.jsonl" \
+  "$work/g/gcomm.his")
 echo "$files report files, $bytes bytes ($turns turns, $races races," \
   "$planets planets):"
 echo "  cat        $cat_s s"
 echo "  anninfo    $info_s s  ratio $(ratio "$info_s" "$cat_s")"
 echo "  annexport  $export_s s  ratio $(ratio "$export_s" "$cat_s")" \
   "(-t jsonl, $(wc -c <"$work/out.jsonl") bytes written)"
+echo "  annexport of the Communicator file  $gch_s s" \
+  "ratio $(ratio "$gch_s" "$cat_s")"
 
 failed=0
 for order in rep shuffled; do

@@ -224,6 +224,10 @@ TEST_F(ManySources, TheCommunicatorFileWithItsTablesGivesItsHistory) {
   all.insert(all.begin(), "jsonl");
   all.insert(all.begin(), "-t");
   EXPECT_EQ(RunBinary("annexport", all).out, game.out);
+  // Counted planets of parts that share turns are matched as records.
+  EXPECT_EQ(Facts({File("t"), File("game/gcomm.his")}),
+            Facts({File("game/gcomm.his")}));
+  EXPECT_EQ(Facts({File("rep"), File("t")}), Facts({File("game/gcomm.his")}));
   RunResult info = RunBinary("anninfo", {File("t"), File("game/gcomm.his")});
   EXPECT_EQ(info.out.substr(0, info.out.find("Game:")),
             "Sources:     " + File("t/") +
