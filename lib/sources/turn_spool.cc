@@ -76,6 +76,13 @@ class Decoder {
     if (Have(kRealBytes)) std::memcpy(&v, bytes_.data() + at_, kRealBytes);
     at_ += kRealBytes;
   }
+  // The next `n` bytes, or null (and no more) where they are not there.
+  const char* Take(size_t n) {
+    if (!Have(n)) return nullptr;
+    const char* at = bytes_.data() + at_;
+    at_ += n;
+    return at;
+  }
   // Passes over `n` bytes, or a text.
   void Pass(size_t n) {
     if (Have(n)) at_ += n;
@@ -123,25 +130,35 @@ void Decode(Decoder& d, RaceRecord& r) {
   r.Full = d.Byte() != 0;
 }
 
+// A planet's number and nine reals: one block of fixed size.
+constexpr size_t kPlanetFixed = 2 + 9 * kRealBytes;
+
 void Encode(Encoder& e, const PlanetRecord& p) {
   e.Byte(kPlanetTag);
   e.I16(p.ID);
-  for (const ExtendedReal* v :
-       {&p.X, &p.Y, &p.Size, &p.Population, &p.Industry, &p.Resources,
-        &p.Capital, &p.Materials, &p.Colonists}) {
-    e.Real(*v);
-  }
+  e.Real(p.X);
+  e.Real(p.Y);
+  e.Real(p.Size);
+  e.Real(p.Population);
+  e.Real(p.Industry);
+  e.Real(p.Resources);
+  e.Real(p.Capital);
+  e.Real(p.Materials);
+  e.Real(p.Colonists);
   e.Text(p.Name);
   e.Text(p.Producing);
   e.Text(p.Owner);
 }
 
 void Decode(Decoder& d, PlanetRecord& p) {
-  p.ID = d.I16();
-  for (ExtendedReal* v :
-       {&p.X, &p.Y, &p.Size, &p.Population, &p.Industry, &p.Resources,
-        &p.Capital, &p.Materials, &p.Colonists}) {
-    d.Real(*v);
+  const char* fixed = d.Take(kPlanetFixed);
+  if (fixed == nullptr) return;
+  std::memcpy(&p.ID, fixed, 2);
+  ExtendedReal* reals[] = {&p.X,          &p.Y,         &p.Size,
+                           &p.Population, &p.Industry,  &p.Resources,
+                           &p.Capital,    &p.Materials, &p.Colonists};
+  for (size_t i = 0; i < 9; ++i) {
+    std::memcpy(reals[i], fixed + 2 + i * kRealBytes, kRealBytes);
   }
   d.Text(p.Name);
   d.Text(p.Producing);
@@ -150,7 +167,7 @@ void Decode(Decoder& d, PlanetRecord& p) {
 
 // A planet the caller does not look at.
 void PassPlanet(Decoder& d) {
-  d.Pass(2 + 9 * kRealBytes);
+  d.Pass(kPlanetFixed);
   d.PassText();
   d.PassText();
   d.PassText();
