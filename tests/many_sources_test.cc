@@ -43,6 +43,7 @@ class ManySources : public ::testing::Test {
     ASSERT_EQ(
         RunBinary("comm2tbl", {File("game/gcomm.his"), File("t/")}).exit_code,
         0);
+    ASSERT_EQ(RunBinary("tbl2view", {File("t/"), File("gv.his")}).exit_code, 0);
     reports_ = new std::vector<std::string>(test::ListDir(File("rep")));
     ASSERT_EQ(reports_->size(), 12u);
     shuffled_ = new std::vector<std::string>(*reports_);
@@ -234,6 +235,15 @@ TEST_F(ManySources, TheCommunicatorFileWithItsTablesGivesItsHistory) {
                 "races.dbf, planets.dbf, shiptypes.dbf (dbf, dBase tables)\n"
                 "             " +
                 File("game/gcomm.his") + " (gch, Communicator history file)\n");
+}
+
+TEST_F(ManySources, AGalaxyViewFileWithTheReportsGivesTheWholeHistory) {
+  // The file's planets have no numbers and no production, its races no
+  // relation: those come from the reports, the rest from the file.
+  const std::string view = History({File("gv.his")});
+  EXPECT_NE(view, GameHistory());
+  EXPECT_EQ(History({File("gv.his"), File("rep")}), GameHistory());
+  EXPECT_EQ(History({File("rep"), File("gv.his")}), GameHistory());
 }
 
 TEST_F(ManySources, ATurnHeldTwiceIsReadOnceTheLaterCopy) {

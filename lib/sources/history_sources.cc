@@ -5,6 +5,7 @@
 #include "common/message_text.h"
 #include "common/program.h"
 #include "common/progress.h"
+#include "history/columns.h"
 #include "history/forms.h"
 #include "sources/turn_spool.h"
 
@@ -42,6 +43,25 @@ void AddTally(MailTally& into, const MailTally& from) {
   for (const auto& [page, count] : from.recoded) into.recoded[page] += count;
   into.unknown_charset += from.unknown_charset;
   into.not_in_run_page += from.not_in_run_page;
+}
+
+// What the records of a form lack, by the columns it does not hold.
+uint8_t LacksOf(HistoryForm form) {
+  auto lacks = [form](RecordTable table, std::string_view column) {
+    for (const RecordColumn& c : ColumnsOf(table)) {
+      if (c.name == column) return (c.lacking & FormBit(form)) != 0;
+    }
+    return false;
+  };
+  uint8_t bits = TurnSpool::kLacksNothing;
+  if (lacks(RecordTable::kPlanets, "producing")) {
+    bits |= TurnSpool::kLacksPlanetDetails;
+  }
+  if (lacks(RecordTable::kRaces, "relation")) {
+    bits |= TurnSpool::kLacksRelation;
+  }
+  if (lacks(RecordTable::kRaces, "full")) bits |= TurnSpool::kLacksFull;
+  return bits;
 }
 
 }  // namespace
@@ -184,7 +204,8 @@ bool HistorySources::ReadSpooled(const ReadPlan& plan, HistorySink& sink,
     }
     for (size_t i = 0; i < parts.size(); ++i) {
       ReadProgress part_progress;
-      TeeSink both(into.Part(i, FormExactness(parts[i].source.form)),
+      TeeSink both(into.Part(i, FormExactness(parts[i].source.form),
+                             LacksOf(parts[i].source.form)),
                    part_progress);
       if (!ReadPart(parts[i], part_plan, both, part_progress, names, again)) {
         return false;

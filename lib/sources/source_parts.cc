@@ -191,6 +191,11 @@ bool SourceParts::FindStream(std::string_view program, OutStream& err,
                     "temporary files ($TMPDIR or /tmp)");
     return false;
   }
+  // A terminal gives its text only as it is typed.
+  if (::isatty(fd)) {
+    ToolMessage(err, program,
+                "reading " + name + " until end of file (Ctrl-D)");
+  }
   std::unique_ptr<char[]> buffer(new char[64 * 1024]);
   uint64_t copied = 0;
   for (;;) {

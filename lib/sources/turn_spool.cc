@@ -216,8 +216,8 @@ std::string ShipTypeKey(const ShipTypeRecord& s) {
 // Writes each turn block of one part as a chunk.
 class TurnSpool::PartSink final : public HistorySink {
  public:
-  PartSink(TurnSpool& spool, uint32_t part, int32_t rank)
-      : spool_(spool), part_(part), rank_(rank) {}
+  PartSink(TurnSpool& spool, uint32_t part, int32_t rank, uint8_t lacks)
+      : spool_(spool), part_(part), rank_(rank), lacks_(lacks) {}
 
   void Names(std::string_view game_name, std::string_view race_name) override {
     std::optional<PartNames>& names = spool_.names_[part_];
@@ -267,6 +267,7 @@ class TurnSpool::PartSink final : public HistorySink {
     chunk.part = part_;
     chunk.sequence = sequence_++;
     chunk.rank = rank_;
+    chunk.lacks = lacks_;
     chunk.turn = turn;
     chunk.ship_types = ship_types;
     spool_.chunks_.push_back(chunk);
@@ -288,6 +289,7 @@ class TurnSpool::PartSink final : public HistorySink {
   TurnSpool& spool_;
   uint32_t part_;
   int32_t rank_;
+  uint8_t lacks_;
   uint32_t sequence_ = 0;
   bool open_ = false;
   bool kind_seen_ = false;
@@ -298,10 +300,10 @@ TurnSpool::~TurnSpool() = default;
 
 bool TurnSpool::Begin() { return file_.BeginUnnamed(); }
 
-HistorySink& TurnSpool::Part(size_t part, int rank) {
+HistorySink& TurnSpool::Part(size_t part, int rank, uint8_t lacks) {
   if (names_.size() <= part) names_.resize(part + 1);
   sink_ = std::make_unique<PartSink>(*this, static_cast<uint32_t>(part),
-                                     static_cast<int32_t>(rank));
+                                     static_cast<int32_t>(rank), lacks);
   return *sink_;
 }
 
@@ -328,6 +330,12 @@ void TurnSpool::Put(const void* data, size_t size) {
 
 namespace {
 
+// The part of a chunk and what its form lacks.
+struct ChunkOf {
+  uint32_t part;
+  uint8_t lacks;
+};
+
 // The records of one turn (or of the ship types) merged from its chunks,
 // the highest first.
 class TurnMerge {
@@ -350,7 +358,7 @@ class TurnMerge {
   // Adds the chunk `index` of part `part`; `match` is false for the only
   // chunk of a turn, whose records are taken as they are.
   bool Add(std::string_view bytes, uint32_t index, uint32_t part, bool match,
-           const std::vector<uint32_t>& part_of_chunk) {
+           const std::vector<ChunkOf>& part_of_chunk) {
     Decoder d(bytes);
     while (!d.AtEnd()) {
       switch (static_cast<char>(d.Byte())) {
@@ -412,32 +420,52 @@ class TurnMerge {
   // Whether the record kept, of chunk `kept`, stands for one of chunk
   // `index` (another chunk), noting a part that holds it twice.
   bool Kept(uint32_t kept, uint32_t index, uint32_t part,
-            const std::vector<uint32_t>& part_of_chunk) {
+            const std::vector<ChunkOf>& part_of_chunk) {
     if (kept == index) return false;
-    if (part_of_chunk[kept] == part) twice_ = true;
+    if (part_of_chunk[kept].part == part) twice_ = true;
     return true;
   }
   bool NewRace(uint32_t index, uint32_t part,
-               const std::vector<uint32_t>& part_of_chunk) {
+               const std::vector<ChunkOf>& part_of_chunk) {
     auto [it, added] =
         race_names_.try_emplace(std::string(race_.Name.View()), races_.size());
     if (added) return true;
-    return !Kept(race_chunk_[it->second], index, part, part_of_chunk);
+    const uint32_t kept = race_chunk_[it->second];
+    if (!Kept(kept, index, part, part_of_chunk)) return true;
+    const uint8_t missing =
+        part_of_chunk[kept].lacks & ~part_of_chunk[index].lacks;
+    RaceRecord& other = races_[it->second];
+    if (missing & TurnSpool::kLacksRelation) other.Relations = race_.Relations;
+    if (missing & TurnSpool::kLacksFull) other.Full = race_.Full;
+    return false;
+  }
+  // The fields the kept planet's form lacks, from the one matched.
+  void FillPlanet(PlanetRecord& kept, uint32_t kept_chunk, uint32_t index,
+                  const std::vector<ChunkOf>& part_of_chunk) {
+    const uint8_t missing =
+        part_of_chunk[kept_chunk].lacks & ~part_of_chunk[index].lacks;
+    if (!(missing & TurnSpool::kLacksPlanetDetails)) return;
+    kept.Producing = planet_.Producing;
+    kept.Capital = planet_.Capital;
+    kept.Materials = planet_.Materials;
+    kept.Colonists = planet_.Colonists;
   }
   bool NewShipType(uint32_t index, uint32_t part,
-                   const std::vector<uint32_t>& part_of_chunk) {
+                   const std::vector<ChunkOf>& part_of_chunk) {
     auto [it, added] =
         ship_keys_.try_emplace(ShipTypeKey(ship_type_), ship_types_.size());
     if (added) return true;
     return !Kept(ship_chunk_[it->second], index, part, part_of_chunk);
   }
   bool NewPlanet(uint32_t index, uint32_t part,
-                 const std::vector<uint32_t>& part_of_chunk) {
+                 const std::vector<ChunkOf>& part_of_chunk) {
     const size_t at = planets_.size();
     if (planet_.ID >= 0) {
       auto found = planet_numbers_.find(planet_.ID);
       if (found != planet_numbers_.end() &&
           Kept(planet_chunk_[found->second], index, part, part_of_chunk)) {
+        FillPlanet(planets_[found->second], planet_chunk_[found->second], index,
+                   part_of_chunk);
         return false;
       }
     }
@@ -452,6 +480,7 @@ class TurnMerge {
           other.ID = planet_.ID;
           planet_numbers_.try_emplace(planet_.ID, kept);
         }
+        FillPlanet(other, planet_chunk_[kept], index, part_of_chunk);
         return false;
       }
     }
@@ -537,9 +566,9 @@ bool TurnSpool::Merge(
     if (x.part != y.part) return x.part > y.part;
     return x.sequence > y.sequence;
   });
-  std::vector<uint32_t> part_of_chunk(chunks_.size());
+  std::vector<ChunkOf> part_of_chunk(chunks_.size());
   for (size_t i = 0; i < chunks_.size(); ++i) {
-    part_of_chunk[i] = chunks_[i].part;
+    part_of_chunk[i] = {chunks_[i].part, chunks_[i].lacks};
   }
   TurnMerge merge;
   std::string bytes;

@@ -17,7 +17,9 @@
 // part, then the later chunk of the part. A merged turn holds the records
 // of its highest chunk in their order, then those that only lower chunks
 // hold, in theirs; its planets come before its races when they do so in
-// the highest chunk.
+// the highest chunk. A kept record of a form that lacks some fields (a
+// GalaxyView file's planets have no production) takes them, and a
+// planet its number, from a matched one that has them.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,9 +44,19 @@ class TurnSpool {
   // when there is none.
   bool Begin();
 
+  // What a part's form does not hold (its records have the defaults
+  // there): a record kept from it takes these from a record it was
+  // matched with that holds them.
+  enum Lacks : uint8_t {
+    kLacksNothing = 0,
+    kLacksPlanetDetails = 1,  // producing, capital, materials, colonists
+    kLacksRelation = 2,
+    kLacksFull = 4,
+  };
+
   // The sink that part `part` is read into; `rank` orders the parts' forms
   // (higher wins). Parts are read one after the other, each to its End.
-  HistorySink& Part(size_t part, int rank);
+  HistorySink& Part(size_t part, int rank, uint8_t lacks = kLacksNothing);
 
   // The names part `part` gave first (Names), if any.
   struct PartNames {
@@ -77,6 +89,7 @@ class TurnSpool {
     uint32_t sequence = 0;  // within the part
     int32_t rank = 0;
     int16_t turn = 0;
+    uint8_t lacks = 0;
     bool ship_types = false;
     bool planets_first = false;
   };

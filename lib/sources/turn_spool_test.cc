@@ -195,6 +195,42 @@ TEST(TurnSpool, PlanetsMatchedByNumberElseByNameAndPlace) {
             "count 5\nend\n");
 }
 
+TEST(TurnSpool, AKeptRecordTakesWhatItsFormLacksFromAMatchedOne) {
+  TurnSpool spool;
+  ASSERT_TRUE(spool.Begin());
+  HistorySink& view =
+      spool.Part(0, 2,
+                 TurnSpool::kLacksPlanetDetails | TurnSpool::kLacksRelation |
+                     TurnSpool::kLacksFull);
+  RaceRecord race = Race("A", 1);
+  PlanetRecord planet = Planet(-1, "Kaul", 565.2000122f, 369.5f, 1000);
+  Block(view, 4, {race}, {planet});
+  view.End();
+  HistorySink& report = spool.Part(1, 0);
+  race.Drive = 9;
+  race.Relations = 1;
+  race.Full = true;
+  planet = Planet(1, "Kaul", 565.2L, 369.5L, 999);
+  planet.Producing = "Drive";
+  planet.Materials = 20;
+  Block(report, 4, {race}, {planet});
+  report.End();
+  struct Kept final : public HistorySink {
+    void Race(const RaceRecord& r) override { race = r; }
+    void Planet(const PlanetRecord& p) override { planet = p; }
+    RaceRecord race;
+    PlanetRecord planet;
+  } kept;
+  ASSERT_TRUE(spool.Merge(ReadPlan{}, kept, [](size_t, int16_t) {}));
+  EXPECT_EQ(kept.race.Drive, 1);  // the file's
+  EXPECT_EQ(kept.race.Relations, 1);
+  EXPECT_TRUE(kept.race.Full);
+  EXPECT_EQ(kept.planet.ID, 1);
+  EXPECT_EQ(kept.planet.Size, 1000);  // the file's
+  EXPECT_EQ(kept.planet.Producing.View(), "Drive");
+  EXPECT_EQ(kept.planet.Materials, 20);
+}
+
 TEST(TurnSpool, ShipTypesAreTheUnionByOwnerAndName) {
   TurnSpool spool;
   ASSERT_TRUE(spool.Begin());
