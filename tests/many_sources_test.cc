@@ -296,6 +296,17 @@ TEST_F(ManySources, SourcesOfTwoGamesAreRefused) {
   }
 }
 
+TEST_F(ManySources, UnknownNamesNothingBesideASourceThatNamesTheGame) {
+  // tbl2comm writes "Unknown" for the names the tables lack.
+  ASSERT_EQ(RunBinary("tbl2comm", {File("t/"), File("unknown.his")}).exit_code,
+            0);
+  RunResult r = RunBinary("anninfo", {File("unknown.his"), File("rep")});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("\nGame:        Andromeda\nPlayer:      Terrans\n"),
+            std::string::npos)
+      << r.out;
+}
+
 TEST_F(ManySources, ThePlayerOfOption) {
   // Tables do not name the player: --player does, and is shown and marked.
   RunResult tables = RunBinary("anninfo", {File("t")});

@@ -7,6 +7,7 @@
 #include "common/progress.h"
 #include "history/columns.h"
 #include "history/forms.h"
+#include "report/report_writer.h"
 #include "sources/turn_spool.h"
 
 namespace annals {
@@ -243,13 +244,24 @@ bool HistorySources::ReadSpooled(const ReadPlan& plan, HistorySink& sink,
                      return FormExactness(parts[a].source.form) >
                             FormExactness(parts[b].source.form);
                    });
+  // "Unknown", which the converters write for a name their source lacks,
+  // names nothing where another part names the game or the player.
   std::optional<size_t> game_part;
   std::string race;
+  bool unknown_game = false;
+  bool unknown_race = false;
   for (size_t i : by_exactness) {
     const std::optional<TurnSpool::PartNames>& part_names = spool.NamesOf(i);
     if (!part_names) continue;
-    if (race.empty()) race = part_names->race;
-    if (part_names->game.empty()) continue;
+    if (part_names->race == kUnknownName) {
+      unknown_race = true;
+    } else if (race.empty()) {
+      race = part_names->race;
+    }
+    if (part_names->game == kUnknownName) unknown_game = true;
+    if (part_names->game.empty() || part_names->game == kUnknownName) {
+      continue;
+    }
     if (!game_part) {
       game_part = i;
       continue;
@@ -267,9 +279,11 @@ bool HistorySources::ReadSpooled(const ReadPlan& plan, HistorySink& sink,
       return false;
     }
   }
+  if (race.empty() && unknown_race) race = kUnknownName;
   if (options_.player) race = *options_.player;
-  const std::string game =
-      game_part ? spool.NamesOf(*game_part)->game : std::string();
+  const std::string game = game_part      ? spool.NamesOf(*game_part)->game
+                           : unknown_game ? std::string(kUnknownName)
+                                          : std::string();
   if (!game.empty() || !race.empty()) sink.Names(game, race);
   const bool merged = spool.Merge(plan, sink, [&](size_t part, int16_t turn) {
     ToolMessage(err_, program_,
