@@ -153,6 +153,18 @@ TEST_F(ManySources, ShuffledReportsReadAsTheCommunicatorFile) {
     ASSERT_EQ(substituted.exit_code, 0) << substituted.err;
     EXPECT_EQ(substituted.out, piped.out) << table;
   }
+  // What else a folder of reports holds is passed over.
+  ASSERT_EQ(::mkdir(File("rep2").c_str(), 0755), 0);
+  WriteFile(File("rep2/notes.txt"), "Orders for turn 15.\n");
+  for (const std::string& name : *reports_) {
+    WriteFile(File("rep2/" + name), ReadFile(File("rep/" + name)));
+  }
+  RunResult verbose = RunBinary("anninfo", {"--verbose", File("rep2")});
+  EXPECT_EQ(verbose.err.substr(0, verbose.err.find('\n') + 1),
+            "anninfo: " + File("rep2") +
+                ": read 12 files of text turn reports; passed over 1 file "
+                "that holds none\n");
+  EXPECT_EQ(Facts({File("rep2")}), facts);
   RunResult info = RunShell(cat + " | \"$B/anninfo\" -", dir_->Path());
   ASSERT_EQ(info.exit_code, 0) << info.err;
   EXPECT_EQ(info.out.substr(0, info.out.find('\n') + 1),

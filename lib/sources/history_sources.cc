@@ -94,6 +94,19 @@ bool HistorySources::Find(std::span<const std::string> operands,
   }
   for (const SourceOperand& operand : parts_.Operands()) {
     shown_operands_.push_back(operand.shown);
+    if (options_.verbose && operand.report_files) {
+      std::string text = operand.given + ": read " +
+                         std::to_string(operand.part_count) +
+                         (operand.part_count == 1 ? " file" : " files") +
+                         " of text turn reports";
+      if (operand.passed_over > 0) {
+        text += "; passed over " + std::to_string(operand.passed_over) +
+                (operand.passed_over == 1 ? " file that holds"
+                                          : " files that hold") +
+                " none";
+      }
+      ToolMessage(err_, program_, text);
+    }
     if (options_.verbose && !operand.not_read.empty()) {
       ToolMessage(err_, program_,
                   operand.given + ": read as " +

@@ -163,8 +163,11 @@ bool SourceParts::FindFolder(std::string_view program, OutStream& err,
     if (DetectHistoryForm(folder + name, &found, &why) &&
         found.form == HistoryForm::kTxt) {
       Add(std::move(found), operand, {}, true);
+    } else {
+      ++operand.passed_over;
     }
   }
+  operand.report_files = true;
   if (operand.part_count == 0) {
     // What the folder lacks, as for a folder of no form.
     return FindHistorySource(program, err, given, forced_form, taken)

@@ -47,6 +47,9 @@ struct SourceOperand {
   std::string not_read;
   size_t first_part = 0;
   size_t part_count = 0;
+  // For a folder of report files: the files in it that hold none.
+  size_t passed_over = 0;
+  bool report_files = false;
 };
 
 class SourceParts {
