@@ -124,8 +124,7 @@ bool HistorySources::Find(std::span<const std::string> operands,
   const std::vector<SourcePart>& parts = parts_.Parts();
   size_t best = MostExactPart();
   auto lacks_columns = [&](size_t i) {
-    return parts[i].source.form == HistoryForm::kGvh ||
-           parts[i].source.form == HistoryForm::kBin;
+    return LacksOf(parts[i].source.form) != TurnSpool::kLacksNothing;
   };
   for (size_t i = 0; i < parts.size() && lacks_columns(best); ++i) {
     if (!lacks_columns(i)) best = i;
