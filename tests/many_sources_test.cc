@@ -386,6 +386,9 @@ TEST_F(ManySources, ADamagedSourceAmongManyIsNamed) {
       << r.err;
   EXPECT_NE(r.err.find("(read as far as turn "), std::string::npos) << r.err;
   EXPECT_FALSE(test::FileExists(File("facts")));
+  RunResult empty = RunShell("true | \"$B/anninfo\" -", dir_->Path());
+  EXPECT_EQ(empty.exit_code, 1);
+  EXPECT_EQ(empty.err, "anninfo: standard input: empty, not a history\n");
   // A stream is named as it was given.
   RunResult piped =
       RunShell("head -c 2000 game/gcomm.his | \"$B/anninfo\" -", dir_->Path());

@@ -218,6 +218,10 @@ bool SourceParts::FindStream(std::string_view program, OutStream& err,
                 name + ": cannot be kept in a scratch file (disk full?)");
     return false;
   }
+  if (copied == 0) {
+    ToolMessage(err, program, name + ": empty, not a history");
+    return false;
+  }
   const std::string path = copy->ProcPath();
   HistoryForm form = HistoryForm::kTxt;
   if (!forced_form.empty() && ParseHistoryForm(forced_form, &form) &&
