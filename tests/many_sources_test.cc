@@ -237,6 +237,16 @@ TEST_F(ManySources, TheCommunicatorFileWithItsTablesGivesItsHistory) {
   all.insert(all.begin(), "jsonl");
   all.insert(all.begin(), "-t");
   EXPECT_EQ(RunBinary("annexport", all).out, game.out);
+  // The page names what it was made from without the folders.
+  RunResult page = RunBinary("annatlas", {File("game/gcomm.his"), File("t")});
+  ASSERT_EQ(page.exit_code, 0) << page.err;
+  EXPECT_NE(
+      page.out.find(
+          "\"files\":\"gcomm.his; races.dbf, planets.dbf, shiptypes.dbf\""),
+      std::string::npos);
+  EXPECT_NE(RunBinary("annatlas", {File("rep")})
+                .out.find("\"files\":\"rep/: 12 files\""),
+            std::string::npos);
   // Counted planets of parts that share turns are matched as records.
   EXPECT_EQ(Facts({File("t"), File("game/gcomm.his")}),
             Facts({File("game/gcomm.his")}));

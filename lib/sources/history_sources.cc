@@ -147,6 +147,28 @@ SourcesRead HistorySources::Described() const {
   return read;
 }
 
+std::string HistorySources::FilesWithoutFolders() const {
+  std::string text;
+  for (size_t i = 0; i < shown_operands_.size(); ++i) {
+    if (i > 0) text += "; ";
+    const SourceOperand& operand = parts_.Operands()[i];
+    if (!operand.report_files) {
+      text += FilesWithoutFolder(shown_operands_[i].files);
+      continue;
+    }
+    // The folder's own name, with what it holds.
+    std::string folder = shown_operands_[i].path;
+    while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) {
+      folder.pop_back();
+    }
+    const size_t cut = folder.find_last_of("/\\:");
+    text += (cut == std::string::npos ? folder : folder.substr(cut + 1)) +
+            "/: " + std::to_string(operand.part_count) +
+            (operand.part_count == 1 ? " file" : " files");
+  }
+  return text;
+}
+
 size_t HistorySources::MostExactPart() const {
   size_t best = 0;
   const std::vector<SourcePart>& parts = parts_.Parts();

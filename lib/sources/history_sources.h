@@ -59,6 +59,10 @@ class HistorySources {
   // What a summary tells beyond Shown: the operands when several, what a
   // folder holds that was not read.
   SourcesRead Described() const;
+  // The files read without the folders they are in, for a page that may
+  // be mailed to others: "gcomm.his; races.dbf, planets.dbf, shiptypes.dbf",
+  // a folder of report files by its own name ("rep/: 12 files").
+  std::string FilesWithoutFolders() const;
   const SourceParts& Parts() const { return parts_; }
   // Every file the run reads (for a target that is one of them).
   std::vector<std::string> Files() const { return parts_.Files(); }

@@ -139,8 +139,7 @@ bool WritePage(const Options& options, HistorySources& sources,
   WritePageHead(title.empty() ? "Galaxy atlas" : title, page);
   // What is read, without its folders: the page may be mailed to others.
   HistorySourcePath read{source.form, source.path,
-                         ValidUtf8(FilesWithoutFolder(source.files)),
-                         source.mail};
+                         ValidUtf8(sources.FilesWithoutFolders()), source.mail};
   HistorySummary summary;
   AtlasData data(page, title, read, names, summary);
   TeeSink both(summary, data);
