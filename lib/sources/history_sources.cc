@@ -157,7 +157,7 @@ std::string HistorySources::FilesWithoutFolders() const {
       continue;
     }
     // The folder's own name, with what it holds.
-    std::string folder = shown_operands_[i].path;
+    std::string folder = operand.given;
     while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) {
       folder.pop_back();
     }

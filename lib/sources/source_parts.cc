@@ -173,7 +173,8 @@ bool SourceParts::FindFolder(std::string_view program, OutStream& err,
     return FindHistorySource(program, err, given, forced_form, taken)
         .has_value();
   }
-  operand.shown = {HistoryForm::kTxt, folder,
+  // Its path is its first file's, which the lister can read.
+  operand.shown = {HistoryForm::kTxt, parts_[operand.first_part].source.path,
                    folder + ": " + std::to_string(operand.part_count) +
                        (operand.part_count == 1 ? " file" : " files"),
                    MailBox::kNone};

@@ -40,7 +40,8 @@ struct SourcePart {
 struct SourceOperand {
   std::string given;  // as on the command line
   // What the operand is, for a summary: the one part it is read as, or for
-  // a folder of report files the folder (its `files` "rep/: 12 files").
+  // a folder of report files the folder (its `files` "rep/: 12 files", its
+  // `path` that of its first file).
   HistorySourcePath shown;
   // The other forms a folder holds and that were not read ("binary
   // history, dBase tables"), empty for none.
