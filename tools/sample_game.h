@@ -52,6 +52,10 @@ struct GameSize {
   int first_turn = 3;
   uint64_t seed = 1;
   std::string game_name = "Andromeda";
+  // The older games, where a race settles and attacks planets anywhere on
+  // the map; by default it settles those near its own and fights its
+  // neighbours, so that each empire is a region.
+  bool scatter = false;
 };
 
 // The player's race, first in every turn and alive to the end. Its relation
@@ -82,7 +86,7 @@ std::string CheckGameSize(const GameSize& size);
 
 // gengame [--turns N] [--races N] [--planets N] [--ship-types N]
 //         [--first-turn N] [--seed N] [--game NAME] [--reports RDIR]
-//         [--force] [-q] [DIR]
+//         [--scatter] [--force] [-q] [DIR]
 // --help prints the usage with the defaults and --version the version
 // (exit 0); a bad argument or a size the forms cannot hold is a usage error
 // (its message on standard error, exit 2); a file that cannot be written
