@@ -173,7 +173,7 @@ class PlanetGrid {
     for (int32_t k = 0; k <= rings; ++k) {
       if (k > 0) {
         int64_t inner = int64_t{k - 1} * cell_;
-        if (best >= 0 && best_distance <= inner * inner) break;
+        if (best >= 0 && best_distance < inner * inner) break;
       }
       for (int32_t dy = -k; dy <= k; ++dy) {
         int32_t y = cy + dy;
@@ -391,7 +391,7 @@ class Game {
       bool declining = race.doomed && turn_index >= race.doom_start;
       if (!declining && free_planets_ > 0 && random_.Chance(40)) SettleNear(r);
       if (!declining && random_.Chance(12)) AttackNeighbour(r);
-      if (declining && !race.planets.empty())
+      if (declining)
         LoseToNeighbour(race.planets[random_.Below(
             static_cast<int32_t>(race.planets.size()))]);
       if (r > 0 && random_.Chance(5))
@@ -616,18 +616,18 @@ class Game {
     return int64_t{grid_.Cell()} * (250 + drive / 2) / 100;
   }
 
-  // A planet of the race, picked at random in a few tries, and the planet
-  // nearest to it that `ok` takes within the race's reach; {-1, -1} when
-  // no try finds one.
+  // The planet nearest to one of the race's own, picked at random in a few
+  // tries, that `ok` takes within the race's reach; -1 when no try finds
+  // one.
   template <typename Ok>
-  std::pair<int, int> FromOwnPlanet(int r, int tries, Ok ok) {
+  int NearOwnPlanet(int r, int tries, Ok ok) {
     const std::vector<int>& held = races_[r].planets;
     for (int t = 0; t < tries && !held.empty(); ++t) {
       int base = held[random_.Below(static_cast<int32_t>(held.size()))];
       int target = grid_.Nearest(planets_, base, Reach(r), ok);
-      if (target >= 0) return {base, target};
+      if (target >= 0) return target;
     }
-    return {-1, -1};
+    return -1;
   }
 
   // Settles a free planet near its own: of those nearest to a few of its
@@ -658,10 +658,10 @@ class Game {
 
   // Attacks the nearest planet of another race, the player's home planet
   // excepted: the better the attacker's weapons against the defender's
-  // shields, the likelier it falls; a declining race's planets fall more
-  // easily.
+  // shields, the likelier it falls; a doomed race's planets fall more
+  // easily, before its decline as during it.
   void AttackNeighbour(int r) {
-    auto [base, target] = FromOwnPlanet(r, 2, [&](int p) {
+    int target = NearOwnPlanet(r, 2, [&](int p) {
       int owner = planets_[p].owner;
       return owner >= 0 && owner != r && !(owner == 0 && p == races_[0].home);
     });
@@ -675,7 +675,7 @@ class Game {
   }
 
   // A planet of a declining race goes to the nearest race around that is
-  // not declining itself; with none in reach it is left.
+  // not doomed itself; with none in reach it is left.
   void LoseToNeighbour(int p) {
     int loser = planets_[p].owner;
     int neighbour = grid_.Nearest(planets_, p, 2 * Reach(loser), [&](int q) {

@@ -2,11 +2,13 @@
 #define TOOLS_SAMPLE_GAME_H_
 
 // A synthetic but plausible Galaxy PLUS game, for the demo and the
-// benchmarks: races that colonise, fight, grow their technologies, lose
-// planets and die out, written as a Communicator history file and as a
-// binary history of the same races, so that every other form can be made
-// from them by the suite's own converters. The game depends only on its
-// size and seed: the same GameSize gives the same bytes on every host.
+// benchmarks: races that start far apart, settle the planets near their
+// own (each empire a region of the map), fight their neighbours, grow
+// their technologies, lose planets and die out, written as a Communicator
+// history file and as a binary history of the same races, so that every other
+// form can be made from them by the suite's own converters. The game depends
+// only on its size and seed: the same GameSize gives the same bytes on every
+// host.
 //
 // Every value is a whole number of hundredths and stays inside what each
 // form stores, so that a race's listing reads the same from all five forms:
