@@ -138,7 +138,9 @@ std::string PageNames::Take(std::string_view game, std::string_view source) {
   std::string name = stem;
   for (int n = 2; taken_.contains(AsciiUpper(name)); ++n) {
     std::string suffix = "-" + std::to_string(n);
-    name = stem.substr(0, kMaxStem - suffix.size()) + suffix;
+    std::string base = stem.substr(0, kMaxStem - suffix.size());
+    while (base.size() > 1 && base.back() == '-') base.pop_back();
+    name = base + suffix;
   }
   taken_.insert(AsciiUpper(name));
   return name + std::string(kPageExtension);
@@ -443,7 +445,7 @@ void RefuseToReplace(const OutFile& file) {
       SplitPath(file.Name()).directory + host.substr(host.rfind('/') + 1);
   FailWith(kExitFailure,
            found +
-               " exists and is no page of annatlas; give a new folder, or "
+               " exists and annatlas did not write it; give a new folder, or "
                "--force to replace it",
            FaultSide::kTarget);
 }
