@@ -312,9 +312,10 @@ void WriteIndexHead(std::string_view title, size_t games, OutStream& out) {
   AppendHtmlText(text, title);
   text += "</h1>\n<p>";
   AppendInt(text, static_cast<long>(games));
-  text += games == 1 ? " game" : " games";
+  text += games == 1 ? " game, on a page of its own"
+                     : " games, each on a page of its own";
   text +=
-      ", each a page of its own that replays it turn by turn.</p>\n"
+      " that replays it turn by turn.</p>\n"
       "</header>\n<main>\n<ul class=\"games\">\n";
   out.Write(text);
 }
