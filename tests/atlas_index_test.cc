@@ -295,5 +295,23 @@ TEST(AnnatlasGames, TheFolderIsReplacedWholeOrNotAtAll) {
             std::string::npos);
 }
 
+TEST(AnnatlasGames, AFolderThatMayNotBeWrittenIsSaidSo) {
+  ScratchDir dir;
+  WriteFile(dir.File("a.his"), SmallGame("Alpha", "Terrans", {1}));
+  ASSERT_EQ(RunShell("mkdir out && chmod 555 out && chmod a+r a.his && "
+                     "chmod a+rx .",
+                     dir.Path())
+                .exit_code,
+            0);
+  test::RunOptions nobody;
+  nobody.cwd = dir.Path();
+  nobody.unprivileged = true;
+  RunResult run = test::RunBinary(
+      "annatlas", {"--games", "-q", "-o", "out", "a.his"}, nobody);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "annatlas: cannot write out/index.html: access denied\n");
+  EXPECT_EQ(ListDir(dir.File("out")), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace annals
