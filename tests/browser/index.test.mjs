@@ -116,6 +116,10 @@ try {
       title: li.querySelector("h2").textContent,
       links: [...li.querySelectorAll("a[href]")].map((a) => a.getAttribute("href")),
       dots: li.querySelectorAll("svg path").length,
+      // planets a colour on the map, the ring of the player's apart
+      colours: Object.fromEntries([...li.querySelectorAll("svg path")].map((p) =>
+        [p.getAttribute("stroke") + (p.hasAttribute("stroke-width") ? " ring" : ""),
+          (p.getAttribute("d").match(/M/g) || []).length])),
       focusable: [...li.querySelectorAll("a[href]")].filter((a) => a.tabIndex >= 0).length,
     })));
   const linked = [...new Set(cards.flatMap((c) => c.links))].sort();
@@ -137,6 +141,16 @@ try {
   check(log.requests.includes(indexUrl) && own(log.requests, [indexUrl]),
     "the index asks for nothing but itself", log.requests);
 
+  // The last turn of the first game as annexport gives it: planets by owner.
+  const rows = run("annexport", ["-q", "-t", "jsonl", "--table", "planets",
+    "g1/gcomm.his"]).stdout.split("\n").filter((l) => l).map((l) => JSON.parse(l));
+  const lastTurn = Math.max(...rows.map((r) => r.turn));
+  const owners = {};
+  for (const r of rows.filter((r) => r.turn === lastTurn)) {
+    const owner = r.owner || "";
+    owners[owner] = (owners[owner] || 0) + 1;
+  }
+
   // Each link opens its game's atlas, which asks for nothing else either.
   for (const card of cards) {
     const href = card.links[card.links.length - 1];
@@ -152,6 +166,10 @@ try {
       url: location.href.split("#")[0],
       title: document.getElementById("title").textContent,
       game: JSON.parse(document.getElementById("atlas-data").textContent).game,
+      races: (() => {
+        const D = JSON.parse(document.getElementById("atlas-data").textContent);
+        return D.races.map((r) => [D.names[r[0]], r[1]]);
+      })(),
     }));
     check(shown.url === pageUrl && (shown.game === card.title ||
       (shown.game === "" && card.title === "t")),
@@ -159,6 +177,21 @@ try {
     check(own(log.requests.slice(before), [pageUrl]) && log.errors.length === 0,
       `the atlas of ${card.title}: no request but itself, no error`,
       [log.requests.slice(before), log.errors]);
+    if (card.title === "Andromeda") {
+      // Each planet of the last turn in its owner's colour on the page,
+      // the uninhabited grey, the player's (the page's first race) ringed.
+      const colour = Object.fromEntries(shown.races);
+      const want = {};
+      for (const [owner, n] of Object.entries(owners)) {
+        const c = owner === "" ? "#8a93a6" : colour[owner];
+        want[c] = (want[c] || 0) + n;
+      }
+      want["#ffffff ring"] = owners[shown.races[0][0]];
+      const sorted = (o) => JSON.stringify(Object.entries(o).sort());
+      check(sorted(card.colours) === sorted(want) && Object.keys(owners).length > 2,
+        "the map of Andromeda: the last turn's planets in the page's colours",
+        [card.colours, want]);
+    }
     await Promise.all([tab.waitForNavigation({ waitUntil: "load" }), tab.goBack()]);
   }
   check(own(log.requests, [indexUrl, ...pages.map((p) =>
