@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <memory>
 
@@ -16,7 +15,6 @@
 #include "common/fatal.h"
 #include "common/new_file.h"
 #include "common/path.h"
-#include "common/program.h"
 #include "common/race_colour.h"
 #include "history/summary_text.h"
 #include "history/tool_source.h"
