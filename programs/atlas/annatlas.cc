@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "atlas/atlas_data.h"
+#include "atlas/atlas_index.h"
 #include "atlas/page.h"
 #include "common/codepage.h"
 #include "common/fatal.h"
@@ -28,9 +29,12 @@ constexpr std::string_view kProgram = "annatlas";
 constexpr std::string_view kHelp[] = {
     "Usage: annatlas [--form F] [--codepage NAME] [--title TEXT] [-o FILE]",
     "                [--verbose] [-q] SOURCE",
+    "       annatlas --games [--force] [OPTION...] -o DIR SOURCE...",
     "Writes the history at SOURCE as one self-contained HTML page: the map",
     "of the galaxy turn by turn, the races' standings and charts, the",
-    "planets, the events and the ship types.",
+    "planets, the events and the ship types. With --games, each SOURCE is",
+    "a game of its own: its page goes into DIR, and DIR/index.html links",
+    "them all.",
     "",
     "  SOURCE             a Communicator file, a GalaxyView file, a folder",
     "                     of history tables or a file of text turn reports",
@@ -43,6 +47,11 @@ constexpr std::string_view kHelp[] = {
     "  --title TEXT       the page's title (default: the game's name)",
     "  -o, --output FILE  write the page to FILE (default, or \"-\": standard",
     "                     output)",
+    "  --games            one page per SOURCE into the folder -o names (made",
+    "                     when missing), and index.html linking them; the",
+    "                     index's title is --title (default: Galaxy atlases)",
+    "  --force            with --games, replace files of DIR that annatlas",
+    "                     did not write",
     "  -q, --quiet        no progress line on a terminal",
     "  --help, --version  print this text or the version and exit",
 };
@@ -67,6 +76,8 @@ constexpr std::array<HistoryForm, kMapFormCount> kMapForms = [] {
 
 struct Options {
   std::string source;
+  std::vector<std::string> games;  // --games: every source
+  bool force = false;
   std::string form;  // empty: told from the content
   std::optional<std::string> codepage;
   std::string title;
@@ -77,8 +88,9 @@ struct Options {
 // Reads the options; returns -1 to go on, else the exit code.
 int ParseOptions(std::span<const std::string> args, Options& options,
                  OutStream& out) {
-  std::optional<std::string> source;
   std::optional<std::string> codepage;
+  std::vector<std::string> sources;
+  bool games = false;
   ToolArgs arg(args);
   while (arg.Next()) {
     if (arg.IsHelp()) {
@@ -89,8 +101,13 @@ int ParseOptions(std::span<const std::string> args, Options& options,
       return 0;
     }
     if (arg.IsOperand()) {
-      if (source) UsageError("more than one source given");
-      source = arg.Arg();
+      sources.push_back(arg.Arg());
+    } else if (arg.Is(0, "games")) {
+      if (arg.FlagHasValue()) UsageError("--games takes no value");
+      games = true;
+    } else if (arg.Is(0, "force")) {
+      if (arg.FlagHasValue()) UsageError("--force takes no value");
+      options.force = true;
     } else if (arg.Is(0, "version")) {
       if (arg.FlagHasValue()) UsageError("--version takes no value");
       WriteToolVersion(kProgram, out);
@@ -117,19 +134,28 @@ int ParseOptions(std::span<const std::string> args, Options& options,
       UsageError("unknown option " + arg.Arg());
     }
   }
-  if (!source) UsageError("no source given");
-  options.source = *source;
+  if (sources.empty()) UsageError("no source given");
+  if (games) {
+    if (options.output.empty() || options.output == "-") {
+      UsageError("--games needs -o DIR, the folder of the pages");
+    }
+    options.games = sources;
+  } else {
+    if (sources.size() > 1) UsageError("more than one source given");
+    if (options.force) UsageError("--force goes with --games");
+  }
+  options.source = sources.front();
   options.codepage = codepage;
   return -1;
 }
 
 // A source the map cannot be drawn from: one without planets, or whose
 // planets follow no layout the game's clients agree on.
-void RefuseMapless(const Options& options, HistoryForm form) {
+void RefuseMapless(std::string_view source, HistoryForm form) {
   const FormFacts& facts = Facts(form);
   if (DrawsAMap(facts)) return;
   FailWith(kExitFailure,
-           options.source + ": " + std::string(facts.name) +
+           std::string(source) + ": " + std::string(facts.name) +
                (facts.planets ? ", whose planets are not taken"
                               : ", which hold no planets") +
                "; give a Communicator file, a GalaxyView file, a folder "
@@ -138,9 +164,11 @@ void RefuseMapless(const Options& options, HistoryForm form) {
 }
 
 // The page of the whole source on `page`; false after the message when the
-// source is damaged.
+// source is damaged. `watcher`, when given, is fed the same history and
+// shown the page's data at the end.
 bool WritePage(const Options& options, const HistorySourcePath& source,
-               NameDecoder& names, OutStream& page, OutStream& err) {
+               NameDecoder& names, OutStream& page, OutStream& err,
+               PageWatcher* watcher = nullptr) {
   // Texts of the command line and of paths go into the page as UTF-8.
   const std::string title = ValidUtf8(options.title);
   WritePageHead(title.empty() ? "Galaxy atlas" : title, page);
@@ -151,11 +179,15 @@ bool WritePage(const Options& options, const HistorySourcePath& source,
   HistorySummary summary;
   AtlasData data(page, title, read, names, summary);
   TeeSink both(summary, data);
+  HistorySink* sink = &both;
+  std::optional<TeeSink> watched;
+  if (watcher != nullptr) sink = &watched.emplace(both, *watcher);
   // A page of a damaged history would pass for the whole of it.
   MailRun mail{&names, options.verbose};
-  if (!ReadSource(kProgram, err, source, ReadPlan{}, both, summary, &mail)) {
+  if (!ReadSource(kProgram, err, source, ReadPlan{}, *sink, summary, &mail)) {
     return false;
   }
+  if (watcher != nullptr) watcher->Read(data, summary);
   WritePageTail(page);
   return true;
 }
@@ -168,10 +200,28 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
                  OutStream& err) {
   Options options;
   if (int code = ParseOptions(args, options, out); code >= 0) return code;
+  if (!options.games.empty()) {
+    // Each game's page as a run of its own writes it, with no --title.
+    Options page_options = options;
+    page_options.title.clear();
+    GamesRun run{options.games, options.output,  options.form, options.codepage,
+                 options.title, options.verbose, options.force};
+    return WriteGames(
+        kProgram, run, kMapForms,
+        [](std::string_view operand, const HistorySourcePath& source) {
+          RefuseMapless(operand, source.form);
+        },
+        [&](const HistorySourcePath& source, NameDecoder& names,
+            OutStream& page, PageWatcher& watcher, OutStream& messages) {
+          return WritePage(page_options, source, names, page, messages,
+                           &watcher);
+        },
+        err);
+  }
   std::optional<HistorySourcePath> source =
       FindHistorySource(kProgram, err, options.source, options.form, kMapForms);
   if (!source) return kExitFailure;
-  RefuseMapless(options, source->form);
+  RefuseMapless(options.source, source->form);
   NameDecoder names =
       ChooseNames(kProgram, err, *source, options.codepage, options.verbose);
   if (options.output.empty() || options.output == "-") {
