@@ -27,7 +27,7 @@ constexpr std::string_view kProgram = "annatlas";
 
 constexpr std::string_view kHelp[] = {
     "Usage: annatlas [--form F] [--codepage NAME] [--title TEXT] [-o FILE]",
-    "                [--verbose] [-q] SOURCE",
+    "                [--verbose] [--deleted] [-q] SOURCE",
     "Writes the history at SOURCE as one self-contained HTML page: the map",
     "of the galaxy turn by turn, the races' standings and charts, the",
     "planets, the events and the ship types.",
@@ -40,6 +40,8 @@ constexpr std::string_view kHelp[] = {
     "                     default $ANNALS_CODEPAGE, the tables' language",
     "                     byte, else UTF-8 where valid and CP437 otherwise)",
     "  --verbose          say on standard error how the names are read",
+    "  --deleted          read the rows of dBase tables marked deleted (left",
+    "                     out by default, and counted on standard error)",
     "  --title TEXT       the page's title (default: the game's name)",
     "  -o, --output FILE  write the page to FILE (default, or \"-\": standard",
     "                     output)",
@@ -72,6 +74,7 @@ struct Options {
   std::string title;
   std::string output;
   bool verbose = false;
+  bool deleted = false;  // --deleted
 };
 
 // Reads the options; returns -1 to go on, else the exit code.
@@ -101,6 +104,9 @@ int ParseOptions(std::span<const std::string> args, Options& options,
     } else if (arg.Is(0, "verbose")) {
       if (arg.FlagHasValue()) UsageError("--verbose takes no value");
       options.verbose = true;
+    } else if (arg.Is(0, "deleted")) {
+      if (arg.FlagHasValue()) UsageError("--deleted takes no value");
+      options.deleted = true;
     } else if (arg.Is(0, "form")) {
       if (!arg.Value(&options.form)) UsageError("--form needs a form");
     } else if (arg.Is(0, "codepage") || arg.Is(0, "encoding")) {
@@ -153,7 +159,8 @@ bool WritePage(const Options& options, const HistorySourcePath& source,
   TeeSink both(summary, data);
   // A page of a damaged history would pass for the whole of it.
   MailRun mail{&names, options.verbose};
-  if (!ReadSource(kProgram, err, source, ReadPlan{}, both, summary, &mail)) {
+  const ReadPlan plan{.deleted_rows = options.deleted};
+  if (!ReadSource(kProgram, err, source, plan, both, summary, &mail)) {
     return false;
   }
   WritePageTail(page);
