@@ -151,9 +151,8 @@ bool WritePage(const Options& options, const HistorySourcePath& source,
   const std::string title = ValidUtf8(options.title);
   WritePageHead(title.empty() ? "Galaxy atlas" : title, page);
   // What is read, without its folders: the page may be mailed to others.
-  HistorySourcePath read{source.form, source.path,
-                         ValidUtf8(FilesWithoutFolder(source.files)),
-                         source.mail};
+  HistorySourcePath read = source;
+  read.files = ValidUtf8(FilesWithoutFolder(source.files));
   HistorySummary summary;
   AtlasData data(page, title, read, names, summary);
   TeeSink both(summary, data);
