@@ -90,7 +90,7 @@ void Note(OutStream& err, std::string_view line) {
   ToolMessage(err, "annchart", line);
 }
 
-// Whether the regular file `host` begins, after empty lines, with the
+// Whether the regular file `path` begins, after empty lines, with the
 // header of a race listing ("Race NAME History").
 bool BeginsWithListing(const std::string& path) {
   InFile in;
@@ -130,14 +130,14 @@ bool FindHistoryInput(const std::string& name, OutStream& err,
   return true;
 }
 
-// The race names of the listings as UTF-8 text (those of histories are
-// read so). A listing's header holds
-// the name as annals was given it: the stored bytes of the game's page, or
-// the UTF-8 a user typed with ANNALS_CODEPAGE set. So a name that is UTF-8
-// beyond ASCII is kept as it is under any page (in CP866 and the other DOS
-// pages such a byte sequence is not a plausible name: it starts every
-// letter above 127 with a box-drawing or rare letter), and every other name
-// is decoded with the chosen page.
+// The race names of the listings as UTF-8 text (a history's are read as
+// text already). A listing's header holds the name as annals was given
+// it: the stored bytes of the game's page, or the UTF-8 a user typed with
+// ANNALS_CODEPAGE set. So a name that is UTF-8 beyond ASCII is kept as it
+// is under any page (in CP866 and the other DOS pages such a byte sequence
+// is not a plausible name: it starts every letter above 127 with a
+// box-drawing or rare letter), and every other name is decoded with the
+// chosen page.
 void DecodeNames(std::vector<RaceSeries>& races, NameDecoder& names) {
   for (RaceSeries& race : races) {
     if (race.colour >= 0) continue;  // a history's race, read as text

@@ -1,6 +1,7 @@
 #include "chart/history_series.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -106,7 +107,7 @@ std::vector<size_t> LargestRaces(const std::vector<RaceSeries>& races) {
       if (best == nullptr || point.turn >= best->turn) best = &point;
     }
     double population = best->value[kPopulation];
-    if (!(population == population)) population = -1;  // NaN last
+    if (std::isnan(population)) population = -1;  // last
     return std::pair<int32_t, double>(best->turn, population);
   };
   std::vector<std::pair<std::pair<int32_t, double>, size_t>> ranked;
