@@ -3,6 +3,7 @@
 // (--deleted reads them); the old programs read every row as before.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -67,7 +68,7 @@ class DeletedRowsTest : public testing::Test {
   ScratchDir dir_;
 };
 
-TEST_F(DeletedRowsTest, AnexportLeavesThemOutUnlessAsked) {
+TEST_F(DeletedRowsTest, AnnexportLeavesThemOutUnlessAsked) {
   const std::string head =
       "turn,name,drive,weapons,shields,cargo,population,industry,planets,"
       "relation,votes,full\n";
