@@ -173,8 +173,9 @@ class OutFile {
   // The writing part of Commit: flushes, syncs and closes the file and
   // gives back its buffer, leaving the new version to be put in place
   // later (by Commit, or by the FileSet it belongs to). For a run that
-  // writes many files before it puts them in place together. Ends the
-  // program on failure (101), removing the temporary file.
+  // writes many files before it puts them in place together; nothing is
+  // written after it. Ends the program on failure (101), removing the
+  // temporary file.
   void Finish();
   // Drops the new version: the temporary file is removed, the target kept.
   void Abandon();
