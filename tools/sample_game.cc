@@ -927,6 +927,9 @@ void WriteSampleGame(const GameSize& size, std::string_view dir, bool replace,
     writer.Names(size.game_name, kPlayerRace);
     game.WriteTurn(turn, gch, races, planets, &writer);
     text.Close();
+    // Written whole: closed and its buffer given back, so that the memory
+    // of the run does not grow with the turns; put in place with the set.
+    reports[k]->Finish();
   }
   game.WriteShipTypes(gch, ship_types);
   game.WriteNames(names);

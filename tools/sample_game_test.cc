@@ -1,7 +1,9 @@
 #include "tools/sample_game.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +31,18 @@ constexpr char kGameNameRule[] =
     "a game name of 1 to 20 characters, without blanks at either end, "
     "quotation marks or control characters";
 using test::ScratchDir;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 const std::vector<std::string> kFiles = {
     "gcomm.his", "names.txt", "planets.bin", "races.bin", "shiptype.bin"};
@@ -793,6 +807,52 @@ TEST(SampleGame, FailureInTheLastReportKeepsEveryOldFile) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(ReadFile(rep + "/turn014.txt") != before[rep + "/turn014.txt"]);
   EXPECT_EQ(ListDir(rep), reports);
+}
+
+// The peak memory of a run of gengame with `args`, in KiB; -1 when it
+// fails.
+long PeakMemory(const std::vector<std::string>& args) {
+  const std::string program = test::ProgramPath("gengame");
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args)
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage usage = {};
+  if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid ||
+      !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return -1;
+  }
+  return usage.ru_maxrss;
+}
+
+// The reports are written one after another: a run's memory does not grow
+// with the turns (each report file once took a buffer of its own until
+// the end of the run, 64 KiB a turn).
+TEST(SampleGame, ReportsTakeNoMoreMemoryForMoreTurns) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer keeps freed memory";
+  ScratchDir dir;
+  auto peak = [&](int turns) {
+    const std::string run = dir.File(std::to_string(turns));
+    return PeakMemory({"-q", "--turns", std::to_string(turns), "--races", "20",
+                       "--planets", "200", "--reports", run + "/rep",
+                       run + "/game"});
+  };
+  ASSERT_EQ(::mkdir(dir.File("20").c_str(), 0777), 0);
+  ASSERT_EQ(::mkdir(dir.File("250").c_str(), 0777), 0);
+  const long few = peak(20);
+  const long many = peak(250);
+  ASSERT_GT(few, 0);
+  ASSERT_GT(many, 0);
+  EXPECT_EQ(ListDir(dir.File("250/rep")).size(), 250u);
+  // 230 turns more held 7 MiB more when every report kept its buffer.
+  EXPECT_LT(many - few, 4 * 1024) << few << " KiB, then " << many << " KiB";
 }
 
 TEST(SampleGame, RejectsSizesTheFormsCannotHold) {

@@ -28,7 +28,7 @@ constexpr std::string_view kProgram = "annatlas";
 
 constexpr std::string_view kHelp[] = {
     "Usage: annatlas [--form F] [--codepage NAME] [--title TEXT] [-o FILE]",
-    "                [--verbose] [-q] SOURCE",
+    "                [--verbose] [--deleted] [-q] SOURCE",
     "       annatlas --games [--force] [OPTION...] -o DIR SOURCE...",
     "Writes the history at SOURCE as one self-contained HTML page: the map",
     "of the galaxy turn by turn, the races' standings and charts, the",
@@ -44,6 +44,8 @@ constexpr std::string_view kHelp[] = {
     "                     default $ANNALS_CODEPAGE, the tables' language",
     "                     byte, else UTF-8 where valid and CP437 otherwise)",
     "  --verbose          say on standard error how the names are read",
+    "  --deleted          read the rows of dBase tables marked deleted (left",
+    "                     out by default, and counted on standard error)",
     "  --title TEXT       the page's title (default: the game's name)",
     "  -o, --output FILE  write the page to FILE (default, or \"-\": standard",
     "                     output)",
@@ -83,6 +85,7 @@ struct Options {
   std::string title;
   std::string output;
   bool verbose = false;
+  bool deleted = false;  // --deleted
 };
 
 // Reads the options; returns -1 to go on, else the exit code.
@@ -118,6 +121,9 @@ int ParseOptions(std::span<const std::string> args, Options& options,
     } else if (arg.Is(0, "verbose")) {
       if (arg.FlagHasValue()) UsageError("--verbose takes no value");
       options.verbose = true;
+    } else if (arg.Is(0, "deleted")) {
+      if (arg.FlagHasValue()) UsageError("--deleted takes no value");
+      options.deleted = true;
     } else if (arg.Is(0, "form")) {
       if (!arg.Value(&options.form)) UsageError("--form needs a form");
     } else if (arg.Is(0, "codepage") || arg.Is(0, "encoding")) {
@@ -173,9 +179,8 @@ bool WritePage(const Options& options, const HistorySourcePath& source,
   const std::string title = ValidUtf8(options.title);
   WritePageHead(title.empty() ? "Galaxy atlas" : title, page);
   // What is read, without its folders: the page may be mailed to others.
-  HistorySourcePath read{source.form, source.path,
-                         ValidUtf8(FilesWithoutFolder(source.files)),
-                         source.mail};
+  HistorySourcePath read = source;
+  read.files = ValidUtf8(FilesWithoutFolder(source.files));
   HistorySummary summary;
   AtlasData data(page, title, read, names, summary);
   TeeSink both(summary, data);
@@ -184,7 +189,8 @@ bool WritePage(const Options& options, const HistorySourcePath& source,
   if (watcher != nullptr) sink = &watched.emplace(both, *watcher);
   // A page of a damaged history would pass for the whole of it.
   MailRun mail{&names, options.verbose};
-  if (!ReadSource(kProgram, err, source, ReadPlan{}, *sink, summary, &mail)) {
+  const ReadPlan plan{.deleted_rows = options.deleted};
+  if (!ReadSource(kProgram, err, source, plan, *sink, summary, &mail)) {
     return false;
   }
   if (watcher != nullptr) watcher->Read(data, summary);

@@ -27,7 +27,7 @@ constexpr std::string_view kProgram = "annexport";
 constexpr std::string_view kHelp =
     "Usage: annexport [-t csv|tsv|jsonl|sqlite] [-o TARGET] [--table T]\n"
     "                 [--bom] [--overwrite] [--form F] [--codepage NAME]\n"
-    "                 SOURCE\n"
+    "                 [--deleted] SOURCE\n"
     "Writes a whole Galaxy PLUS history as tables, one row per record:\n"
     "races, planets and shiptypes.\n"
     "\n"
@@ -53,6 +53,8 @@ constexpr std::string_view kHelp =
     "                    or .cpg file, else UTF-8 where valid and CP437\n"
     "                    otherwise)\n"
     "  --verbose         say on standard error how the names are read\n"
+    "  --deleted         read the rows of dBase tables marked deleted (left\n"
+    "                    out by default, and counted on standard error)\n"
     "  -q, --quiet       no progress line on a terminal\n"
     "  --help, --version\n"
     "\n"
@@ -174,7 +176,10 @@ struct Request {
   std::string form;
   std::optional<std::string> codepage;
   bool verbose = false;
+  bool deleted = false;  // --deleted
   std::optional<std::string> source;
+
+  ReadPlan Plan() const { return {.deleted_rows = deleted}; }
 };
 
 // Reads the command line; nullopt when it ended in an answer (help,
@@ -243,6 +248,11 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
         UsageError("--verbose takes no value");
       }
       request.verbose = true;
+    } else if (arg.Is(0, "deleted")) {
+      if (arg.FlagHasValue()) {
+        UsageError("--deleted takes no value");
+      }
+      request.deleted = true;
     } else if (arg.Is(0, "form")) {
       if (!arg.Value(&request.form)) {
         UsageError("--form needs a form");
@@ -310,7 +320,8 @@ int ExportToDatabase(const Request& request, const HistorySourcePath& source,
   ExportSink rows(source.form, names, database, WantedTables(request));
   TeeSink both(rows, summary);
   MailRun mail{&names, request.verbose};
-  if (!ReadSource(kProgram, err, source, ReadPlan{}, both, summary, &mail)) {
+  if (!ReadSource(kProgram, err, source, request.Plan(), both, summary,
+                  &mail)) {
     return kExitFailure;
   }
   database.Commit(summary, source, names);
@@ -422,7 +433,8 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
                            request.bom, precision, targets.tables);
     ExportSink rows(source->form, names, writer, wanted);
     TeeSink both(rows, summary);
-    ok = ReadSource(kProgram, err, *source, ReadPlan{}, both, summary, &mail);
+    ok = ReadSource(kProgram, err, *source, request.Plan(), both, summary,
+                    &mail);
     if (ok) writer.Finish();
   } else {
     // Every table to the one target.
@@ -432,7 +444,8 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
     JsonLinesWriter writer(precision, *target, !request.table);
     ExportSink rows(source->form, names, writer, wanted);
     TeeSink both(rows, summary);
-    ok = ReadSource(kProgram, err, *source, ReadPlan{}, both, summary, &mail);
+    ok = ReadSource(kProgram, err, *source, request.Plan(), both, summary,
+                    &mail);
     if (ok) writer.Finish();
   }
   if (!ok) return kExitFailure;

@@ -20,7 +20,7 @@ constexpr std::string_view kProgram = "anninfo";
 constexpr std::string_view kHelp =
     "Usage: anninfo [--form F] [--json] [-o FILE] [--codepage NAME] "
     "[--verbose]\n"
-    "               SOURCE\n"
+    "               [--deleted] SOURCE\n"
     "Shows what a Galaxy PLUS history holds: its form and files, the game's\n"
     "and the player's names, the turns, races and planets a turn, the ship\n"
     "types, and every race with its first and last turn, named as annals\n"
@@ -41,6 +41,8 @@ constexpr std::string_view kHelp =
     "                    or .cpg file, else UTF-8 where valid and CP437\n"
     "                    otherwise)\n"
     "  --verbose         say on standard error how the names are read\n"
+    "  --deleted         read the rows of dBase tables marked deleted (left\n"
+    "                    out by default, and counted on standard error)\n"
     "  --help, --version\n";
 
 }  // namespace
@@ -55,6 +57,7 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out,
   std::optional<std::string> target;
   bool json = false;
   bool verbose = false;
+  bool deleted = false;
   ToolArgs arg(args);
   while (arg.Next()) {
     std::string value;
@@ -76,6 +79,9 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out,
     } else if (arg.Is(0, "verbose")) {
       if (arg.FlagHasValue()) UsageError("--verbose takes no value");
       verbose = true;
+    } else if (arg.Is(0, "deleted")) {
+      if (arg.FlagHasValue()) UsageError("--deleted takes no value");
+      deleted = true;
     } else if (arg.Is('o', "output")) {
       if (!arg.Value(&value) || value.empty()) {
         UsageError(arg.Option() + " needs a file name (- for standard output)");
@@ -121,6 +127,7 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out,
   // same damage as reading them.
   HistorySummary summary;
   ReadPlan plan;
+  plan.deleted_rows = deleted;
   if (Facts(found->form).checks_passed_planets) {
     plan.planets = ReadPlan::Planets::kCounted;
   }
