@@ -1,9 +1,11 @@
 #include "export/sqlite_writer.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 
@@ -39,16 +41,21 @@ double Stored(const ExtendedReal& value, RealPrecision precision) {
 
 }  // namespace
 
-SqliteWriter::SqliteWriter(std::string_view target, RealPrecision precision,
-                           bool overwrite)
-    : name_(target),
-      target_(HostPathForWriting(target)),
-      precision_(precision) {
+SqliteWriter::SqliteWriter(std::string_view target, Mode mode)
+    : name_(target), target_(HostPathForWriting(target)) {
   struct stat st;
-  if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
-      !S_ISDIR(st.st_mode)) {
-    NotAFile();
+  const bool exists = ::stat(target_.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) NotAFile();
+  if (mode == Mode::kAppend && exists && S_ISREG(st.st_mode) &&
+      st.st_size > 0) {
+    OpenToAppend();
+  } else {
+    OpenNew(mode == Mode::kOverwrite);
   }
+  PrepareInserts();
+}
+
+void SqliteWriter::OpenNew(bool overwrite) {
   int code = 0;
   temp_fd_ = version_.Begin(target_, true, &code);
   if (temp_fd_ < 0) {
@@ -71,27 +78,131 @@ SqliteWriter::SqliteWriter(std::string_view target, RealPrecision precision,
                      SQLITE_OPEN_READWRITE, &db_) != SQLITE_OK) {
     Fail("cannot open the database");
   }
-  std::string pragmas =
+  Execute(
       "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
       " PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-" +
       std::to_string(kCacheKiB) +
       "; PRAGMA application_id=" + std::to_string(kApplicationId) +
-      "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";";
-  Execute(pragmas.c_str());
-  for (RecordTable table : kRecordTables) {
-    if (ColumnsOf(table).size() > texts_.size()) {
-      Fail("a table of too many columns");
-    }
-  }
+      "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";");
   for (const SchemaObject& object : DatabaseSchema()) {
-    if (object.type == "table") Execute(std::string(object.sql).c_str());
+    if (object.type != "index") Execute(std::string(object.sql));
   }
   Execute("BEGIN");
+}
+
+void SqliteWriter::OpenToAppend() {
+  append_ = true;
+  size_t cut = target_.rfind('/');
+  std::string folder = cut == std::string::npos ? "." : target_.substr(0, cut);
+  if (cut == 0) folder = "/";
+  base_ = cut == std::string::npos ? target_ : target_.substr(cut + 1);
+  folder_fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd_ < 0) folder_fd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY);
+  if (folder_fd_ < 0) {
+    FailWith(kExitFailure,
+             "Cannot write " + name_ + ": " + SystemErrorReason(errno),
+             FaultSide::kTarget);
+  }
+  if (::faccessat(folder_fd_, base_.c_str(), W_OK, AT_EACCESS) != 0) {
+    Refuse("access denied");
+  }
+  uint32_t version = 0;
+  if (std::optional<std::string> why =
+          WhyNotAppend(folder_fd_, base_, &version)) {
+    Refuse(*why);
+  }
+  if (OpenDatabaseIn(folder_fd_, base_, SQLITE_OPEN_READWRITE, &db_) !=
+      SQLITE_OK) {
+    Fail("cannot open the database");
+  }
+  sqlite3_busy_timeout(db_, 1000);
+  Execute("PRAGMA cache_size=-" + std::to_string(kAppendCacheKiB));
+  // Taken at once for writing: another program writing it stops the run
+  // here, before anything was read. A journal a killed run left is rolled
+  // back here too.
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) !=
+      SQLITE_OK) {
+    int code = sqlite3_errcode(db_);
+    Refuse((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED
+               ? "it is locked by another program (" +
+                     std::string(sqlite3_errmsg(db_)) + ")"
+               : "it cannot be changed (" + std::string(sqlite3_errmsg(db_)) +
+                     ")");
+  }
+  // The header as it is once a journal a killed run left is rolled back.
+  version = QueryInteger("PRAGMA application_id") == 0
+                ? 0
+                : static_cast<uint32_t>(QueryInteger("PRAGMA user_version"));
+  if (std::optional<std::string> why = WhyNotAppendSchema(db_, &version)) {
+    Refuse(*why);
+  }
+  if (version < kLeagueVersion) Migrate(version);
+  next_game_ = QueryInteger("SELECT coalesce(max(id), 0) + 1 FROM games");
+}
+
+// Brings a database of the schema before the league (one game, the table
+// game) to today's: its rows become those of game 1.
+void SqliteWriter::Migrate(uint32_t version) {
+  migrated_from_ = version;
+  for (std::string_view table : {"races", "planets", "shiptypes", "game"}) {
+    Execute("ALTER TABLE " + std::string(table) + " RENAME TO old_" +
+            std::string(table));
+  }
+  for (const SchemaObject& object : DatabaseSchema()) {
+    if (object.type != "index") Execute(std::string(object.sql));
+  }
+  std::string columns = "id";
+  std::string values = "1";
+  for (const GameColumn& column : kGameColumns) {
+    if (column.since > version) continue;
+    columns += ", ";
+    columns += GamesColumnOf(column.name);
+    values += ", ";
+    values += column.name;
+  }
+  Execute("INSERT INTO games(" + columns + ") SELECT " + values +
+          " FROM old_game");
+  // What the old row did not hold but its form tells.
+  std::string description = "CASE form";
+  std::string precision = "CASE form";
+  for (const FormFacts& form : kForms) {
+    description += " WHEN '" + std::string(form.word) + "' THEN '" +
+                   std::string(form.description) + "'";
+    precision += " WHEN '" + std::string(form.word) + "' THEN '" +
+                 std::string(PrecisionWord(form.precision)) + "'";
+  }
+  Execute("UPDATE games SET description = " + description +
+          " END, precision = " + precision + " END");
   for (RecordTable table : kRecordTables) {
+    std::string name(TableName(table));
+    Execute("INSERT INTO " + name + " SELECT 1, * FROM old_" + name);
+    Execute("DROP TABLE old_" + name);
+  }
+  Execute("DROP TABLE old_game");
+  Execute("UPDATE planets SET owner = NULL WHERE owner = ''");
+  const std::string last_turn =
+      "(SELECT name FROM races WHERE game = 1 AND turn = (SELECT max(turn) "
+      "FROM races WHERE game = 1) ORDER BY ";
+  Execute("UPDATE games SET largest_by_population = " + last_turn +
+          "population DESC, rowid LIMIT 1), largest_by_planets = " + last_turn +
+          "planets DESC, rowid LIMIT 1)");
+  for (const SchemaObject& object : DatabaseSchema()) {
+    if (object.type == "index") Execute(std::string(object.sql));
+  }
+  Execute(OwnerChangesInsert(false));
+  Execute("PRAGMA application_id=" + std::to_string(kApplicationId) +
+          "; PRAGMA user_version=" + std::to_string(kSchemaVersion));
+}
+
+void SqliteWriter::PrepareInserts() {
+  for (RecordTable table : kRecordTables) {
+    if (ColumnsOf(table).size() + 1 > texts_.size()) {
+      Fail("a table of too many columns");
+    }
     std::string insert = "INSERT INTO ";
     insert += TableName(table);
     insert += " VALUES";
-    insert += Placeholders(ColumnsOf(table).size());
+    insert += Placeholders(ColumnsOf(table).size() + 1);
     sqlite3_stmt*& statement = inserts_[static_cast<size_t>(table)];
     if (sqlite3_prepare_v2(db_, insert.c_str(), -1, &statement, nullptr) !=
         SQLITE_OK) {
@@ -107,10 +218,13 @@ void SqliteWriter::Discard() {
     sqlite3_finalize(statement);
     statement = nullptr;
   }
+  // An append not committed is rolled back as the connection closes.
   if (db_ != nullptr) sqlite3_close(db_);
   db_ = nullptr;
   if (temp_fd_ >= 0) ::close(temp_fd_);
   temp_fd_ = -1;
+  if (folder_fd_ >= 0) ::close(folder_fd_);
+  folder_fd_ = -1;
   version_.Discard();
 }
 
@@ -120,6 +234,12 @@ void SqliteWriter::NotAFile() {
            "Cannot write " + name_ +
                ": not a regular file (a database is written to a "
                "file, not to a pipe or device)",
+           FaultSide::kTarget);
+}
+
+void SqliteWriter::Refuse(std::string_view why) {
+  Discard();
+  FailWith(kExitFailure, "Cannot append to " + name_ + ": " + std::string(why),
            FaultSide::kTarget);
 }
 
@@ -134,10 +254,120 @@ void SqliteWriter::Fail(std::string_view what) {
   FailWith(kExitFailure, line, FaultSide::kTarget);
 }
 
-void SqliteWriter::Execute(const char* sql) {
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+void SqliteWriter::Execute(const std::string& sql) {
+  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
     Fail("the database refused a statement");
   }
+}
+
+int64_t SqliteWriter::QueryInteger(const std::string& sql) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) !=
+          SQLITE_OK ||
+      sqlite3_step(statement) != SQLITE_ROW) {
+    sqlite3_finalize(statement);
+    Fail("the database refused a statement");
+  }
+  int64_t value = sqlite3_column_int64(statement, 0);
+  sqlite3_finalize(statement);
+  return value;
+}
+
+int64_t SqliteWriter::BeginGame(RealPrecision precision) {
+  precision_ = precision;
+  game_ = next_game_++;
+  return game_;
+}
+
+std::vector<std::string> SqliteWriter::EndGame(const GameFacts& facts) {
+  auto bind = [](sqlite3_stmt* statement, int at, const FactValue& value,
+                 FactKind kind) {
+    if (value.null) {
+      sqlite3_bind_null(statement, at);
+    } else if (kind == FactKind::kInteger) {
+      sqlite3_bind_int64(statement, at, value.integer);
+    } else {
+      std::string text =
+          kind == FactKind::kTexts ? JoinedTexts(value.texts) : value.text;
+      sqlite3_bind_text(statement, at, text.data(),
+                        static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+  };
+  const size_t kGame = FactIndex("game");
+  const size_t kRace = FactIndex("race");
+  const size_t kFiles = FactIndex("files");
+  // The same game: the same names, or for a form without them the same
+  // files.
+  std::vector<std::string> replaced;
+  std::vector<int64_t> ids;
+  {
+    sqlite3_stmt* same = nullptr;
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT id, game, race, files FROM games WHERE "
+                           "game IS ?1 AND race IS ?2 AND (?1 IS NOT NULL OR "
+                           "files IS ?3) ORDER BY id",
+                           -1, &same, nullptr) != SQLITE_OK) {
+      Fail("cannot prepare a query");
+    }
+    bind(same, 1, facts[kGame], FactKind::kText);
+    bind(same, 2, facts[kRace], FactKind::kText);
+    bind(same, 3, facts[kFiles], FactKind::kTexts);
+    while (sqlite3_step(same) == SQLITE_ROW) {
+      ids.push_back(sqlite3_column_int64(same, 0));
+      auto text = [&](int column) {
+        const unsigned char* value = sqlite3_column_text(same, column);
+        return value == nullptr
+                   ? std::string()
+                   : std::string(reinterpret_cast<const char*>(value));
+      };
+      std::string what = "game " + std::to_string(ids.back()) + " (";
+      if (sqlite3_column_type(same, 1) != SQLITE_NULL) {
+        what += text(1);
+        if (sqlite3_column_type(same, 2) != SQLITE_NULL) {
+          what += ", player " + text(2);
+        }
+      } else {
+        what += text(3);
+      }
+      replaced.push_back(what + ")");
+    }
+    sqlite3_finalize(same);
+  }
+  for (int64_t id : ids) {
+    const std::string where = " WHERE game = " + std::to_string(id);
+    for (RecordTable table : kRecordTables) {
+      Execute("DELETE FROM " + std::string(TableName(table)) + where);
+    }
+    Execute("DELETE FROM owner_changes" + where);
+    Execute("DELETE FROM games WHERE id = " + std::to_string(id));
+  }
+
+  std::string insert = "INSERT INTO games VALUES";
+  insert += Placeholders(kGameFactCount);
+  sqlite3_stmt* game = nullptr;
+  if (sqlite3_prepare_v2(db_, insert.c_str(), -1, &game, nullptr) !=
+      SQLITE_OK) {
+    Fail("cannot prepare an insert");
+  }
+  for (size_t i = 0; i < kGameFactCount; ++i) {
+    bind(game, static_cast<int>(i + 1), facts[i], kGameFactColumns[i].kind);
+  }
+  int step = sqlite3_step(game);
+  sqlite3_finalize(game);
+  if (step != SQLITE_DONE) Fail("the game row was not stored");
+  if (append_) {
+    // A new database finds every game's changes at once, in Commit.
+    sqlite3_stmt* changes = nullptr;
+    if (sqlite3_prepare_v2(db_, OwnerChangesInsert(true).c_str(), -1, &changes,
+                           nullptr) != SQLITE_OK) {
+      Fail("cannot prepare an insert");
+    }
+    sqlite3_bind_int64(changes, 1, game_);
+    step = sqlite3_step(changes);
+    sqlite3_finalize(changes);
+    if (step != SQLITE_DONE) Fail("the owner changes were not stored");
+  }
+  return replaced;
 }
 
 void SqliteWriter::BeginRow(RecordTable table) {
@@ -172,75 +402,13 @@ void SqliteWriter::EndRow() {
   sqlite3_reset(row_);
 }
 
-void SqliteWriter::Commit(const HistorySummary& summary,
-                          const HistorySourcePath& source, NameDecoder& names) {
-  std::string insert = "INSERT INTO game VALUES";
-  insert += Placeholders(std::size(kGameColumns));
-  sqlite3_stmt* game = nullptr;
-  if (sqlite3_prepare_v2(db_, insert.c_str(), -1, &game, nullptr) !=
-      SQLITE_OK) {
-    Fail("cannot prepare an insert");
-  }
-  int i = 0;
-  auto text = [&](std::string_view value) {
-    sqlite3_bind_text(game, ++i, value.data(), static_cast<int>(value.size()),
-                      SQLITE_TRANSIENT);
-  };
-  auto number = [&](int64_t value) { sqlite3_bind_int64(game, ++i, value); };
-  auto name = [&](const std::optional<std::string>& value) {
-    if (value) {
-      text(names.Decode(*value));
-    } else {
-      sqlite3_bind_null(game, ++i);
+void SqliteWriter::Commit() {
+  if (!append_) {
+    // The indexes are built once the rows are in, which is quicker.
+    for (const SchemaObject& object : DatabaseSchema()) {
+      if (object.type == "index") Execute(std::string(object.sql));
     }
-  };
-  text(HistoryFormWord(source.form));
-  text(ValidUtf8(source.files));
-  name(summary.GameName());
-  name(summary.RaceName());
-  text(names.Choice());
-  bool turns = summary.TurnCount() > 0;
-  if (turns) {
-    number(summary.FirstTurn());
-    number(summary.LastTurn());
-  } else {
-    sqlite3_bind_null(game, ++i);
-    sqlite3_bind_null(game, ++i);
-  }
-  number(summary.TurnCount());
-  number(summary.MissingCount());
-  std::vector<TurnRange> missing = summary.MissingTurns();
-  text(missing.empty() ? "" : TurnRangesText(missing));
-  number(static_cast<int64_t>(summary.Races().size()));
-  number(summary.MinRaces());
-  number(summary.MaxRaces());
-  if (Facts(source.form).planets) {
-    number(summary.MinPlanets());
-    number(summary.MaxPlanets());
-  } else {
-    sqlite3_bind_null(game, ++i);
-    sqlite3_bind_null(game, ++i);
-  }
-  if (ContentsOf(source).ship_types) {
-    number(summary.ShipTypes());
-  } else {
-    sqlite3_bind_null(game, ++i);
-  }
-  if (const int decimals = Facts(source.form).decimals;
-      decimals != kAllDecimals) {
-    number(decimals);
-    number(summary.Notes().values_read_as_zero);
-  } else {
-    sqlite3_bind_null(game, ++i);
-    sqlite3_bind_null(game, ++i);
-  }
-  int step = sqlite3_step(game);
-  sqlite3_finalize(game);
-  if (step != SQLITE_DONE) Fail("the game row was not stored");
-
-  // The indexes are built once the rows are in, which is quicker.
-  for (const SchemaObject& object : DatabaseSchema()) {
-    if (object.type == "index") Execute(std::string(object.sql).c_str());
+    Execute(OwnerChangesInsert(false));
   }
   Execute("COMMIT");
   for (sqlite3_stmt*& statement : inserts_) {
@@ -249,6 +417,11 @@ void SqliteWriter::Commit(const HistorySummary& summary,
   }
   if (sqlite3_close(db_) != SQLITE_OK) Fail("the database did not close");
   db_ = nullptr;
+  if (append_) {
+    ::close(folder_fd_);
+    folder_fd_ = -1;
+    return;
+  }
   if (::fsync(temp_fd_) != 0) Fail("the database could not be synced");
   ::close(temp_fd_);
   temp_fd_ = -1;

@@ -1,0 +1,139 @@
+#include "history/game_facts.h"
+
+#include "common/json_text.h"
+#include "history/summary_text.h"
+
+namespace annals {
+std::string_view PrecisionWord(RealPrecision precision) {
+  switch (precision) {
+    case RealPrecision::kExtended:
+      return "extended";
+    case RealPrecision::kDouble:
+      return "double";
+    case RealPrecision::kSingle:
+      return "single";
+  }
+  return "";
+}
+
+std::string JoinedTexts(const std::vector<std::string>& texts) {
+  std::string joined;
+  for (const std::string& text : texts) {
+    if (!joined.empty()) joined += ", ";
+    joined += text;
+  }
+  return joined;
+}
+
+void LargestRaces::Race(const RaceRecord& race) {
+  if (!seen_ || turn_ > last_) {
+    seen_ = true;
+    last_ = turn_;
+    population_ = race.Population;
+    planets_ = race.Planets;
+    by_population_ = race.Name.Str();
+    by_planets_ = race.Name.Str();
+    return;
+  }
+  if (turn_ < last_) return;
+  if (race.Population > population_) {
+    population_ = race.Population;
+    by_population_ = race.Name.Str();
+  }
+  if (race.Planets > planets_) {
+    planets_ = race.Planets;
+    by_planets_ = race.Name.Str();
+  }
+}
+
+GameFacts FactsOfGame(int64_t id, const HistorySummary& summary,
+                      const LargestRaces& largest,
+                      const HistorySourcePath& source, NameDecoder& names) {
+  GameFacts facts;
+  auto integer = [&](size_t i, int64_t value) {
+    facts[i].null = false;
+    facts[i].integer = value;
+  };
+  auto text = [&](size_t i, std::string value) {
+    facts[i].null = false;
+    facts[i].text = std::move(value);
+  };
+  auto name = [&](size_t i, const std::optional<std::string>& stored) {
+    if (stored) text(i, names.Decode(*stored));
+  };
+  const FormFacts& form = Facts(source.form);
+  const SourceContents contents = ContentsOf(source);
+  integer(FactIndex("id"), id);
+  name(FactIndex("game"), summary.GameName());
+  name(FactIndex("race"), summary.RaceName());
+  text(FactIndex("form"), std::string(form.word));
+  text(FactIndex("description"), std::string(form.description));
+  facts[FactIndex("files")].null = false;
+  facts[FactIndex("files")].texts.push_back(ValidUtf8(source.files));
+  text(FactIndex("names_read_as"), names.Choice());
+  if (names.Page() != nullptr) {
+    text(FactIndex("codepage"), std::string(names.Page()->Name()));
+  }
+  text(FactIndex("precision"), std::string(PrecisionWord(form.precision)));
+  integer(FactIndex("turns"), summary.TurnCount());
+  if (summary.TurnCount() > 0) {
+    integer(FactIndex("first_turn"), summary.FirstTurn());
+    integer(FactIndex("last_turn"), summary.LastTurn());
+  }
+  integer(FactIndex("missing_turns"), summary.MissingCount());
+  std::vector<TurnRange> missing = summary.MissingTurns();
+  text(FactIndex("missing"), missing.empty() ? "" : TurnRangesText(missing));
+  integer(FactIndex("races"), static_cast<int64_t>(summary.Races().size()));
+  integer(FactIndex("min_races_per_turn"), summary.MinRaces());
+  integer(FactIndex("max_races_per_turn"), summary.MaxRaces());
+  if (contents.planets) {
+    integer(FactIndex("min_planets_per_turn"), summary.MinPlanets());
+    integer(FactIndex("max_planets_per_turn"), summary.MaxPlanets());
+  }
+  if (contents.ship_types) {
+    integer(FactIndex("ship_types"), summary.ShipTypes());
+  }
+  if (form.decimals != kAllDecimals) {
+    integer(FactIndex("decimals"), form.decimals);
+    integer(FactIndex("values_read_as_zero"),
+            summary.Notes().values_read_as_zero);
+  }
+  name(FactIndex("largest_by_population"), largest.ByPopulation());
+  name(FactIndex("largest_by_planets"), largest.ByPlanets());
+  return facts;
+}
+
+std::string GameFactsJson(const GameFacts& facts) {
+  std::string out = "{";
+  for (size_t i = 0; i < kGameFactCount; ++i) {
+    if (i > 0) out += ',';
+    AppendJsonString(out, kGameFactColumns[i].name);
+    out += ':';
+    const FactValue& value = facts[i];
+    if (value.null) {
+      out += "null";
+      continue;
+    }
+    switch (kGameFactColumns[i].kind) {
+      case FactKind::kInteger:
+        out += std::to_string(value.integer);
+        break;
+      case FactKind::kText:
+        AppendJsonString(out, value.text);
+        break;
+      case FactKind::kTexts: {
+        out += '[';
+        for (size_t j = 0; j < value.texts.size(); ++j) {
+          if (j > 0) out += ',';
+          AppendJsonString(out, value.texts[j]);
+        }
+        out += ']';
+        break;
+      }
+    }
+  }
+  out += '}';
+  return out;
+}
+
+}  // namespace annals
