@@ -1,6 +1,9 @@
 #include "history/game_facts.h"
 
+#include <algorithm>
+
 #include "common/json_text.h"
+#include "common/message_text.h"
 #include "history/summary_text.h"
 
 namespace annals {
@@ -133,6 +136,92 @@ std::string GameFactsJson(const GameFacts& facts) {
     }
   }
   out += '}';
+  return out;
+}
+
+std::string GamesJson(const std::vector<GameFacts>& games) {
+  std::string out = "[";
+  for (size_t i = 0; i < games.size(); ++i) {
+    if (i > 0) out += ",\n";
+    out += GameFactsJson(games[i]);
+  }
+  out += "]\n";
+  return out;
+}
+
+namespace {
+
+// Characters of UTF-8 text (code points), as a terminal shows most.
+size_t Width(std::string_view text) {
+  size_t width = 0;
+  for (char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++width;
+  }
+  return width;
+}
+
+std::string TextOr(const FactValue& value, std::string_view none = "-") {
+  return value.null ? std::string(none) : EscapedLine(value.text);
+}
+
+std::string Range(const FactValue& low, const FactValue& high) {
+  if (low.null || high.null) return "-";
+  if (low.integer == high.integer) return std::to_string(low.integer);
+  return std::to_string(low.integer) + " to " + std::to_string(high.integer);
+}
+
+}  // namespace
+
+std::string GamesTable(const std::vector<GameFacts>& games) {
+  constexpr size_t kColumns = 7;
+  using Row = std::array<std::string, kColumns>;
+  std::vector<Row> rows;
+  rows.push_back({"Game", "Player", "Turns", "Races", "Planets",
+                  "Largest by population", "Largest by planets"});
+  for (const GameFacts& facts : games) {
+    Row row;
+    const FactValue& game = facts[FactIndex("game")];
+    row[0] = game.null
+                 ? EscapedLine(JoinedTexts(facts[FactIndex("files")].texts))
+                 : EscapedLine(game.text);
+    row[1] = TextOr(facts[FactIndex("race")]);
+    const int64_t turns = facts[FactIndex("turns")].integer;
+    row[2] = std::to_string(turns);
+    if (turns > 0) {
+      row[2] += ": " + std::to_string(facts[FactIndex("first_turn")].integer);
+      row[2] += "-" + std::to_string(facts[FactIndex("last_turn")].integer);
+      if (facts[FactIndex("missing_turns")].integer > 0) {
+        row[2] += " but " + facts[FactIndex("missing")].text;
+      }
+    }
+    row[3] = std::to_string(facts[FactIndex("races")].integer);
+    row[4] = Range(facts[FactIndex("min_planets_per_turn")],
+                   facts[FactIndex("max_planets_per_turn")]);
+    row[5] = TextOr(facts[FactIndex("largest_by_population")]);
+    row[6] = TextOr(facts[FactIndex("largest_by_planets")]);
+    rows.push_back(std::move(row));
+  }
+  std::array<size_t, kColumns> widths = {};
+  for (const Row& row : rows) {
+    for (size_t i = 0; i < kColumns; ++i) {
+      widths[i] = std::max(widths[i], Width(row[i]));
+    }
+  }
+  // Counts to the right, names to the left.
+  constexpr bool kRight[kColumns] = {false, false, false, true,
+                                     false, false, false};
+  std::string out;
+  for (const Row& row : rows) {
+    std::string line;
+    for (size_t i = 0; i < kColumns; ++i) {
+      if (i > 0) line += "  ";
+      std::string pad(widths[i] - Width(row[i]), ' ');
+      line += kRight[i] ? pad + row[i] : row[i] + pad;
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line;
+    out += '\n';
+  }
   return out;
 }
 

@@ -133,6 +133,18 @@ GameFacts FactsOfGame(int64_t id, const HistorySummary& summary,
 // The facts as one JSON object (no line end); `files` an array.
 std::string GameFactsJson(const GameFacts& facts);
 
+// The games as one JSON array, an object each, and a LF.
+std::string GamesJson(const std::vector<GameFacts>& games);
+
+// The games as a table for people, a line each after a line of headings,
+// LF-ended:
+//   Game       Player   Turns              Races  Planets  Largest by
+//   population  Largest by planets
+// the turns as "12: 3-14" and with gaps "10: 3-14 but 5, 7-9"; the planets
+// a turn as "40" or "38 to 40"; a game without a name shown by its files,
+// a fact the form lacks as "-".
+std::string GamesTable(const std::vector<GameFacts>& games);
+
 }  // namespace annals
 
 #endif  // HISTORY_GAME_FACTS_H_
