@@ -84,8 +84,7 @@ void Execute(const std::string& path, const std::string& sql) {
 
 // A database of the older schema `version` (1 or 2) of one game, marked as
 // that version marked it, or unmarked as those written before the mark.
-void WriteOldDatabase(const std::string& path, uint32_t version,
-                      bool marked) {
+void WriteOldDatabase(const std::string& path, uint32_t version, bool marked) {
   std::string sql;
   for (const SchemaObject& object : DatabaseSchema(version)) {
     sql += std::string(object.sql) + ";";
@@ -175,8 +174,8 @@ TEST_F(AnnexportTest, ADatabaseOfItsOwnHoldingOneGameIsReplaced) {
   struct Case {
     uint32_t version;  // of the schema; 0: today's
     bool marked;
-  } cases[] = {{0, true}, {0, false}, {2, true}, {2, false},
-               {1, true}, {1, false}};
+  } cases[] = {{0, true},  {0, false}, {2, true},
+               {2, false}, {1, true},  {1, false}};
   for (const Case& c : cases) {
     // Also one written before databases bore a mark, and ones of the
     // schemas before the league and before the game row told the decimals.
