@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -18,6 +19,7 @@
 #include <tuple>
 #include <vector>
 
+#include "testing/gch_bytes.h"
 #include "testing/test_util.h"
 
 namespace annals {
@@ -446,6 +448,44 @@ TEST_F(LeagueTest, TheViewsAgreeWithTheAtlasAndAnninfo) {
     EXPECT_EQ(std::set<std::string>(view.begin(), view.end()), spans) << g;
     EXPECT_GT(spans.size(), 3u);
   }
+}
+
+TEST_F(LeagueTest, OwnerChangesOfTurnsOutOfOrderFollowTheTurns) {
+  // Turns 5, 3 and 4, in that order: Earth goes from A (3) to none (4) to
+  // B (5); Mars stays A's.
+  test::GchBytes gch;
+  gch.Str("Draco").Str("A").Int(3);
+  for (auto [turn, owner] : {std::pair{5, "B"}, {3, "A"}, {4, ""}}) {
+    gch.Int(turn).Int(2);
+    gch.Planet({.id = 1, .x = 1, .y = 2, .name = "Earth", .owner = owner});
+    gch.Planet({.id = 2, .x = 3, .y = 4, .name = "Mars", .owner = "A"});
+    gch.Int(1).Race({.name = "A"});
+  }
+  gch.Int(0);
+  WriteFile(File("draco.his"), gch.Data());
+  const std::vector<std::string> expected = {"1|5|1|Earth|NULL|B",
+                                             "1|4|1|Earth|A|NULL"};
+  for (const char* mode : {"", "--append"}) {
+    std::remove(File("draco.sqlite").c_str());
+    std::vector<std::string> args = {"-t", "sqlite", "-o", "draco.sqlite",
+                                     "draco.his"};
+    if (*mode != 0) args.push_back(mode);
+    RunResult r = Export(args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Query(File("draco.sqlite"),
+                    "SELECT * FROM owner_changes ORDER BY rowid"),
+              expected);
+  }
+  // Appended to a league: the same.
+  RunResult r = Export(
+      {"-t", "sqlite", "--append", "-o", "draco.sqlite", "g1/gcomm.his"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  r = Export({"-t", "sqlite", "--append", "-o", "draco.sqlite", "draco.his"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(
+      Query(File("draco.sqlite"),
+            "SELECT * FROM owner_changes WHERE game = 3 ORDER BY rowid"),
+      (std::vector<std::string>{"3|5|1|Earth|NULL|B", "3|4|1|Earth|A|NULL"}));
 }
 
 TEST_F(LeagueTest, TheTextFormatsOfALeagueCarryTheGame) {

@@ -176,16 +176,17 @@ std::string_view GamesColumnOf(std::string_view game_column) {
 std::string OwnerChangesInsert(bool one_game) {
   // A planet is its number and place, as the atlas tells planets apart;
   // it changed owner in a turn when its owner differs from the one of the
-  // turn it was seen in before.
+  // turn it was seen in before. The changes come in the order of the rows
+  // they were found in, as the writer stores them when it finds them.
   std::string sql =
       "INSERT INTO owner_changes SELECT game, turn, id, name, old_owner, "
       "new_owner FROM (SELECT game, turn, id, name, owner AS new_owner, "
-      "lag(owner) OVER seen AS old_owner, row_number() OVER seen AS n FROM "
-      "planets";
+      "lag(owner) OVER seen AS old_owner, row_number() OVER seen AS n, rowid "
+      "AS stored FROM planets";
   if (one_game) sql += " WHERE game = ?1";
   sql +=
       " WINDOW seen AS (PARTITION BY game, id, x, y ORDER BY turn, rowid)) "
-      "WHERE n > 1 AND old_owner IS NOT new_owner";
+      "WHERE n > 1 AND old_owner IS NOT new_owner ORDER BY stored";
   return sql;
 }
 

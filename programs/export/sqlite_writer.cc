@@ -7,7 +7,10 @@
 
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 #include "common/fatal.h"
 #include "common/new_file.h"
@@ -39,7 +42,24 @@ double Stored(const ExtendedReal& value, RealPrecision precision) {
   return result;
 }
 
+// The parameters of a planet row's insert that owner changes need: the
+// game's number comes first.
+constexpr int kTurnAt = ColumnIndex(RecordTable::kPlanets, "turn") + 2;
+constexpr int kIdAt = ColumnIndex(RecordTable::kPlanets, "id") + 2;
+constexpr int kXAt = ColumnIndex(RecordTable::kPlanets, "x") + 2;
+constexpr int kYAt = ColumnIndex(RecordTable::kPlanets, "y") + 2;
+constexpr int kNameAt = ColumnIndex(RecordTable::kPlanets, "name") + 2;
+constexpr int kOwnerAt = ColumnIndex(RecordTable::kPlanets, "owner") + 2;
+
 }  // namespace
+
+size_t SqliteWriter::PlaceHash::operator()(const Place& place) const {
+  size_t h =
+      std::hash<int64_t>()(place.id.value_or(-1)) * 31 + (place.id ? 1 : 0);
+  h = h * 1000003 + std::hash<double>()(place.x.value_or(0.0));
+  h = h * 1000003 + std::hash<double>()(place.y.value_or(0.0));
+  return h;
+}
 
 SqliteWriter::SqliteWriter(std::string_view target, Mode mode)
     : name_(target), target_(HostPathForWriting(target)) {
@@ -195,6 +215,10 @@ void SqliteWriter::Migrate(uint32_t version) {
 }
 
 void SqliteWriter::PrepareInserts() {
+  if (sqlite3_prepare_v2(db_, "INSERT INTO owner_changes VALUES(?,?,?,?,?,?)",
+                         -1, &change_, nullptr) != SQLITE_OK) {
+    Fail("cannot prepare an insert");
+  }
   for (RecordTable table : kRecordTables) {
     if (ColumnsOf(table).size() + 1 > texts_.size()) {
       Fail("a table of too many columns");
@@ -218,6 +242,8 @@ void SqliteWriter::Discard() {
     sqlite3_finalize(statement);
     statement = nullptr;
   }
+  sqlite3_finalize(change_);
+  change_ = nullptr;
   // An append not committed is rolled back as the connection closes.
   if (db_ != nullptr) sqlite3_close(db_);
   db_ = nullptr;
@@ -276,6 +302,9 @@ int64_t SqliteWriter::QueryInteger(const std::string& sql) {
 int64_t SqliteWriter::BeginGame(RealPrecision precision) {
   precision_ = precision;
   game_ = next_game_++;
+  owners_.clear();
+  in_order_ = true;
+  last_turn_ = INT64_MIN;
   return game_;
 }
 
@@ -355,32 +384,47 @@ std::vector<std::string> SqliteWriter::EndGame(const GameFacts& facts) {
   int step = sqlite3_step(game);
   sqlite3_finalize(game);
   if (step != SQLITE_DONE) Fail("the game row was not stored");
-  if (append_) {
-    // A new database finds every game's changes at once, in Commit.
-    sqlite3_stmt* changes = nullptr;
-    if (sqlite3_prepare_v2(db_, OwnerChangesInsert(true).c_str(), -1, &changes,
-                           nullptr) != SQLITE_OK) {
-      Fail("cannot prepare an insert");
-    }
-    sqlite3_bind_int64(changes, 1, game_);
-    step = sqlite3_step(changes);
-    sqlite3_finalize(changes);
-    if (step != SQLITE_DONE) Fail("the owner changes were not stored");
-  }
+  if (!in_order_) StoreChangesOfGame();
   return replaced;
+}
+
+// The game's changes found by SQL, from its rows as stored.
+void SqliteWriter::StoreChangesOfGame() {
+  Execute("DELETE FROM owner_changes WHERE game = " + std::to_string(game_));
+  sqlite3_stmt* changes = nullptr;
+  if (sqlite3_prepare_v2(db_, OwnerChangesInsert(true).c_str(), -1, &changes,
+                         nullptr) != SQLITE_OK) {
+    Fail("cannot prepare an insert");
+  }
+  sqlite3_bind_int64(changes, 1, game_);
+  int step = sqlite3_step(changes);
+  sqlite3_finalize(changes);
+  if (step != SQLITE_DONE) Fail("the owner changes were not stored");
 }
 
 void SqliteWriter::BeginRow(RecordTable table) {
   row_ = inserts_[static_cast<size_t>(table)];
   column_ = 0;
+  planet_row_ = table == RecordTable::kPlanets && in_order_;
+  if (planet_row_) {
+    place_ = Place();
+    owner_.reset();
+  }
 }
 
 void SqliteWriter::Integer(int64_t value) {
   sqlite3_bind_int64(row_, ++column_, value);
+  if (!planet_row_) return;
+  if (column_ == kTurnAt) turn_ = value;
+  if (column_ == kIdAt) place_.id = value;
 }
 
 void SqliteWriter::Real(const ExtendedReal& value) {
-  sqlite3_bind_double(row_, ++column_, Stored(value, precision_));
+  const double stored = Stored(value, precision_);
+  sqlite3_bind_double(row_, ++column_, stored);
+  if (!planet_row_) return;
+  if (column_ == kXAt) place_.x = stored;
+  if (column_ == kYAt) place_.y = stored;
 }
 
 void SqliteWriter::Text(std::string_view utf8) {
@@ -389,6 +433,7 @@ void SqliteWriter::Text(std::string_view utf8) {
   kept.assign(utf8);
   sqlite3_bind_text(row_, ++column_, kept.data(), static_cast<int>(kept.size()),
                     SQLITE_STATIC);
+  if (planet_row_ && column_ == kOwnerAt) owner_ = kept;
 }
 
 void SqliteWriter::Boolean(bool value) {
@@ -399,7 +444,44 @@ void SqliteWriter::Null() { sqlite3_bind_null(row_, ++column_); }
 
 void SqliteWriter::EndRow() {
   if (sqlite3_step(row_) != SQLITE_DONE) Fail("a row was not stored");
+  if (planet_row_) TrackOwner();
   sqlite3_reset(row_);
+}
+
+void SqliteWriter::TrackOwner() {
+  if (turn_ < last_turn_) {
+    // Found by SQL at the end of the game instead.
+    in_order_ = false;
+    owners_.clear();
+    return;
+  }
+  last_turn_ = turn_;
+  auto [it, added] = owners_.try_emplace(place_, owner_);
+  if (added || it->second == owner_) return;
+  sqlite3_stmt* change = change_;
+  sqlite3_bind_int64(change, 1, game_);
+  sqlite3_bind_int64(change, 2, turn_);
+  if (place_.id) {
+    sqlite3_bind_int64(change, 3, *place_.id);
+  } else {
+    sqlite3_bind_null(change, 3);
+  }
+  const std::string& name = texts_[kNameAt - 1];
+  sqlite3_bind_text(change, 4, name.data(), static_cast<int>(name.size()),
+                    SQLITE_STATIC);
+  auto owner = [&](int at, const std::optional<std::string>& value) {
+    if (value) {
+      sqlite3_bind_text(change, at, value->data(),
+                        static_cast<int>(value->size()), SQLITE_TRANSIENT);
+    } else {
+      sqlite3_bind_null(change, at);
+    }
+  };
+  owner(5, it->second);
+  owner(6, owner_);
+  if (sqlite3_step(change) != SQLITE_DONE) Fail("a row was not stored");
+  sqlite3_reset(change);
+  it->second = owner_;
 }
 
 void SqliteWriter::Commit() {
@@ -408,13 +490,14 @@ void SqliteWriter::Commit() {
     for (const SchemaObject& object : DatabaseSchema()) {
       if (object.type == "index") Execute(std::string(object.sql));
     }
-    Execute(OwnerChangesInsert(false));
   }
   Execute("COMMIT");
   for (sqlite3_stmt*& statement : inserts_) {
     sqlite3_finalize(statement);
     statement = nullptr;
   }
+  sqlite3_finalize(change_);
+  change_ = nullptr;
   if (sqlite3_close(db_) != SQLITE_OK) Fail("the database did not close");
   db_ = nullptr;
   if (append_) {

@@ -14,7 +14,14 @@
 //                              source's order; no form guarantees that a
 //                              race or a planet comes once a turn, so no
 //                              index is unique;
-//   owner_changes, the indexes and the views, from those rows.
+//   owner_changes              found as the planets are stored: each
+//                              planet's owner (the number, x and y it is
+//                              stored with telling it apart) against the
+//                              one of its row before; a game whose planet
+//                              rows do not come in the order of the turns
+//                              has its changes found by SQL at its end
+//                              (OwnerChangesInsert);
+//   the indexes and the views.
 //
 // A new database is built in a temporary file beside the target, in one
 // transaction, every value bound to a prepared statement, and put in place
@@ -40,6 +47,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/new_file.h"
@@ -103,6 +111,9 @@ class SqliteWriter : public RowWriter {
   void OpenToAppend();
   void Migrate(uint32_t version);
   void PrepareInserts();
+  // The planet row just stored, against that planet's row before.
+  void TrackOwner();
+  void StoreChangesOfGame();
   [[noreturn]] void Fail(std::string_view what);
   [[noreturn]] void Refuse(std::string_view why);
   void Execute(const std::string& sql);
@@ -127,6 +138,27 @@ class SqliteWriter : public RowWriter {
   int column_ = 0;
   // The texts of the row being bound, by column.
   std::array<std::string, 16> texts_;
+  sqlite3_stmt* change_ = nullptr;  // the insert of an owner change
+
+  // What tells a planet apart, as stored (NULL for a value missing).
+  struct Place {
+    std::optional<int64_t> id;
+    std::optional<double> x, y;
+    bool operator==(const Place&) const = default;
+  };
+  struct PlaceHash {
+    size_t operator()(const Place& place) const;
+  };
+  // The planet row being bound, the values owner changes need.
+  bool planet_row_ = false;
+  int64_t turn_ = 0;
+  Place place_;
+  std::optional<std::string> owner_;
+  // Each planet's owner in its row before, while the rows come in the order
+  // of the turns (in_order_).
+  std::unordered_map<Place, std::optional<std::string>, PlaceHash> owners_;
+  bool in_order_ = true;
+  int64_t last_turn_ = 0;
 };
 
 }  // namespace annals
