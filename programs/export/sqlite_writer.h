@@ -64,7 +64,7 @@ class SqliteWriter : public RowWriter {
   static constexpr int kCacheKiB = 4096;
   // An append's cache: the pages of the indexes that the new rows change
   // stay in it, rather than being written and read again.
-  static constexpr int kAppendCacheKiB = 65536;
+  static constexpr int kAppendCacheKiB = 16384;
 
   enum class Mode {
     kNew,        // a new database; an existing one kept unless it may go
