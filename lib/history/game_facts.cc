@@ -189,7 +189,10 @@ std::string GamesTable(const std::vector<GameFacts>& games) {
     row[2] = std::to_string(turns);
     if (turns > 0) {
       row[2] += ": " + std::to_string(facts[FactIndex("first_turn")].integer);
-      row[2] += "-" + std::to_string(facts[FactIndex("last_turn")].integer);
+      if (facts[FactIndex("last_turn")].integer !=
+          facts[FactIndex("first_turn")].integer) {
+        row[2] += "-" + std::to_string(facts[FactIndex("last_turn")].integer);
+      }
       if (facts[FactIndex("missing_turns")].integer > 0) {
         row[2] += " but " + facts[FactIndex("missing")].text;
       }
