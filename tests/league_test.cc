@@ -252,6 +252,19 @@ TEST_F(LeagueTest, AnAppendIsRefusedByAFileThatIsNoDatabaseOfAnnexport) {
               "annexport: Cannot append to " + c.file + ": " + c.why + "\n");
     EXPECT_TRUE(ReadFile(File(c.file)) == before) << c.file;
   }
+  // A database the user may not write (an unprivileged run).
+  ASSERT_EQ(
+      Export({"-t", "sqlite", "-o", "mine.sqlite", "g1/gcomm.his"}).exit_code,
+      0);
+  ASSERT_EQ(::chmod(File("mine.sqlite").c_str(), 0444), 0);
+  RunOptions nobody;
+  nobody.unprivileged = true;
+  RunResult denied =
+      Export({"-t", "sqlite", "--append", "-o", "mine.sqlite", "g2/gcomm.his"},
+             nobody);
+  EXPECT_EQ(denied.exit_code, 1);
+  EXPECT_EQ(denied.err,
+            "annexport: Cannot append to mine.sqlite: access denied\n");
   // A league is refused by a plain export, which writes one game.
   ASSERT_EQ(Export({"-t", "sqlite", "--append", "-o", "new.sqlite", "--games",
                     "g1/gcomm.his", "g2/gcomm.his"})
