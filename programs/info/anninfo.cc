@@ -50,23 +50,37 @@ constexpr std::string_view kHelp =
     "  --verbose         say on standard error how the names are read\n"
     "  --help, --version\n";
 
+// A game of --games: its source and how its names are read.
+struct Game {
+  HistorySourcePath source;
+  NameDecoder names;
+};
+
+// The facts of the game read whole, numbered `id`; nullopt after the
+// message when it cannot be read. The one place that reads a game.
+std::optional<GameFacts> ReadGameFacts(Game& game, int64_t id, bool verbose,
+                                       OutStream& err) {
+  HistorySummary summary;
+  LargestRaces largest;
+  TeeSink both(summary, largest);
+  // Planets are only counted: passed over where that finds the same damage.
+  ReadPlan plan;
+  if (Facts(game.source.form).checks_passed_planets) {
+    plan.planets = ReadPlan::Planets::kCounted;
+  }
+  MailRun mail{&game.names, verbose};
+  if (!ReadSource(kProgram, err, game.source, plan, both, summary, &mail)) {
+    return std::nullopt;
+  }
+  return FactsOfGame(id, summary, largest, game.source, game.names);
+}
+
 // One line a game, or an array of their facts.
 int ShowGames(const std::vector<std::string>& sources, const std::string& form,
               const std::optional<std::string>& codepage, bool verbose,
               bool json, const std::optional<std::string>& target,
               OutStream& out, OutStream& err) {
-  std::vector<GameFacts> games;
-  std::vector<NameDecoder> decoders;
-  // Made before any source is read, as for one source.
-  OutFile file;
-  if (target) {
-    if (int code = file.TryCreate(*target); code != 0) {
-      ToolMessage(err, kProgram,
-                  "Cannot write " + *target + ": " +
-                      CreateFailureReason(*target, code));
-      return kExitFailure;
-    }
-  }
+  std::vector<Game> games;
   for (const std::string& operand : sources) {
     std::optional<HistorySourcePath> found =
         FindHistorySource(kProgram, err, operand, form);
@@ -80,30 +94,35 @@ int ShowGames(const std::vector<std::string>& sources, const std::string& form,
       }
     }
     NameDecoder names = ChooseNames(kProgram, err, *found, codepage, verbose);
-    HistorySummary summary;
-    LargestRaces largest;
-    TeeSink both(summary, largest);
-    ReadPlan plan;
-    if (Facts(found->form).checks_passed_planets) {
-      plan.planets = ReadPlan::Planets::kCounted;
-    }
-    MailRun mail{&names, verbose};
-    if (!ReadSource(kProgram, err, *found, plan, both, summary, &mail)) {
+    games.push_back({std::move(*found), std::move(names)});
+  }
+  // Made before any source is read, as for one source.
+  OutFile file;
+  if (target) {
+    if (int code = file.TryCreate(*target); code != 0) {
+      ToolMessage(err, kProgram,
+                  "Cannot write " + *target + ": " +
+                      CreateFailureReason(*target, code));
       return kExitFailure;
     }
-    games.push_back(FactsOfGame(static_cast<int64_t>(games.size()) + 1, summary,
-                                largest, *found, names));
-    decoders.push_back(std::move(names));
   }
-  const std::string text = json ? GamesJson(games) : GamesTable(games);
+  std::vector<GameFacts> facts;
+  for (Game& game : games) {
+    std::optional<GameFacts> read = ReadGameFacts(
+        game, static_cast<int64_t>(facts.size()) + 1, verbose, err);
+    if (!read) return kExitFailure;
+    facts.push_back(std::move(*read));
+  }
+  const std::string text = json ? GamesJson(facts) : GamesTable(facts);
   if (target) {
+    // A failure is the target's: the frame names the file (kAnninfo).
     file.Write(text.data(), text.size());
     file.Commit();
   } else {
     out.Write(text);
     out.Flush();
   }
-  for (NameDecoder& names : decoders) GiveNameHint(kProgram, err, names);
+  for (Game& game : games) GiveNameHint(kProgram, err, game.names);
   return 0;
 }
 
