@@ -7,10 +7,11 @@
 // a database annexport wrote that holds nothing else:
 //   - its header bears annexport's mark (database.h), or no mark at all
 //     (databases written before there was one);
-//   - its schema is annexport's, object for object and statement for
-//     statement (a table the user made, a view, a trigger, an index, a
-//     column added to a table of ours: none of them);
-//   - its table game holds one row: one game.
+//   - its schema is annexport's of one version, object for object and
+//     statement for statement (a table the user made, a view, a trigger,
+//     an index, a column added to a table of ours: none of them);
+//   - it holds one game (one row of its table games, or game before the
+//     league): a league is added to (--append), not replaced.
 // Anything else is kept: a file that is no SQLite database (a text or a
 // history file, say), a database of another program, one in WAL mode
 // (annexport never writes one) or with a journal or WAL file beside it
