@@ -389,6 +389,20 @@ TEST_F(LeagueTest, AnAppendBringsADatabaseOfTheSchemaBeforeTheLeagueAlong) {
                 .exit_code,
             0);
   EXPECT_EQ(AllRows(File("old.sqlite")), AllRows(File("new.sqlite")));
+  // One that holds more than annexport wrote is left as it is, and says why.
+  ASSERT_EQ(
+      Export({"-t", "sqlite", "-o", "kept.sqlite", "g1/gcomm.his"}).exit_code,
+      0);
+  MakeSchema2(File("kept.sqlite"));
+  Execute(File("kept.sqlite"), "CREATE VIEW best AS SELECT name FROM races");
+  const std::string before = ReadFile(File("kept.sqlite"));
+  r = Export({"-t", "sqlite", "--append", "-o", "kept.sqlite", "g2/gcomm.his"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err,
+            "annexport: Cannot append to kept.sqlite: it is of annexport's "
+            "schema 2, which an append brings to schema 3, and holds what "
+            "annexport did not write: view best\n");
+  EXPECT_TRUE(ReadFile(File("kept.sqlite")) == before);
   EXPECT_EQ(Query(File("old.sqlite"),
                   "SELECT type, name, sql FROM sqlite_master ORDER BY name"),
             Query(File("new.sqlite"),

@@ -205,6 +205,38 @@ TEST_F(AnnexportTest, ADatabaseOfItsOwnHoldingOneGameIsReplaced) {
   }
 }
 
+TEST_F(AnnexportTest, AnAppendBringsEveryOlderSchemaToTodays) {
+  for (uint32_t version : {1u, 2u}) {
+    for (bool marked : {true, false}) {
+      std::remove(dir_.File("old.sqlite").c_str());
+      WriteOldDatabase(dir_.File("old.sqlite"), version, marked);
+      test::RunResult r =
+          Run({"-t", "sqlite", "--append", "-o", "old.sqlite", "b.his"});
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_EQ(r.err, "annexport: old.sqlite: brought from schema " +
+                           std::to_string(version) +
+                           " to schema 3 (its game is game 1 of the table "
+                           "games)\n");
+      EXPECT_EQ(Query(dir_.File("old.sqlite"),
+                      "SELECT id, game, race, files, description, precision, "
+                      "quote(decimals), largest_by_population FROM games"),
+                (std::vector<std::string>{
+                    "1|Old|Terrans|old.his|Communicator history file|extended|"
+                    "NULL|Terrans",
+                    "2|Betelgeuse|Terrans|b.his|Communicator history file|"
+                    "extended|NULL|Terrans"}));
+      EXPECT_EQ(
+          Query(dir_.File("old.sqlite"),
+                "SELECT game, turn, name, population FROM races"),
+          (std::vector<std::string>{"1|3|Terrans|5.0", "2|3|Terrans|7.0"}));
+      EXPECT_EQ(Query(dir_.File("old.sqlite"),
+                      "SELECT * FROM pragma_application_id, "
+                      "pragma_user_version"),
+                (std::vector<std::string>{"1196444755|3"}));
+    }
+  }
+}
+
 TEST_F(AnnexportTest, ADatabaseHoldingMoreOrAnotherFileIsKept) {
   std::string history = ReadFile(dir_.File("a.his"));
   struct Case {
