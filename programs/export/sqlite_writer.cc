@@ -42,6 +42,10 @@ double Stored(const ExtendedReal& value, RealPrecision precision) {
   return result;
 }
 
+// Planets whose owners are followed as they are stored: more than any game
+// has (planet numbers are 16 bits), so that memory stays bounded.
+constexpr size_t kPlacesTracked = 65536;
+
 // The parameters of a planet row's insert that owner changes need: the
 // game's number comes first.
 constexpr int kTurnAt = ColumnIndex(RecordTable::kPlanets, "turn") + 2;
@@ -449,8 +453,9 @@ void SqliteWriter::EndRow() {
 }
 
 void SqliteWriter::TrackOwner() {
-  if (turn_ < last_turn_) {
-    // Found by SQL at the end of the game instead.
+  if (turn_ < last_turn_ || owners_.size() >= kPlacesTracked) {
+    // Found by SQL at the end of the game instead: rows out of the order of
+    // the turns, or more planets than a game has (damaged coordinates).
     in_order_ = false;
     owners_.clear();
     return;
