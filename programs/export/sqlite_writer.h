@@ -18,7 +18,8 @@
 //                              planet's owner (the number, x and y it is
 //                              stored with telling it apart) against the
 //                              one of its row before; a game whose planet
-//                              rows do not come in the order of the turns
+//                              rows do not come in the order of the turns,
+//                              or that has more planets than any game,
 //                              has its changes found by SQL at its end
 //                              (OwnerChangesInsert);
 //   the indexes and the views.
