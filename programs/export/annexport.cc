@@ -13,9 +13,11 @@
 #include "common/program.h"
 #include "common/progress.h"
 #include "common/tool_args.h"
+#include "export/database.h"
 #include "export/export_tables.h"
 #include "export/sqlite_writer.h"
 #include "export/text_writers.h"
+#include "history/game_facts.h"
 #include "history/history_summary.h"
 #include "history/tool_source.h"
 
@@ -28,6 +30,8 @@ constexpr std::string_view kHelp =
     "Usage: annexport [-t csv|tsv|jsonl|sqlite] [-o TARGET] [--table T]\n"
     "                 [--bom] [--overwrite] [--form F] [--codepage NAME]\n"
     "                 [--deleted] SOURCE\n"
+    "       annexport [OPTION...] --games SOURCE...\n"
+    "       annexport -t sqlite --append -o FILE SOURCE\n"
     "Writes a whole Galaxy PLUS history as tables, one row per record:\n"
     "races, planets and shiptypes.\n"
     "\n"
@@ -37,10 +41,15 @@ constexpr std::string_view kHelp =
     "  -t tsv     the same, tab-separated (.tsv)\n"
     "  -t jsonl   one JSON object a row, every table (or the --table one)\n"
     "             in one stream, to -o FILE or standard output\n"
-    "  -t sqlite  one SQLite database -o FILE, with a table game of the\n"
+    "  -t sqlite  one SQLite database -o FILE, with a table games of the\n"
     "             facts anninfo shows; an existing FILE is replaced only\n"
-    "             when it is a database of annexport's holding nothing else\n"
-
+    "             when it is a database of annexport's holding one game\n"
+    "             and nothing else\n"
+    "  --games    each SOURCE a game of its own: every row begins with the\n"
+    "             column game (its number), and the facts of each game are\n"
+    "             a table games (games.csv, or rows of JSON Lines)\n"
+    "  --append   add the game to the database FILE (made when missing);\n"
+    "             the same game there already is replaced\n"
     "  -o TARGET  the folder, file or database written (- for standard\n"
     "             output; a folder gets the --table one's file there, as\n"
     "             races.csv); a file is replaced only after a complete run\n"
@@ -173,11 +182,13 @@ struct Request {
   std::optional<RecordTable> table;
   bool bom = false;
   bool overwrite = false;
+  bool append = false;
+  bool games = false;  // each source a game of its own
   std::string form;
   std::optional<std::string> codepage;
   bool verbose = false;
   bool deleted = false;  // --deleted
-  std::optional<std::string> source;
+  std::vector<std::string> sources;
 
   ReadPlan Plan() const { return {.deleted_rows = deleted}; }
 };
@@ -194,10 +205,7 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
       out.Write(kHelp);
       return std::nullopt;
     } else if (arg.IsOperand()) {
-      if (request.source) {
-        UsageError("more than one source given");
-      }
-      request.source = arg.Arg();
+      request.sources.push_back(arg.Arg());
     } else if (arg.Is(0, "version")) {
       WriteToolVersion(kProgram, out);
       return std::nullopt;
@@ -253,6 +261,16 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
         UsageError("--deleted takes no value");
       }
       request.deleted = true;
+    } else if (arg.Is(0, "append")) {
+      if (arg.FlagHasValue()) {
+        UsageError("--append takes no value");
+      }
+      request.append = true;
+    } else if (arg.Is(0, "games")) {
+      if (arg.FlagHasValue()) {
+        UsageError("--games takes no value");
+      }
+      request.games = true;
     } else if (arg.Is(0, "form")) {
       if (!arg.Value(&request.form)) {
         UsageError("--form needs a form");
@@ -266,8 +284,11 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
       UsageError("unknown option " + arg.Arg());
     }
   }
-  if (!request.source) {
+  if (request.sources.empty()) {
     UsageError("no source given");
+  }
+  if (request.sources.size() > 1 && !request.games) {
+    UsageError("more than one source given (--games takes each as a game)");
   }
   bool to_stdout = !request.target || *request.target == "-";
   switch (request.format) {
@@ -292,6 +313,14 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
         "--overwrite is for sqlite (the other formats replace their "
         "files)");
   }
+  if (request.append && request.format != Format::kSqlite) {
+    UsageError("--append is for sqlite (a database takes games added)");
+  }
+  if (request.append && request.overwrite) {
+    UsageError(
+        "--append adds to the database, --overwrite replaces it: "
+        "give one");
+  }
   if (request.bom && request.format != Format::kCsv &&
       request.format != Format::kTsv) {
     UsageError("--bom is for csv and tsv");
@@ -304,28 +333,80 @@ unsigned WantedTables(const Request& request) {
   return 7u;
 }
 
-// The database: one file, written by SQLite beside its target.
-int ExportToDatabase(const Request& request, const HistorySourcePath& source,
-                     NameDecoder& names, OutStream& err) {
+// A game of the run: its source and how its names are read.
+struct Game {
+  HistorySourcePath source;
+  NameDecoder names;
+};
+
+// Finds the game that `operand` names; nullopt after the message. This and
+// ReadGame are the one place that knows what a game's sources are.
+std::optional<Game> FindGame(const Request& request, const std::string& operand,
+                             OutStream& err) {
+  std::optional<HistorySourcePath> source =
+      FindHistorySource(kProgram, err, operand, request.form);
+  if (!source) return std::nullopt;
+  NameDecoder names =
+      ChooseNames(kProgram, err, *source, request.codepage, request.verbose);
+  return Game{std::move(*source), std::move(names)};
+}
+
+// Reads the whole game into `writer` as its rows (each first with `id`,
+// when given) and gives its facts, numbered `id` (0 when none); nullopt
+// after the message when a source cannot be read.
+std::optional<GameFacts> ReadGame(const Request& request, Game& game,
+                                  std::optional<int64_t> id, RowWriter& writer,
+                                  OutStream& err) {
+  HistorySummary summary;
+  LargestRaces largest;
+  ExportSink rows(game.source.form, game.names, writer, WantedTables(request));
+  rows.SetGame(id);
+  TeeSink facts(summary, largest);
+  TeeSink all(rows, facts);
+  MailRun mail{&game.names, request.verbose};
+  if (!ReadSource(kProgram, err, game.source, request.Plan(), all, summary,
+                  &mail)) {
+    return std::nullopt;
+  }
+  GiveNameHint(kProgram, err, game.names);
+  return FactsOfGame(id.value_or(0), summary, largest, game.source, game.names);
+}
+
+// The database: one file, written by SQLite beside its target, or added to.
+int ExportToDatabase(const Request& request, std::vector<Game>& games,
+                     OutStream& err) {
   if (IsFolder(*request.target)) {
     FailWith(kExitFailure,
              "Cannot write " + *request.target +
                  ": a folder (name the database file)",
              FaultSide::kTarget);
   }
-  RefuseSourceAsTarget(source, *request.target);
-  SqliteWriter database(*request.target, Facts(source.form).precision,
-                        request.overwrite);
-  HistorySummary summary;
-  ExportSink rows(source.form, names, database, WantedTables(request));
-  TeeSink both(rows, summary);
-  MailRun mail{&names, request.verbose};
-  if (!ReadSource(kProgram, err, source, request.Plan(), both, summary,
-                  &mail)) {
-    return kExitFailure;
+  for (const Game& game : games) {
+    RefuseSourceAsTarget(game.source, *request.target);
   }
-  database.Commit(summary, source, names);
-  GiveNameHint(kProgram, err, names);
+  SqliteWriter database(*request.target,
+                        request.append      ? SqliteWriter::Mode::kAppend
+                        : request.overwrite ? SqliteWriter::Mode::kOverwrite
+                                            : SqliteWriter::Mode::kNew);
+  if (std::optional<uint32_t> from = database.MigratedFrom()) {
+    ToolMessage(err, kProgram,
+                *request.target + ": brought from schema " +
+                    std::to_string(*from) + " to schema " +
+                    std::to_string(kSchemaVersion) +
+                    " (its game is game 1 of the table games)");
+  }
+  for (Game& game : games) {
+    int64_t id = database.BeginGame(Facts(game.source.form).precision);
+    std::optional<GameFacts> facts = ReadGame(request, game, id, database, err);
+    if (!facts) return kExitFailure;
+    for (const std::string& replaced : database.EndGame(*facts)) {
+      ToolMessage(err, kProgram,
+                  *request.target + ": " + replaced + " replaced by game " +
+                      std::to_string(id) + " from " +
+                      ValidUtf8(game.source.files));
+    }
+  }
+  database.Commit();
   return 0;
 }
 
@@ -337,9 +418,18 @@ struct TextTargets {
   NewFolder made;  // outlives the files in it
   std::vector<std::unique_ptr<FileTarget>> files;
   std::array<ByteTarget*, 3> tables = {};
+  ByteTarget* games = nullptr;  // the delimited table games of a league
 };
 
-void OpenTextTargets(const Request& request, const HistorySourcePath& source,
+// A target that is a file of a game's source would replace the history.
+void RefuseSourcesAsTarget(const std::vector<Game>& games,
+                           const std::string& target) {
+  for (const Game& game : games) RefuseSourceAsTarget(game.source, target);
+}
+
+constexpr std::string_view kGamesTable = "games";
+
+void OpenTextTargets(const Request& request, const std::vector<Game>& games,
                      StreamTarget& stream, TextTargets& targets) {
   const unsigned wanted = WantedTables(request);
   auto all_to = [&](ByteTarget* target) {
@@ -359,12 +449,20 @@ void OpenTextTargets(const Request& request, const HistorySourcePath& source,
     for (RecordTable table : kRecordTables) {
       paths.push_back(InFolder(*request.target, std::string(TableName(table)) +
                                                     std::string(extension)));
-      RefuseSourceAsTarget(source, paths.back());
     }
+    if (request.games) {
+      paths.push_back(InFolder(
+          *request.target, std::string(kGamesTable) + std::string(extension)));
+    }
+    for (const std::string& path : paths) RefuseSourcesAsTarget(games, path);
     for (size_t i = 0; i < paths.size(); ++i) {
       targets.files.push_back(std::make_unique<FileTarget>(paths[i]));
-      targets.tables[static_cast<size_t>(kRecordTables[i])] =
-          targets.files.back().get();
+      if (i < std::size(kRecordTables)) {
+        targets.tables[static_cast<size_t>(kRecordTables[i])] =
+            targets.files.back().get();
+      } else {
+        targets.games = targets.files.back().get();
+      }
     }
     return;
   }
@@ -381,7 +479,7 @@ void OpenTextTargets(const Request& request, const HistorySourcePath& source,
     path = InFolder(path, std::string(TableName(*request.table)) +
                               std::string(ExtensionOf(request.format)));
   }
-  RefuseSourceAsTarget(source, path);
+  RefuseSourcesAsTarget(games, path);
   targets.files.push_back(std::make_unique<FileTarget>(path));
   all_to(targets.files.back().get());
 }
@@ -409,49 +507,56 @@ void CommitFiles(const std::vector<std::unique_ptr<FileTarget>>& files) {
 
 // Everything after the command line.
 int Export(const Request& request, OutStream& out, OutStream& err) {
-  std::optional<HistorySourcePath> source =
-      FindHistorySource(kProgram, err, *request.source, request.form);
-  if (!source) return kExitFailure;
-  NameDecoder names =
-      ChooseNames(kProgram, err, *source, request.codepage, request.verbose);
+  std::vector<Game> games;
+  for (const std::string& operand : request.sources) {
+    std::optional<Game> game = FindGame(request, operand, err);
+    if (!game) return kExitFailure;
+    games.push_back(std::move(*game));
+  }
   if (request.format == Format::kSqlite) {
-    return ExportToDatabase(request, *source, names, err);
+    return ExportToDatabase(request, games, err);
   }
 
   StreamTarget stream(out);
   TextTargets targets;
-  OpenTextTargets(request, *source, stream, targets);
-  const RealPrecision precision = Facts(source->form).precision;
-  const unsigned wanted = WantedTables(request);
-  HistorySummary summary;
-  MailRun mail{&names, request.verbose};
-  bool ok;
+  OpenTextTargets(request, games, stream, targets);
+  // The rows of a league carry the game's number.
+  auto id_of = [&](size_t i) {
+    return request.games ? std::optional<int64_t>(static_cast<int64_t>(i + 1))
+                         : std::nullopt;
+  };
   if (request.format != Format::kJsonl) {
     DelimitedWriter writer(request.format == Format::kCsv
                                ? DelimitedWriter::Style::kCsv
                                : DelimitedWriter::Style::kTsv,
-                           request.bom, precision, targets.tables);
-    ExportSink rows(source->form, names, writer, wanted);
-    TeeSink both(rows, summary);
-    ok = ReadSource(kProgram, err, *source, request.Plan(), both, summary,
-                    &mail);
-    if (ok) writer.Finish();
+                           request.bom, RealPrecision::kDouble, targets.tables,
+                           request.games, targets.games);
+    for (size_t i = 0; i < games.size(); ++i) {
+      writer.SetPrecision(Facts(games[i].source.form).precision);
+      std::optional<GameFacts> facts =
+          ReadGame(request, games[i], id_of(i), writer, err);
+      if (!facts) return kExitFailure;
+      writer.Game(*facts);
+    }
+    writer.Finish();
   } else {
     // Every table to the one target.
     ByteTarget* target = targets.files.empty()
                              ? static_cast<ByteTarget*>(&stream)
                              : targets.files.front().get();
-    JsonLinesWriter writer(precision, *target, !request.table);
-    ExportSink rows(source->form, names, writer, wanted);
-    TeeSink both(rows, summary);
-    ok = ReadSource(kProgram, err, *source, request.Plan(), both, summary,
-                    &mail);
-    if (ok) writer.Finish();
+    JsonLinesWriter writer(RealPrecision::kDouble, *target, !request.table,
+                           request.games);
+    for (size_t i = 0; i < games.size(); ++i) {
+      writer.SetPrecision(Facts(games[i].source.form).precision);
+      std::optional<GameFacts> facts =
+          ReadGame(request, games[i], id_of(i), writer, err);
+      if (!facts) return kExitFailure;
+      if (request.games && !request.table) writer.Game(*facts);
+    }
+    writer.Finish();
   }
-  if (!ok) return kExitFailure;
   CommitFiles(targets.files);
   targets.made.Keep();
-  GiveNameHint(kProgram, err, names);
   return 0;
 }
 

@@ -595,6 +595,45 @@ try {
     await page.close();
   }
 
+  // The owner changes of the Events view are the rows of annexport's
+  // owner_changes (read with the sqlite3 program, when there is one).
+  {
+    const sqlite3 = spawnSync("sqlite3", ["-version"], { encoding: "utf8" });
+    if (sqlite3.status !== 0) {
+      console.log("skip events: owner changes as annexport's owner_changes (no sqlite3)");
+    } else {
+      const lists = [];
+      for (const [page, history] of [[owners, "owners.his"], [large, "large/gcomm.his"]]) {
+        const db = path.join(work, history.replace(/\W/g, "_") + ".sqlite");
+        run("annexport", ["-q", "-t", "sqlite", "-o", db, path.join(work, history)]);
+        const rows = spawnSync("sqlite3", [db, "select turn, id, coalesce(old_owner, " +
+          "'uninhabited'), coalesce(new_owner, 'uninhabited') from owner_changes " +
+          "order by turn, id"], { encoding: "utf8" }).stdout.split("\n").filter((l) => l)
+          .map((l) => l.split("|")).map(([t, id, from, to]) => `${t} #${id}: ${from} → ${to}`);
+        const p = await open(browser, page, "#view=events");
+        await p.$$eval("#event-kinds input", (boxes) => boxes.forEach((b) => {
+          if (b.value !== "owner" && b.checked) b.click();
+        }));
+        const counted = await p.$$eval("#event-kinds label", (ls) => ls
+          .filter((l) => l.querySelector("input").value === "owner")
+          .map((l) => Number(/\((\d+)\)/.exec(l.textContent)[1]))[0]);
+        await p.waitForFunction((n) => document.querySelectorAll("#events li").length === n,
+          { timeout: 10000 }, counted).catch(() => {});
+        const shown = await p.$$eval("#events li", (lis) => lis.map((li) =>
+          li.textContent.replace(/\s+/g, " ").trim()
+            .replace(/^turn (\d+) .*?#(\d+): /, "$1 #$2: ")));
+        const sorted = (list) => list.slice().sort((x, y) => parseInt(x) - parseInt(y) ||
+          parseInt(x.split("#")[1]) - parseInt(y.split("#")[1]));
+        lists.push([history, rows.length, counted, sorted(shown).slice(0, 3), rows.slice(0, 3)]);
+        check(rows.length > 0 && counted === rows.length &&
+          JSON.stringify(sorted(shown)) === JSON.stringify(rows),
+        "events: the owner changes of " + history + " are annexport's owner_changes",
+        lists[lists.length - 1]);
+        await p.close();
+      }
+    }
+  }
+
   // Names that are markup render as text and run nothing.
   {
     const names = ["</script><b>x</b>", "<img src=x onerror=alert(1)>",
