@@ -28,6 +28,14 @@ std::string TurnRangesText(const std::vector<TurnRange>& ranges);
 // none).
 std::string NumbersText(int decimals, int64_t read_as_zero);
 
+// The facts of anninfo's lines, without their labels, for pages that show
+// them as anninfo does: the turns ("12, from 3 to 14, none missing", or
+// "..., 2 missing: 5, 7-9"; "none" for no turn), the races ("6 to 8 a
+// turn, 8 in all") and the planets ("40 a turn").
+std::string TurnsFact(const HistorySummary& summary);
+std::string RacesFact(const HistorySummary& summary);
+std::string PlanetsFact(const HistorySummary& summary);
+
 // The lines of anninfo, LF-ended. For reports in mail, `mail` is what the
 // mail held ("Mail:        12 messages, 10 with a report").
 std::string SummaryText(const HistorySummary& summary,

@@ -60,11 +60,6 @@ std::string SourceName(std::string_view source) {
   return std::string(source);
 }
 
-std::string CountRange(int64_t low, int64_t high) {
-  if (low == high) return std::to_string(low);
-  return std::to_string(low) + " to " + std::to_string(high);
-}
-
 // The style sheet of the index: cards in a grid, the maps as the atlas
 // draws them (dark ground).
 constexpr std::string_view kIndexStyle = R"css(:root {
@@ -261,30 +256,11 @@ std::vector<GameFact> GameFacts(const HistorySummary& summary,
   if (summary.RaceName()) {
     facts.push_back({"Player", ValidUtf8(names.Decode(*summary.RaceName()))});
   }
-  std::string turns;
-  if (summary.TurnCount() == 0) {
-    turns = "none";
-  } else {
-    turns = std::to_string(summary.TurnCount()) + ", from " +
-            std::to_string(summary.FirstTurn()) + " to " +
-            std::to_string(summary.LastTurn());
-    if (summary.MissingCount() == 0) {
-      turns += ", none missing";
-    } else {
-      turns += ", " + std::to_string(summary.MissingCount()) +
-               " missing: " + TurnRangesText(summary.MissingTurns());
-    }
-  }
-  facts.push_back({"Turns", turns});
+  facts.push_back({"Turns", TurnsFact(summary)});
   if (summary.TurnCount() > 0) {
-    facts.push_back(
-        {"Races", CountRange(summary.MinRaces(), summary.MaxRaces()) +
-                      " a turn, " + std::to_string(summary.Races().size()) +
-                      " in all"});
+    facts.push_back({"Races", RacesFact(summary)});
     if (ContentsOf(source).planets) {
-      facts.push_back(
-          {"Planets",
-           CountRange(summary.MinPlanets(), summary.MaxPlanets()) + " a turn"});
+      facts.push_back({"Planets", PlanetsFact(summary)});
     }
   }
   facts.push_back({"Form", std::string(HistoryFormWord(source.form)) + " (" +
