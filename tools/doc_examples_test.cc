@@ -38,14 +38,31 @@ struct Example {
 // in a backslash) each followed by what it prints, standard error too.
 // Blocks of any other kind ("```sh setup", for the host, or plain "```")
 // are not run, but for the commands the demo's output offers to try next
-// (its lines after "Next, in ...").
+// (its lines after "Next, in ..."). The last column of a table whose
+// header names it "example" holds a command too.
 std::vector<Example> ReadmeExamples(const std::string& text) {
   std::vector<Example> examples;
   std::istringstream lines(text);
   std::string line;
   int number = 0;
+  bool example_table = false;
   while (std::getline(lines, line)) {
     ++number;
+    if (line.starts_with("|")) {
+      example_table = example_table || line.ends_with("| example |");
+      const std::string end = "` |";
+      size_t start = line.rfind("| `");
+      if (example_table && line.ends_with(end) && start != std::string::npos) {
+        std::string command =
+            line.substr(start + 3, line.size() - start - 3 - end.size());
+        for (size_t at; (at = command.find("\\|")) != std::string::npos;)
+          command.erase(at, 1);
+        examples.push_back(
+            {"README.md:" + std::to_string(number), {command}, {}, false});
+      }
+      continue;
+    }
+    example_table = false;
     if (!line.starts_with("```")) continue;
     const std::string info = line.substr(3);
     Example example;
@@ -262,8 +279,10 @@ TEST(Examples, AConsoleBlockIsReadAsCommandsAndWhatTheyPrint) {
   std::vector<Example> examples = ReadmeExamples(
       "text\n```console\n$ echo a\na\n$ printf 'b\\n\\\n  c\\n'\nb\nc\n```\n"
       "```sh setup\nnot run\n```\n```sh\ntrue\n```\n```\nnot run\n```\n"
-      "```\noutput\nNext, in build/demo:\n  echo next\n```\n");
-  ASSERT_EQ(examples.size(), 3u);
+      "```\noutput\nNext, in build/demo:\n  echo next\n```\n"
+      "| a | example |\n|---|---|\n| `x` | `echo 1 \\| cat` |\n\n"
+      "| a | b |\n| `x` | `not run` |\n");
+  ASSERT_EQ(examples.size(), 4u);
   EXPECT_TRUE(examples[0].console);
   EXPECT_EQ(examples[0].commands,
             (std::vector<std::string>{"echo a", "printf 'b\\n\\\n  c\\n'"}));
@@ -271,6 +290,7 @@ TEST(Examples, AConsoleBlockIsReadAsCommandsAndWhatTheyPrint) {
   EXPECT_EQ(examples[1].commands, (std::vector<std::string>{"true"}));
   EXPECT_FALSE(examples[2].console);
   EXPECT_EQ(examples[2].commands, (std::vector<std::string>{"echo next"}));
+  EXPECT_EQ(examples[3].commands, (std::vector<std::string>{"echo 1 | cat"}));
   EXPECT_EQ(Unescape("annexport \\-\\-table races | tr \\(dqa\\(dq \\e"),
             "annexport --table races | tr \"a\" \\");
   EXPECT_EQ(Unescape(".ie '\\*[.T]'utf8' x \\(dq\\[u0422]\\(dq"), "x \"Т\"");
