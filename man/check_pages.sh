@@ -11,12 +11,15 @@
 bin_dir=$1
 page_dir=$2
 shift 2
-for tool in man groff col mandoc; do
+for tool in man groff col; do
   if ! command -v $tool >/dev/null 2>&1; then
-    echo "SKIPPED: $tool is not installed (Debian packages man-db, groff-base, bsdextrautils, mandoc)"
+    echo "SKIPPED: $tool is not installed (Debian packages man-db, groff-base, bsdextrautils)"
     exit 77
   fi
 done
+# Without mandoc the other checks still run, and the test is then shown as
+# skipped.
+mandoc=$(command -v mandoc)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Every page has these sections, in this order, and no others.
@@ -40,8 +43,10 @@ for program in "$@"; do
   [ -s "$work/man.err" ] && fail "man: $(cat "$work/man.err")"
   groff -ww -man -z "$page" 2>"$work/groff.err"
   [ -s "$work/groff.err" ] && fail "groff: $(cat "$work/groff.err")"
-  mandoc -Tlint -W warning "$page" >"$work/mandoc.err" 2>&1
-  [ -s "$work/mandoc.err" ] && fail "mandoc: $(cat "$work/mandoc.err")"
+  if [ -n "$mandoc" ]; then
+    mandoc -Tlint -W warning "$page" >"$work/mandoc.err" 2>&1
+    [ -s "$work/mandoc.err" ] && fail "mandoc: $(cat "$work/mandoc.err")"
+  fi
   LC_ALL=C MANWIDTH=200 man -l "$page" 2>/dev/null | col -bx >"$work/page.txt"
   sections=$(sed -n 's/^\.SH "*\([^"]*\)"*$/\1/p' "$page" | tr '\n' '/')
   [ "$sections" = "$order" ] ||
@@ -71,5 +76,9 @@ for program in "$@"; do
     status=1
   fi
 done
+if [ $status -eq 0 ] && [ -z "$mandoc" ]; then
+  echo "SKIPPED: mandoc is not installed (Debian package mandoc); the other checks passed"
+  exit 77
+fi
 [ $status -eq 0 ] && echo "OK: $*"
 exit $status
