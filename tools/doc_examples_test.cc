@@ -63,6 +63,11 @@ std::vector<Example> ReadmeExamples(const std::string& text) {
       continue;
     }
     example_table = false;
+    // An indented block would be an example that is never run.
+    if (line.starts_with("    ")) {
+      ADD_FAILURE() << "README.md:" << number
+                    << ": an indented block; fence it as ```sh";
+    }
     if (!line.starts_with("```")) continue;
     const std::string info = line.substr(3);
     Example example;
