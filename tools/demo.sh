@@ -2,7 +2,8 @@
 # The suite on a bundled sample game: generates the game, moves it through
 # all six converters, lists one race from all five forms, checks that the
 # five listings agree, writes the game's atlas page, tells what the game
-# holds and exports it as an SQLite database.
+# holds and exports it as an SQLite database; beside it the same game with
+# the player's race named in CP866.
 #
 # usage: tools/demo.sh BIN_DIR OUT_DIR
 #   BIN_DIR  the built programs (annals, the six converters, annatlas,
@@ -78,6 +79,12 @@ logged annatlas -o atlas.html game/gcomm.his
 echo "The game as a database:"
 printf '  %-9s %-18s -> %s\n' annexport game/gcomm.his game.sqlite
 logged annexport -q -t sqlite -o game.sqlite game/gcomm.his
+# The same game as a Russian client stores it, for trying code pages: the
+# player's race named "Терране" in CP866 (as many bytes as "Terrans").
+mkdir russian
+terrane=$(printf '\222\245\340\340\240\255\245')
+LC_ALL=C sed "s/$race/$terrane/g" game/gcomm.his > russian/gcomm.his
+LC_ALL=C sed "s/$race/$terrane/g" view/gv.his > russian/gv.his
 echo
 echo "Results are in $out"
 echo "Open $out/atlas.html in a browser to replay the game."

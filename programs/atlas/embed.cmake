@@ -1,9 +1,17 @@
-# Writes OUTPUT, a C++ source defining the atlas page's template, style
-# sheet and script, each as an array of raw string literals of at most
+# Writes OUTPUT, a C++ source defining the atlas page's template (with the
+# glossary of docs/glossary.txt in place of @GLOSSARY@), style sheet and
+# script, each as an array of raw string literals of at most
 # 8,000 bytes (compilers warn about longer strings).
 #   cmake -DWEB=<dir> -DOUTPUT=<file> -P embed.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/glossary.cmake)
+
 function(literal var file end)
   file(READ ${file} text)
+  # The help on the history's fields, from the one glossary of the suite.
+  if(text MATCHES "@GLOSSARY@")
+    glossary_render(html glossary)
+    string(REPLACE "@GLOSSARY@" "${glossary}" text "${text}")
+  endif()
   string(FIND "${text}" ")web\"" bad)
   if(NOT bad EQUAL -1)
     message(FATAL_ERROR "${file} holds the end of a raw string")
