@@ -210,6 +210,14 @@ function tableTexts(page, selector) {
       return (v ? v.textContent : td.textContent).trim();
     })));
 }
+// The races' names by their place in the page's data (the Owner filter
+// of the Planets view lists them so).
+function raceNames(page) {
+  return page.$$eval("#owner-filter option", (os) => os
+    .filter((o) => o.value !== "" && Number(o.value) >= 0)
+    .sort((a, b) => Number(a.value) - Number(b.value)).map((o) => o.textContent));
+}
+
 async function state(page) {
   return page.evaluate(() => ({
     turn: document.getElementById("turn").textContent,
@@ -389,7 +397,7 @@ try {
   // with every list of fields in another order and one field more, and
   // the rows to match, every view is the same to the last attribute and
   // pixel.
-  for (const [file, fragment] of [[sample, "#turn=8&pin=2"], [edges, "#turn=1&pin=1"]]) {
+  for (const [file, fragment] of [[sample, "#turn=8&pin=3"], [edges, "#turn=1&pin=2"]]) {
     const copy = file.replace(/\.html$/, "-reordered.html");
     reorderedFields(file, copy);
     const differ = [];
@@ -421,7 +429,7 @@ try {
 
   // The fragment sets the view; the keys change it.
   {
-    const page = await open(browser, sample, "#turn=5&view=races&hide=1,3&scale=log");
+    const page = await open(browser, sample, "#turn=5&view=races&hide=Red%20Giants,Blue%20Nomads&scale=log");
     let s = await state(page);
     check(s.turn === "5" && s.view === "races", "fragment: turn 5 and the races view", s);
     const hidden = await page.$$eval("#charts path.line", (ps) => ps
@@ -479,7 +487,7 @@ try {
     const after = await shownLines();
     const hash = (await state(page)).hash;
     check(before.length === 64 && after.length === 56 && !after.includes("2") &&
-      /hide=2(&|$)/.test(hash), "legend: a click hides a race in every chart", [before.length, after.length, hash]);
+      /hide=Vulcans(&|$)/.test(hash), "legend: a click hides a race in every chart", [before.length, after.length, hash]);
     await page.click("#tabs button[data-view=map]");
     await page.click("#tabs button[data-view=races]");
     check(!(await shownLines()).includes("2"), "legend: a hidden race stays hidden across views");
@@ -544,7 +552,7 @@ try {
       planet: tr.dataset.planet, id: tr.cells[1].textContent }));
     await page.click("#planets tbody tr:nth-child(3)");
     const s = await state(page);
-    check(s.view === "map" && s.hash.includes("pin=" + row.planet),
+    check(s.view === "map" && new RegExp("pin=" + row.id + "(&|$)").test(s.hash),
       "planets: clicking a row pins it on the map", [s, row]);
     const history = await tableTexts(page, "#pin-table");
     const want = planetsDbf.filter((r) => r.ID === row.id).map((r) => [r.TURN,
@@ -588,7 +596,7 @@ try {
     check(ticks.length === 1 && ticks[0] === "turn 3 is missing", "slider: the missing turn is marked", ticks);
     await page.click("#events li:nth-child(3) button");
     const s = await state(page);
-    check(s.turn === "4" && s.view === "map" && s.hash.includes("pin=0"),
+    check(s.turn === "4" && s.view === "map" && /pin=1(&|$)/.test(s.hash),
       "events: a click goes to its turn and pins its planet", s);
     await page.keyboard.press("ArrowLeft");
     check((await state(page)).turn === "2", "keys: a missing turn is skipped");
@@ -601,7 +609,7 @@ try {
       "\"'&amp;<script>alert(2)</script>", "<svg onload=alert(3)>"];
     const seen = [];
     for (const view of ["map", "races", "planets", "events", "ships"]) {
-      const page = await open(browser, hostile, "#view=" + view + "&turn=4&pin=0");
+      const page = await open(browser, hostile, "#view=" + view + "&turn=4&pin=1");
       const r = await page.evaluate(() => ({
         title: document.title,
         h1: document.getElementById("title").textContent,
@@ -673,7 +681,7 @@ try {
 
   // The map's own controls: zoom, fit, the races key, Escape.
   {
-    const page = await open(browser, sample, "#turn=6&pin=3");
+    const page = await open(browser, sample, "#turn=6&pin=4");
     const centre = await page.$eval("#map", (c) => ({ x: c.clientWidth / 2, y: c.clientHeight / 2 }));
     const away = async () => {
       const p = await page.evaluate(() => window.__atlasPlanetPoint());
@@ -727,6 +735,7 @@ try {
       wantCounts.every((t) => counts.includes(t)),
     "map: the races key gives the planets each race holds, the player's first", [counts, wantCounts]);
     const other = key[1].race;
+    const names = await raceNames(page);
     await page.click(`#map-races .map-race[data-race="${other}"]`);
     const s = await state(page);
     const off = await page.$eval(`#map-races .map-race[data-race="${other}"]`,
@@ -734,7 +743,7 @@ try {
     await page.click("#tabs button[data-view=races]");
     const hiddenLines = await page.$$eval("#charts path.line", (ps) => ps
       .filter((p) => p.style.display === "none").map((p) => p.dataset.race));
-    check(new RegExp("hide=" + other + "(&|$)").test(s.hash) && off === "false" &&
+    check(new RegExp("hide=" + encodeURIComponent(names[other]) + "(&|$)").test(s.hash) && off === "false" &&
       hiddenLines.length === 8 && hiddenLines.every((r) => r === other),
     "map: a race hidden from the key is hidden in the charts too", [s.hash, off, hiddenLines]);
     await page.click("#tabs button[data-view=map]");
@@ -745,7 +754,7 @@ try {
     await page.click("#map-races .map-all");
     const noneOff = await page.$$eval("#map-races .map-race[data-race]", (bs) =>
       bs.every((b) => b.getAttribute("aria-pressed") === "true"));
-    check(allOff && noneOff && /hide=0,1,2,3,4,5,6,7(&|$)/.test(hideAll) &&
+    check(allOff && noneOff && hideAll.includes("hide=" + names.map(encodeURIComponent).join(",")) &&
       !(await state(page)).hash.includes("hide="),
     "map: the races key hides all and shows all", [allOff, noneOff, hideAll]);
     await page.keyboard.press("Escape");
@@ -842,7 +851,7 @@ try {
     page.on("pageerror", (e) => errors.push(String(e)));
     const widths = [];
     for (const view of ["map", "races", "planets", "events", "ships"]) {
-      await page.goto(pathToFileURL(sample).href + "#turn=9&pin=2&view=" + view);
+      await page.goto(pathToFileURL(sample).href + "#turn=9&pin=3&view=" + view);
       await page.reload({ waitUntil: "load" });
       await page.waitForSelector("body[data-ready]");
       widths.push(await page.evaluate((v) => [v, document.documentElement.scrollWidth,
@@ -863,7 +872,7 @@ try {
     const facts = await page.$$eval("#hover dd", (d) => d.map((x) => x.textContent));
     const id = planetsDbf.find((r) => r.TURN === "9" &&
       facts[0] && facts[0].endsWith("#" + r.ID));
-    check(box.w <= 390 && s.hash.includes("pin=5") && id !== undefined && errors.length === 0,
+    check(box.w <= 390 && /pin=6(&|$)/.test(s.hash) && id !== undefined && errors.length === 0,
       "phone width: a tap on a planet pins it and shows its values", [box, s, facts, errors]);
     await page.close();
   }
@@ -972,7 +981,7 @@ try {
     const planetsFit = await fits("#planets");
     const huge = planets.findIndex((r) => r[0] === "Huge");
     const pinned = await open(browser, edges, "#turn=2&view=map&pin=" +
-      await page.$eval(`#planets tbody tr:nth-child(${huge + 1})`, (tr) => tr.dataset.planet));
+      await page.$eval(`#planets tbody tr:nth-child(${huge + 1})`, (tr) => tr.cells[1].textContent));
     const facts = await pinned.$$eval("#hover dt, #hover dd", (d) => d.map((x) => x.textContent));
     const history = await tableTexts(pinned, "#pin-table");
     const top = await pinned.$eval("#pin-chart .label[text-anchor=end]", (t) => t.textContent);
@@ -1035,7 +1044,7 @@ try {
   // A pinned planet whose population and industry are equal: both lines
   // show (one dashed over the other), and the key draws each as it is.
   {
-    const page = await open(browser, edges, "#turn=1&view=map&pin=0");
+    const page = await open(browser, edges, "#turn=1&view=map&pin=1");
     const title = await page.$eval("#pin-title", (e) => e.textContent);
     const r = await page.$$eval("#pin-chart path.series", (ps) => ps.map((p) => {
       const key = p.ownerSVGElement.querySelector(`.key[data-series="${p.dataset.series}"]`);
@@ -1090,7 +1099,7 @@ if (!firefox) {
     "Firefox: no error, no request but the page", [page.log.errors, page.log.requests]);
     await page.close();
     for (const view of ["map", "races", "planets", "events", "ships"]) {
-      const p = await open(fox, hostile, "#view=" + view + "&turn=4&pin=0");
+      const p = await open(fox, hostile, "#view=" + view + "&turn=4&pin=1");
       const injected = await p.evaluate(() => document.querySelectorAll(
         "main b, main img, main svg[onload], header b, main script").length);
       check(injected === 0 && p.log.dialogs.length === 0 && p.log.errors.length === 0,

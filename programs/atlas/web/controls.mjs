@@ -1,6 +1,7 @@
 // The turn control: the step buttons, the slider with the missing turns
 // marked under it, play, and the page's keys.
 import { $, el } from "./dom.mjs";
+import { keyOfControl } from "./keys.mjs";
 import { gapText, missingTurns } from "./layout.mjs";
 
 export function turnControls(app) {
@@ -29,6 +30,7 @@ export function turnControls(app) {
   function show() {
     if (nT === 0) return;
     slider.value = String(state.k);
+    slider.setAttribute("aria-valuetext", "Turn " + turns[state.k]);
     const out = $("turn");
     out.textContent = String(turns[state.k]);
     const gap = state.k > 0 && turns[state.k] - turns[state.k - 1] > 1;
@@ -73,6 +75,7 @@ export function turnControls(app) {
       if (tag === "SELECT" || tag === "TEXTAREA" ||
           (tag === "INPUT" && e.target.type !== "range")) return;
       if (e.altKey || e.ctrlKey || e.metaKey) return;
+      if (keyOfControl(e.target, e.key)) return;
       const step = { ArrowLeft: -1, ArrowRight: 1, ArrowDown: -10, ArrowUp: 10 };
       if (step[e.key] !== undefined) app.setTurn(state.k + step[e.key]);
       else if (e.key === "Home") app.setTurn(0);

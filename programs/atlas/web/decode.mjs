@@ -199,6 +199,20 @@ export function decodeAtlas(D) {
   };
 }
 
+// A planet as a line of the page names it, its name isolated from the
+// text around it (a name written right to left reorders nothing else):
+// a span of class "what" holding the name and its number, then `after`.
+export function planetWhat(model, k, p, after) {
+  const what = document.createElement("span");
+  what.className = "what";
+  const name = document.createElement("bdi");
+  name.textContent = model.planetName(k, p) || "(no name)";
+  what.appendChild(name);
+  const id = model.places[p].id;
+  what.appendChild(document.createTextNode((id >= 0 ? " #" + id : "") + after));
+  return what;
+}
+
 // A planet as the page names it: its name and number.
 export function planetLabel(model, k, p) {
   const name = model.planetName(k, p);

@@ -1,7 +1,7 @@
 // The events as lists: the turn's beside the map, and the Events view of
 // the whole history by kind and race; a click on an event shows its turn
 // on the map (and pins its planet).
-import { planetLabel } from "./decode.mjs";
+import { planetWhat } from "./decode.mjs";
 import { $, el } from "./dom.mjs";
 import { EVENT_KINDS, involves } from "./events.mjs";
 import { fieldLabel } from "./format.mjs";
@@ -28,7 +28,7 @@ export function eventLists(app) {
     b.appendChild(document.createTextNode(" "));
     if (e.kind === "owner") {
       li.dataset.planet = String(e.planet);
-      b.appendChild(el("span", "what", planetLabel(model, e.k, e.planet) + ": "));
+      b.appendChild(planetWhat(model, e.k, e.planet, ": "));
       b.appendChild(app.raceLabel(e.from));
       b.appendChild(document.createTextNode(" \u2192 "));
       b.appendChild(app.raceLabel(e.to));

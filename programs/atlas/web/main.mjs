@@ -7,6 +7,9 @@ import { $, raceLabels } from "./dom.mjs";
 import { eventLists } from "./eventlist.mjs";
 import { deriveEvents } from "./events.mjs";
 import { VIEWS, readFragment, writeFragment } from "./fragment.mjs";
+import { bindTabs, showTab } from "./keys.mjs";
+import { bindCopyLink, showLinkNotes } from "./link.mjs";
+import { bindSaveImages } from "./save_image.mjs";
 import { showHeader } from "./header.mjs";
 import { mapView } from "./map.mjs";
 import { pinnedView } from "./pinned.mjs";
@@ -34,7 +37,7 @@ export function startAtlas() {
 
   let lastHash = "";
   app.writeHash = () => {
-    const h = writeFragment(state, turns);
+    const h = writeFragment(state, turns, model.places, model.races);
     if (h === lastHash) return;
     lastHash = h;
     try {
@@ -82,10 +85,7 @@ export function startAtlas() {
       shownView = state.view;
       $("no-turns").hidden = nT > 0 || state.view === "map";
       lists.shown();
-      document.querySelectorAll("#tabs button").forEach((b) => {
-        const on = b.dataset.view === state.view;
-        b.setAttribute("aria-selected", on ? "true" : "false");
-      });
+      showTab(state.view);
       for (const v of VIEWS) $("view-" + v).hidden = v !== state.view;
     }
     if (state.view === "map") {
@@ -108,9 +108,13 @@ export function startAtlas() {
   showHeader(app);
   controls.ticks();
   controls.bind();
+  bindTabs(app);
+  bindCopyLink();
+  bindSaveImages(app);
   window.addEventListener("hashchange", () => {
     if (location.hash === lastHash) return;
-    readFragment(location.hash, state, turns, nP, nR);
+    showLinkNotes(readFragment(location.hash, state, turns, model.places,
+      model.races));
     pinned.reset();
     lists.reset();
     racesPart.reset();
@@ -122,7 +126,8 @@ export function startAtlas() {
   lists.build();
   showShips(app);
   map.legend();
-  readFragment(location.hash, state, turns, nP, nR);
+  showLinkNotes(readFragment(location.hash, state, turns, model.places,
+    model.races));
   $("view-map").hidden = false;
   map.sizeCanvas();
   map.place();

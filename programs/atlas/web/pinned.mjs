@@ -44,9 +44,12 @@ export function pinnedView(app) {
     built = p;
     rows = {};
     current = null;
-    $("pin-title").textContent = model.lastName(p) +
+    const title = $("pin-title");
+    title.textContent = "";
+    title.appendChild(el("bdi", null, model.lastName(p)));
+    title.appendChild(document.createTextNode(
       (places[p].id >= 0 ? " #" + places[p].id : "") + " at " +
-      fmt2(places[p].x) + ", " + fmt2(places[p].y);
+      fmt2(places[p].x) + ", " + fmt2(places[p].y)));
     const table = $("pin-table");
     const head = table.tHead;
     head.textContent = "";
@@ -95,7 +98,8 @@ export function pinnedView(app) {
   function smallChart(series, owners) {
     const W = 300, H = 120, L = 8, R = 8, TOP = 16, B = 26;
     const s = svg("svg", { viewBox: "0 0 " + W + " " + H, class: "pin-chart",
-      role: "img" });
+      role: "img", "aria-label": series.map((se) => se[0]).join(" and ") +
+        " of the planet, turn by turn, with its owners" });
     let max = 0;
     for (const se of series) {
       for (const pt of se[2]) if (isFinite(pt[1])) max = Math.max(max, pt[1]);

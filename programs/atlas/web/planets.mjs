@@ -39,6 +39,13 @@ export function planetsView(app) {
       tr.dataset.planet = String(p);
       if (p === state.pin) tr.classList.add("current");
       tr.onclick = () => app.pin(p);
+      // pinned from the keyboard too: Tab to the row, Enter or Space
+      tr.tabIndex = 0;
+      tr.onkeydown = (e) => {
+        if (e.key !== "Enter" && e.key !== " ") return;
+        e.preventDefault();
+        app.pin(p);
+      };
     });
     table.limit = 300;
     const sel = $("owner-filter");

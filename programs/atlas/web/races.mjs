@@ -192,6 +192,7 @@ export function racesView(app) {
       const title = svg("text", { x: L, y: 15, class: "title" });
       title.textContent = fig.dataset.field + (state.scale === "share" ?
         " (% of all races)" : log ? " (log scale)" : "");
+      s.setAttribute("aria-label", title.textContent + " of the races, turn by turn");
       s.appendChild(title);
       s.appendChild(svg("rect", { x: L, y: TOP, width: W - L - RM,
         height: H - TOP - B, class: "frame" }));
