@@ -1060,6 +1060,175 @@ try {
     "pinned planet: equal population and industry lines both show, with a key", [title, r]);
     await page.close();
   }
+
+  // Keys belong to the focused control; the page's own keys work where no
+  // control takes them.
+  {
+    const page = await open(browser, sample, "#turn=5&view=map");
+    await page.focus("#next");
+    await page.keyboard.press("Space");
+    let s = await state(page);
+    const playing = await page.$eval("#play", (b) => b.textContent);
+    check(s.turn === "6" && playing === "Play",
+      "keys: Space presses the focused button, not Play", [s, playing]);
+    await page.focus("#tab-map");
+    await page.keyboard.press("ArrowRight");
+    s = await state(page);
+    const tabs = await page.$$eval("#tabs [role=tab]", (bs) => bs.map((b) =>
+      [b.dataset.view, b.tabIndex, b.getAttribute("aria-selected"),
+        b.getAttribute("aria-controls"), document.activeElement === b]));
+    check(s.view === "races" && s.turn === "6" &&
+      JSON.stringify(tabs.find((t) => t[4])) === JSON.stringify(["races", 0, "true", "view-races", true]) &&
+      tabs.filter((t) => t[1] === 0).length === 1,
+    "keys: arrows on a tab move between tabs, the chosen one alone in the Tab order", [s, tabs]);
+    await page.keyboard.press("End");
+    check((await state(page)).view === "ships", "keys: End on a tab goes to the last tab");
+    await page.focus("#slider");
+    await page.keyboard.press("ArrowLeft");
+    s = await state(page);
+    check(s.turn === "5", "keys: the page's arrows step the turn on the slider", s);
+    const named = await page.evaluate(() => ({
+      slider: document.getElementById("slider").getAttribute("aria-valuetext"),
+      steps: ["first", "back10", "prev", "next", "fwd10", "last"].map((id) =>
+        document.getElementById(id).getAttribute("aria-label")),
+    }));
+    check(named.slider === "Turn 5" && named.steps.every((n) => n && /turn/.test(n)),
+      "keys: the slider reads \"Turn 5\" and every step button has a name", named);
+    await page.click("#tab-planets");
+    const row = await page.$eval("#planets tbody tr:nth-child(2)", (tr) => tr.cells[1].textContent);
+    await page.focus("#planets tbody tr:nth-child(2)");
+    await page.keyboard.press("Enter");
+    s = await state(page);
+    check(s.view === "map" && new RegExp("pin=" + row + "(&|$)").test(s.hash),
+      "keys: a planet row is pinned from the keyboard", [s, row]);
+    await page.click("#tab-races");
+    const charts = await page.$$eval("#charts svg", (ss) => ss.map((x) => x.getAttribute("aria-label")));
+    const pinChart = await page.evaluate(() => {
+      const c = document.querySelector("#pin-chart svg");
+      return c ? c.getAttribute("aria-label") : null;
+    });
+    check(charts.length > 0 && charts.every((n) => /of the races, turn by turn$/.test(n)) &&
+      /of the planet, turn by turn/.test(pinChart || ""),
+    "charts: every chart has a name a screen reader speaks", [charts, pinChart]);
+    await page.close();
+  }
+
+  // Names are isolated from the page's own text.
+  {
+    const page = await open(browser, owners, "#turn=5&view=map&pin=3");
+    const title = await page.evaluate(() => document.querySelector("#pin-title bdi") &&
+      document.querySelector("#pin-title bdi").textContent);
+    await page.click("#tab-events");
+    const r = await page.evaluate(() => ({
+      races: [...document.querySelectorAll(".race")].map((e) => getComputedStyle(e).unicodeBidi),
+      events: [...document.querySelectorAll("#events li.owner .what")].map((e) =>
+        e.firstChild && e.firstChild.tagName),
+    }));
+    r.title = title;
+    check(r.races.length > 0 && r.races.every((b) => b === "isolate") &&
+      r.events.length > 0 && r.events.every((t) => t === "BDI") && r.title === "Charlie",
+    "names: every race and planet name isolated (unicode-bidi, bdi)", r);
+    await page.close();
+  }
+
+  // Links use the numbers and names the page shows; what cannot be read is
+  // left out with a note, never a blank page.
+  {
+    const page = await open(browser, sample, "#turn=9&view=map&pin=7");
+    const title = await page.$eval("#pin-title", (e) => e.textContent);
+    check(/ #7 at /.test(title), "links: pin=7 pins planet #7", title);
+    await page.close();
+    const bad = await open(browser, sample, "#turn=%&view=races&pin=99999&hide=Krell");
+    const r = await bad.evaluate(() => ({
+      note: document.getElementById("link-note").hidden ? null :
+        document.getElementById("link-note").textContent,
+      view: document.querySelector("#tabs [aria-selected=true]").dataset.view,
+      rows: document.querySelectorAll("#standings tbody tr").length,
+    }));
+    const s = await state(bad);
+    check(r.note !== null && r.note.includes("\u201cturn=%\u201d cannot be read") &&
+      r.note.includes("no planet 99999") && r.view === "races" && r.rows > 0 &&
+      /hide=Krell(&|$)/.test(s.hash) && bad.log.errors.length === 0,
+    "links: a part that cannot be read is left out with a note, the rest taken", [r, s, bad.log.errors]);
+    await bad.click("#copy-link");
+    const status = await bad.$eval("#status", (e) => e.textContent);
+    const href = await bad.evaluate(() => location.href);
+    check(status === "Link copied: " + href, "links: Copy link copies the address", [status, href]);
+    await bad.close();
+  }
+
+  // Dark, print and phone styles, and a line for a browser without script.
+  {
+    const page = await open(browser, sample, "#turn=9&view=races");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+    const dark = await page.evaluate(() => [getComputedStyle(document.body).backgroundColor,
+      getComputedStyle(document.getElementById("controls")).backgroundColor]);
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
+    const light = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+    const lum = (c) => c.match(/\d+/g).slice(0, 3).reduce((a, x) => a + Number(x), 0);
+    check(lum(dark[0]) < 150 && lum(dark[1]) < 150 && lum(light) > 600,
+      "styles: a dark page where the system asks for one", [dark, light]);
+    await page.emulateMediaType("print");
+    const printed = await page.evaluate(() => ({
+      controls: getComputedStyle(document.getElementById("controls")).display,
+      box: getComputedStyle(document.getElementById("standings-box")).maxHeight,
+    }));
+    await page.emulateMediaType("screen");
+    check(printed.controls === "none" && printed.box === "none",
+      "styles: printed, no controls and the standings whole", printed);
+    await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+    await page.reload({ waitUntil: "load" });
+    await page.waitForSelector("body[data-ready]");
+    const phone = await page.evaluate(() => {
+      const bar = document.getElementById("controls");
+      const tops = new Set([...bar.querySelectorAll("button")].map((b) =>
+        Math.round(b.getBoundingClientRect().top)));
+      const small = [...document.querySelectorAll("#controls button, #tabs button")]
+        .map((b) => b.getBoundingClientRect()).filter((r) => r.height < 44 || r.width < 44);
+      return { rows: tops.size, small: small.length };
+    });
+    check(phone.rows === 1 && phone.small === 0,
+      "styles: on a phone the control bar is one row of 44-pixel targets", phone);
+    await page.close();
+    const off = await browser.newPage();
+    await off.setJavaScriptEnabled(false);
+    await off.goto(pathToFileURL(sample).href, { waitUntil: "load" });
+    const line = await off.evaluate(() => {
+      const p = document.querySelector("noscript p");
+      return p ? [p.textContent, p.getBoundingClientRect().height > 0] : null;
+    });
+    check(line && /JavaScript/.test(line[0]) && line[1], "styles: a line for a browser without script", line);
+    await off.close();
+  }
+
+  // The map as a PNG and a chart as an SVG, made in the page.
+  {
+    const page = await open(browser, sample, "#turn=9&view=map");
+    const into = fs.mkdtempSync(path.join(scratch, "saved-"));
+    const cdp = await page.target().createCDPSession();
+    await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: into });
+    const waitFor = async (name) => {
+      for (let i = 0; i < 100; i++) {
+        const f = path.join(into, name);
+        if (fs.existsSync(f) && fs.statSync(f).size > 0) return fs.readFileSync(f);
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      return null;
+    };
+    await page.click("#save-map");
+    const png = await waitFor("map-turn-9.png");
+    await page.click("#tab-races");
+    await page.click('#charts figure[data-field="Population"] button.save-chart');
+    const svgFile = await waitFor("population-turn-9.svg");
+    const text = svgFile ? svgFile.toString("utf8") : "";
+    check(png && png.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])) &&
+      text.startsWith("<?xml") && text.includes("<svg") && text.includes("path") &&
+      page.log.requests.every((u) => u.split("#")[0] === page.url0.split("#")[0] ||
+        u === "data:," || u.startsWith("blob:")),
+    "save: the map as a PNG and a chart as an SVG, nothing fetched",
+    [png && png.length, text.slice(0, 60), fs.readdirSync(into), page.log.requests]);
+    await page.close();
+  }
 } finally {
   await browser.close();
 }
