@@ -94,10 +94,14 @@ TEST_F(AnnconvertTest, WritesTheBytesOfTheConverterOfEachPair) {
        "ANNALS_CODEPAGE=cp866 $B/annconvert -o m2/ game/gcomm.his",
        {"m/races.dbf", "m/planets.dbf", "m/shiptypes.dbf", "m/races.cpg"},
        {"m2/races.dbf", "m2/planets.dbf", "m2/shiptypes.dbf", "m2/races.cpg"}},
+      {"ANNALS_CODEPAGE=koi8-r $B/comm2tbl game/gcomm.his k/",
+       "$B/annconvert --codepage koi8-r -o k2/ game/gcomm.his",
+       {"k/races.dbf", "k/races.cpg"},
+       {"k2/races.dbf", "k2/races.cpg"}},
   };
   for (const Pair& pair : pairs) {
     SCOPED_TRACE(pair.convert);
-    RunResult theirs = Shell("mkdir -p c v m && " + pair.converter);
+    RunResult theirs = Shell("mkdir -p c v m k && " + pair.converter);
     ASSERT_EQ(theirs.exit_code, 0) << theirs.err;
     RunResult ours = Shell(pair.convert);
     ASSERT_EQ(ours.exit_code, 0) << ours.err;
