@@ -402,5 +402,29 @@ TEST_F(AnnconvertTest, SaysWhatItWroteAndRefusesAPipeForAHistoryFile) {
             "Communicator history file cannot be put\n");
 }
 
+// A target that cannot be written is named, in every form, before any of
+// the source is read.
+TEST_F(AnnconvertTest, TargetThatCannotBeWrittenIsNamed) {
+  ASSERT_EQ(
+      Shell("mkdir locked && chmod 555 locked && chmod -R a+rX .").exit_code,
+      0);
+  const char* targets[] = {"locked/x.his", "locked/gv.his", "locked/",
+                           "locked/x.txt"};
+  const char* named[] = {"locked/x.his", "locked/gv.his", "locked/races.dbf",
+                         "locked/x.txt"};
+  for (size_t i = 0; i < std::size(targets); ++i) {
+    SCOPED_TRACE(targets[i]);
+    RunOptions options;
+    options.cwd = dir_.Path();
+    options.unprivileged = true;
+    RunResult r =
+        RunBinary("annconvert", {"-o", targets[i], "game/gcomm.his"}, options);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, std::string("annconvert: cannot write ") + named[i] +
+                         ": access denied\n");
+  }
+  EXPECT_EQ(ListDir(dir_.File("locked")), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace annals::test
