@@ -25,12 +25,12 @@ std::optional<AllSources> FindAllSources(std::string_view program,
 }
 
 bool ReadAllSources(std::string_view program, OutStream& err,
-                    AllSources& sources, HistorySink& sink,
-                    HistorySummary& summary, bool verbose) {
+                    AllSources& sources, const ReadPlan& plan,
+                    HistorySink& sink, HistorySummary& summary, bool verbose) {
   TeeSink both(summary, sink);
   MailRun mail{&sources.names, verbose};
   for (const HistorySourcePath& source : sources.sources) {
-    if (!ReadSource(program, err, source, ReadPlan{}, both, summary, &mail)) {
+    if (!ReadSource(program, err, source, plan, both, summary, &mail)) {
       return false;
     }
   }

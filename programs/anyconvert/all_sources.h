@@ -52,11 +52,11 @@ std::optional<AllSources> FindAllSources(std::string_view program,
                                          const SourceOptions& options);
 
 // Reads the sources whole, as one history, into `sink` (End comes once,
-// after the last record); false after the message on `err` when one cannot
-// be read to its end. `summary` is fed by the same reading.
+// after the last record), as `plan` says; false after the message on `err`
+// when one cannot be read to its end. `summary` is fed by the same reading.
 bool ReadAllSources(std::string_view program, OutStream& err,
-                    AllSources& sources, HistorySink& sink,
-                    HistorySummary& summary, bool verbose);
+                    AllSources& sources, const ReadPlan& plan,
+                    HistorySink& sink, HistorySummary& summary, bool verbose);
 
 }  // namespace annals
 

@@ -175,8 +175,8 @@ class Conversion {
   const HistorySummary& Summary() const { return summary_; }
 
  private:
-  bool Read(HistorySink& sink) {
-    return ReadAllSources(kProgram, err_, sources_, sink, summary_,
+  bool Read(HistorySink& sink, const ReadPlan& plan = ReadPlan{}) {
+    return ReadAllSources(kProgram, err_, sources_, plan, sink, summary_,
                           options_.sources.verbose);
   }
 
@@ -197,7 +197,11 @@ class Conversion {
     GvhHistory history;
     history.Create(target_.path);
     GvhHistoryWriter writer(history);
-    if (!Read(writer)) return false;
+    // Of the planets only what the file keeps; no ship types.
+    ReadPlan plan;
+    plan.planet_details = false;
+    plan.ship_types = false;
+    if (!Read(writer, plan)) return false;
     history.Close();
     return true;
   }
