@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/fatal.h"
 #include "testing/gvh_bytes.h"
@@ -73,6 +75,32 @@ TEST(GvhHistoryWriterTest, WritesTheTablesOfTheWholeHistoryBeforeItsTurns) {
           .population = 5}}}}}.Data();
   EXPECT_TRUE(ReadFile(dir.File("gv.his")) == expected);
   EXPECT_EQ(test::ListDir(dir.Path()), std::vector<std::string>{"gv.his"});
+}
+
+// A scratch file that fills up ends the run as a failed write of the
+// target, and nothing of the run stays beside it.
+TEST(GvhHistoryWriterTest, FullScratchFileEndsTheRunAndLeavesNothing) {
+  ScratchDir dir;
+  ScratchFile::SetSizeLimitForTesting(1000);
+  {
+    GvhHistory history;
+    history.Create(dir.File("gv.his"));
+    GvhHistoryWriter writer(history);
+    RaceRecord race;
+    race.Name = "Me";
+    FatalError error = test::CatchFatal([&] {
+      for (int turn = 0; turn < 100; ++turn) {
+        writer.Turn(static_cast<int16_t>(turn));
+        writer.Race(race);
+      }
+      writer.End();
+    });
+    EXPECT_EQ(error.Side(), FaultSide::kTarget);
+    EXPECT_EQ(error.Code(), kErrWrite);
+    EXPECT_EQ(error.Location(), dir.File("gv.his"));
+  }
+  ScratchFile::SetSizeLimitForTesting(UINT64_MAX);
+  EXPECT_EQ(test::ListDir(dir.Path()), std::vector<std::string>{});
 }
 
 }  // namespace
