@@ -1190,6 +1190,8 @@ try {
       /hide=Krell(&|$)/.test(s.hash) && bad.log.errors.length === 0,
     "links: a part that cannot be read is left out with a note, the rest taken", [r, s, bad.log.errors]);
     await bad.click("#copy-link");
+    await bad.waitForFunction(() => /^(Link copied|The link could not)/.test(
+      document.getElementById("status").textContent), { timeout: 5000 }).catch(() => {});
     const status = await bad.$eval("#status", (e) => e.textContent);
     const href = await bad.evaluate(() => location.href);
     check(status === "Link copied: " + href, "links: Copy link copies the address", [status, href]);

@@ -15,8 +15,13 @@ export function showLinkNotes(notes) {
 async function copyText(text) {
   try {
     if (navigator.clipboard && navigator.clipboard.writeText) {
-      await navigator.clipboard.writeText(text);
-      return true;
+      // A browser that asks the user first may never answer: the older way
+      // below after a second.
+      const done = await Promise.race([
+        navigator.clipboard.writeText(text).then(() => true),
+        new Promise((resolve) => setTimeout(() => resolve(false), 1000)),
+      ]);
+      if (done) return true;
     }
   } catch (e) { /* the older way below */ }
   const box = document.createElement("textarea");
