@@ -249,7 +249,7 @@ awk -v sizes="$sizes" '
     exit failed
   }' "$results" || status=1
 
-# The huge game: tbl2view against comm2tbl on a 343 MB Communicator file
+# The huge game: tbl2view against comm2tbl on a 346 MB Communicator file
 # (turned off with HUGE=0; it takes about 700 MB of /tmp and half a minute).
 if [ "${HUGE:-1}" != 0 ]; then
   h=$work/huge

@@ -7,9 +7,13 @@
 //     nothing in the history can end the element it stands in, and the
 //     page ends as the template does;
 //   - the same bytes give the same page to standard output and to a file;
-//   - a failed run leaves the old page as it was.
+//   - a failed run leaves the old page as it was;
+//   - as a league of one game (--games), the folder holds the same page
+//     and an index with no element made of the history's names, or, after
+//     a failed run, is not made at all.
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <span>
@@ -97,5 +101,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(piped.out.empty(), "a failed run wrote a page out");
     Require(page == kOld, "a failed run changed the old page");
   }
+
+  ToolOutcome league = RunTool(
+      Atlas, {"--quiet", "--games", "--form", form, "-o", "league", source});
+  Require(league.code == piped.code,
+          "annatlas --games: the file read otherwise");
+  const std::filesystem::path folder =
+      std::filesystem::path(annals::fuzz::Sandbox()) / "league";
+  if (league.code != 0) {
+    Require(!std::filesystem::exists(folder), "a failed run made the folder");
+    return 0;
+  }
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    files.push_back(entry.path().filename().string());
+  }
+  Require(files.size() == 2, "not one page and the index");
+  std::string index = Slurp("league/index.html");
+  std::string game =
+      Slurp("league/" + (files[0] == "index.html" ? files[1] : files[0]));
+  Require(game == piped.out, "the league's page differs from the single one");
+  Require(index.find("<li class=\"game\">") != std::string::npos &&
+              index.find("<script") == std::string::npos &&
+              index.ends_with("</ul>\n</main>\n</body>\n</html>\n"),
+          "the index is not a page of one game");
+  size_t title = index.find("<h2><a href=");
+  size_t end = index.find("</bdi></a></h2>", title);
+  Require(title != std::string::npos && end != std::string::npos &&
+              index.find('<', index.find("<bdi>", title) + 5) == end,
+          "the game's name made markup");
   return 0;
 }

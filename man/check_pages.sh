@@ -1,6 +1,7 @@
 #!/bin/sh
-# Checks manual pages: man-db and groff format each without a warning, each
-# has the sections a player looks for, and every line that the program
+# Checks manual pages: man-db, groff and mandoc format each without a
+# warning, each has the sections a player looks for in the order of
+# man-pages(7), and every line that the program
 # prints for /? stands in its page as printed.
 # Usage: check_pages.sh BIN_DIR PAGE_DIR PROGRAM...
 # With OWN_PROGRAMS=1 the programs are of today's conventions: --help exits
@@ -16,8 +17,13 @@ for tool in man groff col; do
     exit 77
   fi
 done
+# Without mandoc the other checks still run, and the test is then shown as
+# skipped.
+mandoc=$(command -v mandoc)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Every page has these sections, in this order, and no others.
+order="NAME/SYNOPSIS/DESCRIPTION/OPTIONS/EXIT STATUS/DIAGNOSTICS/ENVIRONMENT/FILES/EXAMPLES/SEE ALSO/"
 status=0
 fail() {
   echo "FAIL $page: $*"
@@ -37,11 +43,14 @@ for program in "$@"; do
   [ -s "$work/man.err" ] && fail "man: $(cat "$work/man.err")"
   groff -ww -man -z "$page" 2>"$work/groff.err"
   [ -s "$work/groff.err" ] && fail "groff: $(cat "$work/groff.err")"
+  if [ -n "$mandoc" ]; then
+    mandoc -Tlint -W warning "$page" >"$work/mandoc.err" 2>&1
+    [ -s "$work/mandoc.err" ] && fail "mandoc: $(cat "$work/mandoc.err")"
+  fi
   LC_ALL=C MANWIDTH=200 man -l "$page" 2>/dev/null | col -bx >"$work/page.txt"
-  for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES "EXIT STATUS" \
-                 DIAGNOSTICS EXAMPLES "SEE ALSO"; do
-    grep -qx "$section" "$work/page.txt" || fail "no section $section"
-  done
+  sections=$(sed -n 's/^\.SH "*\([^"]*\)"*$/\1/p' "$page" | tr '\n' '/')
+  [ "$sections" = "$order" ] ||
+    fail "sections $sections, not in the order $order"
   grep -q "^ *$program - " "$work/page.txt" || fail "NAME does not name $program"
   if [ "${OWN_PROGRAMS:-0}" = 1 ]; then
     "$bin_dir/$program" --help >"$work/usage.out"
@@ -67,5 +76,9 @@ for program in "$@"; do
     status=1
   fi
 done
+if [ $status -eq 0 ] && [ -z "$mandoc" ]; then
+  echo "SKIPPED: mandoc is not installed (Debian package mandoc); the other checks passed"
+  exit 77
+fi
 [ $status -eq 0 ] && echo "OK: $*"
 exit $status

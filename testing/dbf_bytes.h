@@ -150,6 +150,20 @@ inline std::string Cell(const std::string& table,
   return "";
 }
 
+// The table file at `path` with its records `rows` (counted from 0) marked
+// deleted, as a dBase program marks them: their flag byte becomes "*".
+inline void MarkDeleted(const std::string& path, const std::vector<int>& rows) {
+  std::string table = ReadFile(path);
+  ASSERT_GE(table.size(), 12u) << path;
+  for (int row : rows) {
+    const size_t at =
+        HeaderU16(table, 8) + static_cast<size_t>(row) * HeaderU16(table, 10);
+    ASSERT_LT(at, table.size()) << path << " row " << row;
+    table[at] = '*';
+  }
+  WriteFile(path, table);
+}
+
 // The record count of a table file.
 inline int32_t RecordCount(const std::string& table) {
   if (table.size() < 8) return -1;

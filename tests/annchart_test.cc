@@ -13,12 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "common/race_colour.h"
+#include "testing/gch_bytes.h"
 #include "testing/test_util.h"
 
 namespace annals {
 namespace {
 
 using test::FileExists;
+using test::GchBytes;
+using test::GchPlanet;
+using test::GchRace;
 using test::ListDir;
 using test::ReadFile;
 using test::RunBinary;
@@ -255,10 +260,11 @@ TEST(AnnchartTest, BadInputGivesItsMessageAndWritesNothing) {
        {dir.File("good.txt"), dir.File("none.txt")},
        "",
        "Cannot read " + dir.File("none.txt") + ": no such file"},
-      {"a directory as input",
+      {"a folder as input, holding no history",
        {dir.Path()},
        "",
-       "Cannot read " + dir.Path() + ": is a directory"},
+       dir.Path() + ": a folder holding no history (no races.dbf, races.bin, "
+                    "gcomm.his or gv.his)"},
       {"input quoted cut short, control characters escaped",
        {},
        "Race A\x1b[2J History\r\n\r\nT D W S C P I # R V\r\n" +
@@ -297,6 +303,207 @@ TEST(AnnchartTest, BadInputGivesItsMessageAndWritesNothing) {
   }
 }
 
+// The legend of a chart: each race's name and colour, in order.
+std::vector<std::pair<std::string, std::string>> Legend(
+    const std::string& svg) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  const std::string entry = "<g class=\"legend-entry\">";
+  for (size_t at = svg.find(entry); at != std::string::npos;
+       at = svg.find(entry, at + 1)) {
+    const size_t stroke = svg.find("stroke=\"", at) + 8;
+    const size_t text = svg.find("\">", svg.find("<text", at)) + 2;
+    entries.emplace_back(svg.substr(text, svg.find("</text>", text) - text),
+                         svg.substr(stroke, svg.find('"', stroke) - stroke));
+  }
+  return entries;
+}
+
+// A history's races drawn are those of annals' listings of them, in the
+// same chart byte for byte, from every form that holds them at the
+// listings' two decimals; the player's race and the next are the atlas'
+// first two colours, as the listings' first two are.
+TEST(AnnchartTest, ChartsTheRacesOfAHistoryAsTheirListings) {
+  ScratchDir dir;
+  RunOptions in_dir;
+  in_dir.cwd = dir.Path();
+  ASSERT_EQ(RunBinary("gengame", {"-q", "game"}, in_dir).exit_code, 0);
+  ASSERT_EQ(::mkdir(dir.File("t").c_str(), 0777), 0);
+  ASSERT_EQ(RunBinary("comm2tbl", {"game/gcomm.his", "t/"}, in_dir).exit_code,
+            0);
+  ASSERT_EQ(RunBinary("comm2rep", {"game/gcomm.his", "reports.txt"}, in_dir)
+                .exit_code,
+            0);
+  for (const char* race : {"Terrans", "Red Giants"}) {
+    RunResult listing =
+        RunBinary("annals", {"/Fgch", "/Igame/gcomm.his", race}, in_dir);
+    ASSERT_EQ(listing.exit_code, 0) << listing.out;
+    WriteFile(dir.File(std::string(race) + ".txt"), listing.out);
+  }
+  RunResult listed =
+      RunBinary("annchart", {"Terrans.txt", "Red Giants.txt"}, in_dir);
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
+  EXPECT_EQ(Legend(listed.out),
+            (std::vector<std::pair<std::string, std::string>>{
+                {"Terrans", RaceColour(0)}, {"Red Giants", RaceColour(1)}}));
+  for (const char* source : {"game/gcomm.his", "game", "t", "reports.txt"}) {
+    RunResult drawn = RunBinary(
+        "annchart", {"--race", "Terrans", source, "--race=Red Giants"}, in_dir);
+    EXPECT_EQ(drawn.exit_code, 0) << source << ": " << drawn.err;
+    EXPECT_EQ(drawn.err, "") << source;
+    EXPECT_TRUE(drawn.out == listed.out) << source;
+  }
+  // The races in the order named, a race named twice drawn once; beside
+  // a listing, which is drawn whole.
+  RunResult mixed = RunBinary("annchart",
+                              {"--race", "Red Giants", "--race", "Terrans",
+                               "--race", "Red Giants", "game", "Terrans.txt"},
+                              in_dir);
+  EXPECT_EQ(mixed.exit_code, 0) << mixed.err;
+  EXPECT_EQ(Legend(mixed.out),
+            (std::vector<std::pair<std::string, std::string>>{
+                {"Red Giants", RaceColour(1)},
+                {"Terrans", RaceColour(0)},
+                {"Terrans", RaceColour(2)}}));
+  // A listing stays a listing, also one whose text a history's would
+  // hold.
+  WriteFile(dir.File("odd.txt"), Listing("Status of Players", kFive));
+  RunResult odd = RunBinary("annchart", {"odd.txt"}, in_dir);
+  EXPECT_EQ(odd.exit_code, 0) << odd.err;
+  EXPECT_EQ(Legend(odd.out), (std::vector<std::pair<std::string, std::string>>{
+                                 {"Status of Players", RaceColour(0)}}));
+}
+
+// Turns of a Communicator file, each a list of races (name and
+// population); turn 1 has a planet of `owner` first, the player is `player`.
+std::string RacesGame(
+    const std::string& player, const std::string& owner,
+    const std::vector<std::vector<std::pair<std::string, int>>>& turns) {
+  GchBytes g;
+  g.Str("Game").Str(player).Int(static_cast<int>(turns.size()));
+  for (size_t t = 0; t < turns.size(); ++t) {
+    g.Int(static_cast<int>(t + 1));
+    if (t == 0) {
+      g.Int(1).Planet(GchPlanet{.id = 1, .name = "Home", .owner = owner});
+    } else {
+      g.Int(0);
+    }
+    g.Int(static_cast<int>(turns[t].size()));
+    for (const auto& [name, population] : turns[t]) {
+      g.Race(GchRace{.name = name,
+                     .population = static_cast<long double>(population),
+                     .planets = 1});
+    }
+  }
+  g.Int(0);
+  return g.Data();
+}
+
+// Each race has the colour the atlas of the same history gives it: the
+// player's race the first, then the others as the history first names
+// them, a planet's owner too.
+TEST(AnnchartTest, AHistorysRacesHaveTheAtlasColours) {
+  ScratchDir dir;
+  WriteFile(dir.File("g.his"),
+            RacesGame("Zed", "Bar", {{{"Foo", 10}, {"Bar", 20}, {"Zed", 30}}}));
+  RunResult chart = RunBinary("annchart", {dir.File("g.his")});
+  ASSERT_EQ(chart.exit_code, 0) << chart.err;
+  const std::vector<std::pair<std::string, std::string>> legend =
+      Legend(chart.out);
+  EXPECT_EQ(legend, (std::vector<std::pair<std::string, std::string>>{
+                        {"Zed", RaceColour(0)},
+                        {"Bar", RaceColour(1)},
+                        {"Foo", RaceColour(2)}}));
+  // The atlas: its names, and its races as [name number, colour].
+  RunResult atlas = RunBinary("annatlas", {dir.File("g.his")});
+  ASSERT_EQ(atlas.exit_code, 0) << atlas.err;
+  const size_t names = atlas.out.find("\"names\":[");
+  const size_t races = atlas.out.find("\"races\":[");
+  ASSERT_NE(names, std::string::npos);
+  ASSERT_NE(races, std::string::npos);
+  std::vector<std::string> name_list;
+  for (size_t at = names + 9; atlas.out[at] == '"';) {
+    const size_t end = atlas.out.find('"', at + 1);
+    name_list.push_back(atlas.out.substr(at + 1, end - at - 1));
+    at = end + 1;
+    if (atlas.out[at] == ',') ++at;
+  }
+  std::vector<std::pair<std::string, std::string>> atlas_colours;
+  for (size_t at = races + 9; atlas.out[at] == '[';) {
+    const size_t comma = atlas.out.find(',', at);
+    const size_t number = std::stoul(atlas.out.substr(at + 1, comma - at - 1));
+    ASSERT_LT(number, name_list.size());
+    atlas_colours.emplace_back(name_list[number],
+                               atlas.out.substr(comma + 2, 7));
+    at = atlas.out.find(']', at) + 1;
+    if (atlas.out[at] == ',') ++at;
+  }
+  EXPECT_EQ(atlas_colours, legend);
+}
+
+// Without --race, a history of more than eight races is drawn with the
+// eight of its last turns, the most populous first, and standard error
+// says so; a race named that the history lacks is refused, naming it.
+TEST(AnnchartTest, TheRacesDrawnWithoutRaceAndRacesNotThere) {
+  ScratchDir dir;
+  std::vector<std::pair<std::string, int>> first, second;
+  for (int i = 1; i <= 10; ++i) {
+    const std::string name = "R" + std::to_string(i);
+    first.emplace_back(name, 100);
+    // R10 is gone in turn 2; R1 is the smallest there.
+    if (i < 10) second.emplace_back(name, i * 10);
+  }
+  WriteFile(dir.File("g.his"), RacesGame("R1", "", {first, second}));
+  RunOptions in_dir;
+  in_dir.cwd = dir.Path();
+  RunResult chart = RunBinary("annchart", {"g.his"}, in_dir);
+  EXPECT_EQ(chart.exit_code, 0) << chart.err;
+  EXPECT_EQ(chart.err,
+            "annchart: g.his: the 8 largest of its 10 races drawn (--race "
+            "chooses others)\n");
+  std::vector<std::pair<std::string, std::string>> expected;
+  for (int i = 2; i <= 9; ++i) {
+    expected.emplace_back("R" + std::to_string(i),
+                          RaceColour(static_cast<size_t>(i - 1)));
+  }
+  EXPECT_EQ(Legend(chart.out), expected);
+  // Those left out, when named.
+  chart =
+      RunBinary("annchart", {"--race", "R10", "--race", "R1", "g.his"}, in_dir);
+  EXPECT_EQ(chart.exit_code, 0) << chart.err;
+  EXPECT_EQ(chart.err, "");
+  EXPECT_EQ(Legend(chart.out),
+            (std::vector<std::pair<std::string, std::string>>{
+                {"R10", RaceColour(9)}, {"R1", RaceColour(0)}}));
+
+  WriteFile(dir.File("kept.svg"), "old chart");
+  RunResult missing = RunBinary(
+      "annchart", {"-o", "kept.svg", "--race", "R1", "--race", "r2", "g.his"},
+      in_dir);
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err,
+            "annchart: no race \"r2\" in g.his (anninfo g.his lists its "
+            "races)\n");
+  EXPECT_EQ(ReadFile(dir.File("kept.svg")), "old chart");
+  RunResult no_name = RunBinary("annchart", {"g.his", "--race"}, in_dir);
+  EXPECT_EQ(no_name.exit_code, 2);
+  EXPECT_EQ(no_name.err.rfind("annchart: option --race needs a race name\n", 0),
+            0u)
+      << no_name.err;
+  // A damaged history is refused, and nothing is written.
+  std::string cut = ReadFile(dir.File("g.his"));
+  WriteFile(dir.File("cut.his"), cut.substr(0, cut.size() - 20));
+  RunResult damaged =
+      RunBinary("annchart", {"-o", "kept.svg", "cut.his"}, in_dir);
+  EXPECT_EQ(damaged.exit_code, 1);
+  EXPECT_EQ(damaged.err.rfind("annchart: cut.his: Runtime error 100 at ", 0),
+            0u)
+      << damaged.err;
+  EXPECT_EQ(ReadFile(dir.File("kept.svg")), "old chart");
+  EXPECT_EQ(ListDir(dir.Path()),
+            (std::vector<std::string>{"cut.his", "g.his", "kept.svg"}));
+}
+
 // The help has the layout of the other programs of our own: the usage
 // line first, then what the program does, then the options, those it
 // shares with annatlas worded as there.
@@ -309,7 +516,8 @@ TEST(AnnchartTest, UsageForHelpAndBadOptions) {
     EXPECT_EQ(result.err, "") << help;
     EXPECT_EQ(result.out.rfind(
                   "Usage: annchart [-o FILE] [-t TITLE] [--codepage NAME] "
-                  "[--verbose] [-q]\n                [LISTING...]\n",
+                  "[--verbose] [-q]\n"
+                  "                [--race NAME]... [LISTING|SOURCE...]\n",
                   0),
               0u)
         << result.out;

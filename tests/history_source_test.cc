@@ -15,72 +15,25 @@
 #include "convert/tbl2view.h"
 #include "dbase/history_tables.h"
 #include "testing/test_util.h"
+#include "testing/trace_sink.h"
 #include "tools/sample_game.h"
 
 namespace annals {
 namespace {
 
 using annals::test::CatchFatal;
+using annals::test::Only;
 using annals::test::ReadFile;
 using annals::test::RunInProcess;
 using annals::test::ScratchDir;
+using annals::test::TraceSink;
 using annals::test::WriteFile;
 
-std::string Centi(const ExtendedReal& x) {
-  return std::to_string(std::llround(x * 100));
-}
-
-// Every call as one line; which fields are written is what all the forms
-// compared hold alike.
-class TraceSink : public HistorySink {
- public:
-  std::vector<std::string> lines;
-
-  void Names(std::string_view game, std::string_view race) override {
-    names.push_back(std::string(game) + "/" + std::string(race));
-  }
-  void Turn(int16_t turn) override {
-    lines.push_back("T " + std::to_string(turn));
-  }
-  void PlanetCount(int32_t count) override {
-    lines.push_back("C " + std::to_string(count));
-  }
-  void Race(const RaceRecord& r) override {
-    lines.push_back("R " + r.Name.Str() + " " + Centi(r.Drive) + " " +
-                    Centi(r.Weapons) + " " + Centi(r.Shields) + " " +
-                    Centi(r.Cargo) + " " + Centi(r.Population) + " " +
-                    Centi(r.Industry) + " " + std::to_string(r.Planets) + " " +
-                    Centi(r.Votes));
-  }
-  void Planet(const PlanetRecord& p) override {
-    lines.push_back("P " + p.Name.Str() + " " + Centi(p.X) + " " + Centi(p.Y) +
-                    " " + Centi(p.Size) + " " + Centi(p.Population) + " " +
-                    Centi(p.Industry) + " " + Centi(p.Resources) + " " +
-                    p.Owner.Str());
-  }
-  void ShipType(const ShipTypeRecord& s) override {
-    lines.push_back("S " + s.Owner.Str() + " " + s.Name.Str() + " " +
-                    Centi(s.Drive) + " " + std::to_string(s.Attacks) + " " +
-                    Centi(s.Weapons) + " " + Centi(s.Shields) + " " +
-                    Centi(s.Cargo));
-  }
-  void End() override { lines.push_back("E"); }
-
-  std::vector<std::string> names;
-};
-
-// Only the lines of one kind (and the turn lines).
-std::vector<std::string> Only(const std::vector<std::string>& lines,
-                              std::string_view kinds) {
-  std::vector<std::string> kept;
-  for (const std::string& line : lines) {
-    if (kinds.find(line[0]) != std::string_view::npos) kept.push_back(line);
-  }
-  return kept;
-}
+// What every form compared holds alike.
+constexpr TraceSink::Fields kShared = TraceSink::Fields::kShared;
 
 TraceSink Read(HistoryForm form, const std::string& path, ReadPlan plan) {
-  TraceSink sink;
+  TraceSink sink(kShared);
   ReadHistory(form, path, plan, sink);
   return sink;
 }

@@ -271,11 +271,15 @@ TEST_F(ManySources, AGalaxyViewFileWithTheReportsGivesTheWholeHistory) {
 TEST_F(ManySources, ATurnHeldTwiceIsReadOnceTheLaterCopy) {
   const std::string five = ReadFile(File("rep/turn005.txt"));
   const std::string six = ReadFile(File("rep/turn006.txt"));
-  // The second copy of turn 5 was corrected: the first planet's size.
+  // The second copy of turn 5 was corrected: planet 1's size.
+  std::smatch first;
+  ASSERT_TRUE(std::regex_search(
+      five, first, std::regex(R"(\n1 \S+ \S+ ([A-Za-z]+) 1000 )")));
+  const std::string name = first[1];
   std::string corrected = five;
-  const size_t kaul = corrected.find(" Kaul 1000 ");
-  ASSERT_NE(kaul, std::string::npos);
-  corrected.replace(kaul, 11, " Kaul 1234 ");
+  corrected.replace(static_cast<size_t>(first.position(0)),
+                    static_cast<size_t>(first.length(0)),
+                    first.str(0).substr(0, first.length(0) - 5) + "1234 ");
   WriteFile(File("twice.txt"), five + six + corrected);
   WriteFile(File("once.txt"), corrected + six);
   RunResult r =
@@ -286,7 +290,7 @@ TEST_F(ManySources, ATurnHeldTwiceIsReadOnceTheLaterCopy) {
   EXPECT_EQ(
       r.out,
       RunBinary("annexport", {"--table", "planets", File("once.txt")}).out);
-  EXPECT_NE(r.out.find(",Kaul,1234,"), std::string::npos);
+  EXPECT_NE(r.out.find("," + name + ",1234,"), std::string::npos) << name;
   RunResult info = RunBinary("anninfo", {File("twice.txt")});
   EXPECT_NE(info.out.find("Turns:       2, from 5 to 6, none missing\n"
                           "Races:       8 a turn, 8 in all\n"

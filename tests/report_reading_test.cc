@@ -18,75 +18,23 @@
 #include "history/history_source.h"
 #include "report/txt_history.h"
 #include "testing/test_util.h"
+#include "testing/trace_sink.h"
 #include "tools/sample_game.h"
 
 namespace annals {
 namespace {
 
+using test::Only;
 using test::ReadFile;
 using test::RunBinary;
 using test::RunInProcess;
 using test::ScratchDir;
+using test::TraceSink;
 using test::WriteFile;
 
-// A real at the two decimals of a report.
-std::string Centi(const ExtendedReal& x) {
-  return std::to_string(std::llround(x * 100));
-}
-
-// Every call and every field of every record, as one line each.
-class FieldSink : public HistorySink {
- public:
-  std::vector<std::string> lines;
-  void Names(std::string_view game, std::string_view race) override {
-    names = std::string(game) + "/" + std::string(race);
-  }
-  void Turn(int16_t turn) override {
-    lines.push_back("T " + std::to_string(turn));
-  }
-  void BeginRaces() override { lines.push_back("B"); }
-  void PlanetCount(int32_t count) override {
-    lines.push_back("C " + std::to_string(count));
-  }
-  void Race(const RaceRecord& r) override {
-    lines.push_back("R [" + r.Name.Str() + "] " + Centi(r.Drive) + " " +
-                    Centi(r.Weapons) + " " + Centi(r.Shields) + " " +
-                    Centi(r.Cargo) + " " + Centi(r.Population) + " " +
-                    Centi(r.Industry) + " " + std::to_string(r.Planets) + " " +
-                    std::to_string(r.Relations) + " " + Centi(r.Votes) +
-                    (r.Full ? " full" : ""));
-  }
-  void Planet(const PlanetRecord& p) override {
-    lines.push_back("P " + std::to_string(p.ID) + " " + Centi(p.X) + " " +
-                    Centi(p.Y) + " [" + p.Name.Str() + "] " + Centi(p.Size) +
-                    " " + Centi(p.Population) + " " + Centi(p.Industry) + " " +
-                    Centi(p.Resources) + " [" + p.Producing.Str() + "] " +
-                    Centi(p.Capital) + " " + Centi(p.Materials) + " " +
-                    Centi(p.Colonists) + " [" + p.Owner.Str() + "]");
-  }
-  void ShipType(const ShipTypeRecord& s) override {
-    lines.push_back("S [" + s.Owner.Str() + "] [" + s.Name.Str() + "] " +
-                    Centi(s.Drive) + " " + std::to_string(s.Attacks) + " " +
-                    Centi(s.Weapons) + " " + Centi(s.Shields) + " " +
-                    Centi(s.Cargo));
-  }
-  void End() override { lines.push_back("E"); }
-  std::string names;
-};
-
-// The lines of the given kinds only.
-std::vector<std::string> Only(const std::vector<std::string>& lines,
-                              std::string_view kinds) {
-  std::vector<std::string> kept;
-  for (const std::string& line : lines) {
-    if (kinds.find(line[0]) != std::string_view::npos) kept.push_back(line);
-  }
-  return kept;
-}
-
-FieldSink Read(HistoryForm form, const std::string& path,
+TraceSink Read(HistoryForm form, const std::string& path,
                ReadNotes* notes = nullptr, ReadPlan plan = {}) {
-  FieldSink sink;
+  TraceSink sink;
   ReadHistory(form, path, plan, sink, CutRecords::kRefused, notes);
   return sink;
 }
@@ -104,14 +52,14 @@ TEST(ReportsReadWhole, EveryRecordOfAGameReadsBackAsItsCommunicatorFile) {
   const std::string txt = dir.File("report.txt");
   ASSERT_EQ(RunInProcess(Comm2RepMain, {gch, txt}).exit_code, 0);
 
-  FieldSink from_gch = Read(HistoryForm::kGch, gch);
+  TraceSink from_gch = Read(HistoryForm::kGch, gch);
   ReadNotes notes;
-  FieldSink from_txt = Read(HistoryForm::kTxt, txt, &notes);
+  TraceSink from_txt = Read(HistoryForm::kTxt, txt, &notes);
   // The same records in the same order, the planets of a block before its
   // players' table as in the Communicator file, each block's count where
   // its races begin.
   EXPECT_EQ(from_txt.lines, from_gch.lines);
-  EXPECT_EQ(from_txt.names, "Andromeda/Terrans");
+  EXPECT_EQ(from_txt.names.back(), "Andromeda/Terrans");
   // The game holds races and planets of every kind the report shows.
   std::string all;
   for (const std::string& line : from_txt.lines) all += line + "\n";

@@ -285,7 +285,7 @@ TEST_F(StreamsTest, TerminalAsInputOfAnnalsIsTold) {
   r = Run("$B/comm2rep game/gcomm.his | $B/annals /Ftxt Terrans");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("\r\n14 1.66 1.82 1.60 1.99 2067.04 1509.84 5 P 20.67"),
+  EXPECT_NE(r.out.find("\r\n14 2.06 1.60 1.53 1.55 1536.25 1254.28 4 P 15.36"),
             std::string::npos);
   EXPECT_EQ(Files(), (std::vector<std::string>{"game", "t"}));
 }

@@ -1,12 +1,14 @@
 #!/bin/sh
 # The suite on a bundled sample game: generates the game, moves it through
 # all six converters, lists one race from all five forms, checks that the
-# five listings agree, writes the game's atlas page, tells what the game
-# holds and exports it as an SQLite database.
+# five listings agree, makes the reports a Communicator file again, writes
+# the game's atlas page, tells what the game holds and exports it as an
+# SQLite database; beside it the same game with the player's race named in
+# CP866.
 #
 # usage: tools/demo.sh BIN_DIR OUT_DIR
-#   BIN_DIR  the built programs (annals, the six converters, annatlas,
-#            anninfo, annexport, gengame)
+#   BIN_DIR  the built programs (annals, the six converters, annconvert,
+#            annatlas, anninfo, annexport, gengame)
 #   OUT_DIR  emptied and filled with the results
 set -eu
 bin=$(cd "$1" && pwd)
@@ -72,12 +74,27 @@ for form in bin dbf gvh txt; do
   fi
 done
 echo "All five listings agree."
+echo "The reports as a Communicator file again:"
+printf '  %-10s %-16s -> %s\n' annconvert reports/comm.txt reports.his
+logged annconvert -q -o reports.his reports/comm.txt
+"$bin/annals" /Fgch /Ireports.his "$race" > "listings/$race.reports.txt"
+if ! cmp -s "listings/$race.txt.txt" "listings/$race.reports.txt"; then
+  echo "demo: the listing of reports.his differs from the reports'" >&2
+  exit 1
+fi
+echo "  annals lists $race from it as from the reports."
 echo "The game as one page:"
 printf '  %-8s  %-18s -> %s\n' annatlas game/gcomm.his atlas.html
 logged annatlas -o atlas.html game/gcomm.his
 echo "The game as a database:"
 printf '  %-9s %-18s -> %s\n' annexport game/gcomm.his game.sqlite
 logged annexport -q -t sqlite -o game.sqlite game/gcomm.his
+# The same game as a Russian client stores it, for trying code pages: the
+# player's race named "Терране" in CP866 (as many bytes as "Terrans").
+mkdir russian
+terrane=$(printf '\222\245\340\340\240\255\245')
+LC_ALL=C sed "s/$race/$terrane/g" game/gcomm.his > russian/gcomm.his
+LC_ALL=C sed "s/$race/$terrane/g" view/gv.his > russian/gv.his
 echo
 echo "Results are in $out"
 echo "Open $out/atlas.html in a browser to replay the game."

@@ -43,16 +43,18 @@ TEST(Demo, PrintsWhatTheReadmeShowsAndAllFiveListingsAgree) {
        {"game/gcomm.his", "game/races.bin", "tables/races.dbf",
         "tables/planets.dbf", "tables/shiptypes.dbf", "back/gcomm.his",
         "view/gv.his", "view-tables/planets.dbf", "reports/comm.txt",
-        "reports/view.txt", "info.txt", "game.sqlite"}) {
+        "reports/view.txt", "reports.his", "info.txt", "game.sqlite",
+        "russian/gcomm.his", "russian/gv.his"}) {
     EXPECT_GT(std::filesystem::file_size(dir.File("build/demo/") + file), 0u)
         << file;
   }
   // What the README names and nothing else: the logs of steps that did not
   // fail are gone.
   EXPECT_EQ(test::ListDir(dir.File("build/demo")),
-            (std::vector<std::string>{
-                "atlas.html", "back", "game", "game.sqlite", "info.txt",
-                "listings", "reports", "tables", "view", "view-tables"}));
+            (std::vector<std::string>{"atlas.html", "back", "game",
+                                      "game.sqlite", "info.txt", "listings",
+                                      "reports", "reports.his", "russian",
+                                      "tables", "view", "view-tables"}));
 }
 
 // The packages of every "apt-get install" command of `text` (a command

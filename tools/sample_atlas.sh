@@ -8,5 +8,5 @@ page=build/demo/atlas.html
 out=${1:-docs/sample_atlas.png}
 [ -f "$page" ] || { echo "run the demo first" >&2; exit 1; }
 node tests/browser/atlas.test.mjs --screenshot "$page" "$out" \
-  "#turn=12&view=map&pin=6"
+  "#turn=12&view=map&pin=25"
 echo "wrote $out"

@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "binary/bin_history.h"
@@ -43,6 +44,7 @@ constexpr int32_t kMaxCapital = 999'999;      // 9,999.99
 constexpr int32_t kMaxMaterials = 9'999'999;  // 99,999.99
 constexpr int32_t kMaxColonists = 99'999;     // 999.99
 constexpr int kDeadTurnsListed = 2;           // a dead race's last lines
+constexpr int32_t kMapSide = 100'000;         // 1,000.00: x and y below it
 
 // splitmix64: the same sequence on every host, unlike the standard
 // library's distributions.
@@ -95,6 +97,8 @@ struct Race {
   int doom_start = 0;
   bool alive = true;
   int dead_turns = 0;
+  int research_focus = 0;    // the technology it raises fastest
+  int16_t name_number = 0;   // in names.txt
   int home = 0;              // index of the home planet
   std::vector<int> planets;  // indexes of the planets it holds
   int32_t capacity = 0;      // sum of the sizes of its planets
@@ -107,6 +111,9 @@ struct Planet {
   int32_t population = 0, industry = 0;
   int32_t capital = 0, materials = 0, colonists = 0;
   std::string producing;
+  // The numbers of the name and of what it produces in names.txt, -1 until
+  // written (a name enters the list where it is first written).
+  int16_t name_number = -1, producing_number = -1;
 };
 
 struct ShipType {
@@ -119,41 +126,108 @@ ExtendedReal Centi(int32_t hundredths) {
   return static_cast<ExtendedReal>(hundredths) / 100.0L;
 }
 
+// The whole part of the square root of n >= 0, in integers alone, so
+// that every host finds the same distances.
+int64_t IntegerRoot(int64_t n) {
+  int64_t root = 0;
+  for (int64_t bit = int64_t{1} << 31; bit > 0; bit >>= 1) {
+    if ((root + bit) * (root + bit) <= n) root += bit;
+  }
+  return root;
+}
+
+// The planets by the square of the map they lie in, made once (planets do
+// not move), for finding the nearest planet of a kind around a point
+// without looking at every planet.
+class PlanetGrid {
+ public:
+  void Build(const std::vector<Planet>& planets) {
+    side_ = std::max<int32_t>(1, static_cast<int32_t>(IntegerRoot(
+                                     static_cast<int64_t>(planets.size()))));
+    cell_ = (kMapSide + side_ - 1) / side_;
+    start_.assign(static_cast<size_t>(side_) * side_ + 1, 0);
+    for (const Planet& planet : planets) ++start_[CellOf(planet) + 1];
+    for (size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
+    members_.resize(planets.size());
+    std::vector<int32_t> next(start_.begin(), start_.end() - 1);
+    for (size_t p = 0; p < planets.size(); ++p)
+      members_[next[CellOf(planets[p])]++] = static_cast<int32_t>(p);
+  }
+
+  // The width of a square: about the distance between neighbours.
+  int32_t Cell() const { return cell_; }
+
+  // The planet nearest to `from` (never `from` itself) within `reach` for
+  // which ok(index) holds, the lower index among equally near ones; -1 when
+  // there is none. The squares are looked at ring by ring outwards, until
+  // no farther ring can hold a nearer planet.
+  template <typename Ok>
+  int Nearest(const std::vector<Planet>& planets, int from, int64_t reach,
+              Ok ok) const {
+    const Planet& origin = planets[from];
+    const int32_t cx = origin.x / cell_, cy = origin.y / cell_;
+    const int64_t limit = reach * reach;
+    int best = -1;
+    int64_t best_distance = 0;
+    const int32_t rings = static_cast<int32_t>(reach / cell_) + 1;
+    for (int32_t k = 0; k <= rings; ++k) {
+      if (k > 0) {
+        int64_t inner = int64_t{k - 1} * cell_;
+        if (best >= 0 && best_distance < inner * inner) break;
+      }
+      for (int32_t dy = -k; dy <= k; ++dy) {
+        int32_t y = cy + dy;
+        if (y < 0 || y >= side_) continue;
+        bool edge = dy == -k || dy == k;
+        int32_t step = edge || k == 0 ? 1 : 2 * k;
+        for (int32_t dx = -k; dx <= k; dx += step) {
+          int32_t x = cx + dx;
+          if (x < 0 || x >= side_) continue;
+          size_t c = static_cast<size_t>(y) * side_ + x;
+          for (int32_t m = start_[c]; m < start_[c + 1]; ++m) {
+            int p = members_[m];
+            if (p == from) continue;
+            int64_t ex = planets[p].x - origin.x, ey = planets[p].y - origin.y;
+            int64_t distance = ex * ex + ey * ey;
+            if (distance > limit) continue;
+            if (best >= 0 && (distance > best_distance ||
+                              (distance == best_distance && p > best)))
+              continue;
+            if (!ok(p)) continue;
+            best = p;
+            best_distance = distance;
+          }
+        }
+      }
+    }
+    return best;
+  }
+
+ private:
+  size_t CellOf(const Planet& planet) const {
+    return static_cast<size_t>(planet.y / cell_) * side_ + planet.x / cell_;
+  }
+
+  int32_t side_ = 1, cell_ = kMapSide;
+  std::vector<int32_t> start_;    // the first member of each square
+  std::vector<int32_t> members_;  // planet indexes, square by square
+};
+
 class Game {
  public:
   explicit Game(const GameSize& size) : size_(size), random_(size.seed) {
     MakeRaces();
     MakePlanets();
     MakeShipTypes();
+    if (!size_.scatter) grid_.Build(planets_);
   }
 
   // One turn of play: research, growth, colonies, wars, losses.
   void Advance(int turn_index) {
-    for (Race& race : races_) {
-      if (!race.alive) continue;
-      for (int32_t& level : race.tech)
-        level = std::min(kMaxTech, level + random_.Below(15));
-    }
-    for (Planet& planet : planets_) {
-      if (planet.owner < 0) continue;
-      Grow(planet);
-    }
-    for (int r = 0; r < static_cast<int>(races_.size()); ++r) {
-      Race& race = races_[r];
-      if (!race.alive) continue;
-      if (!race.doomed && random_.Chance(35)) Colonise(r);
-      if (random_.Chance(8)) Attack(r);
-      if (race.doomed && turn_index >= race.doom_start && !race.planets.empty())
-        Lose(race.planets[random_.Below(
-            static_cast<int32_t>(race.planets.size()))]);
-      if (r > 0 && random_.Chance(5))
-        race.relation = static_cast<uint8_t>(random_.Below(3));
-    }
-    // Now and then a small colony is abandoned.
-    for (int p = 0; p < static_cast<int>(planets_.size()); ++p) {
-      Planet& planet = planets_[p];
-      if (planet.owner < 0 || races_[planet.owner].home == p) continue;
-      if (planet.population < 2000 && random_.Chance(2)) Abandon(p);
+    if (size_.scatter) {
+      AdvanceScattered(turn_index);
+    } else {
+      AdvanceByNeighbours(turn_index);
     }
     for (Race& race : races_) {
       if (!race.alive) {
@@ -207,7 +281,7 @@ class Game {
 
       BinRaceRecord bin;
       bin.turn = static_cast<uint8_t>(turn);
-      bin.name_number = NameNumber(race.name);
+      bin.name_number = race.name_number;
       bin.drive = static_cast<int16_t>(race.tech[0]);
       bin.weapons = static_cast<int16_t>(race.tech[1]);
       bin.shields = static_cast<int16_t>(race.tech[2]);
@@ -260,6 +334,77 @@ class Game {
     return record;
   }
 
+  // A turn of the older games: every race settles and attacks anywhere on
+  // the map, so that each one's planets lie all over it.
+  void AdvanceScattered(int turn_index) {
+    for (Race& race : races_) {
+      if (!race.alive) continue;
+      for (int32_t& level : race.tech)
+        level = std::min(kMaxTech, level + random_.Below(15));
+    }
+    for (Planet& planet : planets_) {
+      if (planet.owner < 0) continue;
+      Grow(planet);
+    }
+    for (int r = 0; r < static_cast<int>(races_.size()); ++r) {
+      Race& race = races_[r];
+      if (!race.alive) continue;
+      if (!race.doomed && random_.Chance(35)) Colonise(r);
+      if (random_.Chance(8)) Attack(r);
+      if (race.doomed && turn_index >= race.doom_start && !race.planets.empty())
+        Lose(race.planets[random_.Below(
+            static_cast<int32_t>(race.planets.size()))]);
+      if (r > 0 && random_.Chance(5))
+        race.relation = static_cast<uint8_t>(random_.Below(3));
+    }
+    // Now and then a small colony is abandoned.
+    for (int p = 0; p < static_cast<int>(planets_.size()); ++p) {
+      Planet& planet = planets_[p];
+      if (planet.owner < 0 || races_[planet.owner].home == p) continue;
+      if (planet.population < 2000 && random_.Chance(2)) Abandon(p);
+    }
+  }
+
+  // A turn where distance counts: a race settles the free planets nearest
+  // to its own, so that an empire is a region; it fights the races whose
+  // planets are near its own, the better armed winning more often; a
+  // doomed race, once its decline has begun, loses its planets to its
+  // neighbours one a turn until it is gone. Large empires research faster.
+  void AdvanceByNeighbours(int turn_index) {
+    for (Race& race : races_) {
+      if (!race.alive) continue;
+      int32_t pace =
+          8 + std::min<int32_t>(24, static_cast<int32_t>(race.planets.size()));
+      for (int t = 0; t < 4; ++t) {
+        int32_t gain =
+            random_.Below(t == race.research_focus ? 2 * pace : pace);
+        race.tech[t] = std::min(kMaxTech, race.tech[t] + gain);
+      }
+    }
+    for (Planet& planet : planets_) {
+      if (planet.owner < 0) continue;
+      Grow(planet);
+    }
+    for (int r = 0; r < static_cast<int>(races_.size()); ++r) {
+      Race& race = races_[r];
+      if (!race.alive || race.planets.empty()) continue;
+      bool declining = race.doomed && turn_index >= race.doom_start;
+      if (!declining && free_planets_ > 0 && random_.Chance(40)) SettleNear(r);
+      if (!declining && random_.Chance(12)) AttackNeighbour(r);
+      if (declining)
+        LoseToNeighbour(race.planets[random_.Below(
+            static_cast<int32_t>(race.planets.size()))]);
+      if (r > 0 && random_.Chance(5))
+        race.relation = static_cast<uint8_t>(random_.Below(3));
+    }
+    // Now and then a small colony is abandoned.
+    for (int p = 0; p < static_cast<int>(planets_.size()); ++p) {
+      Planet& planet = planets_[p];
+      if (planet.owner < 0 || races_[planet.owner].home == p) continue;
+      if (planet.population < 2000 && random_.Chance(1)) Abandon(p);
+    }
+  }
+
   void MakeRaces() {
     std::unordered_set<std::string> used;
     races_.resize(size_.races);
@@ -276,25 +421,54 @@ class Game {
       used.insert(name);
       Race& race = races_[r];
       race.name = name;
-      NameNumber(name);  // the race names come first in names.txt
+      race.name_number = NameNumber(name);  // the race names come first
       race.relation = static_cast<uint8_t>(r % 3);
       // Every fifth race is beaten from some turn on until it dies out.
       race.doomed = r % 5 == 4;
       int third = std::max(1, size_.turns / 3);
       race.doom_start = third + random_.Below(third);
       race.home = r;
+      race.research_focus = r % 4;
+    }
+  }
+
+  // The home planets far apart: the map is cut into about as many squares
+  // as there are races, each race gets a square of its own, chosen at
+  // random, and its home lies in the middle half of that square.
+  void PlaceHomes(std::unordered_set<int64_t>& places) {
+    int32_t side = 1;
+    while (side * side < size_.races) ++side;
+    const int32_t square = kMapSide / side;
+    std::vector<int32_t> squares(static_cast<size_t>(side) * side);
+    for (size_t k = 0; k < squares.size(); ++k)
+      squares[k] = static_cast<int32_t>(k);
+    for (size_t k = squares.size() - 1; k > 0; --k)
+      std::swap(squares[k],
+                squares[random_.Below(static_cast<int32_t>(k + 1))]);
+    for (int r = 0; r < size_.races; ++r) {
+      Planet& home = planets_[r];
+      do {
+        home.x =
+            squares[r] % side * square + square / 4 + random_.Below(square / 2);
+        home.y =
+            squares[r] / side * square + square / 4 + random_.Below(square / 2);
+      } while (!places.insert(int64_t{home.x} * kMapSide + home.y).second);
     }
   }
 
   void MakePlanets() {
     std::unordered_set<int64_t> places;
     planets_.resize(size_.planets);
+    free_planets_ = size_.planets;
+    if (!size_.scatter) PlaceHomes(places);
     for (int p = 0; p < size_.planets; ++p) {
       Planet& planet = planets_[p];
-      do {
-        planet.x = random_.Below(100'000);
-        planet.y = random_.Below(100'000);
-      } while (!places.insert(int64_t{planet.x} * 100'000 + planet.y).second);
+      while (size_.scatter || p >= size_.races) {
+        planet.x = random_.Below(kMapSide);
+        planet.y = random_.Below(kMapSide);
+        if (places.insert(int64_t{planet.x} * kMapSide + planet.y).second)
+          break;
+      }
       int kind = random_.Below(10);
       if (kind == 0) {
         planet.name.clear();  // never named
@@ -314,6 +488,7 @@ class Game {
         Settle(p, p, kHomeSize);
         planet.industry = kHomeSize;
         planet.producing = "Drive";
+        planet.producing_number = -1;
       }
     }
   }
@@ -360,11 +535,13 @@ class Game {
     planet.population = std::min(planet.size, population);
     planet.industry = 0;
     int choice = random_.Below(static_cast<int32_t>(kProducts.size()) + 2);
+    planet.producing_number = -1;
     planet.producing = choice < static_cast<int>(kProducts.size())
                            ? std::string(kProducts[choice])
                            : OwnShipType(r);
     race.planets.push_back(p);
     race.capacity += planet.size;
+    --free_planets_;
   }
 
   std::string OwnShipType(int r) const {
@@ -381,6 +558,7 @@ class Game {
     race.planets.pop_back();
     race.capacity -= planet.size;
     planet.owner = -1;
+    ++free_planets_;
   }
 
   void Abandon(int p) {
@@ -389,6 +567,7 @@ class Game {
     planet.population = planet.industry = planet.colonists = 0;
     planet.capital = 0;
     planet.producing.clear();
+    planet.producing_number = -1;
   }
 
   bool Fits(int r, int p) const {
@@ -429,13 +608,106 @@ class Game {
     Settle(p, winner, std::max<int32_t>(survivors, 100));
   }
 
+  // How far a race's ships carry its settlers and fleets: three times the
+  // distance between neighbouring planets at the start, up to eight times
+  // as its drive grows.
+  int64_t Reach(int r) const {
+    int64_t drive = std::min<int64_t>(races_[r].tech[0], 1100);
+    return int64_t{grid_.Cell()} * (250 + drive / 2) / 100;
+  }
+
+  // The planet nearest to one of the race's own, picked at random in a few
+  // tries, that `ok` takes within the race's reach; -1 when no try finds
+  // one.
+  template <typename Ok>
+  int NearOwnPlanet(int r, int tries, Ok ok) {
+    const std::vector<int>& held = races_[r].planets;
+    for (int t = 0; t < tries && !held.empty(); ++t) {
+      int base = held[random_.Below(static_cast<int32_t>(held.size()))];
+      int target = grid_.Nearest(planets_, base, Reach(r), ok);
+      if (target >= 0) return target;
+    }
+    return -1;
+  }
+
+  // Settles a free planet near its own: of those nearest to a few of its
+  // planets, the one nearest to its home, so that the empire grows outwards
+  // as a whole rather than along a few arms.
+  void SettleNear(int r) {
+    const Race& race = races_[r];
+    const Planet& home = planets_[race.home];
+    int chosen = -1;
+    int64_t chosen_distance = 0;
+    for (int t = 0; t < 3; ++t) {
+      int base = race.planets[random_.Below(
+          static_cast<int32_t>(race.planets.size()))];
+      int target = grid_.Nearest(planets_, base, Reach(r), [&](int p) {
+        return planets_[p].owner < 0 && Fits(r, p);
+      });
+      if (target < 0) continue;
+      int64_t ex = planets_[target].x - home.x,
+              ey = planets_[target].y - home.y;
+      int64_t distance = ex * ex + ey * ey;
+      if (chosen < 0 || distance < chosen_distance) {
+        chosen = target;
+        chosen_distance = distance;
+      }
+    }
+    if (chosen >= 0) Settle(chosen, r, 100);
+  }
+
+  // Attacks the nearest planet of another race, the player's home planet
+  // excepted: the better the attacker's weapons against the defender's
+  // shields, the likelier it falls; a doomed race's planets fall more
+  // easily, before its decline as during it.
+  void AttackNeighbour(int r) {
+    int target = NearOwnPlanet(r, 2, [&](int p) {
+      int owner = planets_[p].owner;
+      return owner >= 0 && owner != r && !(owner == 0 && p == races_[0].home);
+    });
+    if (target < 0) return;
+    const Race& defender = races_[planets_[target].owner];
+    int32_t odds = 40 + (races_[r].tech[1] - defender.tech[2]) / 25;
+    if (defender.doomed) odds += 30;
+    odds = std::clamp<int32_t>(odds, 10, 90);
+    if (random_.Below(100) >= odds) return;
+    ConquerBy(target, r);
+  }
+
+  // A planet of a declining race goes to the nearest race around that is
+  // not doomed itself; with none in reach it is left.
+  void LoseToNeighbour(int p) {
+    int loser = planets_[p].owner;
+    int neighbour = grid_.Nearest(planets_, p, 2 * Reach(loser), [&](int q) {
+      int owner = planets_[q].owner;
+      return owner >= 0 && owner != loser && !races_[owner].doomed;
+    });
+    if (neighbour < 0) {
+      Abandon(p);
+      return;
+    }
+    ConquerBy(p, planets_[neighbour].owner);
+  }
+
+  // The planet goes to `winner` with half its people, or is razed when
+  // the winner's empire cannot hold it.
+  void ConquerBy(int p, int winner) {
+    if (!Fits(winner, p)) {
+      Abandon(p);
+      return;
+    }
+    int32_t survivors = planets_[p].population / 2;
+    Unsettle(p);
+    Settle(p, winner, std::max<int32_t>(survivors, 100));
+  }
+
   static bool Listed(const Race& race) {
     return race.alive || race.dead_turns <= kDeadTurnsListed;
   }
 
   void WritePlanet(int16_t turn, int p, GchHistory& gch, OutFile& bin,
                    HistorySink* report) {
-    const Planet& planet = planets_[p];
+    Planet& planet = planets_[p];
     PlanetRecord record;
     record.ID = static_cast<int16_t>(p + 1);
     record.X = Centi(planet.x);
@@ -458,17 +730,20 @@ class Game {
     bin_planet.id = record.ID;
     bin_planet.x = planet.x;
     bin_planet.y = planet.y;
-    bin_planet.name_number = NameNumber(planet.name);
+    if (planet.name_number < 0) planet.name_number = NameNumber(planet.name);
+    bin_planet.name_number = planet.name_number;
     bin_planet.size = planet.size;
     bin_planet.population = planet.population;
     bin_planet.industry = planet.industry;
     bin_planet.resources = static_cast<int16_t>(planet.resources);
-    bin_planet.producing_number = NameNumber(planet.producing);
+    if (planet.producing_number < 0)
+      planet.producing_number = NameNumber(planet.producing);
+    bin_planet.producing_number = planet.producing_number;
     bin_planet.capital = planet.capital;
     bin_planet.materials = planet.materials;
     bin_planet.colonists = planet.colonists;
     bin_planet.owner_number =
-        planet.owner < 0 ? int16_t{0} : NameNumber(races_[planet.owner].name);
+        planet.owner < 0 ? int16_t{0} : races_[planet.owner].name_number;
     uint8_t bytes[BinPlanetRecord::kEncodedLength];
     bin_planet.EncodeTo(bytes);
     bin.Write(bytes, sizeof bytes);
@@ -485,6 +760,8 @@ class Game {
   std::vector<Race> races_;
   std::vector<Planet> planets_;
   std::vector<ShipType> ship_types_;
+  PlanetGrid grid_;
+  int free_planets_ = 0;
   NameList names_{std::string(kBinNameFile)};
 };
 
@@ -533,6 +810,8 @@ void Usage(OutStream& out) {
   line("  --reports RDIR  also write each turn's report to RDIR/turnNNN.txt");
   line("                  (NNN the turn in three digits; RDIR made when");
   line("                  missing)");
+  line("  --scatter       the older games: every race settles and fights");
+  line("                  anywhere on the map, not near its own planets");
   line("  --force         replace the game files DIR (and RDIR) hold already");
   line("  -q, --quiet     no progress line on standard error");
   line("  --help          print this text");
@@ -648,6 +927,9 @@ void WriteSampleGame(const GameSize& size, std::string_view dir, bool replace,
     writer.Names(size.game_name, kPlayerRace);
     game.WriteTurn(turn, gch, races, planets, &writer);
     text.Close();
+    // Written whole: closed and its buffer given back, so that the memory
+    // of the run does not grow with the turns; put in place with the set.
+    reports[k]->Finish();
   }
   game.WriteShipTypes(gch, ship_types);
   game.WriteNames(names);
@@ -702,6 +984,11 @@ int GenGameMain(std::span<const std::string> args, OutStream& out, OutStream&) {
     if (arg.Is(0, "force")) {
       if (arg.FlagHasValue()) UsageError("option --force takes no value");
       force = true;
+      continue;
+    }
+    if (arg.Is(0, "scatter")) {
+      if (arg.FlagHasValue()) UsageError("option --scatter takes no value");
+      size.scatter = true;
       continue;
     }
     if (arg.Is(0, "reports")) {

@@ -2,11 +2,13 @@
 #define TOOLS_SAMPLE_GAME_H_
 
 // A synthetic but plausible Galaxy PLUS game, for the demo and the
-// benchmarks: races that colonise, fight, grow their technologies, lose
-// planets and die out, written as a Communicator history file and as a
-// binary history of the same races, so that every other form can be made
-// from them by the suite's own converters. The game depends only on its
-// size and seed: the same GameSize gives the same bytes on every host.
+// benchmarks: races that start far apart, settle the planets near their
+// own (each empire a region of the map), fight their neighbours, grow
+// their technologies, lose planets and die out, written as a Communicator
+// history file and as a binary history of the same races, so that every other
+// form can be made from them by the suite's own converters. The game depends
+// only on its size and seed: the same GameSize gives the same bytes on every
+// host.
 //
 // Every value is a whole number of hundredths and stays inside what each
 // form stores, so that a race's listing reads the same from all five forms:
@@ -52,6 +54,10 @@ struct GameSize {
   int first_turn = 3;
   uint64_t seed = 1;
   std::string game_name = "Andromeda";
+  // The older games, where a race settles and attacks planets anywhere on
+  // the map; by default it settles those near its own and fights its
+  // neighbours, so that each empire is a region.
+  bool scatter = false;
 };
 
 // The player's race, first in every turn and alive to the end. Its relation
@@ -82,7 +88,7 @@ std::string CheckGameSize(const GameSize& size);
 
 // gengame [--turns N] [--races N] [--planets N] [--ship-types N]
 //         [--first-turn N] [--seed N] [--game NAME] [--reports RDIR]
-//         [--force] [-q] [DIR]
+//         [--scatter] [--force] [-q] [DIR]
 // --help prints the usage with the defaults and --version the version
 // (exit 0); a bad argument or a size the forms cannot hold is a usage error
 // (its message on standard error, exit 2); a file that cannot be written

@@ -1,10 +1,13 @@
 #include "tools/sample_game.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -28,6 +31,18 @@ constexpr char kGameNameRule[] =
     "a game name of 1 to 20 characters, without blanks at either end, "
     "quotation marks or control characters";
 using test::ScratchDir;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 const std::vector<std::string> kFiles = {
     "gcomm.his", "names.txt", "planets.bin", "races.bin", "shiptype.bin"};
@@ -66,6 +81,251 @@ TEST(SampleGame, SameSizeAndSeedGiveTheSameFiles) {
     EXPECT_EQ(ReadFile(a.File(name)), ReadFile(b.File(name))) << name;
   }
   EXPECT_NE(ReadFile(a.File("gcomm.his")), ReadFile(c.File("gcomm.his")));
+}
+
+// FNV-1a over the files of the folders given, in name order: each name, a
+// zero byte, then the file's bytes.
+uint64_t DigestOfFiles(const std::vector<std::string>& dirs) {
+  uint64_t digest = 0xcbf29ce484222325ull;
+  auto add = [&](std::string_view bytes) {
+    for (char c : bytes) {
+      digest ^= static_cast<unsigned char>(c);
+      digest *= 0x100000001b3ull;
+    }
+  };
+  for (const std::string& dir : dirs) {
+    for (const std::string& name : ListDir(dir)) {
+      add(name);
+      add(std::string_view("\0", 1));
+      add(ReadFile(dir + "/" + name));
+    }
+  }
+  return digest;
+}
+
+// --scatter writes the older games, where every race settles and attacks
+// anywhere on the map, byte for byte as the generator wrote them before
+// empires were regions: the digests are those of the files that generator
+// wrote for the same options.
+TEST(SampleGame, ScatterWritesTheOlderGamesByteForByte) {
+  const struct Case {
+    std::vector<std::string> args;
+    bool reports;
+    uint64_t digest;
+  } cases[] = {
+      {{"--turns", "4"}, true, 0x11c3f0b838caaa20ull},
+      {{"--turns", "30", "--races", "12", "--planets", "80", "--ship-types",
+        "8", "--first-turn", "4", "--seed", "7"},
+       false,
+       0x790ea5e4ffda757cull},
+      {{"--turns", "40", "--races", "60", "--planets", "600", "--seed", "3",
+        "--game", "Big Game"},
+       false,
+       0xb809663930cab05dull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    for (bool scatter : {true, false}) {
+      ScratchDir dir;
+      std::vector<std::string> args = c.args;
+      args.push_back("-q");
+      if (scatter) args.push_back("--scatter");
+      std::vector<std::string> dirs = {dir.File("game")};
+      if (c.reports) {
+        args.insert(args.end(), {"--reports", "rep"});
+        dirs.push_back(dir.File("rep"));
+      }
+      args.push_back("game");
+      test::RunResult run = RunToolInProcess(kGenGame, args, dir.Path());
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_EQ(DigestOfFiles(dirs) == c.digest, scatter);
+    }
+  }
+}
+
+// A planet or a race of one turn as a test looks at it.
+struct SeenPlanet {
+  ExtendedReal x = 0, y = 0, population = 0, industry = 0;
+  std::string owner;
+};
+struct SeenRace {
+  std::string name;
+  std::array<ExtendedReal, 4> tech{};
+  int planets = 0;
+};
+struct SeenTurn {
+  std::vector<SeenPlanet> planets;
+  std::vector<SeenRace> races;
+};
+
+std::vector<SeenTurn> ReadGame(const std::string& path) {
+  GchHistory gch;
+  gch.OpenRead(path);
+  ShortString text;
+  gch.ReadString(text);
+  gch.ReadString(text);
+  std::vector<SeenTurn> turns(gch.ReadInteger());
+  PlanetRecord planet;
+  RaceRecord race;
+  for (SeenTurn& turn : turns) {
+    gch.ReadInteger();
+    turn.planets.resize(gch.ReadInteger());
+    for (SeenPlanet& seen : turn.planets) {
+      gch.ReadPlanet(planet);
+      seen = {planet.X, planet.Y, planet.Population, planet.Industry,
+              planet.Owner.Str()};
+    }
+    turn.races.resize(gch.ReadInteger());
+    for (SeenRace& seen : turn.races) {
+      gch.ReadRace(race);
+      seen = {race.Name.Str(),
+              {race.Drive, race.Weapons, race.Shields, race.Cargo},
+              race.Planets};
+    }
+  }
+  gch.Close();
+  return turns;
+}
+
+ExtendedReal Distance(const SeenPlanet& a, const SeenPlanet& b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// The 60-race game of the atlas's screenshots, in either way of playing.
+std::vector<SeenTurn> SixtyRaceGame(bool scatter) {
+  ScratchDir dir;
+  GameSize size;
+  size.turns = 100;
+  size.races = 60;
+  size.planets = 1500;
+  size.scatter = scatter;
+  WriteSampleGame(size, dir.Path());
+  return ReadGame(dir.File("gcomm.his"));
+}
+
+// What makes an empire a region: the homes far apart at the start (the map
+// cut into 8 by 8 squares, a home in the middle half of each: 62.50 apart
+// at least); at the end the nearest owned planet to an owned planet is
+// mostly its owner's own; a planet that changes hands goes to a race that
+// held a planet near it (within three times the distance between
+// neighbouring planets, 1000 / sqrt(1500)). The older games show none of it.
+TEST(SampleGame, EmpiresAreRegionsThatFightAtTheirBorders) {
+  const ExtendedReal spacing = 1000 / std::sqrt(1500.0L);
+  for (bool scatter : {false, true}) {
+    SCOPED_TRACE(scatter ? "--scatter" : "by neighbours");
+    const std::vector<SeenTurn> game = SixtyRaceGame(scatter);
+    ASSERT_EQ(game.size(), 100u);
+
+    std::vector<SeenPlanet> homes;
+    for (const SeenPlanet& planet : game.front().planets)
+      if (!planet.owner.empty()) homes.push_back(planet);
+    ASSERT_EQ(homes.size(), 60u);
+    ExtendedReal closest_homes = 1e9;
+    for (size_t i = 0; i < homes.size(); ++i)
+      for (size_t j = i + 1; j < homes.size(); ++j)
+        closest_homes = std::min(closest_homes, Distance(homes[i], homes[j]));
+
+    std::vector<SeenPlanet> owned;
+    for (const SeenPlanet& planet : game.back().planets)
+      if (!planet.owner.empty()) owned.push_back(planet);
+    int same_owner = 0;
+    for (size_t i = 0; i < owned.size(); ++i) {
+      size_t nearest = i;
+      for (size_t j = 0; j < owned.size(); ++j) {
+        if (j != i && (nearest == i || Distance(owned[i], owned[j]) <
+                                           Distance(owned[i], owned[nearest])))
+          nearest = j;
+      }
+      same_owner += owned[nearest].owner == owned[i].owner ? 1 : 0;
+    }
+    const double share_same =
+        1.0 * same_owner / static_cast<double>(owned.size());
+
+    int taken = 0, taken_from_near = 0;
+    for (size_t k = 1; k < game.size(); ++k) {
+      const std::vector<SeenPlanet>& before = game[k - 1].planets;
+      for (size_t p = 0; p < before.size(); ++p) {
+        const SeenPlanet& now = game[k].planets[p];
+        if (before[p].owner.empty() || now.owner.empty() ||
+            before[p].owner == now.owner)
+          continue;
+        ++taken;
+        bool near = std::any_of(before.begin(), before.end(),
+                                [&](const SeenPlanet& other) {
+                                  return other.owner == now.owner &&
+                                         Distance(other, now) <= 3 * spacing;
+                                });
+        taken_from_near += near ? 1 : 0;
+      }
+    }
+    const double share_near = 1.0 * taken_from_near / std::max(1, taken);
+
+    if (scatter) {
+      EXPECT_LT(closest_homes, 20) << closest_homes;
+      EXPECT_LT(share_same, 0.1) << share_same;
+      EXPECT_LT(share_near, 0.5) << share_near;
+    } else {
+      EXPECT_GE(closest_homes, 62.5L) << closest_homes;
+      EXPECT_GE(share_same, 0.75) << share_same;
+      EXPECT_GE(taken, 200);
+      EXPECT_GE(share_near, 0.9) << share_near;
+    }
+  }
+}
+
+// Over a long game technology grows for every race that lives on; a
+// settled planet's people and industry grow while its owner keeps it (they
+// fall only where a planet was razed and settled again by its owner within
+// the turn, a few times in a game); some races lose their last planet and drop
+// out of the list, and the player's race lives to the end.
+TEST(SampleGame, RacesGrowAndSomeVanishInALongGame) {
+  const std::vector<SeenTurn> game = SixtyRaceGame(false);
+  std::map<std::string, SeenRace> first, last;
+  for (const SeenRace& race : game.front().races) first[race.name] = race;
+  std::map<std::string, int> last_turn;
+  for (size_t k = 0; k < game.size(); ++k) {
+    for (const SeenRace& race : game[k].races) {
+      last[race.name] = race;
+      last_turn[race.name] = static_cast<int>(k);
+    }
+  }
+  ASSERT_EQ(first.size(), 60u);
+  EXPECT_EQ(game.front().races.front().name, kPlayerRace);
+  EXPECT_EQ(game.back().races.front().name, kPlayerRace);
+  EXPECT_GT(game.back().races.front().planets, 0);
+  int vanished = 0;
+  for (const auto& [name, race] : last) {
+    SCOPED_TRACE(name);
+    if (last_turn[name] < 99) {
+      ++vanished;
+      EXPECT_EQ(race.planets, 0);
+      continue;
+    }
+    for (int t = 0; t < 4; ++t) EXPECT_GT(race.tech[t], first[name].tech[t]);
+  }
+  EXPECT_GE(vanished, 6);
+  EXPECT_LE(vanished, 30);
+
+  ExtendedReal people_first = 0, people_last = 0;
+  int kept = 0, fell = 0, grew = 0;
+  for (size_t k = 1; k < game.size(); ++k) {
+    for (size_t p = 0; p < game[k].planets.size(); ++p) {
+      const SeenPlanet &before = game[k - 1].planets[p],
+                       &now = game[k].planets[p];
+      if (now.owner.empty() || now.owner != before.owner) continue;
+      ++kept;
+      fell +=
+          now.population < before.population || now.industry < before.industry;
+      grew += now.population > before.population;
+    }
+  }
+  for (const SeenPlanet& planet : game.front().planets)
+    people_first += planet.population;
+  for (const SeenPlanet& planet : game.back().planets)
+    people_last += planet.population;
+  EXPECT_LE(fell * 1000, kept) << fell << " of " << kept;
+  EXPECT_GE(grew * 2, kept) << grew << " of " << kept;
+  EXPECT_GT(people_last, 5 * people_first);
 }
 
 // Reads the Communicator file back and checks that the game looks like a
@@ -549,6 +809,52 @@ TEST(SampleGame, FailureInTheLastReportKeepsEveryOldFile) {
   EXPECT_EQ(ListDir(rep), reports);
 }
 
+// The peak memory of a run of gengame with `args`, in KiB; -1 when it
+// fails.
+long PeakMemory(const std::vector<std::string>& args) {
+  const std::string program = test::ProgramPath("gengame");
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args)
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage usage = {};
+  if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid ||
+      !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return -1;
+  }
+  return usage.ru_maxrss;
+}
+
+// The reports are written one after another: a run's memory does not grow
+// with the turns (each report file once took a buffer of its own until
+// the end of the run, 64 KiB a turn).
+TEST(SampleGame, ReportsTakeNoMoreMemoryForMoreTurns) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer keeps freed memory";
+  ScratchDir dir;
+  auto peak = [&](int turns) {
+    const std::string run = dir.File(std::to_string(turns));
+    return PeakMemory({"-q", "--turns", std::to_string(turns), "--races", "20",
+                       "--planets", "200", "--reports", run + "/rep",
+                       run + "/game"});
+  };
+  ASSERT_EQ(::mkdir(dir.File("20").c_str(), 0777), 0);
+  ASSERT_EQ(::mkdir(dir.File("250").c_str(), 0777), 0);
+  const long few = peak(20);
+  const long many = peak(250);
+  ASSERT_GT(few, 0);
+  ASSERT_GT(many, 0);
+  EXPECT_EQ(ListDir(dir.File("250/rep")).size(), 250u);
+  // 230 turns more held 7 MiB more when every report kept its buffer.
+  EXPECT_LT(many - few, 4 * 1024) << few << " KiB, then " << many << " KiB";
+}
+
 TEST(SampleGame, RejectsSizesTheFormsCannotHold) {
   const struct Case {
     std::vector<std::string> args;
@@ -577,6 +883,7 @@ TEST(SampleGame, RejectsSizesTheFormsCannotHold) {
       {{"--turns=ten"},
        "option --turns needs a number of at most 9 digits, not \"ten\""},
       {{"--quiet=yes"}, "option --quiet takes no value"},
+      {{"--scatter=yes"}, "option --scatter takes no value"},
       {{"--colour", "red"}, "unknown option \"--colour\""},
       {{"one", "two"}, "one directory only, not \"one\" and \"two\""},
   };
@@ -643,6 +950,8 @@ TEST(SampleGame, HelpShowsTheDefaults) {
                     "RDIR/turnNNN.txt"),
         std::string("--force         replace the game files DIR (and RDIR) "
                     "hold already"),
+        std::string("--scatter       the older games: every race settles and "
+                    "fights"),
         std::string("-q, --quiet     no progress line on standard error")}) {
     EXPECT_NE(result.out.find("\n  " + expected + "\n"), std::string::npos)
         << expected << "\n"

@@ -216,7 +216,6 @@ int OutFile::TryCreate(std::string_view path, Mode mode) {
     in_order_ = version_.IsDirect();
   }
   if (fd_ < 0) return code;
-  if (!buffer_) buffer_.reset(new char[kBufferSize]);
   base_ = 0;
   used_ = 0;
   failed_ = false;
@@ -256,11 +255,20 @@ void OutFile::FlushBuffer() {
   }
 }
 
+void OutFile::MakeRoom() {
+  if (capacity_ == 0) {
+    buffer_.reset(new char[kBufferSize]);
+    capacity_ = kBufferSize;
+  } else {
+    FlushBuffer();
+  }
+}
+
 void OutFile::WriteSlow(const void* data, size_t size) {
   const char* in = static_cast<const char*>(data);
   while (size > 0) {
-    if (used_ == kBufferSize) FlushBuffer();
-    size_t take = std::min(size, kBufferSize - used_);
+    if (used_ == capacity_) MakeRoom();
+    size_t take = std::min(size, capacity_ - used_);
     std::memcpy(buffer_.get() + used_, in, take);
     used_ += take;
     in += take;
@@ -279,6 +287,7 @@ void OutFile::Seek(uint64_t offset) {
 }
 
 int OutFile::FinishWriting() {
+  if (finished_) return *finished_;
   if (fd_ < 0) return 0;
   int code = 0;
   if (!TryFlushBuffer()) code = kErrWrite;
@@ -288,12 +297,16 @@ int OutFile::FinishWriting() {
   }
   if (::close(fd_) != 0 && code == 0) code = kErrWrite;
   fd_ = -1;
+  ReleaseBuffer();
+  finished_ = code;
   return code;
 }
 
 int OutFile::TryCommit() {
-  if (fd_ < 0) return 0;
+  // Neither begun nor finished: nothing to put in place.
+  if (fd_ < 0 && !finished_) return 0;
   int code = FinishWriting();
+  finished_.reset();
   if (mode_ == Mode::kReplaceAtCommit) {
     if (code == 0) {
       code = version_.Commit();
@@ -311,13 +324,29 @@ void OutFile::Commit() {
              code == kErrWrite ? system_error_ : 0);
 }
 
+void OutFile::Finish() {
+  int code = FinishWriting();
+  if (code == 0) return;
+  std::string name = name_;
+  int error = system_error_;
+  Abandon();
+  RunError(FaultSide::kTarget, code, name, code == kErrWrite ? error : 0);
+}
+
+void OutFile::ReleaseBuffer() {
+  buffer_.reset();
+  capacity_ = 0;
+  used_ = 0;
+}
+
 void OutFile::Abandon() {
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
   }
   version_.Discard();
-  used_ = 0;
+  finished_.reset();
+  ReleaseBuffer();
 }
 
 }  // namespace annals

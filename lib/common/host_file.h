@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -140,9 +141,12 @@ class OutFile {
   // The same, returning 0 or the run-time error number instead of ending.
   int TryCreate(std::string_view path, Mode mode = Mode::kReplaceAtCommit);
 
-  // Buffered writes; a failure is run-time error 101.
+  // Buffered writes; a failure is run-time error 101. The buffer is taken
+  // at the first write and given back when the file is finished, so that
+  // files begun long before they are written, or kept long after, hold
+  // no memory.
   void Write(const void* data, size_t size) {
-    if (size <= kBufferSize - used_) {
+    if (size <= capacity_ - used_) {
       if (size == 0) return;  // `data` may then be null
       std::memcpy(buffer_.get() + used_, data, size);
       used_ += size;
@@ -151,7 +155,7 @@ class OutFile {
     }
   }
   void Put(char c) {
-    if (used_ == kBufferSize) FlushBuffer();
+    if (used_ == capacity_) MakeRoom();
     buffer_[used_++] = c;
   }
   // Flushes and moves the write position (for rewriting a header); a
@@ -163,8 +167,16 @@ class OutFile {
   // Flushes, and in the replacing mode renames the temporary file over the
   // target. Ends the program on failure (101), removing the temporary file.
   void Commit();
-  // The same, returning 0 or the run-time error number.
+  // The same, returning 0 or the run-time error number. After Finish it
+  // only puts the new version in place, or returns Finish's failure again.
   int TryCommit();
+  // The writing part of Commit: flushes, syncs and closes the file and
+  // gives back its buffer, leaving the new version to be put in place
+  // later (by Commit, or by the FileSet it belongs to). For a run that
+  // writes many files before it puts them in place together; nothing is
+  // written after it. Ends the program on failure (101), removing the
+  // temporary file.
+  void Finish();
   // Drops the new version: the temporary file is removed, the target kept.
   void Abandon();
   bool IsOpen() const { return fd_ >= 0; }
@@ -175,10 +187,14 @@ class OutFile {
  private:
   friend class FileSet;
   void WriteSlow(const void* data, size_t size);
+  // Takes the buffer, or flushes a full one.
+  void MakeRoom();
+  void ReleaseBuffer();
   void FlushBuffer();
   bool TryFlushBuffer();
-  // Flushes, syncs and closes, leaving the rename to the caller. Returns 0
-  // or the run-time error number.
+  // Flushes, syncs and closes, leaving the rename to the caller, and gives
+  // back the buffer. Returns 0 or the run-time error number, and the same
+  // again when called once more.
   int FinishWriting();
 
   static constexpr size_t kBufferSize = 64 * 1024;
@@ -188,9 +204,13 @@ class OutFile {
   NewFile version_;        // the replacing mode's new version
   bool in_order_ = false;  // written with write(2), not at offsets
   std::unique_ptr<char[]> buffer_;
-  uint64_t base_ = 0;  // file offset of buffer_[0]
+  size_t capacity_ = 0;  // kBufferSize once the buffer is taken, else 0
+  uint64_t base_ = 0;    // file offset of buffer_[0]
   size_t used_ = 0;
   bool failed_ = false;
+  // What finishing the file gave, once it was finished (the descriptor is
+  // then closed): 0 or the run-time error number.
+  std::optional<int> finished_;
   int system_error_ = 0;  // errno of the last failing write, or 0
 };
 

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
@@ -126,6 +128,90 @@ TEST(OutFileTest, AnAbandonedFileLeavesTheOldOneAndNoTemporary) {
   }
   EXPECT_EQ(ReadFile(target), "old");
   EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"t.dbf"});
+}
+
+// A file finished long before it is put in place (many files written one
+// after another, then put in place together) is put in place by its own
+// Commit or by its set, and stays out of place until then.
+TEST(OutFileTest, AFinishedFileIsPutInPlaceOnlyByItsCommitOrItsSet) {
+  ScratchDir dir;
+  const std::string alone = dir.File("alone.txt");
+  const std::string first = dir.File("first.txt");
+  const std::string second = dir.File("second.txt");
+  for (const std::string& name : {alone, first, second}) {
+    WriteFile(name, "old");
+  }
+  OutFile out;
+  out.Create(alone);
+  out.Write("new", 3);
+  out.Finish();
+  EXPECT_EQ(ReadFile(alone), "old");
+  EXPECT_EQ(ListDir(dir.Path()).size(), 4u);  // the temporary file is whole
+  EXPECT_EQ(out.TryCommit(), 0);
+  EXPECT_EQ(ReadFile(alone), "new");
+  EXPECT_EQ(ListDir(dir.Path()).size(), 3u);
+
+  OutFile a, b;
+  a.Create(first);
+  b.Create(second);
+  std::string big(200000, 'a');
+  a.Write(big.data(), big.size());
+  a.Finish();
+  a.Finish();  // once more changes nothing
+  b.Put('b');
+  FileSet set;
+  set.Add(a);
+  set.Add(b);
+  EXPECT_EQ(ReadFile(first), "old");
+  set.Commit();
+  EXPECT_EQ(ReadFile(first), big);
+  EXPECT_EQ(ReadFile(second), "b");
+  EXPECT_EQ(ListDir(dir.Path()),
+            (std::vector<std::string>{"alone.txt", "first.txt", "second.txt"}));
+}
+
+// A file begun and finished without a write is an empty new version; one
+// finished and then dropped leaves the old file.
+TEST(OutFileTest, FinishedWithoutAWriteOrDropped) {
+  ScratchDir dir;
+  const std::string target = dir.File("t.txt");
+  WriteFile(target, "old");
+  {
+    OutFile out;
+    out.Create(target);
+    out.Finish();
+  }
+  EXPECT_EQ(ReadFile(target), "old");
+  EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"t.txt"});
+  OutFile out;
+  out.Create(target);
+  out.Finish();
+  out.Commit();
+  EXPECT_EQ(ReadFile(target), "");
+}
+
+// A write that fails when the file is finished ends the run there, and
+// the old file stays, without a temporary file beside it.
+TEST(OutFileTest, AFailedFinishKeepsTheOldFile) {
+  ScratchDir dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+  const std::string target = dir.File("t.txt");
+  WriteFile(target, "old");
+  ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+  std::string line = RunAsNobody([&] {
+    // Past the limit a write fails (EFBIG) instead of raising SIGXFSZ.
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {10, 10};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("limit");
+    OutFile out;
+    out.Create(target);
+    out.Write("0123456789abcdef", 16);
+    out.Finish();
+    return std::string("finished");
+  });
+  EXPECT_EQ(line, "fatal Runtime error 101 at " + target + ".");
+  EXPECT_EQ(ReadFile(target), "old");
+  EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"t.txt"});
 }
 
 TEST(OutFileTest, SeekRewritesEarlierBytes) {

@@ -31,7 +31,8 @@
 // header, the language byte naming the code page of the texts, is only
 // reported (LanguageByte); records start at the header length; a record count
 // larger than the whole records the file holds is cut to those records; the
-// deletion flag is never looked at. Fields that reach past the record length
+// deletion flag is looked at only by Deleted (every record is read, marked
+// or not). Fields that reach past the record length
 // read and write only the bytes inside the record.
 //
 // Contract: file operations never end the program. A failure sets Status()
@@ -70,6 +71,7 @@ inline constexpr int kMaxFields = 256;
 inline constexpr int kMaxFieldName = 10;
 inline constexpr uint8_t kHeaderEnd = 0x0D;
 inline constexpr uint8_t kEndMark = 0x1A;
+inline constexpr char kDeletedFlag = '*';  // a record's flag once deleted
 inline constexpr int kLanguageByteOffset = 29;
 
 // Where each value stands in the header and in a descriptor, as the layout
@@ -212,6 +214,13 @@ class DbfTable {
     }
     if (!HaveRecord()) return {};
     return {record_buffer_.data(), record_buffer_.size()};
+  }
+
+  // Whether a dBase program marked the current record deleted: its flag,
+  // the first byte, is "*". False when the record cannot be had.
+  bool Deleted() {
+    const std::string_view bytes = RecordBytes();
+    return !bytes.empty() && bytes[0] == kDeletedFlag;
   }
 
   // The first field whose name equals `name` ignoring the case of a to z.

@@ -398,9 +398,9 @@ int HistoryTables::Close() {
   return code;
 }
 
-void RequireOpenTable(const DbfTable& table) {
+void RequireOpenTable(const DbfTable& table, FaultSide side) {
   if (table.IsOpen()) return;
-  RunError(FaultSide::kSource, table.ErrorOr(kErrRead), table.Name());
+  RunError(side, table.ErrorOr(kErrRead), table.Name());
 }
 
 void OpenSourceTables(HistoryTables& tables, std::string_view path) {
@@ -416,9 +416,9 @@ void CreateTargetTables(HistoryTables& tables, std::string_view path,
   } else {
     tables.Create(path);
   }
-  RequireOpenTable(tables.RaceTable);
-  RequireOpenTable(tables.PlanetTable);
-  RequireOpenTable(tables.ShipTypeTable);
+  RequireOpenTable(tables.RaceTable, FaultSide::kTarget);
+  RequireOpenTable(tables.PlanetTable, FaultSide::kTarget);
+  RequireOpenTable(tables.ShipTypeTable, FaultSide::kTarget);
 }
 
 void CloseTables(HistoryTables& tables) {

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "common/codepage.h"
+#include "common/fatal.h"
 #include "common/host_file.h"
 #include "common/path.h"
 #include "dbase/dbf_table.h"
@@ -263,8 +264,9 @@ class HistoryTables {
 
 // Ends the run with the run-time error of a table that could not be opened
 // or created (2 missing, 3 no such directory, 5 denied, 100 unreadable),
-// naming it.
-void RequireOpenTable(const DbfTable& table);
+// naming it as a fault of `side` (a table read, or one created).
+void RequireOpenTable(const DbfTable& table,
+                      FaultSide side = FaultSide::kSource);
 
 // Opens the tables that a history is read from. "races.dbf" and
 // "planets.dbf" must open: either failing ends the run with its run-time

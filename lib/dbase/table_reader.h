@@ -12,7 +12,8 @@
 // turn again, in a later block. Rows with a negative turn belong to no turn
 // and are passed over, as the converters leave them out. Then come the rows
 // of the ship table ("shiptypes.dbf" or "shiptype.dbf"), when there is
-// one, and End.
+// one, and End. A row that a dBase program marked deleted belongs to no
+// turn either, unless the plan reads such rows.
 
 #include <string_view>
 
@@ -30,9 +31,11 @@ void OpenHistoryTables(HistoryTables& tables, std::string_view path);
 
 // Reads the tables, opened for reading, from their first rows to their
 // ends. A plan that does not look at planets gives no planet rows and no
-// blocks made only of them.
+// blocks made only of them. Rows marked deleted are read or passed over as
+// the plan says; those passed over are counted in `notes`, when given, for
+// each table that had any (races, planets, ship types), before End.
 void ReadTableHistory(HistoryTables& tables, const ReadPlan& plan,
-                      HistorySink& sink);
+                      HistorySink& sink, ReadNotes* notes = nullptr);
 
 }  // namespace annals
 

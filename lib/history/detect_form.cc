@@ -81,7 +81,21 @@ HistorySourcePath TablesIn(const std::string& folder) {
   return {HistoryForm::kDbf, folder,
           FileList(folder, {races, planets,
                             ship_types ? std::string_view(ship_types->entry)
-                                       : kNoShipTable})};
+                                       : kNoShipTable}),
+          MailBox::kNone, ship_types ? ship_types->entry : std::string()};
+}
+
+// The ship table of the tables `source`: as found with it, else looked
+// for now.
+std::optional<std::string> ShipTableOf(const HistorySourcePath& source) {
+  if (source.ship_table) {
+    if (source.ship_table->empty()) return std::nullopt;
+    return source.ship_table;
+  }
+  std::optional<FoundEntry> found =
+      HistoryTables::FindShipTypeTable(source.path);
+  if (!found) return std::nullopt;
+  return found->entry;
 }
 
 HistorySourcePath MaildirIn(const std::string& folder) {
@@ -385,8 +399,7 @@ HistorySourcePath SourceOfForm(HistoryForm form, std::string_view source) {
 SourceContents ContentsOf(const HistorySourcePath& source) {
   const FormFacts& facts = Facts(source.form);
   SourceContents contents{facts.names, facts.planets, facts.ship_types};
-  if (source.form == HistoryForm::kDbf &&
-      !HistoryTables::FindShipTypeTable(source.path)) {
+  if (source.form == HistoryForm::kDbf && !ShipTableOf(source)) {
     contents.ship_types = false;
   }
   return contents;
@@ -406,10 +419,8 @@ std::vector<std::string> SourceFiles(const HistorySourcePath& source) {
       files.push_back(races);
       files.push_back(HistoryTables::TablePath(
           source.path, HistoryTables::kPlanetTableName));
-      if (std::optional<FoundEntry> ship_types =
-              HistoryTables::FindShipTypeTable(source.path)) {
-        files.push_back(
-            HistoryTables::TablePath(source.path, ship_types->entry));
+      if (std::optional<std::string> ship_types = ShipTableOf(source)) {
+        files.push_back(HistoryTables::TablePath(source.path, *ship_types));
       }
       // The mark of the names' code page (NameRequest).
       files.push_back(HistoryTables::CodePageFileName(races));

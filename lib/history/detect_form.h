@@ -41,6 +41,11 @@ struct HistorySourcePath {
   std::string files;
   // For text reports: the mail they are in, if any.
   MailBox mail = MailBox::kNone;
+  // For the tables: the ship table that the folder held when the source
+  // was found, by its name there ("SHIPTYPE.DBF"), or "" when it held
+  // none; nothing where it was not looked for (it is then looked for
+  // where needed).
+  std::optional<std::string> ship_table = std::nullopt;
 };
 
 // The form of a form word ("gch", "gvh", "dbf", "bin", "txt", any case);
@@ -74,7 +79,8 @@ bool FitsForcedForm(std::string_view source, const HistorySourcePath& forced,
                     std::string* why);
 
 // What one source holds: its form's facts, but a folder of tables without
-// a ship table (HistoryTables::FindShipTypeTable) holds no ship types.
+// a ship table (HistoryTables::FindShipTypeTable, or as found with the
+// source: ship_table) holds no ship types.
 struct SourceContents {
   bool names;       // the game's and the player's names
   bool planets;     // planet records

@@ -131,6 +131,18 @@ TEST(DetectHistoryForm, TablesAreTheFilesReadAsTheFolderSpellsThem) {
     EXPECT_TRUE(DetectHistoryForm(c.source, &found, &why)) << why;
     EXPECT_EQ(found.files, c.listed) << c.source;
     EXPECT_EQ(SourceFiles(found), c.read) << c.listed;
+    EXPECT_EQ(ContentsOf(found).ship_types, !c.files.empty()) << c.listed;
+    // The folder is looked at once, when the source is found: a ship table
+    // put there or taken away later changes nothing of what it holds.
+    if (c.files.empty()) {
+      WriteFile("t/shiptypes.dbf", "");
+    } else {
+      for (const std::string& file : c.files) {
+        ASSERT_EQ(::unlink(("t/" + file).c_str()), 0);
+      }
+    }
+    EXPECT_EQ(SourceFiles(found), c.read) << c.listed;
+    EXPECT_EQ(ContentsOf(found).ship_types, !c.files.empty()) << c.listed;
     ASSERT_EQ(::chdir(cwd), 0);
   }
 }

@@ -43,7 +43,7 @@ void ReadHistory(HistoryForm form, std::string_view path, const ReadPlan& plan,
       HistoryTables tables;
       OpenHistoryTables(tables, path);
       if (cut == CutRecords::kRefused) tables.RequireWholeRecords();
-      ReadTableHistory(tables, plan, sink);
+      ReadTableHistory(tables, plan, sink, notes);
       tables.Close();
       return;
     }

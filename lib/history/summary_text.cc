@@ -44,6 +44,13 @@ std::string CountRange(int64_t low, int64_t high) {
   return std::to_string(low) + " to " + std::to_string(high);
 }
 
+// "12, from 3 to 14".
+std::string TurnsHead(const HistorySummary& summary) {
+  return std::to_string(summary.TurnCount()) + ", from " +
+         std::to_string(summary.FirstTurn()) + " to " +
+         std::to_string(summary.LastTurn());
+}
+
 void JsonNumberOrNull(std::string& out, bool held, int64_t value) {
   if (held) {
     Number(out, value);
@@ -151,11 +158,7 @@ std::string SummaryText(const HistorySummary& summary,
   if (summary.TurnCount() == 0) {
     out += "none\n";
   } else {
-    Number(out, summary.TurnCount());
-    out += ", from ";
-    Number(out, summary.FirstTurn());
-    out += " to ";
-    Number(out, summary.LastTurn());
+    out += TurnsHead(summary);
     if (summary.MissingCount() == 0) {
       out += ", none missing\n";
     } else {
@@ -182,14 +185,12 @@ std::string SummaryText(const HistorySummary& summary,
       }
     }
     Label(out, "Races:");
-    out += CountRange(summary.MinRaces(), summary.MaxRaces());
-    out += " a turn, ";
-    Number(out, static_cast<int64_t>(summary.Races().size()));
-    out += " in all\n";
+    out += RacesFact(summary);
+    out += '\n';
     if (contents.planets) {
       Label(out, "Planets:");
-      out += CountRange(summary.MinPlanets(), summary.MaxPlanets());
-      out += " a turn\n";
+      out += PlanetsFact(summary);
+      out += '\n';
     }
   }
   if (contents.ship_types) {
@@ -366,6 +367,23 @@ std::string SummaryJson(const HistorySummary& summary,
   }
   out += "]}\n";
   return out;
+}
+
+std::string TurnsFact(const HistorySummary& summary) {
+  if (summary.TurnCount() == 0) return "none";
+  std::string text = TurnsHead(summary);
+  if (summary.MissingCount() == 0) return text + ", none missing";
+  return text + ", " + std::to_string(summary.MissingCount()) +
+         " missing: " + TurnRangesText(summary.MissingTurns());
+}
+
+std::string RacesFact(const HistorySummary& summary) {
+  return CountRange(summary.MinRaces(), summary.MaxRaces()) + " a turn, " +
+         std::to_string(summary.Races().size()) + " in all";
+}
+
+std::string PlanetsFact(const HistorySummary& summary) {
+  return CountRange(summary.MinPlanets(), summary.MaxPlanets()) + " a turn";
 }
 
 }  // namespace annals

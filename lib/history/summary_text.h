@@ -29,6 +29,14 @@ std::string TurnRangesText(const std::vector<TurnRange>& ranges);
 // none).
 std::string NumbersText(int decimals, int64_t read_as_zero);
 
+// The facts of anninfo's lines, without their labels, for pages that show
+// them as anninfo does: the turns ("12, from 3 to 14, none missing", or
+// "..., 2 missing: 5, 7-9"; "none" for no turn), the races ("6 to 8 a
+// turn, 8 in all") and the planets ("40 a turn").
+std::string TurnsFact(const HistorySummary& summary);
+std::string RacesFact(const HistorySummary& summary);
+std::string PlanetsFact(const HistorySummary& summary);
+
 // What a run read beyond one source: the operands, when several were
 // read as one history (each then on a line of its own, the first five of
 // more than six followed by "and N more"), and the forms a

@@ -95,6 +95,7 @@ bool ReadSourceWith(std::string_view program, OutStream& err,
     }
     ReadHistory(source.form, source.path, plan, sink, CutRecords::kRefused,
                 &progress.Notes(), in_mail, !stream_path.empty());
+    TellDeletedRows(program, err, progress.Notes());
     if (mail != nullptr && mail->verbose && source.mail != MailBox::kNone) {
       std::string text = source.files + ": " + MailTallyText(mail->tally);
       std::string names = MailNamesText(mail->tally, in_mail.names);
@@ -121,6 +122,17 @@ bool ReadSourceWith(std::string_view program, OutStream& err,
 }
 
 }  // namespace
+
+void TellDeletedRows(std::string_view program, OutStream& err,
+                     const ReadNotes& notes) {
+  for (const ReadNotes::DeletedRows& table : notes.deleted_rows) {
+    std::string text = table.table + ": " + std::to_string(table.rows);
+    text += table.rows == 1 ? " row marked deleted was left out"
+                            : " rows marked deleted were left out";
+    text += " (--deleted reads them)";
+    ToolMessage(err, program, text);
+  }
+}
 
 std::string DamagedSourceLine(std::string_view source, std::string_view error,
                               const HistorySummary& progress) {

@@ -111,6 +111,13 @@ bool ReadSource(std::string_view program, OutStream& err,
                 HistorySink& sink, ReadProgress& progress,
                 MailRun* mail = nullptr, std::string_view stream_path = {});
 
+// A line on `err` for each table whose rows marked deleted were left out
+// (ReadNotes::deleted_rows): "anninfo: t/races.dbf: 3 rows marked deleted
+// were left out (--deleted reads them)". ReadSource gives them once the
+// source was read whole.
+void TellDeletedRows(std::string_view program, OutStream& err,
+                     const ReadNotes& notes);
+
 // The line that tells of a damaged source, the same in every program:
 // "SOURCE: ERROR (read as far as turn T, N records; nothing of it is taken
 // as the whole history)", where N counts the records read whole before

@@ -38,7 +38,9 @@
 // a sink takes what comes.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/records.h"
 
@@ -63,6 +65,11 @@ struct ReadPlan {
   // The ship types. Without them, readers stop after the last turn block
   // and call End there, without reading what follows.
   bool ship_types = true;
+  // The rows of the tables that a dBase program marked deleted (flag "*"),
+  // read as every other row. Without them (the default of the programs of
+  // our own, as other dBase readers do) they are passed over and counted
+  // (ReadNotes); the old programs read every row.
+  bool deleted_rows = false;
 };
 
 // What a reader tells of its source beside the records, counted as it
@@ -75,6 +82,14 @@ struct ReadNotes {
   // cannot show), read as 0. A "-" that stands for no number (a planet
   // without one), for no name, or for the relation "-" is no such value.
   int64_t values_read_as_zero = 0;
+  // The rows passed over as marked deleted (ReadPlan::deleted_rows), for
+  // each table that had any, in the order the tables were read: the
+  // table's name as messages give it ("t/races.dbf") and the rows.
+  struct DeletedRows {
+    std::string table;
+    int64_t rows = 0;
+  };
+  std::vector<DeletedRows> deleted_rows;
 };
 
 class HistorySink {

@@ -212,8 +212,10 @@ bool HistorySources::ReadPart(const SourcePart& part, const ReadPlan& plan,
   return ok;
 }
 
-bool HistorySources::Read(const ReadPlan& plan, HistorySink& sink,
+bool HistorySources::Read(const ReadPlan& caller_plan, HistorySink& sink,
                           HistorySummary& progress, NameDecoder& names) {
+  ReadPlan plan = caller_plan;
+  plan.deleted_rows = options_.deleted_rows;
   const std::vector<SourcePart>& parts = parts_.Parts();
   if (parts.size() > 1 || parts.front().source.form == HistoryForm::kTxt) {
     return ReadSpooled(plan, sink, progress, names);

@@ -73,6 +73,7 @@ class HistorySources {
   // Reads the whole history into `sink`, `progress` told what a damaged
   // part needs for its message and given the notes of the parts; false
   // after the message. `names` decodes the names of mail and of messages.
+  // Rows of tables marked deleted are read as --deleted says.
   bool Read(const ReadPlan& plan, HistorySink& sink, HistorySummary& progress,
             NameDecoder& names);
 

@@ -14,6 +14,9 @@ bool TakeSourceOption(ToolArgs& arg, SourceOptions& options) {
   } else if (arg.Is(0, "codepage") || arg.Is(0, "encoding")) {
     if (!arg.Value(&value)) UsageError(arg.Option() + " needs a name");
     options.codepage = value;
+  } else if (arg.Is(0, "deleted")) {
+    if (arg.FlagHasValue()) UsageError("--deleted takes no value");
+    options.deleted_rows = true;
   } else if (arg.Is(0, "player")) {
     if (!arg.Value(&value) || value.empty()) {
       UsageError("--player needs the name of a race");

@@ -20,7 +20,7 @@ struct SourceOptions {
   std::optional<std::string> player;
   bool verbose = false;  // --verbose
   // Rows a dBase program marked deleted are read too (--deleted), handed
-  // to the reading of each part (ReadPlan).
+  // to the reading of each part (ReadPlan::deleted_rows).
   bool deleted_rows = false;
 };
 

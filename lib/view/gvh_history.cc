@@ -63,6 +63,10 @@ size_t GvhHistory::CellHash::operator()(const Cell& c) const {
   return static_cast<size_t>(h ^ (h >> 31));
 }
 
+void CutToStoredName(ShortString& name) {
+  if (name.size() > kGvhNameArea) name.SetLength(kGvhNameArea);
+}
+
 GvhHistory::GvhHistory() = default;
 
 GvhHistory::~GvhHistory() = default;
@@ -341,7 +345,12 @@ void GvhHistory::WriteInt16(int16_t value) {
 }
 
 void GvhHistory::WriteRace(const RaceRecord& race) {
-  uint8_t* p = race_buffer_;
+  EncodeRace(race, race_buffer_);
+  out_.Write(race_buffer_, sizeof race_buffer_);
+}
+
+void GvhHistory::EncodeRace(const RaceRecord& race, uint8_t* record) const {
+  uint8_t* p = record;
   EncodeI16(p + gvh::kRaceNameIndex, FindRaceName(race.Name));
   EncodeF32(p + gvh::kRaceDrive, race.Drive);
   EncodeF32(p + gvh::kRaceWeapons, race.Weapons);
@@ -351,7 +360,6 @@ void GvhHistory::WriteRace(const RaceRecord& race) {
   EncodeF32(p + gvh::kRaceIndustry, race.Industry);
   EncodeI16(p + gvh::kRacePlanets, race.Planets);
   EncodeF32(p + gvh::kRaceVotes, race.Votes);
-  out_.Write(race_buffer_, sizeof race_buffer_);
 }
 
 void GvhHistory::WritePlanet(const PlanetRecord& planet) {

@@ -102,6 +102,12 @@ inline constexpr int kGvhMaxEntries = 32767;
 // Two planet values match when they differ by less than this, both ways.
 inline constexpr ExtendedReal kGvhPlanetTolerance = 0.005L;
 
+// A GalaxyView file keeps 20 characters of a race name. Histories of
+// other forms may hold longer names; a race and the planets it owns are
+// then stored under the cut name, which the name table holds, rather than
+// under a name that it cannot find.
+void CutToStoredName(ShortString& name);
+
 class GvhHistory {
  public:
   int16_t Turn = 0;  // stored by the main routine; unused by the operations
@@ -151,6 +157,8 @@ class GvhHistory {
   void WriteInt16(int16_t value);
   void WriteRace(const RaceRecord& race);
   void WritePlanet(const PlanetRecord& planet);
+  // The record WriteRace writes, into `record` (kGvhRaceRecordSize bytes).
+  void EncodeRace(const RaceRecord& race, uint8_t* record) const;
   // The record WritePlanet writes, into `record` (kGvhPlanetRecordSize
   // bytes), and such records as they stand. The second form takes the
   // owner's and the planet's positions as found before (FindRaceName of

@@ -57,7 +57,11 @@ void WriteRaceLine(OutStream& out, int16_t turn, const RaceRecord& race);
 // matches the request, in the source's order. It takes no planets and no
 // ship types: read it with kListingPlan, so that readers pass over the
 // first and stop before the second.
-inline constexpr ReadPlan kListingPlan{ReadPlan::Planets::kNone, true, false};
+// Like the lister's own reading of the tables, it reads every row, also
+// those marked deleted.
+inline constexpr ReadPlan kListingPlan{.planets = ReadPlan::Planets::kNone,
+                                       .ship_types = false,
+                                       .deleted_rows = true};
 class RaceLister final : public HistorySink {
  public:
   RaceLister(const ListRequest& request, OutStream& out)

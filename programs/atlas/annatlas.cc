@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <iterator>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "atlas/atlas_data.h"
+#include "atlas/atlas_index.h"
 #include "atlas/page.h"
 #include "common/codepage.h"
 #include "common/fatal.h"
@@ -30,10 +31,13 @@ constexpr std::string_view kProgram = "annatlas";
 
 constexpr std::string_view kHelp[] = {
     "Usage: annatlas [--form F] [--codepage NAME] [--title TEXT] [-o FILE]",
-    "                [--player NAME] [--verbose] [-q] SOURCE...",
+    "                [--player NAME] [--verbose] [--deleted] [-q] SOURCE...",
+    "       annatlas --games [--force] [OPTION...] -o DIR SOURCE...",
     "Writes the history at SOURCE as one self-contained HTML page: the map",
     "of the galaxy turn by turn, the races' standings and charts, the",
-    "planets, the events and the ship types.",
+    "planets, the events and the ship types. With --games, each SOURCE is",
+    "a game of its own: its page goes into DIR, and DIR/index.html links",
+    "them all.",
     "",
     "  SOURCE             a Communicator file, a GalaxyView file, a folder",
     "                     of history tables, text turn reports (a file, a",
@@ -46,9 +50,16 @@ constexpr std::string_view kHelp[] = {
     "                     byte, else UTF-8 where valid and CP437 otherwise)",
     "  --player NAME      the player's race, for sources that do not name it",
     "  --verbose          say on standard error how the names are read",
+    "  --deleted          read the rows of dBase tables marked deleted (left",
+    "                     out by default, and counted on standard error)",
     "  --title TEXT       the page's title (default: the game's name)",
     "  -o, --output FILE  write the page to FILE (default, or \"-\": standard",
     "                     output)",
+    "  --games            one page per SOURCE into the folder -o names (made",
+    "                     when missing), and index.html linking them; the",
+    "                     index's title is --title (default: Galaxy atlases)",
+    "  --force            with --games, replace files of DIR that annatlas",
+    "                     did not write",
     "  -q, --quiet        no progress line on a terminal",
     "  --help, --version  print this text or the version and exit",
 };
@@ -72,8 +83,10 @@ constexpr std::array<HistoryForm, kMapFormCount> kMapForms = [] {
 }();
 
 struct Options {
-  std::vector<std::string> operands;
-  SourceOptions sources;
+  std::vector<std::string> sources;  // read as one history
+  std::vector<std::string> games;    // --games: every source a game
+  bool force = false;
+  SourceOptions read;
   std::string title;
   std::string output;
 };
@@ -81,6 +94,8 @@ struct Options {
 // Reads the options; returns -1 to go on, else the exit code.
 int ParseOptions(std::span<const std::string> args, Options& options,
                  OutStream& out) {
+  std::vector<std::string> sources;
+  bool games = false;
   ToolArgs arg(args);
   while (arg.Next()) {
     if (arg.IsHelp()) {
@@ -91,8 +106,14 @@ int ParseOptions(std::span<const std::string> args, Options& options,
       return 0;
     }
     if (arg.IsOperand()) {
-      options.operands.push_back(arg.Arg());
-    } else if (TakeSourceOption(arg, options.sources)) {
+      sources.push_back(arg.Arg());
+    } else if (TakeSourceOption(arg, options.read)) {
+    } else if (arg.Is(0, "games")) {
+      if (arg.FlagHasValue()) UsageError("--games takes no value");
+      games = true;
+    } else if (arg.Is(0, "force")) {
+      if (arg.FlagHasValue()) UsageError("--force takes no value");
+      options.force = true;
     } else if (arg.Is(0, "version")) {
       if (arg.FlagHasValue()) UsageError("--version takes no value");
       WriteToolVersion(kProgram, out);
@@ -110,18 +131,26 @@ int ParseOptions(std::span<const std::string> args, Options& options,
       UsageError("unknown option " + arg.Arg());
     }
   }
-  if (options.operands.empty()) UsageError("no source given");
+  if (sources.empty()) UsageError("no source given");
+  if (games) {
+    if (options.output.empty() || options.output == "-") {
+      UsageError("--games needs -o DIR, the folder of the pages");
+    }
+    options.games = sources;
+  } else {
+    if (options.force) UsageError("--force goes with --games");
+  }
+  options.sources = sources;
   return -1;
 }
 
 // A source the map cannot be drawn from: one without planets, or whose
 // planets follow no layout the game's clients agree on.
-void RefuseMapless(const SourceParts& parts, const SourcePart& part) {
-  const FormFacts& facts = Facts(part.source.form);
+void RefuseMapless(std::string_view source, HistoryForm form) {
+  const FormFacts& facts = Facts(form);
   if (DrawsAMap(facts)) return;
   FailWith(kExitFailure,
-           parts.Operands()[part.operand].given + ": " +
-               std::string(facts.name) +
+           std::string(source) + ": " + std::string(facts.name) +
                (facts.planets ? ", whose planets are not taken"
                               : ", which hold no planets") +
                "; give a Communicator file, a GalaxyView file, a folder "
@@ -129,22 +158,34 @@ void RefuseMapless(const SourceParts& parts, const SourcePart& part) {
            FaultSide::kSource);
 }
 
-// The page of the whole source on `page`; false after the message when the
-// source is damaged.
-bool WritePage(const Options& options, HistorySources& sources,
-               NameDecoder& names, OutStream& page) {
-  const HistorySourcePath& source = sources.Shown();
+// Reads the whole history into the sink (the summary told how far it got);
+// false after the message when a source is damaged.
+using ReadHistoryInto = std::function<bool(
+    const ReadPlan& plan, HistorySink& sink, HistorySummary& summary)>;
+
+// The page of the whole history on `page`, `source` naming what is read
+// and `files` the same without its folders; false after the message when
+// a source is damaged. `watcher`, when given, is fed the same history and
+// shown the page's data at the end.
+bool WritePage(const Options& options, const HistorySourcePath& source,
+               std::string_view files, const ReadHistoryInto& read_history,
+               NameDecoder& names, OutStream& page,
+               PageWatcher* watcher = nullptr) {
   // Texts of the command line and of paths go into the page as UTF-8.
   const std::string title = ValidUtf8(options.title);
   WritePageHead(title.empty() ? "Galaxy atlas" : title, page);
   // What is read, without its folders: the page may be mailed to others.
-  HistorySourcePath read{source.form, source.path,
-                         ValidUtf8(sources.FilesWithoutFolders()), source.mail};
+  HistorySourcePath read = source;
+  read.files = ValidUtf8(files);
   HistorySummary summary;
   AtlasData data(page, title, read, names, summary);
   TeeSink both(summary, data);
+  HistorySink* sink = &both;
+  std::optional<TeeSink> watched;
+  if (watcher != nullptr) sink = &watched.emplace(both, *watcher);
   // A page of a damaged history would pass for the whole of it.
-  if (!sources.Read(ReadPlan{}, both, summary, names)) return false;
+  if (!read_history(ReadPlan{}, *sink, summary)) return false;
+  if (watcher != nullptr) watcher->Read(data, summary);
   WritePageTail(page);
   return true;
 }
@@ -157,14 +198,49 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
                  OutStream& err) {
   Options options;
   if (int code = ParseOptions(args, options, out); code >= 0) return code;
-  HistorySources sources(kProgram, err, options.sources);
-  if (!sources.Find(options.operands, kMapForms)) return kExitFailure;
+  if (!options.games.empty()) {
+    // Each game's page as a run of its own writes it, with no --title.
+    Options page_options = options;
+    page_options.title.clear();
+    GamesRun run{options.games,         options.output, options.read.form,
+                 options.read.codepage, options.title,  options.read.verbose,
+                 options.force};
+    return WriteGames(
+        kProgram, run, kMapForms,
+        [](std::string_view operand, const HistorySourcePath& source) {
+          RefuseMapless(operand, source.form);
+        },
+        [&](const HistorySourcePath& source, NameDecoder& names,
+            OutStream& page, PageWatcher& watcher, OutStream& messages) {
+          // A game is one source, read as it stands.
+          auto read = [&](const ReadPlan& plan, HistorySink& sink,
+                          HistorySummary& summary) {
+            ReadPlan with_deleted = plan;
+            with_deleted.deleted_rows = options.read.deleted_rows;
+            MailRun mail{&names, options.read.verbose};
+            return ReadSource(kProgram, messages, source, with_deleted, sink,
+                              summary, &mail);
+          };
+          return WritePage(page_options, source,
+                           FilesWithoutFolder(source.files), read, names, page,
+                           &watcher);
+        },
+        err);
+  }
+  HistorySources sources(kProgram, err, options.read);
+  if (!sources.Find(options.sources, kMapForms)) return kExitFailure;
   for (const SourcePart& part : sources.Parts().Parts()) {
-    RefuseMapless(sources.Parts(), part);
+    RefuseMapless(sources.Parts().Operands()[part.operand].given,
+                  part.source.form);
   }
   NameDecoder names = sources.ChooseNames();
+  auto read = [&](const ReadPlan& plan, HistorySink& sink,
+                  HistorySummary& summary) {
+    return sources.Read(plan, sink, summary, names);
+  };
+  const std::string files = sources.FilesWithoutFolders();
   if (options.output.empty() || options.output == "-") {
-    if (!WritePage(options, sources, names, out)) {
+    if (!WritePage(options, sources.Shown(), files, read, names, out)) {
       out.Discard();  // the page as far as it got is no page
       return kExitFailure;
     }
@@ -187,7 +263,9 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
              FaultSide::kTarget);
   }
   OutFileStream page(file);
-  if (!WritePage(options, sources, names, page)) return kExitFailure;
+  if (!WritePage(options, sources.Shown(), files, read, names, page)) {
+    return kExitFailure;
+  }
   page.Flush();
   file.Commit();
   GiveNameHint(kProgram, err, names);

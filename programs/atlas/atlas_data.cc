@@ -266,6 +266,13 @@ int AtlasData::RaceNumber(std::string_view bytes) {
   return it->second;
 }
 
+int AtlasData::RaceIndex(std::string_view text) const {
+  auto name = name_numbers_.find(std::string(text));
+  if (name == name_numbers_.end()) return -1;
+  auto race = race_numbers_.find(name->second);
+  return race == race_numbers_.end() ? -1 : race->second;
+}
+
 template <typename Field, typename Record>
 void AtlasData::AppendField(std::string& out, const Field& field,
                             const Record& record) {

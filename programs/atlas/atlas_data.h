@@ -79,6 +79,11 @@ class AtlasData : public HistorySink {
   // Writes the tables and ends the document.
   void End() override;
 
+  // The number of the race named `text` (UTF-8, as decoded) in the
+  // document's "races", which gives its colour (RaceColour); -1 when no
+  // race of that name was written.
+  int RaceIndex(std::string_view text) const;
+
  private:
   // A planet's place and previous row: the values as read (a value read
   // again bit for bit is not formatted again) and as written.

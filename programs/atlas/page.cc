@@ -36,6 +36,8 @@ void WritePieces(std::span<const std::string_view> pieces, OutStream& out) {
   for (std::string_view piece : pieces) out.Write(piece);
 }
 
+}  // namespace
+
 void AppendHtmlText(std::string& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
@@ -52,13 +54,11 @@ void AppendHtmlText(std::string& out, std::string_view text) {
         out += "&quot;";
         break;
       default:
-        // A control character has no place in a title: a blank instead.
+        // A control character has no place in a page's text: a blank.
         out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? ' ' : c;
     }
   }
 }
-
-}  // namespace
 
 void WritePageHead(std::string_view title, OutStream& out) {
   std::string_view page = Template();

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chart/history_series.h"
 #include "chart/listing_reader.h"
 #include "chart/svg_chart.h"
 #include "common/codepage.h"
@@ -18,19 +19,28 @@
 #include "common/program.h"
 #include "common/progress.h"
 #include "common/tool_args.h"
+#include "history/detect_form.h"
+#include "history/tool_source.h"
 
 namespace annals {
 namespace {
 
 constexpr std::string_view kUsage[] = {
     "Usage: annchart [-o FILE] [-t TITLE] [--codepage NAME] [--verbose] [-q]",
-    "                [LISTING...]",
-    "Draws race listings of annals as one SVG chart: a panel for each of",
-    "their quantities over the turns, a line for each race.",
+    "                [--race NAME]... [LISTING|SOURCE...]",
+    "Draws race listings of annals, or the races of histories, as one SVG",
+    "chart: a panel for each of their quantities over the turns, a line for",
+    "each race.",
     "",
     "LISTING is a file of race listings as annals prints them, one after",
     "another; with none, or for \"-\", they are read from standard input.",
+    "SOURCE is a history of any form anninfo reads (a folder, or a file",
+    "that is no listing); its races are drawn in the colours annatlas gives",
+    "them.",
     "",
+    "  --race NAME        draw the race NAME of the histories (repeatable;",
+    "                     by default every race, or the 8 largest of more:",
+    "                     those of the last turns, the most populous first)",
     "  -o, --output FILE  write the chart to FILE (default, or \"-\": standard",
     "                     output), replaced only after a complete run",
     "  -t, --title TITLE  the chart's title (default: the race names)",
@@ -80,15 +90,57 @@ void Note(OutStream& err, std::string_view line) {
   ToolMessage(err, "annchart", line);
 }
 
-// The race names of the listings as UTF-8 text. A listing's header holds
-// the name as annals was given it: the stored bytes of the game's page, or
-// the UTF-8 a user typed with ANNALS_CODEPAGE set. So a name that is UTF-8
-// beyond ASCII is kept as it is under any page (in CP866 and the other DOS
-// pages such a byte sequence is not a plausible name: it starts every
-// letter above 127 with a box-drawing or rare letter), and every other name
-// is decoded with the chosen page.
+// Whether the regular file `path` begins, after empty lines, with the
+// header of a race listing ("Race NAME History").
+bool BeginsWithListing(const std::string& path) {
+  InFile in;
+  if (in.TryOpen(path) != 0) return false;
+  char head[4096];
+  const size_t n = in.ReadSome(head, sizeof head);
+  std::string_view text(head, n);
+  while (!text.empty() && (text.front() == '\r' || text.front() == '\n')) {
+    text.remove_prefix(1);
+  }
+  const size_t end = text.find_first_of("\r\n");
+  if (end == std::string_view::npos) return false;
+  std::string_view line = text.substr(0, end);
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  return line.starts_with("Race ") && line.ends_with(" History");
+}
+
+// The history an input names, into `history`: a folder, or a regular file
+// that is no listing and holds a history of a form. Anything else (a
+// pipe, a missing file) is read as listings. False after the message for
+// a folder that holds no history.
+bool FindHistoryInput(const std::string& name, OutStream& err,
+                      std::optional<HistorySourcePath>& history) {
+  history.reset();
+  struct stat st;
+  if (name == "-" || ::stat(HostPathForReading(name).c_str(), &st) != 0) {
+    return true;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    history = FindHistorySource("annchart", err, name, "");
+    return history.has_value();
+  }
+  if (!S_ISREG(st.st_mode) || BeginsWithListing(name)) return true;
+  HistorySourcePath found;
+  std::string why;
+  if (DetectHistoryForm(name, &found, &why)) history = found;
+  return true;
+}
+
+// The race names of the listings as UTF-8 text (a history's are read as
+// text already). A listing's header holds the name as annals was given
+// it: the stored bytes of the game's page, or the UTF-8 a user typed with
+// ANNALS_CODEPAGE set. So a name that is UTF-8 beyond ASCII is kept as it
+// is under any page (in CP866 and the other DOS pages such a byte sequence
+// is not a plausible name: it starts every letter above 127 with a
+// box-drawing or rare letter), and every other name is decoded with the
+// chosen page.
 void DecodeNames(std::vector<RaceSeries>& races, NameDecoder& names) {
   for (RaceSeries& race : races) {
+    if (race.colour >= 0) continue;  // a history's race, read as text
     bool ascii = true;
     for (char c : race.name)
       ascii = ascii && static_cast<unsigned char>(c) < 0x80;
@@ -108,6 +160,7 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out,
   std::optional<std::string> codepage;
   bool verbose = false;
   std::vector<std::string> inputs;
+  std::vector<std::string> wanted;  // --race
   ToolArgs arg(args);
   while (arg.Next()) {
     if (arg.IsHelp()) return Usage(out);
@@ -141,6 +194,9 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out,
     } else if (arg.Is(0, "codepage") || arg.Is(0, "encoding")) {
       value = &codepage.emplace();
       needs = " needs the name of a code page";
+    } else if (arg.Is(0, "race")) {
+      value = &wanted.emplace_back();
+      needs = " needs a race name";
     } else {
       UsageError("unknown option " + QuotedInput(arg.Arg()));
     }
@@ -156,11 +212,22 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out,
   std::vector<RaceSeries> races;
   InFile in;
   if (inputs.empty()) inputs.emplace_back("-");
-  // A chart in place of a listing it is drawn from would lose that listing.
+  // Which inputs are histories, found before anything is read.
+  std::vector<std::optional<HistorySourcePath>> histories(inputs.size());
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    if (!FindHistoryInput(inputs[i], err, histories[i])) return kExitFailure;
+  }
+  // A chart in place of a file it is drawn from would lose that file.
   if (!output.empty() && output != "-") {
     std::vector<std::string> files;
-    for (const std::string& name : inputs) {
-      if (name != "-") files.push_back(name);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      if (histories[i]) {
+        for (std::string& file : SourceFiles(*histories[i])) {
+          files.push_back(std::move(file));
+        }
+      } else if (inputs[i] != "-") {
+        files.push_back(inputs[i]);
+      }
     }
     if (std::optional<std::string> being_read =
             TargetBeingRead(files, output)) {
@@ -168,7 +235,20 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out,
                FaultSide::kTarget);
     }
   }
-  for (const std::string& name : inputs) {
+  bool listings = false;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const std::string& name = inputs[i];
+    if (histories[i]) {
+      NameDecoder history_names =
+          ChooseNames("annchart", err, *histories[i], codepage, verbose);
+      if (!ReadHistorySeries("annchart", err, name, *histories[i],
+                             history_names, wanted, races)) {
+        return kExitFailure;
+      }
+      GiveNameHint("annchart", err, history_names);
+      continue;
+    }
+    listings = true;
     if (name == "-") {
       // Nothing else tells a user at a terminal that annchart waits.
       if (::isatty(0) == 1) Note(err, kTerminalNotice);
@@ -182,9 +262,11 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out,
   if (races.empty()) {
     FailWith(kExitFailure, "No race listing in the input", FaultSide::kSource);
   }
-  DecodeNames(races, *names);
-  if (verbose) Note(err, names->Choice());
-  if (std::optional<std::string> hint = names->TakeHint()) Note(err, *hint);
+  if (listings) {
+    DecodeNames(races, *names);
+    if (verbose) Note(err, names->Choice());
+    if (std::optional<std::string> hint = names->TakeHint()) Note(err, *hint);
+  }
 
   if (output.empty() || output == "-") {
     WriteSvgChart(races, title, out);

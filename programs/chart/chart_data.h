@@ -52,10 +52,15 @@ struct ChartPoint {
   char relation = '?';  // 'P', 'W', '-' or '?'
 };
 
-// One listing: the race name exactly as its header gave it, and its lines.
+// One listing: the race name exactly as its header gave it, and its lines;
+// or one race of a history, its name as text.
 struct RaceSeries {
   std::string name;
   std::vector<ChartPoint> points;
+  // The race's number among the colours of the suite (RaceColour), as the
+  // atlas of its history gives it; -1 for a listing's, whose colour is its
+  // place in the chart.
+  int colour = -1;
 };
 
 }  // namespace annals

@@ -159,7 +159,9 @@ void ChartWriter::Prepare() {
       while (turns_[slot] < point.turn) ++slot;  // both ascending
       slots_[r].push_back(static_cast<uint32_t>(slot));
     }
-    colours_.push_back(RaceColour(r));
+    const int colour = races_[r].colour;
+    colours_.push_back(
+        RaceColour(colour >= 0 ? static_cast<size_t>(colour) : r));
   }
   x_axis_ = MakeAxis(turns_.empty() ? 0 : turns_.front(),
                      turns_.empty() ? 0 : turns_.back(), 10, false, true);

@@ -9,10 +9,6 @@
 
 namespace annals {
 
-void CutToStoredName(ShortString& name) {
-  if (name.size() > kGvhNameArea) name.SetLength(kGvhNameArea);
-}
-
 GvhFirstPass::GvhFirstPass(HistoryTables& tables, GvhHistory& history,
                            const std::string& history_name)
     : tables_(tables), history_(history) {

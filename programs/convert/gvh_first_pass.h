@@ -31,12 +31,6 @@
 
 namespace annals {
 
-// A GalaxyView file keeps 20 characters of a race name. Tables written by
-// other programs may hold longer names; a race and the planets it owns are
-// then stored under the cut name, which the name table holds, rather than
-// under a name that it cannot find.
-void CutToStoredName(ShortString& name);
-
 class GvhFirstPass {
  public:
   // The pass over `tables`, opened for reading with no row read yet (a

@@ -13,9 +13,11 @@
 #include "common/program.h"
 #include "common/progress.h"
 #include "common/tool_args.h"
+#include "export/database.h"
 #include "export/export_tables.h"
 #include "export/sqlite_writer.h"
 #include "export/text_writers.h"
+#include "history/game_facts.h"
 #include "history/history_summary.h"
 #include "history/tool_source.h"
 #include "sources/history_sources.h"
@@ -29,7 +31,9 @@ constexpr std::string_view kProgram = "annexport";
 constexpr std::string_view kHelp =
     "Usage: annexport [-t csv|tsv|jsonl|sqlite] [-o TARGET] [--table T]\n"
     "                 [--bom] [--overwrite] [--form F] [--codepage NAME]\n"
-    "                 [--player NAME] SOURCE...\n"
+    "                 [--player NAME] [--deleted] SOURCE...\n"
+    "       annexport [OPTION...] --games SOURCE...\n"
+    "       annexport -t sqlite --append -o FILE SOURCE\n"
     "Writes a whole Galaxy PLUS history as tables, one row per record:\n"
     "races, planets and shiptypes.\n"
     "\n"
@@ -39,10 +43,15 @@ constexpr std::string_view kHelp =
     "  -t tsv     the same, tab-separated (.tsv)\n"
     "  -t jsonl   one JSON object a row, every table (or the --table one)\n"
     "             in one stream, to -o FILE or standard output\n"
-    "  -t sqlite  one SQLite database -o FILE, with a table game of the\n"
+    "  -t sqlite  one SQLite database -o FILE, with a table games of the\n"
     "             facts anninfo shows; an existing FILE is replaced only\n"
-    "             when it is a database of annexport's holding nothing else\n"
-
+    "             when it is a database of annexport's holding one game\n"
+    "             and nothing else\n"
+    "  --games    each SOURCE a game of its own: every row begins with the\n"
+    "             column game (its number), and the facts of each game are\n"
+    "             a table games (games.csv, or rows of JSON Lines)\n"
+    "  --append   add the game to the database FILE (made when missing);\n"
+    "             the same game there already is replaced\n"
     "  -o TARGET  the folder, file or database written (- for standard\n"
     "             output; a folder gets the --table one's file there, as\n"
     "             races.csv); a file is replaced only after a complete run\n"
@@ -56,11 +65,14 @@ constexpr std::string_view kHelp =
     "                    otherwise)\n"
     "  --player NAME     the player's race, for sources that do not name it\n"
     "  --verbose         say on standard error how the names are read\n"
+    "  --deleted         read the rows of dBase tables marked deleted (left\n"
+    "                    out by default, and counted on standard error)\n"
     "  -q, --quiet       no progress line on a terminal\n"
     "  --help, --version\n"
     "\n"
     "SOURCE is any form anninfo reads; its form is found from its content.\n"
-    "Several SOURCEs are read as one history, turn by turn.\n";
+    "Several SOURCEs are read as one history, turn by turn (with --games,\n"
+    "each is a game of its own).\n";
 
 enum class Format { kCsv, kTsv, kJsonl, kSqlite };
 
@@ -175,8 +187,10 @@ struct Request {
   std::optional<RecordTable> table;
   bool bom = false;
   bool overwrite = false;
-  SourceOptions sources;
-  std::vector<std::string> operands;
+  bool append = false;
+  bool games = false;  // each source a game of its own
+  SourceOptions options;
+  std::vector<std::string> sources;
 };
 
 // Reads the command line; nullopt when it ended in an answer (help,
@@ -191,8 +205,8 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
       out.Write(kHelp);
       return std::nullopt;
     } else if (arg.IsOperand()) {
-      request.operands.push_back(arg.Arg());
-    } else if (TakeSourceOption(arg, request.sources)) {
+      request.sources.push_back(arg.Arg());
+    } else if (TakeSourceOption(arg, request.options)) {
     } else if (arg.Is(0, "version")) {
       WriteToolVersion(kProgram, out);
       return std::nullopt;
@@ -238,11 +252,21 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
         UsageError("--overwrite takes no value");
       }
       request.overwrite = true;
+    } else if (arg.Is(0, "append")) {
+      if (arg.FlagHasValue()) {
+        UsageError("--append takes no value");
+      }
+      request.append = true;
+    } else if (arg.Is(0, "games")) {
+      if (arg.FlagHasValue()) {
+        UsageError("--games takes no value");
+      }
+      request.games = true;
     } else {
       UsageError("unknown option " + arg.Arg());
     }
   }
-  if (request.operands.empty()) {
+  if (request.sources.empty()) {
     UsageError("no source given");
   }
   bool to_stdout = !request.target || *request.target == "-";
@@ -268,6 +292,14 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
         "--overwrite is for sqlite (the other formats replace their "
         "files)");
   }
+  if (request.append && request.format != Format::kSqlite) {
+    UsageError("--append is for sqlite (a database takes games added)");
+  }
+  if (request.append && request.overwrite) {
+    UsageError(
+        "--append adds to the database, --overwrite replaces it: "
+        "give one");
+  }
   if (request.bom && request.format != Format::kCsv &&
       request.format != Format::kTsv) {
     UsageError("--bom is for csv and tsv");
@@ -280,24 +312,82 @@ unsigned WantedTables(const Request& request) {
   return 7u;
 }
 
-// The database: one file, written by SQLite beside its target.
-int ExportToDatabase(const Request& request, HistorySources& sources,
-                     NameDecoder& names) {
-  const HistorySourcePath& source = sources.Shown();
+// A game of the run: its sources, read as one history, and how its names
+// are read.
+struct Game {
+  std::unique_ptr<HistorySources> sources;
+  NameDecoder names;
+  const HistorySourcePath& Source() const { return sources->Shown(); }
+};
+
+// Finds the game that `operands` make; nullopt after the message. This and
+// ReadGame are the one place that knows what a game's sources are.
+std::optional<Game> FindGame(const Request& request,
+                             std::span<const std::string> operands,
+                             OutStream& err) {
+  auto sources =
+      std::make_unique<HistorySources>(kProgram, err, request.options);
+  if (!sources->Find(operands)) return std::nullopt;
+  NameDecoder names = sources->ChooseNames();
+  return Game{std::move(sources), std::move(names)};
+}
+
+// Reads the whole game into `writer` as its rows (each first with `id`,
+// when given) and gives its facts, numbered `id` (0 when none); nullopt
+// after the message when a source cannot be read.
+std::optional<GameFacts> ReadGame(const Request& request, Game& game,
+                                  std::optional<int64_t> id, RowWriter& writer,
+                                  OutStream& err) {
+  HistorySummary summary;
+  LargestRaces largest;
+  ExportSink rows(game.Source().form, game.names, writer,
+                  WantedTables(request));
+  rows.SetGame(id);
+  TeeSink facts(summary, largest);
+  TeeSink all(rows, facts);
+  if (!game.sources->Read(ReadPlan{}, all, summary, game.names)) {
+    return std::nullopt;
+  }
+  GiveNameHint(kProgram, err, game.names);
+  return FactsOfGame(id.value_or(0), summary, largest, game.Source(),
+                     game.names);
+}
+
+// The database: one file, written by SQLite beside its target, or added to.
+int ExportToDatabase(const Request& request, std::vector<Game>& games,
+                     OutStream& err) {
   if (IsFolder(*request.target)) {
     FailWith(kExitFailure,
              "Cannot write " + *request.target +
                  ": a folder (name the database file)",
              FaultSide::kTarget);
   }
-  RefuseSourceAsTarget(sources, *request.target);
-  SqliteWriter database(*request.target, sources.Precision(),
-                        request.overwrite);
-  HistorySummary summary;
-  ExportSink rows(source.form, names, database, WantedTables(request));
-  TeeSink both(rows, summary);
-  if (!sources.Read(ReadPlan{}, both, summary, names)) return kExitFailure;
-  database.Commit(summary, source, names);
+  for (const Game& game : games) {
+    RefuseSourceAsTarget(*game.sources, *request.target);
+  }
+  SqliteWriter database(*request.target,
+                        request.append      ? SqliteWriter::Mode::kAppend
+                        : request.overwrite ? SqliteWriter::Mode::kOverwrite
+                                            : SqliteWriter::Mode::kNew);
+  if (std::optional<uint32_t> from = database.MigratedFrom()) {
+    ToolMessage(err, kProgram,
+                *request.target + ": brought from schema " +
+                    std::to_string(*from) + " to schema " +
+                    std::to_string(kSchemaVersion) +
+                    " (its game is game 1 of the table games)");
+  }
+  for (Game& game : games) {
+    int64_t id = database.BeginGame(game.sources->Precision());
+    std::optional<GameFacts> facts = ReadGame(request, game, id, database, err);
+    if (!facts) return kExitFailure;
+    for (const std::string& replaced : database.EndGame(*facts)) {
+      ToolMessage(err, kProgram,
+                  *request.target + ": " + replaced + " replaced by game " +
+                      std::to_string(id) + " from " +
+                      ValidUtf8(game.Source().files));
+    }
+  }
+  database.Commit();
   return 0;
 }
 
@@ -309,9 +399,18 @@ struct TextTargets {
   NewFolder made;  // outlives the files in it
   std::vector<std::unique_ptr<FileTarget>> files;
   std::array<ByteTarget*, 3> tables = {};
+  ByteTarget* games = nullptr;  // the delimited table games of a league
 };
 
-void OpenTextTargets(const Request& request, const HistorySources& source,
+// A target that is a file of a game's source would replace the history.
+void RefuseSourcesAsTarget(const std::vector<Game>& games,
+                           const std::string& target) {
+  for (const Game& game : games) RefuseSourceAsTarget(*game.sources, target);
+}
+
+constexpr std::string_view kGamesTable = "games";
+
+void OpenTextTargets(const Request& request, const std::vector<Game>& games,
                      StreamTarget& stream, TextTargets& targets) {
   const unsigned wanted = WantedTables(request);
   auto all_to = [&](ByteTarget* target) {
@@ -331,12 +430,20 @@ void OpenTextTargets(const Request& request, const HistorySources& source,
     for (RecordTable table : kRecordTables) {
       paths.push_back(InFolder(*request.target, std::string(TableName(table)) +
                                                     std::string(extension)));
-      RefuseSourceAsTarget(source, paths.back());
     }
+    if (request.games) {
+      paths.push_back(InFolder(
+          *request.target, std::string(kGamesTable) + std::string(extension)));
+    }
+    for (const std::string& path : paths) RefuseSourcesAsTarget(games, path);
     for (size_t i = 0; i < paths.size(); ++i) {
       targets.files.push_back(std::make_unique<FileTarget>(paths[i]));
-      targets.tables[static_cast<size_t>(kRecordTables[i])] =
-          targets.files.back().get();
+      if (i < std::size(kRecordTables)) {
+        targets.tables[static_cast<size_t>(kRecordTables[i])] =
+            targets.files.back().get();
+      } else {
+        targets.games = targets.files.back().get();
+      }
     }
     return;
   }
@@ -353,7 +460,7 @@ void OpenTextTargets(const Request& request, const HistorySources& source,
     path = InFolder(path, std::string(TableName(*request.table)) +
                               std::string(ExtensionOf(request.format)));
   }
-  RefuseSourceAsTarget(source, path);
+  RefuseSourcesAsTarget(games, path);
   targets.files.push_back(std::make_unique<FileTarget>(path));
   all_to(targets.files.back().get());
 }
@@ -381,47 +488,59 @@ void CommitFiles(const std::vector<std::unique_ptr<FileTarget>>& files) {
 
 // Everything after the command line.
 int Export(const Request& request, OutStream& out, OutStream& err) {
-  HistorySources sources(kProgram, err, request.sources);
-  if (!sources.Find(request.operands)) return kExitFailure;
-  const HistorySourcePath* source = &sources.Shown();
-  NameDecoder names = sources.ChooseNames();
+  // One game of all the sources, or with --games one a source.
+  std::vector<Game> games;
+  const std::span<const std::string> all = request.sources;
+  for (size_t i = 0; i < (request.games ? all.size() : 1); ++i) {
+    std::optional<Game> game =
+        FindGame(request, request.games ? all.subspan(i, 1) : all, err);
+    if (!game) return kExitFailure;
+    games.push_back(std::move(*game));
+  }
   if (request.format == Format::kSqlite) {
-    const int code = ExportToDatabase(request, sources, names);
-    if (code == 0) GiveNameHint(kProgram, err, names);
-    return code;
+    return ExportToDatabase(request, games, err);
   }
 
   StreamTarget stream(out);
   TextTargets targets;
-  OpenTextTargets(request, sources, stream, targets);
-  const RealPrecision precision = sources.Precision();
-  const unsigned wanted = WantedTables(request);
-  HistorySummary summary;
-  bool ok;
+  OpenTextTargets(request, games, stream, targets);
+  // The rows of a league carry the game's number.
+  auto id_of = [&](size_t i) {
+    return request.games ? std::optional<int64_t>(static_cast<int64_t>(i + 1))
+                         : std::nullopt;
+  };
   if (request.format != Format::kJsonl) {
     DelimitedWriter writer(request.format == Format::kCsv
                                ? DelimitedWriter::Style::kCsv
                                : DelimitedWriter::Style::kTsv,
-                           request.bom, precision, targets.tables);
-    ExportSink rows(source->form, names, writer, wanted);
-    TeeSink both(rows, summary);
-    ok = sources.Read(ReadPlan{}, both, summary, names);
-    if (ok) writer.Finish();
+                           request.bom, RealPrecision::kDouble, targets.tables,
+                           request.games, targets.games);
+    for (size_t i = 0; i < games.size(); ++i) {
+      writer.SetPrecision(games[i].sources->Precision());
+      std::optional<GameFacts> facts =
+          ReadGame(request, games[i], id_of(i), writer, err);
+      if (!facts) return kExitFailure;
+      writer.Game(*facts);
+    }
+    writer.Finish();
   } else {
     // Every table to the one target.
     ByteTarget* target = targets.files.empty()
                              ? static_cast<ByteTarget*>(&stream)
                              : targets.files.front().get();
-    JsonLinesWriter writer(precision, *target, !request.table);
-    ExportSink rows(source->form, names, writer, wanted);
-    TeeSink both(rows, summary);
-    ok = sources.Read(ReadPlan{}, both, summary, names);
-    if (ok) writer.Finish();
+    JsonLinesWriter writer(RealPrecision::kDouble, *target, !request.table,
+                           request.games);
+    for (size_t i = 0; i < games.size(); ++i) {
+      writer.SetPrecision(games[i].sources->Precision());
+      std::optional<GameFacts> facts =
+          ReadGame(request, games[i], id_of(i), writer, err);
+      if (!facts) return kExitFailure;
+      if (request.games && !request.table) writer.Game(*facts);
+    }
+    writer.Finish();
   }
-  if (!ok) return kExitFailure;
   CommitFiles(targets.files);
   targets.made.Keep();
-  GiveNameHint(kProgram, err, names);
   return 0;
 }
 

@@ -15,6 +15,11 @@
 // (existing_database.h) or with --overwrite. Every file target is
 // replaced only after a complete run (see OutFile); standard output is
 // written as the history is read.
+//
+// A league: with --games each SOURCE is a game of its own, its rows
+// tagged with its number (the column game) and its facts a row of the
+// table games; -t sqlite --append adds the games to the database there in
+// one transaction (sqlite_writer.h).
 
 #include <span>
 #include <string>

@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "export/database.h"
 #include "testing/gch_bytes.h"
 #include "testing/test_util.h"
 
@@ -78,6 +80,24 @@ void Execute(const std::string& path, const std::string& sql) {
       << (error != nullptr ? error : "") << " in " << sql;
   sqlite3_free(error);
   sqlite3_close(db);
+}
+
+// A database of the older schema `version` (1 or 2) of one game, marked as
+// that version marked it, or unmarked as those written before the mark.
+void WriteOldDatabase(const std::string& path, uint32_t version, bool marked) {
+  std::string sql;
+  for (const SchemaObject& object : DatabaseSchema(version)) {
+    sql += std::string(object.sql) + ";";
+  }
+  sql +=
+      "INSERT INTO game(form, files, game_name, race_name) VALUES('gch', "
+      "'old.his', 'Old', 'Terrans');"
+      "INSERT INTO races(turn, name, population) VALUES(3, 'Terrans', 5);";
+  if (marked) {
+    sql += "PRAGMA application_id=" + std::to_string(kApplicationId) +
+           "; PRAGMA user_version=" + std::to_string(version);
+  }
+  Execute(path, sql);
 }
 
 class AnnexportTest : public ::testing::Test {
@@ -150,23 +170,31 @@ TEST_F(AnnexportTest, ADatabaseOfItsOwnHoldingOneGameIsReplaced) {
   Export("a.his", "game.sqlite");
   EXPECT_EQ(Query(dir_.File("game.sqlite"),
                   "SELECT * FROM pragma_application_id, pragma_user_version"),
-            (std::vector<std::string>{"1196444755|2"}));
-  for (std::string mark :
-       {"", "PRAGMA application_id=0; PRAGMA user_version=0",
-        "ALTER TABLE game DROP COLUMN decimals; ALTER TABLE game DROP COLUMN "
-        "values_read_as_zero; PRAGMA user_version=1",
-        "ALTER TABLE game DROP COLUMN decimals; ALTER TABLE game DROP COLUMN "
-        "values_read_as_zero; PRAGMA application_id=0; PRAGMA "
-        "user_version=0"}) {
+            (std::vector<std::string>{"1196444755|3"}));
+  struct Case {
+    uint32_t version;  // of the schema; 0: today's
+    bool marked;
+  } cases[] = {{0, true},  {0, false}, {2, true},
+               {2, false}, {1, true},  {1, false}};
+  for (const Case& c : cases) {
     // Also one written before databases bore a mark, and ones of the
-    // schema before the game row told the decimals.
-    if (!mark.empty()) Execute(dir_.File("game.sqlite"), mark);
+    // schemas before the league and before the game row told the decimals.
+    std::remove(dir_.File("game.sqlite").c_str());
+    if (c.version == 0) {
+      Export("a.his", "game.sqlite");
+      if (!c.marked) {
+        Execute(dir_.File("game.sqlite"),
+                "PRAGMA application_id=0; PRAGMA user_version=0");
+      }
+    } else {
+      WriteOldDatabase(dir_.File("game.sqlite"), c.version, c.marked);
+    }
     test::RunResult r = Run({"-t", "sqlite", "-o", "game.sqlite", "b.his"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(GameOf("game.sqlite"), "Betelgeuse");
-    Export("a.his", "game.sqlite");
   }
+  Export("a.his", "game.sqlite");
   // An empty file holds nothing to lose; nor does an analysis of SQLite's.
   Execute(dir_.File("game.sqlite"), "ANALYZE");
   WriteFile(dir_.File("empty.sqlite"), "");
@@ -174,6 +202,38 @@ TEST_F(AnnexportTest, ADatabaseOfItsOwnHoldingOneGameIsReplaced) {
     test::RunResult r = Run({"-t", "sqlite", "-o", name, "b.his"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(GameOf(name), "Betelgeuse");
+  }
+}
+
+TEST_F(AnnexportTest, AnAppendBringsEveryOlderSchemaToTodays) {
+  for (uint32_t version : {1u, 2u}) {
+    for (bool marked : {true, false}) {
+      std::remove(dir_.File("old.sqlite").c_str());
+      WriteOldDatabase(dir_.File("old.sqlite"), version, marked);
+      test::RunResult r =
+          Run({"-t", "sqlite", "--append", "-o", "old.sqlite", "b.his"});
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_EQ(r.err, "annexport: old.sqlite: brought from schema " +
+                           std::to_string(version) +
+                           " to schema 3 (its game is game 1 of the table "
+                           "games)\n");
+      EXPECT_EQ(Query(dir_.File("old.sqlite"),
+                      "SELECT id, game, race, files, description, precision, "
+                      "quote(decimals), largest_by_population FROM games"),
+                (std::vector<std::string>{
+                    "1|Old|Terrans|old.his|Communicator history file|extended|"
+                    "NULL|Terrans",
+                    "2|Betelgeuse|Terrans|b.his|Communicator history file|"
+                    "extended|NULL|Terrans"}));
+      EXPECT_EQ(
+          Query(dir_.File("old.sqlite"),
+                "SELECT game, turn, name, population FROM races"),
+          (std::vector<std::string>{"1|3|Terrans|5.0", "2|3|Terrans|7.0"}));
+      EXPECT_EQ(Query(dir_.File("old.sqlite"),
+                      "SELECT * FROM pragma_application_id, "
+                      "pragma_user_version"),
+                (std::vector<std::string>{"1196444755|3"}));
+    }
   }
 }
 
@@ -197,17 +257,17 @@ TEST_F(AnnexportTest, ADatabaseHoldingMoreOrAnotherFileIsKept) {
        "trigger t, table a, table b and 1 more"},
       {"column.sqlite", "ALTER TABLE races ADD COLUMN note TEXT", "",
        "it holds what annexport did not write: table races (changed)"},
-      {"league.sqlite", "INSERT INTO game SELECT * FROM game", "",
-       "it holds 2 games (rows of its table game), where annexport writes "
-       "one"},
-      {"dropped.sqlite", "DROP INDEX races_name_turn", "",
+      {"league.sqlite", "INSERT INTO games(id) VALUES(2)", "",
+       "it holds 2 games (rows of its table games), where a plain export "
+       "writes one (--append adds one)"},
+      {"dropped.sqlite", "DROP INDEX races_game_name_turn", "",
        "it is an SQLite database that annexport did not write (it has no "
-       "index races_name_turn)"},
+       "index races_game_name_turn)"},
       {"other.sqlite", "PRAGMA application_id=42", "",
        "it is a database of another program (application id 0x0000002A, "
-       "user version 2)"},
-      {"newer.sqlite", "PRAGMA user_version=3", "",
-       "it is a database of another version of annexport (schema 3)"},
+       "user version 3)"},
+      {"newer.sqlite", "PRAGMA user_version=4", "",
+       "it is a database of another version of annexport (schema 4)"},
       {"wal.sqlite", "PRAGMA journal_mode=WAL", "",
        "it is an SQLite database in WAL mode, which annexport never writes"},
       {"races.csv", "", "turn,name\n3,Terrans\n",
@@ -277,7 +337,7 @@ TEST_F(AnnexportTest, ADatabaseBeingWrittenOrDamagedIsKept) {
   ASSERT_EQ(sqlite3_open(dir_.File("locked.sqlite").c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db,
                          "PRAGMA journal_mode=MEMORY; BEGIN EXCLUSIVE; "
-                         "DELETE FROM game",
+                         "DELETE FROM games",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "export/export_tables.h"
+#include "history/game_facts.h"
 
 namespace annals {
 namespace {
@@ -24,13 +25,34 @@ std::string_view TypeOf(ColumnKind kind) {
   return "";
 }
 
+std::string_view TypeOf(FactKind kind) {
+  return kind == FactKind::kInteger ? "INTEGER" : "TEXT";
+}
+
 class Schema {
  public:
   explicit Schema(uint32_t version) {
+    const bool league = version >= kLeagueVersion;
+    if (league) {
+      std::string games = "CREATE TABLE games(";
+      for (const GameFactColumn& column : kGameFactColumns) {
+        if (column.name != kGameFactColumns[0].name) games += ", ";
+        games += column.name;
+        games += ' ';
+        games += TypeOf(column.kind);
+        if (column.name == "id") games += " PRIMARY KEY";
+      }
+      games += ")";
+      Add("table", "games", games);
+    }
     for (RecordTable table : kRecordTables) {
       std::string create = "CREATE TABLE ";
       create += TableName(table);
       create += "(";
+      if (league) {
+        create += kGameColumnName;
+        create += " INTEGER REFERENCES games(id), ";
+      }
       std::span<const RecordColumn> columns = ColumnsOf(table);
       for (size_t i = 0; i < columns.size(); ++i) {
         if (i > 0) create += ", ";
@@ -42,22 +64,59 @@ class Schema {
       create += ")";
       Add("table", TableName(table), create);
     }
-    std::string game = "CREATE TABLE game(";
-    bool first = true;
-    for (const GameColumn& column : kGameColumns) {
-      if (column.since > version) continue;
-      if (!first) game += ", ";
-      first = false;
-      game += column.name;
-      game += ' ';
-      game += column.type;
+    if (!league) {
+      std::string game = "CREATE TABLE game(";
+      bool first = true;
+      for (const GameColumn& column : kGameColumns) {
+        if (column.since > version) continue;
+        if (!first) game += ", ";
+        first = false;
+        game += column.name;
+        game += ' ';
+        game += column.type;
+      }
+      game += ")";
+      Add("table", "game", game);
+      Add("index", "races_name_turn",
+          "CREATE INDEX races_name_turn ON races(name, turn)");
+      Add("index", "planets_owner_turn",
+          "CREATE INDEX planets_owner_turn ON planets(owner, turn)");
+    } else {
+      Add("table", "owner_changes",
+          "CREATE TABLE owner_changes(game INTEGER REFERENCES games(id), "
+          "turn INTEGER, id INTEGER, name TEXT, old_owner TEXT, new_owner "
+          "TEXT)");
+      Add("view", "race_span",
+          "CREATE VIEW race_span AS SELECT game, name, min(turn) AS "
+          "first_turn, max(turn) AS last_turn, count(DISTINCT turn) AS turns "
+          "FROM races GROUP BY game, name");
+      std::string game = "CREATE VIEW game AS SELECT ";
+      bool first = true;
+      for (const GameColumn& column : kGameColumns) {
+        if (!first) game += ", ";
+        first = false;
+        std::string_view now = GamesColumnOf(column.name);
+        game += now;
+        if (now != column.name) {
+          game += " AS ";
+          game += column.name;
+        }
+      }
+      game += " FROM games";
+      Add("view", "game", game);
+      Add("index", "races_game_name_turn",
+          "CREATE INDEX races_game_name_turn ON races(game, name, turn)");
+      Add("index", "planets_game_id_turn",
+          "CREATE INDEX planets_game_id_turn ON planets(game, id, turn)");
+      Add("index", "planets_game_owner_turn",
+          "CREATE INDEX planets_game_owner_turn ON planets(game, owner, "
+          "turn)");
+      Add("index", "shiptypes_game_owner",
+          "CREATE INDEX shiptypes_game_owner ON shiptypes(game, owner)");
+      Add("index", "owner_changes_game_id_turn",
+          "CREATE INDEX owner_changes_game_id_turn ON owner_changes(game, id, "
+          "turn)");
     }
-    game += ")";
-    Add("table", "game", game);
-    Add("index", "races_name_turn",
-        "CREATE INDEX races_name_turn ON races(name, turn)");
-    Add("index", "planets_owner_turn",
-        "CREATE INDEX planets_owner_turn ON planets(owner, turn)");
     for (size_t i = 0; i < sql_.size(); ++i) {
       objects_.push_back({types_[i], names_[i], sql_[i]});
     }
@@ -107,6 +166,29 @@ bool Prepare() {
 }
 
 }  // namespace
+
+std::string_view GamesColumnOf(std::string_view game_column) {
+  if (game_column == "game_name") return "game";
+  if (game_column == "race_name") return "race";
+  return game_column;
+}
+
+std::string OwnerChangesInsert(bool one_game) {
+  // A planet is its number and place, as the atlas tells planets apart;
+  // it changed owner in a turn when its owner differs from the one of the
+  // turn it was seen in before. The changes come in the order of the rows
+  // they were found in, as the writer stores them when it finds them.
+  std::string sql =
+      "INSERT INTO owner_changes SELECT game, turn, id, name, old_owner, "
+      "new_owner FROM (SELECT game, turn, id, name, owner AS new_owner, "
+      "lag(owner) OVER seen AS old_owner, row_number() OVER seen AS n, rowid "
+      "AS stored FROM planets";
+  if (one_game) sql += " WHERE game = ?1";
+  sql +=
+      " WINDOW seen AS (PARTITION BY game, id, x, y ORDER BY turn, rowid)) "
+      "WHERE n > 1 AND old_owner IS NOT new_owner ORDER BY stored";
+  return sql;
+}
 
 std::span<const SchemaObject> DatabaseSchema(uint32_t version) {
   static const std::vector<Schema> schemas = [] {

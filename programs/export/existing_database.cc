@@ -195,6 +195,58 @@ std::string SqliteFailure(int code, sqlite3* db) {
   }
 }
 
+// What the header of an SQLite database says against it: a file that is
+// none, a cut header, WAL mode, another program's mark or a newer schema.
+std::optional<std::string> WhyNotOurs(int folder_fd, const std::string& name,
+                                      int fd, off_t size, uint32_t* application,
+                                      uint32_t* version) {
+  unsigned char header[kSqliteHeaderSize];
+  size_t n = ReadStart(fd, header, sizeof header);
+  std::string_view start(reinterpret_cast<const char*>(header), n);
+  if (!start.starts_with(kMagic)) {
+    return "it is " + WhatItIs(ShortFileName(folder_fd, name), fd, size) +
+           ", not an SQLite database";
+  }
+  if (n < kSqliteHeaderSize) {
+    return "it is a damaged SQLite database (cut short in its header)";
+  }
+  if (header[18] == 2 || header[19] == 2) {
+    return std::string(
+        "it is an SQLite database in WAL mode, which annexport never writes");
+  }
+  *application = BigEndian32(header + 68);
+  *version = BigEndian32(header + 60);
+  if (*application == kApplicationId &&
+      (*version < 1 || *version > kSchemaVersion)) {
+    return "it is a database of another version of annexport (schema " +
+           std::to_string(*version) + ")";
+  }
+  if (*application != kApplicationId && (*application != 0 || *version != 0)) {
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%08X", *application);
+    return "it is a database of another program (application id " +
+           std::string(id) + ", user version " + std::to_string(*version) + ")";
+  }
+  return std::nullopt;
+}
+
+// The number of games the database holds, in its table games or (before
+// the league) game; a failure of SQLite's as -1 with *why set.
+int64_t GameCount(sqlite3* db, uint32_t version, std::string* why) {
+  Statement games(db, version >= kLeagueVersion ? "SELECT count(*) FROM games"
+                                                : "SELECT count(*) FROM game");
+  int code = games.Step();
+  if (code != SQLITE_ROW) {
+    *why = SqliteFailure(code, db);
+    return -1;
+  }
+  return games.Integer(0);
+}
+
+std::string GamesTable(uint32_t version) {
+  return version >= kLeagueVersion ? "games" : "game";
+}
+
 }  // namespace
 
 std::optional<std::string> WhyKeepDatabase(int folder_fd,
@@ -211,32 +263,11 @@ std::optional<std::string> WhyKeepDatabase(int folder_fd,
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
     return std::nullopt;  // nothing to lose (what is no file is refused)
   }
-  unsigned char header[kSqliteHeaderSize];
-  size_t n = ReadStart(fd, header, sizeof header);
-  std::string_view start(reinterpret_cast<const char*>(header), n);
-  if (!start.starts_with(kMagic)) {
-    return "it is " + WhatItIs(ShortFileName(folder_fd, name), fd, st.st_size) +
-           ", not an SQLite database";
-  }
-  if (n < kSqliteHeaderSize) {
-    return "it is a damaged SQLite database (cut short in its header)";
-  }
-  if (header[18] == 2 || header[19] == 2) {
-    return std::string(
-        "it is an SQLite database in WAL mode, which annexport never writes");
-  }
-  uint32_t application = BigEndian32(header + 68);
-  uint32_t version = BigEndian32(header + 60);
-  if (application == kApplicationId &&
-      (version < 1 || version > kSchemaVersion)) {
-    return "it is a database of another version of annexport (schema " +
-           std::to_string(version) + ")";
-  }
-  if (application != kApplicationId && (application != 0 || version != 0)) {
-    char id[16];
-    std::snprintf(id, sizeof id, "0x%08X", application);
-    return "it is a database of another program (application id " +
-           std::string(id) + ", user version " + std::to_string(version) + ")";
+  uint32_t application = 0;
+  uint32_t version = 0;
+  if (std::optional<std::string> why =
+          WhyNotOurs(folder_fd, name, fd, st.st_size, &application, &version)) {
+    return why;
   }
   // Changes another program has not yet put into it.
   for (const char* suffix : {"-journal", "-wal"}) {
@@ -256,10 +287,12 @@ std::optional<std::string> WhyKeepDatabase(int folder_fd,
   // an unmarked one may have any schema of ours (the first, mostly), and
   // is told what today's lacks of it.
   const uint32_t last = application == 0 ? kSchemaVersion : version;
+  uint32_t found = version;
   for (uint32_t v = application == 0 ? 1 : version; v <= last; ++v) {
     difference = SchemaDifference();
     code = CompareSchema(db.get(), v, difference);
     if (code != SQLITE_OK) return SqliteFailure(code, db.get());
+    found = v;
     if (difference.extra.empty() && difference.missing.empty()) break;
   }
   if (!difference.extra.empty()) {
@@ -270,13 +303,75 @@ std::optional<std::string> WhyKeepDatabase(int folder_fd,
            "no " +
            Listed(difference.missing) + ")";
   }
-  Statement games(db.get(), "SELECT count(*) FROM game");
-  code = games.Step();
-  if (code != SQLITE_ROW) return SqliteFailure(code, db.get());
-  int64_t count = games.Integer(0);
+  std::string why;
+  int64_t count = GameCount(db.get(), found, &why);
+  if (count < 0) return why;
   if (count != 1) {
-    return "it holds " + std::to_string(count) +
-           " games (rows of its table game), where annexport writes one";
+    return "it holds " + std::to_string(count) + " games (rows of its table " +
+           GamesTable(found) +
+           "), where a plain export writes one (--append adds one)";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> WhyNotAppend(int folder_fd, const std::string& name,
+                                        uint32_t* version) {
+  int fd = ::openat(folder_fd, name.c_str(),
+                    O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    return "it cannot be read to see what it holds: " +
+           SystemErrorReason(errno);
+  }
+  Descriptor file(fd);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return SystemErrorReason(errno);
+  uint32_t application = 0;
+  return WhyNotOurs(folder_fd, name, fd, st.st_size, &application, version);
+}
+
+std::optional<std::string> WhyNotAppendSchema(sqlite3* db, uint32_t* version) {
+  // An unmarked database is of a schema before the league: the one it has.
+  std::vector<uint32_t> candidates;
+  if (*version == 0) {
+    for (uint32_t v = 1; v < kLeagueVersion; ++v) candidates.push_back(v);
+  } else {
+    candidates.push_back(*version);
+  }
+  SchemaDifference difference;
+  for (uint32_t v : candidates) {
+    difference = SchemaDifference();
+    int code = CompareSchema(db, v, difference);
+    if (code != SQLITE_OK) return SqliteFailure(code, db);
+    *version = v;
+    if (difference.extra.empty() && difference.missing.empty()) break;
+  }
+  if (!difference.missing.empty()) {
+    return "it is an SQLite database that annexport did not write (it has "
+           "no " +
+           Listed(difference.missing) + ")";
+  }
+  std::vector<std::string> changed;
+  for (const std::string& extra : difference.extra) {
+    if (extra.ends_with(" (changed)")) changed.push_back(extra);
+  }
+  if (!changed.empty()) {
+    return "it holds what annexport did not write: " + Listed(changed);
+  }
+  if (*version >= kLeagueVersion) return std::nullopt;
+  if (!difference.extra.empty()) {
+    return "it is of annexport's schema " + std::to_string(*version) +
+           ", which an append brings to schema " +
+           std::to_string(kSchemaVersion) +
+           ", and holds what annexport did not write: " +
+           Listed(difference.extra);
+  }
+  std::string why;
+  int64_t count = GameCount(db, *version, &why);
+  if (count < 0) return why;
+  if (count != 1) {
+    return "it is of annexport's schema " + std::to_string(*version) +
+           " and holds " + std::to_string(count) +
+           " games (rows of its table game), where that schema holds one";
   }
   return std::nullopt;
 }

@@ -11,6 +11,12 @@ void ExportSink::Name(std::string_view bytes) {
   writer_.Text(name_);
 }
 
+void ExportSink::BeginRow(RecordTable table) {
+  ++rows_;
+  writer_.BeginRow(table);
+  if (game_) writer_.Integer(*game_);
+}
+
 void ExportSink::RealOrNull(RecordTable table, size_t column,
                             const ExtendedReal& value) {
   if (Held(table, column)) {
@@ -33,8 +39,7 @@ void ExportSink::Real(const ExtendedReal& value) {
 void ExportSink::Race(const RaceRecord& race) {
   constexpr RecordTable t = RecordTable::kRaces;
   if ((wanted_ & TableBit(t)) == 0) return;
-  ++rows_;
-  writer_.BeginRow(t);
+  BeginRow(t);
   writer_.Integer(turn_);
   Name(race.Name);
   Real(race.Drive);
@@ -62,8 +67,7 @@ void ExportSink::Race(const RaceRecord& race) {
 void ExportSink::Planet(const PlanetRecord& planet) {
   constexpr RecordTable t = RecordTable::kPlanets;
   if ((wanted_ & TableBit(t)) == 0) return;
-  ++rows_;
-  writer_.BeginRow(t);
+  BeginRow(t);
   writer_.Integer(turn_);
   if (Held(t, ColumnIndex(t, "id"))) {
     writer_.Integer(planet.ID);
@@ -85,15 +89,18 @@ void ExportSink::Planet(const PlanetRecord& planet) {
   RealOrNull(t, ColumnIndex(t, "capital"), planet.Capital);
   RealOrNull(t, ColumnIndex(t, "materials"), planet.Materials);
   RealOrNull(t, ColumnIndex(t, "colonists"), planet.Colonists);
-  Name(planet.Owner);
+  if (planet.Owner.empty()) {
+    writer_.Null();
+  } else {
+    Name(planet.Owner);
+  }
   writer_.EndRow();
 }
 
 void ExportSink::ShipType(const ShipTypeRecord& ship_type) {
   constexpr RecordTable t = RecordTable::kShipTypes;
   if ((wanted_ & TableBit(t)) == 0) return;
-  ++rows_;
-  writer_.BeginRow(t);
+  BeginRow(t);
   Name(ship_type.Owner);
   Name(ship_type.Name);
   Real(ship_type.Drive);

@@ -6,10 +6,12 @@
 // a RowWriter field by field in the column order of history/columns.h. A
 // column the form lacks is written empty: NULL, null, or an empty field;
 // it never shows the record's default. The relation is its letter ("P",
-// "W", "-", "?"); full is a boolean; an uninhabited planet has the empty
-// owner.
+// "W", "-", "?"); full is a boolean; an uninhabited planet's owner is
+// empty too (NULL, null, an empty field). The rows of a league of games
+// begin with the column game: the number of the game they belong to.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +40,9 @@ class RowWriter {
   ~RowWriter() = default;
 };
 
+// The first column of every table of a league: the game's number.
+inline constexpr std::string_view kGameColumnName = "game";
+
 // The bit of a table in the tables an export writes (ExportSink's `wanted`).
 constexpr unsigned TableBit(RecordTable table) {
   return 1u << static_cast<unsigned>(table);
@@ -49,6 +54,10 @@ class ExportSink : public HistorySink {
   ExportSink(HistoryForm form, NameDecoder& names, RowWriter& writer,
              unsigned wanted);
 
+  // The game of the rows from here on, written as their first column; none
+  // (the default) writes no such column.
+  void SetGame(std::optional<int64_t> game) { game_ = game; }
+
   void Turn(int16_t turn) override { turn_ = turn; }
   void Planet(const PlanetRecord& planet) override;
   void Race(const RaceRecord& race) override;
@@ -58,6 +67,7 @@ class ExportSink : public HistorySink {
 
  private:
   void Name(std::string_view bytes);
+  void BeginRow(RecordTable table);
   // Whether the form holds the column.
   bool Held(RecordTable table, size_t column) const {
     return FormHoldsColumn(form_, table, column);
@@ -72,6 +82,7 @@ class ExportSink : public HistorySink {
   NameDecoder& names_;
   RowWriter& writer_;
   unsigned wanted_;
+  std::optional<int64_t> game_;
   int16_t turn_ = 0;
   int64_t rows_ = 0;
   std::string name_;  // scratch for decoded names

@@ -1,11 +1,16 @@
 #include "export/sqlite_writer.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 #include "common/fatal.h"
 #include "common/new_file.h"
@@ -37,18 +42,44 @@ double Stored(const ExtendedReal& value, RealPrecision precision) {
   return result;
 }
 
+// Planets whose owners are followed as they are stored: more than any game
+// has (planet numbers are 16 bits), so that memory stays bounded.
+constexpr size_t kPlacesTracked = 65536;
+
+// The parameters of a planet row's insert that owner changes need: the
+// game's number comes first.
+constexpr int kTurnAt = ColumnIndex(RecordTable::kPlanets, "turn") + 2;
+constexpr int kIdAt = ColumnIndex(RecordTable::kPlanets, "id") + 2;
+constexpr int kXAt = ColumnIndex(RecordTable::kPlanets, "x") + 2;
+constexpr int kYAt = ColumnIndex(RecordTable::kPlanets, "y") + 2;
+constexpr int kNameAt = ColumnIndex(RecordTable::kPlanets, "name") + 2;
+constexpr int kOwnerAt = ColumnIndex(RecordTable::kPlanets, "owner") + 2;
+
 }  // namespace
 
-SqliteWriter::SqliteWriter(std::string_view target, RealPrecision precision,
-                           bool overwrite)
-    : name_(target),
-      target_(HostPathForWriting(target)),
-      precision_(precision) {
+size_t SqliteWriter::PlaceHash::operator()(const Place& place) const {
+  size_t h =
+      std::hash<int64_t>()(place.id.value_or(-1)) * 31 + (place.id ? 1 : 0);
+  h = h * 1000003 + std::hash<double>()(place.x.value_or(0.0));
+  h = h * 1000003 + std::hash<double>()(place.y.value_or(0.0));
+  return h;
+}
+
+SqliteWriter::SqliteWriter(std::string_view target, Mode mode)
+    : name_(target), target_(HostPathForWriting(target)) {
   struct stat st;
-  if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
-      !S_ISDIR(st.st_mode)) {
-    NotAFile();
+  const bool exists = ::stat(target_.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) NotAFile();
+  if (mode == Mode::kAppend && exists && S_ISREG(st.st_mode) &&
+      st.st_size > 0) {
+    OpenToAppend();
+  } else {
+    OpenNew(mode == Mode::kOverwrite);
   }
+  PrepareInserts();
+}
+
+void SqliteWriter::OpenNew(bool overwrite) {
   int code = 0;
   temp_fd_ = version_.Begin(target_, true, &code);
   if (temp_fd_ < 0) {
@@ -71,27 +102,135 @@ SqliteWriter::SqliteWriter(std::string_view target, RealPrecision precision,
                      SQLITE_OPEN_READWRITE, &db_) != SQLITE_OK) {
     Fail("cannot open the database");
   }
-  std::string pragmas =
+  Execute(
       "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
       " PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-" +
       std::to_string(kCacheKiB) +
       "; PRAGMA application_id=" + std::to_string(kApplicationId) +
-      "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";";
-  Execute(pragmas.c_str());
-  for (RecordTable table : kRecordTables) {
-    if (ColumnsOf(table).size() > texts_.size()) {
-      Fail("a table of too many columns");
-    }
-  }
+      "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";");
   for (const SchemaObject& object : DatabaseSchema()) {
-    if (object.type == "table") Execute(std::string(object.sql).c_str());
+    if (object.type != "index") Execute(std::string(object.sql));
   }
   Execute("BEGIN");
+}
+
+void SqliteWriter::OpenToAppend() {
+  append_ = true;
+  size_t cut = target_.rfind('/');
+  std::string folder = cut == std::string::npos ? "." : target_.substr(0, cut);
+  if (cut == 0) folder = "/";
+  base_ = cut == std::string::npos ? target_ : target_.substr(cut + 1);
+  folder_fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd_ < 0) folder_fd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY);
+  if (folder_fd_ < 0) {
+    FailWith(kExitFailure,
+             "Cannot write " + name_ + ": " + SystemErrorReason(errno),
+             FaultSide::kTarget);
+  }
+  if (::faccessat(folder_fd_, base_.c_str(), W_OK, AT_EACCESS) != 0) {
+    Refuse("access denied");
+  }
+  uint32_t version = 0;
+  if (std::optional<std::string> why =
+          WhyNotAppend(folder_fd_, base_, &version)) {
+    Refuse(*why);
+  }
+  if (OpenDatabaseIn(folder_fd_, base_, SQLITE_OPEN_READWRITE, &db_) !=
+      SQLITE_OK) {
+    Fail("cannot open the database");
+  }
+  sqlite3_busy_timeout(db_, 1000);
+  Execute("PRAGMA cache_size=-" + std::to_string(kAppendCacheKiB));
+  // Taken at once for writing: another program writing it stops the run
+  // here, before anything was read. A journal a killed run left is rolled
+  // back here too.
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) !=
+      SQLITE_OK) {
+    int code = sqlite3_errcode(db_);
+    Refuse((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED
+               ? "it is locked by another program (" +
+                     std::string(sqlite3_errmsg(db_)) + ")"
+               : "it cannot be changed (" + std::string(sqlite3_errmsg(db_)) +
+                     ")");
+  }
+  // The header as it is once a journal a killed run left is rolled back.
+  version = QueryInteger("PRAGMA application_id") == 0
+                ? 0
+                : static_cast<uint32_t>(QueryInteger("PRAGMA user_version"));
+  if (std::optional<std::string> why = WhyNotAppendSchema(db_, &version)) {
+    Refuse(*why);
+  }
+  if (version < kLeagueVersion) Migrate(version);
+  next_game_ = QueryInteger("SELECT coalesce(max(id), 0) + 1 FROM games");
+}
+
+// Brings a database of the schema before the league (one game, the table
+// game) to today's: its rows become those of game 1.
+void SqliteWriter::Migrate(uint32_t version) {
+  migrated_from_ = version;
+  for (std::string_view table : {"races", "planets", "shiptypes", "game"}) {
+    Execute("ALTER TABLE " + std::string(table) + " RENAME TO old_" +
+            std::string(table));
+  }
+  for (const SchemaObject& object : DatabaseSchema()) {
+    if (object.type != "index") Execute(std::string(object.sql));
+  }
+  std::string columns = "id";
+  std::string values = "1";
+  for (const GameColumn& column : kGameColumns) {
+    if (column.since > version) continue;
+    columns += ", ";
+    columns += GamesColumnOf(column.name);
+    values += ", ";
+    values += column.name;
+  }
+  Execute("INSERT INTO games(" + columns + ") SELECT " + values +
+          " FROM old_game");
+  // What the old row did not hold but its form tells.
+  std::string description = "CASE form";
+  std::string precision = "CASE form";
+  for (const FormFacts& form : kForms) {
+    description += " WHEN '" + std::string(form.word) + "' THEN '" +
+                   std::string(form.description) + "'";
+    precision += " WHEN '" + std::string(form.word) + "' THEN '" +
+                 std::string(PrecisionWord(form.precision)) + "'";
+  }
+  Execute("UPDATE games SET description = " + description +
+          " END, precision = " + precision + " END");
   for (RecordTable table : kRecordTables) {
+    std::string name(TableName(table));
+    Execute("INSERT INTO " + name + " SELECT 1, * FROM old_" + name);
+    Execute("DROP TABLE old_" + name);
+  }
+  Execute("DROP TABLE old_game");
+  Execute("UPDATE planets SET owner = NULL WHERE owner = ''");
+  const std::string last_turn =
+      "(SELECT name FROM races WHERE game = 1 AND turn = (SELECT max(turn) "
+      "FROM races WHERE game = 1) ORDER BY ";
+  Execute("UPDATE games SET largest_by_population = " + last_turn +
+          "population DESC, rowid LIMIT 1), largest_by_planets = " + last_turn +
+          "planets DESC, rowid LIMIT 1)");
+  for (const SchemaObject& object : DatabaseSchema()) {
+    if (object.type == "index") Execute(std::string(object.sql));
+  }
+  Execute(OwnerChangesInsert(false));
+  Execute("PRAGMA application_id=" + std::to_string(kApplicationId) +
+          "; PRAGMA user_version=" + std::to_string(kSchemaVersion));
+}
+
+void SqliteWriter::PrepareInserts() {
+  if (sqlite3_prepare_v2(db_, "INSERT INTO owner_changes VALUES(?,?,?,?,?,?)",
+                         -1, &change_, nullptr) != SQLITE_OK) {
+    Fail("cannot prepare an insert");
+  }
+  for (RecordTable table : kRecordTables) {
+    if (ColumnsOf(table).size() + 1 > texts_.size()) {
+      Fail("a table of too many columns");
+    }
     std::string insert = "INSERT INTO ";
     insert += TableName(table);
     insert += " VALUES";
-    insert += Placeholders(ColumnsOf(table).size());
+    insert += Placeholders(ColumnsOf(table).size() + 1);
     sqlite3_stmt*& statement = inserts_[static_cast<size_t>(table)];
     if (sqlite3_prepare_v2(db_, insert.c_str(), -1, &statement, nullptr) !=
         SQLITE_OK) {
@@ -107,10 +246,15 @@ void SqliteWriter::Discard() {
     sqlite3_finalize(statement);
     statement = nullptr;
   }
+  sqlite3_finalize(change_);
+  change_ = nullptr;
+  // An append not committed is rolled back as the connection closes.
   if (db_ != nullptr) sqlite3_close(db_);
   db_ = nullptr;
   if (temp_fd_ >= 0) ::close(temp_fd_);
   temp_fd_ = -1;
+  if (folder_fd_ >= 0) ::close(folder_fd_);
+  folder_fd_ = -1;
   version_.Discard();
 }
 
@@ -120,6 +264,12 @@ void SqliteWriter::NotAFile() {
            "Cannot write " + name_ +
                ": not a regular file (a database is written to a "
                "file, not to a pipe or device)",
+           FaultSide::kTarget);
+}
+
+void SqliteWriter::Refuse(std::string_view why) {
+  Discard();
+  FailWith(kExitFailure, "Cannot append to " + name_ + ": " + std::string(why),
            FaultSide::kTarget);
 }
 
@@ -134,23 +284,151 @@ void SqliteWriter::Fail(std::string_view what) {
   FailWith(kExitFailure, line, FaultSide::kTarget);
 }
 
-void SqliteWriter::Execute(const char* sql) {
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+void SqliteWriter::Execute(const std::string& sql) {
+  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
     Fail("the database refused a statement");
   }
+}
+
+int64_t SqliteWriter::QueryInteger(const std::string& sql) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) !=
+          SQLITE_OK ||
+      sqlite3_step(statement) != SQLITE_ROW) {
+    sqlite3_finalize(statement);
+    Fail("the database refused a statement");
+  }
+  int64_t value = sqlite3_column_int64(statement, 0);
+  sqlite3_finalize(statement);
+  return value;
+}
+
+int64_t SqliteWriter::BeginGame(RealPrecision precision) {
+  precision_ = precision;
+  game_ = next_game_++;
+  owners_.clear();
+  in_order_ = true;
+  last_turn_ = INT64_MIN;
+  return game_;
+}
+
+std::vector<std::string> SqliteWriter::EndGame(const GameFacts& facts) {
+  auto bind = [](sqlite3_stmt* statement, int at, const FactValue& value,
+                 FactKind kind) {
+    if (value.null) {
+      sqlite3_bind_null(statement, at);
+    } else if (kind == FactKind::kInteger) {
+      sqlite3_bind_int64(statement, at, value.integer);
+    } else {
+      std::string text =
+          kind == FactKind::kTexts ? JoinedTexts(value.texts) : value.text;
+      sqlite3_bind_text(statement, at, text.data(),
+                        static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+  };
+  const size_t kGame = FactIndex("game");
+  const size_t kRace = FactIndex("race");
+  const size_t kFiles = FactIndex("files");
+  // The same game: the same names, or for a form without them the same
+  // files.
+  std::vector<std::string> replaced;
+  std::vector<int64_t> ids;
+  {
+    sqlite3_stmt* same = nullptr;
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT id, game, race, files FROM games WHERE "
+                           "game IS ?1 AND race IS ?2 AND (?1 IS NOT NULL OR "
+                           "files IS ?3) ORDER BY id",
+                           -1, &same, nullptr) != SQLITE_OK) {
+      Fail("cannot prepare a query");
+    }
+    bind(same, 1, facts[kGame], FactKind::kText);
+    bind(same, 2, facts[kRace], FactKind::kText);
+    bind(same, 3, facts[kFiles], FactKind::kTexts);
+    while (sqlite3_step(same) == SQLITE_ROW) {
+      ids.push_back(sqlite3_column_int64(same, 0));
+      auto text = [&](int column) {
+        const unsigned char* value = sqlite3_column_text(same, column);
+        return value == nullptr
+                   ? std::string()
+                   : std::string(reinterpret_cast<const char*>(value));
+      };
+      std::string what = "game " + std::to_string(ids.back()) + " (";
+      if (sqlite3_column_type(same, 1) != SQLITE_NULL) {
+        what += text(1);
+        if (sqlite3_column_type(same, 2) != SQLITE_NULL) {
+          what += ", player " + text(2);
+        }
+      } else {
+        what += text(3);
+      }
+      replaced.push_back(what + ")");
+    }
+    sqlite3_finalize(same);
+  }
+  for (int64_t id : ids) {
+    const std::string where = " WHERE game = " + std::to_string(id);
+    for (RecordTable table : kRecordTables) {
+      Execute("DELETE FROM " + std::string(TableName(table)) + where);
+    }
+    Execute("DELETE FROM owner_changes" + where);
+    Execute("DELETE FROM games WHERE id = " + std::to_string(id));
+  }
+
+  std::string insert = "INSERT INTO games VALUES";
+  insert += Placeholders(kGameFactCount);
+  sqlite3_stmt* game = nullptr;
+  if (sqlite3_prepare_v2(db_, insert.c_str(), -1, &game, nullptr) !=
+      SQLITE_OK) {
+    Fail("cannot prepare an insert");
+  }
+  for (size_t i = 0; i < kGameFactCount; ++i) {
+    bind(game, static_cast<int>(i + 1), facts[i], kGameFactColumns[i].kind);
+  }
+  int step = sqlite3_step(game);
+  sqlite3_finalize(game);
+  if (step != SQLITE_DONE) Fail("the game row was not stored");
+  if (!in_order_) StoreChangesOfGame();
+  return replaced;
+}
+
+// The game's changes found by SQL, from its rows as stored.
+void SqliteWriter::StoreChangesOfGame() {
+  Execute("DELETE FROM owner_changes WHERE game = " + std::to_string(game_));
+  sqlite3_stmt* changes = nullptr;
+  if (sqlite3_prepare_v2(db_, OwnerChangesInsert(true).c_str(), -1, &changes,
+                         nullptr) != SQLITE_OK) {
+    Fail("cannot prepare an insert");
+  }
+  sqlite3_bind_int64(changes, 1, game_);
+  int step = sqlite3_step(changes);
+  sqlite3_finalize(changes);
+  if (step != SQLITE_DONE) Fail("the owner changes were not stored");
 }
 
 void SqliteWriter::BeginRow(RecordTable table) {
   row_ = inserts_[static_cast<size_t>(table)];
   column_ = 0;
+  planet_row_ = table == RecordTable::kPlanets && in_order_;
+  if (planet_row_) {
+    place_ = Place();
+    owner_.reset();
+  }
 }
 
 void SqliteWriter::Integer(int64_t value) {
   sqlite3_bind_int64(row_, ++column_, value);
+  if (!planet_row_) return;
+  if (column_ == kTurnAt) turn_ = value;
+  if (column_ == kIdAt) place_.id = value;
 }
 
 void SqliteWriter::Real(const ExtendedReal& value) {
-  sqlite3_bind_double(row_, ++column_, Stored(value, precision_));
+  const double stored = Stored(value, precision_);
+  sqlite3_bind_double(row_, ++column_, stored);
+  if (!planet_row_) return;
+  if (column_ == kXAt) place_.x = stored;
+  if (column_ == kYAt) place_.y = stored;
 }
 
 void SqliteWriter::Text(std::string_view utf8) {
@@ -159,6 +437,7 @@ void SqliteWriter::Text(std::string_view utf8) {
   kept.assign(utf8);
   sqlite3_bind_text(row_, ++column_, kept.data(), static_cast<int>(kept.size()),
                     SQLITE_STATIC);
+  if (planet_row_ && column_ == kOwnerAt) owner_ = kept;
 }
 
 void SqliteWriter::Boolean(bool value) {
@@ -169,86 +448,68 @@ void SqliteWriter::Null() { sqlite3_bind_null(row_, ++column_); }
 
 void SqliteWriter::EndRow() {
   if (sqlite3_step(row_) != SQLITE_DONE) Fail("a row was not stored");
+  if (planet_row_) TrackOwner();
   sqlite3_reset(row_);
 }
 
-void SqliteWriter::Commit(const HistorySummary& summary,
-                          const HistorySourcePath& source, NameDecoder& names) {
-  std::string insert = "INSERT INTO game VALUES";
-  insert += Placeholders(std::size(kGameColumns));
-  sqlite3_stmt* game = nullptr;
-  if (sqlite3_prepare_v2(db_, insert.c_str(), -1, &game, nullptr) !=
-      SQLITE_OK) {
-    Fail("cannot prepare an insert");
+void SqliteWriter::TrackOwner() {
+  if (turn_ < last_turn_ || owners_.size() >= kPlacesTracked) {
+    // Found by SQL at the end of the game instead: rows out of the order of
+    // the turns, or more planets than a game has (damaged coordinates).
+    in_order_ = false;
+    owners_.clear();
+    return;
   }
-  int i = 0;
-  auto text = [&](std::string_view value) {
-    sqlite3_bind_text(game, ++i, value.data(), static_cast<int>(value.size()),
-                      SQLITE_TRANSIENT);
-  };
-  auto number = [&](int64_t value) { sqlite3_bind_int64(game, ++i, value); };
-  auto name = [&](const std::optional<std::string>& value) {
+  last_turn_ = turn_;
+  auto [it, added] = owners_.try_emplace(place_, owner_);
+  if (added || it->second == owner_) return;
+  sqlite3_stmt* change = change_;
+  sqlite3_bind_int64(change, 1, game_);
+  sqlite3_bind_int64(change, 2, turn_);
+  if (place_.id) {
+    sqlite3_bind_int64(change, 3, *place_.id);
+  } else {
+    sqlite3_bind_null(change, 3);
+  }
+  const std::string& name = texts_[kNameAt - 1];
+  sqlite3_bind_text(change, 4, name.data(), static_cast<int>(name.size()),
+                    SQLITE_STATIC);
+  auto owner = [&](int at, const std::optional<std::string>& value) {
     if (value) {
-      text(names.Decode(*value));
+      sqlite3_bind_text(change, at, value->data(),
+                        static_cast<int>(value->size()), SQLITE_TRANSIENT);
     } else {
-      sqlite3_bind_null(game, ++i);
+      sqlite3_bind_null(change, at);
     }
   };
-  text(HistoryFormWord(source.form));
-  text(ValidUtf8(source.files));
-  name(summary.GameName());
-  name(summary.RaceName());
-  text(names.Choice());
-  bool turns = summary.TurnCount() > 0;
-  if (turns) {
-    number(summary.FirstTurn());
-    number(summary.LastTurn());
-  } else {
-    sqlite3_bind_null(game, ++i);
-    sqlite3_bind_null(game, ++i);
-  }
-  number(summary.TurnCount());
-  number(summary.MissingCount());
-  std::vector<TurnRange> missing = summary.MissingTurns();
-  text(missing.empty() ? "" : TurnRangesText(missing));
-  number(static_cast<int64_t>(summary.Races().size()));
-  number(summary.MinRaces());
-  number(summary.MaxRaces());
-  if (Facts(source.form).planets) {
-    number(summary.MinPlanets());
-    number(summary.MaxPlanets());
-  } else {
-    sqlite3_bind_null(game, ++i);
-    sqlite3_bind_null(game, ++i);
-  }
-  if (ContentsOf(source).ship_types) {
-    number(summary.ShipTypes());
-  } else {
-    sqlite3_bind_null(game, ++i);
-  }
-  if (const int decimals = Facts(source.form).decimals;
-      decimals != kAllDecimals) {
-    number(decimals);
-    number(summary.Notes().values_read_as_zero);
-  } else {
-    sqlite3_bind_null(game, ++i);
-    sqlite3_bind_null(game, ++i);
-  }
-  int step = sqlite3_step(game);
-  sqlite3_finalize(game);
-  if (step != SQLITE_DONE) Fail("the game row was not stored");
+  owner(5, it->second);
+  owner(6, owner_);
+  if (sqlite3_step(change) != SQLITE_DONE) Fail("a row was not stored");
+  sqlite3_reset(change);
+  it->second = owner_;
+}
 
-  // The indexes are built once the rows are in, which is quicker.
-  for (const SchemaObject& object : DatabaseSchema()) {
-    if (object.type == "index") Execute(std::string(object.sql).c_str());
+void SqliteWriter::Commit() {
+  if (!append_) {
+    // The indexes are built once the rows are in, which is quicker.
+    for (const SchemaObject& object : DatabaseSchema()) {
+      if (object.type == "index") Execute(std::string(object.sql));
+    }
   }
   Execute("COMMIT");
   for (sqlite3_stmt*& statement : inserts_) {
     sqlite3_finalize(statement);
     statement = nullptr;
   }
+  sqlite3_finalize(change_);
+  change_ = nullptr;
   if (sqlite3_close(db_) != SQLITE_OK) Fail("the database did not close");
   db_ = nullptr;
+  if (append_) {
+    ::close(folder_fd_);
+    folder_fd_ = -1;
+    return;
+  }
   if (::fsync(temp_fd_) != 0) Fail("the database could not be synced");
   ::close(temp_fd_);
   temp_fd_ = -1;

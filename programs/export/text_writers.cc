@@ -79,14 +79,28 @@ void AppendTsvField(std::string& out, std::string_view text) {
 }  // namespace
 
 DelimitedWriter::DelimitedWriter(Style style, bool bom, RealPrecision precision,
-                                 const std::array<ByteTarget*, 3>& targets)
-    : style_(style), precision_(precision), targets_(targets) {
+                                 const std::array<ByteTarget*, 3>& targets,
+                                 bool game_column, ByteTarget* games)
+    : style_(style), precision_(precision), targets_(targets), games_(games) {
+  const char separator = style_ == Style::kCsv ? ',' : '\t';
+  if (games_ != nullptr) {
+    if (bom) games_buffer_ += kByteOrderMark;
+    for (const GameFactColumn& column : kGameFactColumns) {
+      if (column.name != kGameFactColumns[0].name) games_buffer_ += separator;
+      games_buffer_ += column.name;
+    }
+    games_buffer_ += '\n';
+  }
   for (RecordTable table : kRecordTables) {
     size_t t = static_cast<size_t>(table);
     if (targets_[t] == nullptr) continue;
     std::string& out = buffers_[t];
     if (bom) out += kByteOrderMark;
     bool first = true;
+    if (game_column) {
+      out += kGameColumnName;
+      first = false;
+    }
     for (const RecordColumn& column : ColumnsOf(table)) {
       if (!first) out += style_ == Style::kCsv ? ',' : '\t';
       out += column.name;
@@ -119,11 +133,38 @@ void DelimitedWriter::Real(const ExtendedReal& value) {
 
 void DelimitedWriter::Text(std::string_view utf8) {
   Separate();
+  Field(utf8);
+}
+
+void DelimitedWriter::Field(std::string_view text) {
   if (style_ == Style::kCsv) {
-    AppendCsvField(*row_, utf8);
+    AppendCsvField(*row_, text);
   } else {
-    AppendTsvField(*row_, utf8);
+    AppendTsvField(*row_, text);
   }
+}
+
+void DelimitedWriter::Game(const GameFacts& facts) {
+  if (games_ == nullptr) return;
+  row_ = &games_buffer_;
+  first_ = true;
+  for (size_t i = 0; i < kGameFactCount; ++i) {
+    const FactValue& value = facts[i];
+    Separate();
+    if (value.null) continue;
+    switch (kGameFactColumns[i].kind) {
+      case FactKind::kInteger:
+        AppendInteger64(*row_, value.integer);
+        break;
+      case FactKind::kText:
+        Field(value.text);
+        break;
+      case FactKind::kTexts:
+        Field(JoinedTexts(value.texts));
+        break;
+    }
+  }
+  *row_ += '\n';
 }
 
 void DelimitedWriter::Boolean(bool value) {
@@ -147,12 +188,20 @@ void DelimitedWriter::Drain(size_t table) {
 
 void DelimitedWriter::Finish() {
   for (size_t t = 0; t < buffers_.size(); ++t) Drain(t);
+  if (games_ != nullptr) games_->Write(games_buffer_);
+  games_buffer_.clear();
 }
 
 JsonLinesWriter::JsonLinesWriter(RealPrecision precision, ByteTarget& target,
-                                 bool table_key)
+                                 bool table_key, bool game_column)
     : precision_(precision), target_(target), table_key_(table_key) {
   for (RecordTable table : kRecordTables) {
+    if (game_column) {
+      std::string key;
+      AppendJsonString(key, kGameColumnName);
+      key += ':';
+      keys_[static_cast<size_t>(table)].push_back(key);
+    }
     for (const RecordColumn& column : ColumnsOf(table)) {
       std::string key;
       AppendJsonString(key, column.name);
@@ -213,6 +262,12 @@ void JsonLinesWriter::EndRow() {
     target_.Write(buffer_);
     buffer_.clear();
   }
+}
+
+void JsonLinesWriter::Game(const GameFacts& facts) {
+  buffer_ += "{\"table\":\"games\",";
+  buffer_ += std::string_view(GameFactsJson(facts)).substr(1);
+  buffer_ += '\n';
 }
 
 void JsonLinesWriter::Finish() {

@@ -18,6 +18,12 @@
 // more than one table goes to the stream); a column the form lacks, and a
 // real that is not finite, is null; a boolean is true or false.
 //
+// A league of games (several games in one run) begins every row with the
+// column game, the game's number, and writes the facts of each game
+// (history/game_facts.h) as a row of the table games: games.csv or
+// games.tsv beside the others (files its entries joined by ", "), or an
+// object {"table":"games",...} after the game's rows (files an array).
+//
 // Reals are the shortest text that reads back to the value at the form's
 // precision (common/real_text.h).
 
@@ -27,6 +33,7 @@
 #include <vector>
 
 #include "export/export_tables.h"
+#include "history/game_facts.h"
 
 namespace annals {
 
@@ -43,8 +50,15 @@ class DelimitedWriter : public RowWriter {
  public:
   enum class Style { kCsv, kTsv };
   // `targets[table]` is null for a table not written.
+  // With `game_column`, every table begins with the column game, and
+  // `games` (null for none) takes the table games.
   DelimitedWriter(Style style, bool bom, RealPrecision precision,
-                  const std::array<ByteTarget*, 3>& targets);
+                  const std::array<ByteTarget*, 3>& targets,
+                  bool game_column = false, ByteTarget* games = nullptr);
+  // The precision of the reals of the game read next.
+  void SetPrecision(RealPrecision precision) { precision_ = precision; }
+  // The row of a game of the league in the table games.
+  void Game(const GameFacts& facts);
   void BeginRow(RecordTable table) override;
   void Integer(int64_t value) override;
   void Real(const ExtendedReal& value) override;
@@ -58,11 +72,14 @@ class DelimitedWriter : public RowWriter {
  private:
   void Separate();
   void Drain(size_t table);
+  void Field(std::string_view text);
 
   Style style_;
   RealPrecision precision_;
   std::array<ByteTarget*, 3> targets_;
   std::array<std::string, 3> buffers_;
+  ByteTarget* games_ = nullptr;
+  std::string games_buffer_;
   std::string* row_ = nullptr;
   size_t table_ = 0;
   bool first_ = true;
@@ -70,7 +87,12 @@ class DelimitedWriter : public RowWriter {
 
 class JsonLinesWriter : public RowWriter {
  public:
-  JsonLinesWriter(RealPrecision precision, ByteTarget& target, bool table_key);
+  // With `game_column`, every row begins with the key game.
+  JsonLinesWriter(RealPrecision precision, ByteTarget& target, bool table_key,
+                  bool game_column = false);
+  void SetPrecision(RealPrecision precision) { precision_ = precision; }
+  // The object of a game of the league, {"table":"games",...}.
+  void Game(const GameFacts& facts);
   void BeginRow(RecordTable table) override;
   void Integer(int64_t value) override;
   void Real(const ExtendedReal& value) override;

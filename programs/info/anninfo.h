@@ -9,7 +9,9 @@
 // lines for people, or with --json as one JSON object, on standard output
 // or into FILE (put in place only after a complete run). The whole source is
 // read before anything is printed, so a damaged source prints no facts, only
-// its message on standard error (exit code 1).
+// its message on standard error (exit code 1). With --games, each SOURCE is
+// a game: one line a game (history/game_facts.h), or a JSON array of their
+// facts.
 
 #include <span>
 #include <string>

@@ -210,6 +210,14 @@ function tableTexts(page, selector) {
       return (v ? v.textContent : td.textContent).trim();
     })));
 }
+// The races' names by their place in the page's data (the Owner filter
+// of the Planets view lists them so).
+function raceNames(page) {
+  return page.$$eval("#owner-filter option", (os) => os
+    .filter((o) => o.value !== "" && Number(o.value) >= 0)
+    .sort((a, b) => Number(a.value) - Number(b.value)).map((o) => o.textContent));
+}
+
 async function state(page) {
   return page.evaluate(() => ({
     turn: document.getElementById("turn").textContent,
@@ -389,7 +397,7 @@ try {
   // with every list of fields in another order and one field more, and
   // the rows to match, every view is the same to the last attribute and
   // pixel.
-  for (const [file, fragment] of [[sample, "#turn=8&pin=2"], [edges, "#turn=1&pin=1"]]) {
+  for (const [file, fragment] of [[sample, "#turn=8&pin=3"], [edges, "#turn=1&pin=2"]]) {
     const copy = file.replace(/\.html$/, "-reordered.html");
     reorderedFields(file, copy);
     const differ = [];
@@ -421,7 +429,7 @@ try {
 
   // The fragment sets the view; the keys change it.
   {
-    const page = await open(browser, sample, "#turn=5&view=races&hide=1,3&scale=log");
+    const page = await open(browser, sample, "#turn=5&view=races&hide=Red%20Giants,Blue%20Nomads&scale=log");
     let s = await state(page);
     check(s.turn === "5" && s.view === "races", "fragment: turn 5 and the races view", s);
     const hidden = await page.$$eval("#charts path.line", (ps) => ps
@@ -479,7 +487,7 @@ try {
     const after = await shownLines();
     const hash = (await state(page)).hash;
     check(before.length === 64 && after.length === 56 && !after.includes("2") &&
-      /hide=2(&|$)/.test(hash), "legend: a click hides a race in every chart", [before.length, after.length, hash]);
+      /hide=Vulcans(&|$)/.test(hash), "legend: a click hides a race in every chart", [before.length, after.length, hash]);
     await page.click("#tabs button[data-view=map]");
     await page.click("#tabs button[data-view=races]");
     check(!(await shownLines()).includes("2"), "legend: a hidden race stays hidden across views");
@@ -544,7 +552,7 @@ try {
       planet: tr.dataset.planet, id: tr.cells[1].textContent }));
     await page.click("#planets tbody tr:nth-child(3)");
     const s = await state(page);
-    check(s.view === "map" && s.hash.includes("pin=" + row.planet),
+    check(s.view === "map" && new RegExp("pin=" + row.id + "(&|$)").test(s.hash),
       "planets: clicking a row pins it on the map", [s, row]);
     const history = await tableTexts(page, "#pin-table");
     const want = planetsDbf.filter((r) => r.ID === row.id).map((r) => [r.TURN,
@@ -588,11 +596,50 @@ try {
     check(ticks.length === 1 && ticks[0] === "turn 3 is missing", "slider: the missing turn is marked", ticks);
     await page.click("#events li:nth-child(3) button");
     const s = await state(page);
-    check(s.turn === "4" && s.view === "map" && s.hash.includes("pin=0"),
+    check(s.turn === "4" && s.view === "map" && /pin=1(&|$)/.test(s.hash),
       "events: a click goes to its turn and pins its planet", s);
     await page.keyboard.press("ArrowLeft");
     check((await state(page)).turn === "2", "keys: a missing turn is skipped");
     await page.close();
+  }
+
+  // The owner changes of the Events view are the rows of annexport's
+  // owner_changes (read with the sqlite3 program, when there is one).
+  {
+    const sqlite3 = spawnSync("sqlite3", ["-version"], { encoding: "utf8" });
+    if (sqlite3.status !== 0) {
+      console.log("skip events: owner changes as annexport's owner_changes (no sqlite3)");
+    } else {
+      const lists = [];
+      for (const [page, history] of [[owners, "owners.his"], [large, "large/gcomm.his"]]) {
+        const db = path.join(work, history.replace(/\W/g, "_") + ".sqlite");
+        run("annexport", ["-q", "-t", "sqlite", "-o", db, path.join(work, history)]);
+        const rows = spawnSync("sqlite3", [db, "select turn, id, coalesce(old_owner, " +
+          "'uninhabited'), coalesce(new_owner, 'uninhabited') from owner_changes " +
+          "order by turn, id"], { encoding: "utf8" }).stdout.split("\n").filter((l) => l)
+          .map((l) => l.split("|")).map(([t, id, from, to]) => `${t} #${id}: ${from} → ${to}`);
+        const p = await open(browser, page, "#view=events");
+        await p.$$eval("#event-kinds input", (boxes) => boxes.forEach((b) => {
+          if (b.value !== "owner" && b.checked) b.click();
+        }));
+        const counted = await p.$$eval("#event-kinds label", (ls) => ls
+          .filter((l) => l.querySelector("input").value === "owner")
+          .map((l) => Number(/\((\d+)\)/.exec(l.textContent)[1]))[0]);
+        await p.waitForFunction((n) => document.querySelectorAll("#events li").length === n,
+          { timeout: 10000 }, counted).catch(() => {});
+        const shown = await p.$$eval("#events li", (lis) => lis.map((li) =>
+          li.textContent.replace(/\s+/g, " ").trim()
+            .replace(/^turn (\d+) .*?#(\d+): /, "$1 #$2: ")));
+        const sorted = (list) => list.slice().sort((x, y) => parseInt(x) - parseInt(y) ||
+          parseInt(x.split("#")[1]) - parseInt(y.split("#")[1]));
+        lists.push([history, rows.length, counted, sorted(shown).slice(0, 3), rows.slice(0, 3)]);
+        check(rows.length > 0 && counted === rows.length &&
+          JSON.stringify(sorted(shown)) === JSON.stringify(rows),
+        "events: the owner changes of " + history + " are annexport's owner_changes",
+        lists[lists.length - 1]);
+        await p.close();
+      }
+    }
   }
 
   // Names that are markup render as text and run nothing.
@@ -601,7 +648,7 @@ try {
       "\"'&amp;<script>alert(2)</script>", "<svg onload=alert(3)>"];
     const seen = [];
     for (const view of ["map", "races", "planets", "events", "ships"]) {
-      const page = await open(browser, hostile, "#view=" + view + "&turn=4&pin=0");
+      const page = await open(browser, hostile, "#view=" + view + "&turn=4&pin=1");
       const r = await page.evaluate(() => ({
         title: document.title,
         h1: document.getElementById("title").textContent,
@@ -673,7 +720,7 @@ try {
 
   // The map's own controls: zoom, fit, the races key, Escape.
   {
-    const page = await open(browser, sample, "#turn=6&pin=3");
+    const page = await open(browser, sample, "#turn=6&pin=4");
     const centre = await page.$eval("#map", (c) => ({ x: c.clientWidth / 2, y: c.clientHeight / 2 }));
     const away = async () => {
       const p = await page.evaluate(() => window.__atlasPlanetPoint());
@@ -727,6 +774,7 @@ try {
       wantCounts.every((t) => counts.includes(t)),
     "map: the races key gives the planets each race holds, the player's first", [counts, wantCounts]);
     const other = key[1].race;
+    const names = await raceNames(page);
     await page.click(`#map-races .map-race[data-race="${other}"]`);
     const s = await state(page);
     const off = await page.$eval(`#map-races .map-race[data-race="${other}"]`,
@@ -734,7 +782,7 @@ try {
     await page.click("#tabs button[data-view=races]");
     const hiddenLines = await page.$$eval("#charts path.line", (ps) => ps
       .filter((p) => p.style.display === "none").map((p) => p.dataset.race));
-    check(new RegExp("hide=" + other + "(&|$)").test(s.hash) && off === "false" &&
+    check(new RegExp("hide=" + encodeURIComponent(names[other]) + "(&|$)").test(s.hash) && off === "false" &&
       hiddenLines.length === 8 && hiddenLines.every((r) => r === other),
     "map: a race hidden from the key is hidden in the charts too", [s.hash, off, hiddenLines]);
     await page.click("#tabs button[data-view=map]");
@@ -745,7 +793,7 @@ try {
     await page.click("#map-races .map-all");
     const noneOff = await page.$$eval("#map-races .map-race[data-race]", (bs) =>
       bs.every((b) => b.getAttribute("aria-pressed") === "true"));
-    check(allOff && noneOff && /hide=0,1,2,3,4,5,6,7(&|$)/.test(hideAll) &&
+    check(allOff && noneOff && hideAll.includes("hide=" + names.map(encodeURIComponent).join(",")) &&
       !(await state(page)).hash.includes("hide="),
     "map: the races key hides all and shows all", [allOff, noneOff, hideAll]);
     await page.keyboard.press("Escape");
@@ -842,7 +890,7 @@ try {
     page.on("pageerror", (e) => errors.push(String(e)));
     const widths = [];
     for (const view of ["map", "races", "planets", "events", "ships"]) {
-      await page.goto(pathToFileURL(sample).href + "#turn=9&pin=2&view=" + view);
+      await page.goto(pathToFileURL(sample).href + "#turn=9&pin=3&view=" + view);
       await page.reload({ waitUntil: "load" });
       await page.waitForSelector("body[data-ready]");
       widths.push(await page.evaluate((v) => [v, document.documentElement.scrollWidth,
@@ -863,7 +911,7 @@ try {
     const facts = await page.$$eval("#hover dd", (d) => d.map((x) => x.textContent));
     const id = planetsDbf.find((r) => r.TURN === "9" &&
       facts[0] && facts[0].endsWith("#" + r.ID));
-    check(box.w <= 390 && s.hash.includes("pin=5") && id !== undefined && errors.length === 0,
+    check(box.w <= 390 && /pin=6(&|$)/.test(s.hash) && id !== undefined && errors.length === 0,
       "phone width: a tap on a planet pins it and shows its values", [box, s, facts, errors]);
     await page.close();
   }
@@ -972,7 +1020,7 @@ try {
     const planetsFit = await fits("#planets");
     const huge = planets.findIndex((r) => r[0] === "Huge");
     const pinned = await open(browser, edges, "#turn=2&view=map&pin=" +
-      await page.$eval(`#planets tbody tr:nth-child(${huge + 1})`, (tr) => tr.dataset.planet));
+      await page.$eval(`#planets tbody tr:nth-child(${huge + 1})`, (tr) => tr.cells[1].textContent));
     const facts = await pinned.$$eval("#hover dt, #hover dd", (d) => d.map((x) => x.textContent));
     const history = await tableTexts(pinned, "#pin-table");
     const top = await pinned.$eval("#pin-chart .label[text-anchor=end]", (t) => t.textContent);
@@ -1035,7 +1083,7 @@ try {
   // A pinned planet whose population and industry are equal: both lines
   // show (one dashed over the other), and the key draws each as it is.
   {
-    const page = await open(browser, edges, "#turn=1&view=map&pin=0");
+    const page = await open(browser, edges, "#turn=1&view=map&pin=1");
     const title = await page.$eval("#pin-title", (e) => e.textContent);
     const r = await page.$$eval("#pin-chart path.series", (ps) => ps.map((p) => {
       const key = p.ownerSVGElement.querySelector(`.key[data-series="${p.dataset.series}"]`);
@@ -1049,6 +1097,177 @@ try {
       r.every((x) => x.key && x.key[0] === x.series && x.key[1] === x.look[0] &&
         x.key[2] === x.look[1]),
     "pinned planet: equal population and industry lines both show, with a key", [title, r]);
+    await page.close();
+  }
+
+  // Keys belong to the focused control; the page's own keys work where no
+  // control takes them.
+  {
+    const page = await open(browser, sample, "#turn=5&view=map");
+    await page.focus("#next");
+    await page.keyboard.press("Space");
+    let s = await state(page);
+    const playing = await page.$eval("#play", (b) => b.textContent);
+    check(s.turn === "6" && playing === "Play",
+      "keys: Space presses the focused button, not Play", [s, playing]);
+    await page.focus("#tab-map");
+    await page.keyboard.press("ArrowRight");
+    s = await state(page);
+    const tabs = await page.$$eval("#tabs [role=tab]", (bs) => bs.map((b) =>
+      [b.dataset.view, b.tabIndex, b.getAttribute("aria-selected"),
+        b.getAttribute("aria-controls"), document.activeElement === b]));
+    check(s.view === "races" && s.turn === "6" &&
+      JSON.stringify(tabs.find((t) => t[4])) === JSON.stringify(["races", 0, "true", "view-races", true]) &&
+      tabs.filter((t) => t[1] === 0).length === 1,
+    "keys: arrows on a tab move between tabs, the chosen one alone in the Tab order", [s, tabs]);
+    await page.keyboard.press("End");
+    check((await state(page)).view === "ships", "keys: End on a tab goes to the last tab");
+    await page.focus("#slider");
+    await page.keyboard.press("ArrowLeft");
+    s = await state(page);
+    check(s.turn === "5", "keys: the page's arrows step the turn on the slider", s);
+    const named = await page.evaluate(() => ({
+      slider: document.getElementById("slider").getAttribute("aria-valuetext"),
+      steps: ["first", "back10", "prev", "next", "fwd10", "last"].map((id) =>
+        document.getElementById(id).getAttribute("aria-label")),
+    }));
+    check(named.slider === "Turn 5" && named.steps.every((n) => n && /turn/.test(n)),
+      "keys: the slider reads \"Turn 5\" and every step button has a name", named);
+    await page.click("#tab-planets");
+    const row = await page.$eval("#planets tbody tr:nth-child(2)", (tr) => tr.cells[1].textContent);
+    await page.focus("#planets tbody tr:nth-child(2)");
+    await page.keyboard.press("Enter");
+    s = await state(page);
+    check(s.view === "map" && new RegExp("pin=" + row + "(&|$)").test(s.hash),
+      "keys: a planet row is pinned from the keyboard", [s, row]);
+    await page.click("#tab-races");
+    const charts = await page.$$eval("#charts svg", (ss) => ss.map((x) => x.getAttribute("aria-label")));
+    const pinChart = await page.evaluate(() => {
+      const c = document.querySelector("#pin-chart svg");
+      return c ? c.getAttribute("aria-label") : null;
+    });
+    check(charts.length > 0 && charts.every((n) => /of the races, turn by turn$/.test(n)) &&
+      /of the planet, turn by turn/.test(pinChart || ""),
+    "charts: every chart has a name a screen reader speaks", [charts, pinChart]);
+    await page.close();
+  }
+
+  // Names are isolated from the page's own text.
+  {
+    const page = await open(browser, owners, "#turn=5&view=map&pin=3");
+    const title = await page.evaluate(() => document.querySelector("#pin-title bdi") &&
+      document.querySelector("#pin-title bdi").textContent);
+    await page.click("#tab-events");
+    const r = await page.evaluate(() => ({
+      races: [...document.querySelectorAll(".race")].map((e) => getComputedStyle(e).unicodeBidi),
+      events: [...document.querySelectorAll("#events li.owner .what")].map((e) =>
+        e.firstChild && e.firstChild.tagName),
+    }));
+    r.title = title;
+    check(r.races.length > 0 && r.races.every((b) => b === "isolate") &&
+      r.events.length > 0 && r.events.every((t) => t === "BDI") && r.title === "Charlie",
+    "names: every race and planet name isolated (unicode-bidi, bdi)", r);
+    await page.close();
+  }
+
+  // Links use the numbers and names the page shows; what cannot be read is
+  // left out with a note, never a blank page.
+  {
+    const page = await open(browser, sample, "#turn=9&view=map&pin=7");
+    const title = await page.$eval("#pin-title", (e) => e.textContent);
+    check(/ #7 at /.test(title), "links: pin=7 pins planet #7", title);
+    await page.close();
+    const bad = await open(browser, sample, "#turn=%&view=races&pin=99999&hide=Krell");
+    const r = await bad.evaluate(() => ({
+      note: document.getElementById("link-note").hidden ? null :
+        document.getElementById("link-note").textContent,
+      view: document.querySelector("#tabs [aria-selected=true]").dataset.view,
+      rows: document.querySelectorAll("#standings tbody tr").length,
+    }));
+    const s = await state(bad);
+    check(r.note !== null && r.note.includes("\u201cturn=%\u201d cannot be read") &&
+      r.note.includes("no planet 99999") && r.view === "races" && r.rows > 0 &&
+      /hide=Krell(&|$)/.test(s.hash) && bad.log.errors.length === 0,
+    "links: a part that cannot be read is left out with a note, the rest taken", [r, s, bad.log.errors]);
+    await bad.click("#copy-link");
+    await bad.waitForFunction(() => /^(Link copied|The link could not)/.test(
+      document.getElementById("status").textContent), { timeout: 5000 }).catch(() => {});
+    const status = await bad.$eval("#status", (e) => e.textContent);
+    const href = await bad.evaluate(() => location.href);
+    check(status === "Link copied: " + href, "links: Copy link copies the address", [status, href]);
+    await bad.close();
+  }
+
+  // Dark, print and phone styles, and a line for a browser without script.
+  {
+    const page = await open(browser, sample, "#turn=9&view=races");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+    const dark = await page.evaluate(() => [getComputedStyle(document.body).backgroundColor,
+      getComputedStyle(document.getElementById("controls")).backgroundColor]);
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
+    const light = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+    const lum = (c) => c.match(/\d+/g).slice(0, 3).reduce((a, x) => a + Number(x), 0);
+    check(lum(dark[0]) < 150 && lum(dark[1]) < 150 && lum(light) > 600,
+      "styles: a dark page where the system asks for one", [dark, light]);
+    await page.emulateMediaType("print");
+    const printed = await page.evaluate(() => ({
+      controls: getComputedStyle(document.getElementById("controls")).display,
+      box: getComputedStyle(document.getElementById("standings-box")).maxHeight,
+    }));
+    await page.emulateMediaType("screen");
+    check(printed.controls === "none" && printed.box === "none",
+      "styles: printed, no controls and the standings whole", printed);
+    await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+    await page.reload({ waitUntil: "load" });
+    await page.waitForSelector("body[data-ready]");
+    const phone = await page.evaluate(() => {
+      const bar = document.getElementById("controls");
+      const tops = new Set([...bar.querySelectorAll("button")].map((b) =>
+        Math.round(b.getBoundingClientRect().top)));
+      const small = [...document.querySelectorAll("#controls button, #tabs button")]
+        .map((b) => b.getBoundingClientRect()).filter((r) => r.height < 44 || r.width < 44);
+      return { rows: tops.size, small: small.length };
+    });
+    check(phone.rows === 1 && phone.small === 0,
+      "styles: on a phone the control bar is one row of 44-pixel targets", phone);
+    await page.close();
+    const off = await browser.newPage();
+    await off.setJavaScriptEnabled(false);
+    await off.goto(pathToFileURL(sample).href, { waitUntil: "load" });
+    const line = await off.evaluate(() => {
+      const p = document.querySelector("noscript p");
+      return p ? [p.textContent, p.getBoundingClientRect().height > 0] : null;
+    });
+    check(line && /JavaScript/.test(line[0]) && line[1], "styles: a line for a browser without script", line);
+    await off.close();
+  }
+
+  // The map as a PNG and a chart as an SVG, made in the page.
+  {
+    const page = await open(browser, sample, "#turn=9&view=map");
+    const into = fs.mkdtempSync(path.join(scratch, "saved-"));
+    const cdp = await page.target().createCDPSession();
+    await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: into });
+    const waitFor = async (name) => {
+      for (let i = 0; i < 100; i++) {
+        const f = path.join(into, name);
+        if (fs.existsSync(f) && fs.statSync(f).size > 0) return fs.readFileSync(f);
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      return null;
+    };
+    await page.click("#save-map");
+    const png = await waitFor("map-turn-9.png");
+    await page.click("#tab-races");
+    await page.click('#charts figure[data-field="Population"] button.save-chart');
+    const svgFile = await waitFor("population-turn-9.svg");
+    const text = svgFile ? svgFile.toString("utf8") : "";
+    check(png && png.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])) &&
+      text.startsWith("<?xml") && text.includes("<svg") && text.includes("path") &&
+      page.log.requests.every((u) => u.split("#")[0] === page.url0.split("#")[0] ||
+        u === "data:," || u.startsWith("blob:")),
+    "save: the map as a PNG and a chart as an SVG, nothing fetched",
+    [png && png.length, text.slice(0, 60), fs.readdirSync(into), page.log.requests]);
     await page.close();
   }
 } finally {
@@ -1090,7 +1309,7 @@ if (!firefox) {
     "Firefox: no error, no request but the page", [page.log.errors, page.log.requests]);
     await page.close();
     for (const view of ["map", "races", "planets", "events", "ships"]) {
-      const p = await open(fox, hostile, "#view=" + view + "&turn=4&pin=0");
+      const p = await open(fox, hostile, "#view=" + view + "&turn=4&pin=1");
       const injected = await p.evaluate(() => document.querySelectorAll(
         "main b, main img, main svg[onload], header b, main script").length);
       check(injected === 0 && p.log.dialogs.length === 0 && p.log.errors.length === 0,

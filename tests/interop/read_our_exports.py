@@ -182,7 +182,8 @@ def main():
         # sqlite: the sqlite3 module, typed columns.
         db = sqlite3.connect(os.path.join(work, "game.sqlite"))
         m.check("sqlite races", [list(r) for r in db.execute(
-            "select * from races order by rowid")], expected_races(False))
+            "select * from races order by rowid")],
+            [[1] + row for row in expected_races(False)])
         m.check("sqlite types", db.execute(
             "select typeof(turn), typeof(name), typeof(population), "
             "typeof(planets), typeof(full) from races limit 1").fetchone(),
@@ -193,11 +194,13 @@ def main():
             [("gch", 'Game, "quoted"', shown(HOSTILE), 1, 2, 2, 5, 1)])
         m.check("sqlite indexes", sorted(r[0] for r in db.execute(
             "select name from sqlite_master where type = 'index'")),
-            ["planets_owner_turn", "races_name_turn"])
+            ["owner_changes_game_id_turn", "planets_game_id_turn",
+             "planets_game_owner_turn", "races_game_name_turn",
+             "shiptypes_game_owner"])
         plan = " ".join(r[3] for r in db.execute(
-            "explain query plan select * from races where name = 'Plain' "
-            "and turn = 2"))
-        m.check("index used", "races_name_turn" in plan, True)
+            "explain query plan select * from races where game = 1 and "
+            "name = 'Plain' and turn = 2"))
+        m.check("index used", "races_game_name_turn" in plan, True)
         db.close()
 
         # The sqlite3 program: numbers, not text.

@@ -1,0 +1,117 @@
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { PLANET_FIELDS, RACE_FIELDS, decodeAtlas,
+  planetLabel } from "./decode.mjs";
+import { atlasDoc } from "./testing/atlas_doc.mjs";
+
+// Two races, three planets, turns 3, 4 and 6; planet 2 is in turn 3 only,
+// planet 1 changes owner in turn 4 and holds a value beyond a double.
+function game(order) {
+  return atlasDoc({
+    names: ["Terrans", "Vulcans", "Alpha", "Beta", "Gamma", "Cruiser"],
+    races: [[0, "#1f77b4"], [1, "#ff7f0e"]],
+    player: "Terrans",
+    places: [[1, 1000, 2000], [2, 3050, 4000], [-1, 0, 0]],
+    order,
+    blocks: [
+      { turn: 3, planets: [
+        { at: 0, name: 2, size: 5000, population: 1000, owner: 0 },
+        { at: 1, name: 3, size: 2500, population: "1" + "0".repeat(400) +
+          ".00", owner: 1 },
+        { at: 2, name: 4, size: 100 }],
+      races: [{ race: 0, drive: 150, planets: 1 },
+        { race: 1, drive: "2.5e300", planets: 1 }] },
+      { turn: 4, planets: [
+        { at: 0, population: 1100 },
+        { at: 1, owner: 0 }],
+      races: [{ race: 0, drive: 210, planets: 2 }] },
+      { turn: 6, planets: [{ at: 0 }, { at: 1, population: 7 }],
+        races: [{ race: 0, drive: 290, planets: 2 }] },
+    ],
+  });
+}
+
+// Every value the model gives, by field name.
+function values(m) {
+  const out = [];
+  for (let k = 0; k < m.nT; k++) {
+    for (let p = 0; p < m.nP; p++) {
+      out.push([m.turns[k], p, m.present(k, p), m.changed(k, p),
+        ...PLANET_FIELDS.map((f) => m.pval(k, p, m.P[f]))]);
+    }
+    for (let r = 0; r < m.nR; r++) {
+      out.push([m.turns[k], "race", r, m.raceIn(k, r), m.held(k, r),
+        ...RACE_FIELDS.map((f) => m.rval(k, r, m.R[f]))]);
+    }
+  }
+  return out;
+}
+
+test("rows carry the values of the planet's previous row", () => {
+  const m = decodeAtlas(game());
+  assert.deepEqual(m.turns, [3, 4, 6]);
+  assert.equal(m.player, 0);
+  const P = m.P;
+  assert.equal(m.pval(1, 0, P.population), 1100);
+  assert.equal(m.pval(1, 0, P.size), 5000);      // not in turn 4's row
+  assert.equal(m.pval(2, 0, P.population), 1100);
+  assert.equal(m.pval(1, 1, P.population), "1" + "0".repeat(400) + ".00");
+  assert.equal(m.pval(2, 1, P.population), 7);
+  assert.equal(m.rval(0, 1, m.R.drive), "2.5e300");
+  assert.equal(m.rval(1, 1, m.R.drive), undefined);  // not in turn 4
+  // planet 2 only in turn 3: its name from there
+  assert.equal(m.present(1, 2), false);
+  assert.equal(m.pval(1, 2, P.size), undefined);
+  assert.equal(m.planetName(1, 2), "Gamma");
+  assert.equal(planetLabel(m, 0, 2), "Gamma");
+  assert.equal(planetLabel(m, 0, 1), "Beta #2");
+  assert.deepEqual(m.places[1], { id: 2, x: 3050, y: 4000, rx: 30.5, ry: 40 });
+});
+
+test("owners, holdings and changes of owner", () => {
+  const m = decodeAtlas(game());
+  assert.deepEqual([0, 1, 2].map((k) => m.owner(k, 1)), [1, 0, 0]);
+  assert.deepEqual([0, 1, 2].map((k) => m.changed(k, 1)), [false, true, false]);
+  assert.equal(m.changed(0, 0), false);
+  assert.deepEqual([0, 1, 2].map((k) => [m.held(k, 0), m.held(k, 1)]),
+    [[1, 1], [2, 0], [2, 0]]);
+  assert.deepEqual([0, 1, 2].map((k) => m.planetCount(k)), [3, 2, 2]);
+  assert.equal(m.owner(0, 2), -1);
+  assert.equal(m.maxSize, 5000);
+});
+
+test("fields are found by their names, in any order", () => {
+  const want = values(decodeAtlas(game()));
+  const reversed = {
+    place: ["y", "id", "x"],
+    planet: PLANET_FIELDS.slice().reverse(),
+    race: RACE_FIELDS.slice(1).concat(["name"]),
+  };
+  assert.deepEqual(values(decodeAtlas(game(reversed))), want);
+  const doc = game();
+  doc.planet_fields = doc.planet_fields.map((f) => (f === "owner" ? "holder" : f));
+  assert.throws(() => decodeAtlas(doc), /the atlas data has no field owner/);
+});
+
+test("blocks of a turn out of order or twice are one turn", () => {
+  const doc = atlasDoc({
+    names: ["A", "B"], races: [[0, "#ffffff"]],
+    places: [[1, 0, 0], [2, 100, 100]],
+    blocks: [
+      { turn: 9, planets: [{ at: 0, name: 0, owner: 0 }] },
+      { turn: 2, planets: [{ at: 0, name: 1 }] },
+      { turn: 9, planets: [{ at: 1, name: 1 }], races: [{ race: 0 }] },
+    ],
+  });
+  const m = decodeAtlas(doc);
+  assert.deepEqual(m.turns, [2, 9]);
+  assert.equal(m.player, -1);
+  assert.equal(m.present(1, 0) && m.present(1, 1), true);
+  assert.equal(m.present(0, 1), false);
+  assert.equal(m.planetName(1, 0), "A");
+  assert.equal(m.raceIn(1, 0), true);
+  assert.equal(m.raceIn(0, 0), false);
+  // a colour that is no #rrggbb is grey
+  doc.races[0][1] = "url(x)";
+  assert.equal(decodeAtlas(doc).races[0].colour, "#777777");
+});

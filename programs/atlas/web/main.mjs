@@ -1,0 +1,144 @@
+// The atlas page: decodes the history embedded as JSON and shows it turn
+// by turn. Every text from the history is put in with textContent (or drawn
+// on the canvas), never parsed as markup; nothing is fetched.
+import { turnControls } from "./controls.mjs";
+import { decodeAtlas } from "./decode.mjs";
+import { $, raceLabels } from "./dom.mjs";
+import { eventLists } from "./eventlist.mjs";
+import { deriveEvents } from "./events.mjs";
+import { VIEWS, readFragment, writeFragment } from "./fragment.mjs";
+import { bindTabs, showTab } from "./keys.mjs";
+import { bindCopyLink, showLinkNotes } from "./link.mjs";
+import { bindSaveImages } from "./save_image.mjs";
+import { showHeader } from "./header.mjs";
+import { mapView } from "./map.mjs";
+import { pinnedView } from "./pinned.mjs";
+import { planetsView } from "./planets.mjs";
+import { racesView } from "./races.mjs";
+import { showShips } from "./ships.mjs";
+
+export function startAtlas() {
+  let errors = 0;
+  window.addEventListener("error", () => {
+    errors += 1;
+    document.body.dataset.errors = String(errors);
+  });
+
+  const model = decodeAtlas(JSON.parse($("atlas-data").textContent));
+  const { nT, nP, nR, turns } = model;
+  const turnEvents = deriveEvents(model);
+  const events = turnEvents.flat();
+  const state = {
+    k: nT - 1, view: "map", pin: -1, hidden: {}, scale: "linear",
+    compare: null, mapAt: null,
+  };
+  const app = { model, state, events, turnEvents,
+    ...raceLabels(model.races, model.player) };
+
+  let lastHash = "";
+  app.writeHash = () => {
+    const h = writeFragment(state, turns, model.places, model.races);
+    if (h === lastHash) return;
+    lastHash = h;
+    try {
+      history.replaceState(null, "", h);
+    } catch (e) {
+      location.hash = h;
+    }
+  };
+  let shown = false;
+  app.setTurn = (k) => {
+    if (nT === 0) return;
+    k = Math.max(0, Math.min(nT - 1, k));
+    if (k === state.k && shown) return;
+    state.k = k;
+    app.update();
+  };
+  app.pin = (p) => {
+    state.pin = p;
+    if (p >= 0) state.view = "map";
+    app.update();
+  };
+  app.toggleRace = (r) => {
+    if (state.hidden[r]) delete state.hidden[r];
+    else state.hidden[r] = true;
+    app.update();
+  };
+  app.showView = (v) => {
+    state.view = v;
+    app.update();
+  };
+
+  const controls = turnControls(app);
+  const map = mapView(app);
+  app.map = map;
+  const pinned = pinnedView(app);
+  const racesPart = racesView(app);
+  const planets = planetsView(app);
+  const lists = eventLists(app);
+
+  // One update for every change.
+  let shownView = "";
+  app.update = () => {
+    controls.show();
+    if (state.view !== shownView) {
+      shownView = state.view;
+      $("no-turns").hidden = nT > 0 || state.view === "map";
+      lists.shown();
+      showTab(state.view);
+      for (const v of VIEWS) $("view-" + v).hidden = v !== state.view;
+    }
+    if (state.view === "map") {
+      map.draw();
+      lists.drawTurn();
+      pinned.draw();
+      map.drawRaces();
+      map.showHover(map.hovered());
+    } else if (state.view === "races") {
+      racesPart.draw();
+    } else if (state.view === "planets") {
+      planets.draw();
+    } else if (state.view === "events") {
+      lists.draw();
+    }
+    app.writeHash();
+    shown = true;
+  };
+
+  showHeader(app);
+  controls.ticks();
+  controls.bind();
+  bindTabs(app);
+  bindCopyLink();
+  bindSaveImages(app);
+  window.addEventListener("hashchange", () => {
+    if (location.hash === lastHash) return;
+    showLinkNotes(readFragment(location.hash, state, turns, model.places,
+      model.races));
+    pinned.reset();
+    lists.reset();
+    racesPart.reset();
+    map.place();
+    app.update();
+  });
+  racesPart.build();
+  planets.build();
+  lists.build();
+  showShips(app);
+  map.legend();
+  showLinkNotes(readFragment(location.hash, state, turns, model.places,
+    model.races));
+  $("view-map").hidden = false;
+  map.sizeCanvas();
+  map.place();
+  map.bind();
+  app.update();
+  // For the browser tests: where a planet is on the canvas, and the boxes
+  // of the names drawn on the map.
+  window.__atlasLabels = map.labels;
+  window.__atlasPlanetPoint = map.planetPoint;
+  document.body.dataset.readyMs = String(Math.round(performance.now()));
+  document.body.dataset.ready = "1";
+  $("status").textContent = nT + " turns, " + nR + " races, " + nP +
+    " planets, " + events.length + " events";
+}

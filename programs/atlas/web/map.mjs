@@ -1,0 +1,415 @@
+// The map: a disc per planet in its owner's colour, sized by the planet,
+// with the player's planets ringed, owner changes marked and the pinned
+// planet circled; pan, zoom, hover and pin; the races of the turn beside
+// it.
+import { CHANGED_RING, FADED, MAP_BACKGROUND, MAP_TEXT, PINNED_RING,
+  PLAYER_RING, UNINHABITED } from "./colours.mjs";
+import { planetLabel } from "./decode.mjs";
+import { $, el } from "./dom.mjs";
+import { fmt2 } from "./format.mjs";
+import { boundsOf, fitScale, placeLabels } from "./layout.mjs";
+
+// Names are drawn where at most this many planets are in sight.
+const MAX_NAMED = 120;
+
+export function mapView(app) {
+  const { model, state } = app;
+  const { nT, nP, nR, places, races, player, turns, P } = model;
+  const canvas = $("map");
+  const ctx = canvas.getContext("2d");
+  const view = { cx: 0, cy: 0, scale: 1 };  // world centre, pixels per unit
+  const bounds = boundsOf(places);
+  const maxSize = model.maxSize;
+  const spanWorld = Math.max(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0, 1);
+  let cssW = 800, cssH = 600;
+
+  function sizeCanvas() {
+    const box = $("mapbox");
+    cssW = Math.max(200, box.clientWidth || 800);
+    cssH = Math.max(200, Math.min(Math.round(cssW * 0.75),
+      Math.round(window.innerHeight * 0.72)));
+    const dpr = window.devicePixelRatio || 1;
+    canvas.width = Math.round(cssW * dpr);
+    canvas.height = Math.round(cssH * dpr);
+    canvas.style.width = cssW + "px";
+    canvas.style.height = cssH + "px";
+    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+  }
+  function fitNow() {
+    return fitScale(bounds, spanWorld, cssW, cssH);
+  }
+  function fit() {
+    view.cx = (bounds.x0 + bounds.x1) / 2;
+    view.cy = (bounds.y0 + bounds.y1) / 2;
+    view.scale = fitNow();
+    state.mapAt = null;
+  }
+  // The map as the fragment has it (after a fit, which it is relative to).
+  function place() {
+    const at = state.mapAt;
+    fit();
+    if (!at) return;
+    view.scale = Math.max(0.01, Math.min(1e6, fitNow() * at.zoom));
+    view.cx = at.x;
+    view.cy = at.y;
+    state.mapAt = at;
+  }
+  // After a zoom or a pan: the fragment keeps the map's place.
+  let hashTimer = null;
+  function moved() {
+    state.mapAt = { zoom: view.scale / fitNow(), x: view.cx, y: view.cy };
+    if (hashTimer !== null) clearTimeout(hashTimer);
+    hashTimer = setTimeout(() => {
+      hashTimer = null;
+      app.writeHash();
+    }, 150);
+  }
+  function sx(x) { return (x - view.cx) * view.scale + cssW / 2; }
+  function sy(y) { return (y - view.cy) * view.scale + cssH / 2; }
+  function radius(k, p) {
+    let s = model.size(k, p);
+    if (!(s > 0)) s = 0;
+    const world = Math.sqrt(s / maxSize) * spanWorld / 60;
+    return Math.max(1.5, world * view.scale);
+  }
+  // Planets of one look are drawn as one path: one fill or stroke per
+  // race, not per planet.
+  const buckets = [];
+  for (let b = 0; b <= nR; b++) buckets.push([]);
+  function discs(list, k, extra) {
+    ctx.beginPath();
+    for (const p of list) {
+      const x = sx(places[p].rx), y = sy(places[p].ry);
+      const r = radius(k, p) + extra;
+      ctx.moveTo(x + r, y);
+      ctx.arc(x, y, r, 0, 2 * Math.PI);
+    }
+  }
+  function draw() {
+    const k = state.k;
+    ctx.fillStyle = MAP_BACKGROUND;
+    ctx.fillRect(0, 0, cssW, cssH);
+    const none = nT === 0 ? "This history holds no turns." :
+      model.planetCount(k) === 0 ? "Turn " + turns[k] + " holds no planets." :
+        "";
+    const note = $("map-note");
+    if (note.textContent !== none) note.textContent = none;
+    note.hidden = !none;
+    if (nT === 0) return;
+    for (let b = 0; b <= nR; b++) buckets[b].length = 0;
+    const changed = [];
+    for (let p = 0; p < nP; p++) {
+      if (!model.present(k, p)) continue;
+      const x = sx(places[p].rx), y = sy(places[p].ry);
+      const r = radius(k, p) + 8;
+      if (x < -r || y < -r || x > cssW + r || y > cssH + r) continue;
+      const o = model.owner(k, p);
+      buckets[o >= 0 && o < nR ? o : nR].push(p);
+      if (model.changed(k, p)) changed.push(p);
+    }
+    if (buckets[nR].length) {
+      discs(buckets[nR], k, 0);
+      ctx.lineWidth = 1;
+      ctx.strokeStyle = UNINHABITED;
+      ctx.stroke();
+    }
+    const faded = [];
+    for (let b = 0; b < nR; b++) {
+      if (b === player || !buckets[b].length) continue;
+      if (state.hidden[b]) {
+        for (const p of buckets[b]) faded.push(p);
+        continue;
+      }
+      discs(buckets[b], k, 0);
+      ctx.fillStyle = races[b].colour;
+      ctx.fill();
+    }
+    if (faded.length) {
+      discs(faded, k, 0);
+      ctx.fillStyle = FADED;
+      ctx.fill();
+    }
+    if (player >= 0 && buckets[player].length) {
+      discs(buckets[player], k, 0);
+      ctx.fillStyle = state.hidden[player] ? FADED : races[player].colour;
+      ctx.fill();
+      ctx.lineWidth = 2.5;
+      ctx.strokeStyle = PLAYER_RING;
+      ctx.stroke();
+    }
+    if (changed.length) {
+      discs(changed, k, 4);
+      ctx.lineWidth = 2;
+      ctx.strokeStyle = CHANGED_RING;
+      ctx.setLineDash([3, 2]);
+      ctx.stroke();
+      ctx.setLineDash([]);
+    }
+    drawLabels(k);
+    if (state.pin >= 0 && state.pin < nP) {
+      const q = places[state.pin];
+      const px = sx(q.rx), py = sy(q.ry);
+      const pr = model.present(k, state.pin) ? radius(k, state.pin) : 3;
+      ctx.beginPath();
+      ctx.arc(px, py, pr + 8, 0, 2 * Math.PI);
+      ctx.lineWidth = 2;
+      ctx.strokeStyle = PINNED_RING;
+      ctx.stroke();
+    }
+  }
+  // The planets' names, where few planets are in sight and a name has
+  // room: the pinned planet's first, then the player's, then the largest
+  // planets'.
+  let labelBoxes = [];
+  function drawLabels(k) {
+    labelBoxes = [];
+    const list = [];
+    for (let b = 0; b <= nR; b++) {
+      for (const p of buckets[b]) list.push(p);
+    }
+    if (list.length > MAX_NAMED) return;
+    function rank(p) {
+      const o = model.owner(k, p);
+      return p === state.pin ? 2 : o === player && player >= 0 ? 1 : 0;
+    }
+    list.sort((a, c) => rank(c) - rank(a) || radius(k, c) - radius(k, a) ||
+      a - c);
+    ctx.font = "11px system-ui, sans-serif";
+    ctx.fillStyle = MAP_TEXT;
+    const items = list.map((p) => ({
+      planet: p, x: sx(places[p].rx), y: sy(places[p].ry), r: radius(k, p),
+      // clear of the rings of a pinned planet and of a changed owner
+      ring: p === state.pin ? 8 : model.changed(k, p) ? 4 : 0,
+      name: model.planetName(k, p),
+    }));
+    labelBoxes = placeLabels(items, cssW, cssH,
+      (name) => ctx.measureText(name).width);
+    for (const b of labelBoxes) ctx.fillText(b.name, b.x, b.y + 10);
+  }
+  function planetAt(mx, my) {
+    const k = state.k;
+    let best = -1, bestD = Infinity;
+    if (nT === 0) return -1;
+    for (let p = 0; p < nP; p++) {
+      if (!model.present(k, p)) continue;
+      const dx = sx(places[p].rx) - mx, dy = sy(places[p].ry) - my;
+      const d = Math.sqrt(dx * dx + dy * dy);
+      const r = radius(k, p) + 4;
+      if (d <= r && d < bestD) { best = p; bestD = d; }
+    }
+    return best;
+  }
+  function planetFacts(k, p) {
+    const pval = model.pval;
+    const owner = pval(k, p, P.owner);
+    return [
+      ["Planet", planetLabel(model, k, p)],
+      ["Position", fmt2(places[p].x) + ", " + fmt2(places[p].y)],
+      ["Owner", owner >= 0 ? races[owner].name : "uninhabited"],
+      ["Size", fmt2(pval(k, p, P.size))],
+      ["Population", fmt2(pval(k, p, P.population))],
+      ["Industry", fmt2(pval(k, p, P.industry))],
+      ["Resources", fmt2(pval(k, p, P.resources))],
+      ["Producing", model.text(pval(k, p, P.producing))],
+      ["Capital", fmt2(pval(k, p, P.capital))],
+      ["Materials", fmt2(pval(k, p, P.materials))],
+      ["Colonists", fmt2(pval(k, p, P.colonists))],
+    ].filter((f) => model.holds("planets", f[0].toLowerCase()));
+  }
+  let hovered = -1;
+  function showHover(p) {
+    hovered = p;
+    const box = $("hover");
+    box.textContent = "";
+    if (p < 0 && state.pin >= 0 && state.pin < nP && nT > 0 &&
+        model.present(state.k, state.pin)) {
+      p = state.pin;  // the pinned planet's values in this turn
+    }
+    if (p < 0) {
+      box.appendChild(el("p", "hint",
+        "Point at a planet for its values; click it to pin it."));
+      return;
+    }
+    const dl = el("dl", "planet-facts");
+    for (const f of planetFacts(state.k, p)) {
+      dl.appendChild(el("dt", null, f[0]));
+      dl.appendChild(el("dd", null, f[1]));
+    }
+    box.appendChild(dl);
+  }
+  function bind() {
+    let drag = null;
+    // One pointer drags (or, unmoved, pins); two pinch to zoom.
+    const pointers = {};
+    let pinch = null;
+    function pinchOf() {
+      const ids = Object.keys(pointers);
+      const a = pointers[ids[0]], b = pointers[ids[1]];
+      const rect = canvas.getBoundingClientRect();
+      return { d: Math.max(1, Math.hypot(a.x - b.x, a.y - b.y)),
+        mx: (a.x + b.x) / 2 - rect.left, my: (a.y + b.y) / 2 - rect.top };
+    }
+    canvas.addEventListener("pointerdown", (e) => {
+      pointers[e.pointerId] = { x: e.clientX, y: e.clientY };
+      if (Object.keys(pointers).length === 2) {
+        drag = null;
+        pinch = pinchOf();
+        return;
+      }
+      drag = { x: e.clientX, y: e.clientY, cx: view.cx, cy: view.cy,
+        moved: false };
+    });
+    window.addEventListener("pointermove", (e) => {
+      if (pointers[e.pointerId]) {
+        pointers[e.pointerId] = { x: e.clientX, y: e.clientY };
+      }
+      if (pinch && Object.keys(pointers).length === 2) {
+        const now = pinchOf();
+        zoomBy(now.d / pinch.d, now.mx, now.my);
+        pinch = now;
+        return;
+      }
+      if (drag) {
+        const dx = e.clientX - drag.x, dy = e.clientY - drag.y;
+        if (Math.abs(dx) + Math.abs(dy) > 3) drag.moved = true;
+        if (drag.moved) {
+          view.cx = drag.cx - dx / view.scale;
+          view.cy = drag.cy - dy / view.scale;
+          draw();
+          moved();
+        }
+      }
+    });
+    function pointerEnd(e) {
+      delete pointers[e.pointerId];
+      if (pinch) {
+        if (Object.keys(pointers).length < 2) pinch = null;
+        return;
+      }
+      if (!drag || e.type !== "pointerup") {
+        drag = null;
+        return;
+      }
+      const wasMoved = drag.moved;
+      drag = null;
+      if (wasMoved || e.target !== canvas) return;
+      const rect = canvas.getBoundingClientRect();
+      const p = planetAt(e.clientX - rect.left, e.clientY - rect.top);
+      if (p >= 0) app.pin(p);
+    }
+    window.addEventListener("pointerup", pointerEnd);
+    window.addEventListener("pointercancel", pointerEnd);
+    canvas.addEventListener("mousemove", (e) => {
+      if (drag && drag.moved) return;
+      const rect = canvas.getBoundingClientRect();
+      const p = planetAt(e.clientX - rect.left, e.clientY - rect.top);
+      canvas.style.cursor = p >= 0 ? "pointer" : "grab";
+      showHover(p);
+      const tip = $("tip");
+      if (p >= 0) {
+        tip.textContent = planetLabel(model, state.k, p);
+        tip.style.left = (e.clientX - rect.left + 14) + "px";
+        tip.style.top = (e.clientY - rect.top + 10) + "px";
+        tip.hidden = false;
+      } else {
+        tip.hidden = true;
+      }
+    });
+    canvas.addEventListener("mouseleave", () => {
+      $("tip").hidden = true;
+      showHover(-1);
+    });
+    canvas.addEventListener("wheel", (e) => {
+      e.preventDefault();
+      const rect = canvas.getBoundingClientRect();
+      zoomBy(Math.exp(-e.deltaY * 0.0015), e.clientX - rect.left,
+        e.clientY - rect.top);
+    }, { passive: false });
+    $("fit").onclick = fitAll;
+    $("zoom-in").onclick = () => zoomBy(1.5);
+    $("zoom-out").onclick = () => zoomBy(1 / 1.5);
+    $("unpin").onclick = () => app.pin(-1);
+    window.addEventListener("resize", () => {
+      sizeCanvas();
+      place();
+      draw();
+    });
+  }
+  function fitAll() {
+    fit();
+    draw();
+    app.writeHash();
+  }
+  // Zooms about a point of the canvas (its centre by default).
+  function zoomBy(factor, mx, my) {
+    if (mx === undefined) { mx = cssW / 2; my = cssH / 2; }
+    const wx = (mx - cssW / 2) / view.scale + view.cx;
+    const wy = (my - cssH / 2) / view.scale + view.cy;
+    view.scale = Math.max(0.01, Math.min(1e6, view.scale * factor));
+    view.cx = wx - (mx - cssW / 2) / view.scale;
+    view.cy = wy - (my - cssH / 2) / view.scale;
+    draw();
+    moved();
+  }
+  // The races of the turn with the planets each holds, largest first; a
+  // click hides a race on the map and in the charts, or shows it again.
+  function drawRaces() {
+    const box = $("map-races");
+    box.textContent = "";
+    if (nT === 0) return;
+    const k = state.k;
+    const list = [];
+    for (let r = 0; r < nR; r++) {
+      if (model.raceIn(k, r) || model.held(k, r) > 0) list.push(r);
+    }
+    list.sort((a, b) => (b === player) - (a === player) ||
+      model.held(k, b) - model.held(k, a) || a - b);
+    const frag = document.createDocumentFragment();
+    [["Show all", () => { state.hidden = {}; }],
+      ["Hide all", () => {
+        for (let h = 0; h < nR; h++) state.hidden[h] = true;
+      }]].forEach((a, i) => {
+      const all = el("button", "map-race " + (i ? "map-none" : "map-all"), a[0]);
+      all.type = "button";
+      all.onclick = () => { a[1](); app.update(); };
+      frag.appendChild(all);
+    });
+    for (const r of list) {
+      const b = el("button", "map-race" + (state.hidden[r] ? " off" : ""));
+      b.type = "button";
+      b.dataset.race = String(r);
+      b.setAttribute("aria-pressed", state.hidden[r] ? "false" : "true");
+      b.appendChild(app.raceLabel(r));
+      b.appendChild(el("span", "held", String(model.held(k, r))));
+      b.onclick = () => app.toggleRace(r);
+      frag.appendChild(b);
+    }
+    box.appendChild(frag);
+  }
+  function legend() {
+    const box = $("maplegend");
+    const items = [["filled", "inhabited (owner's colour)"],
+      ["hollow", "uninhabited"], ["changed", "changed owner this turn"],
+      ["pinned", "pinned"]];
+    if (player >= 0) items.unshift(["mine", "the player's race"]);
+    for (const it of items) {
+      box.appendChild(el("span", "key " + it[0]));
+      box.appendChild(document.createTextNode(it[1] + " "));
+    }
+  }
+  // Where a planet (by default the pinned one) is on the canvas, in CSS
+  // pixels from its corner, and the boxes of the names drawn on the map,
+  // in the same pixels (for the browser tests).
+  function planetPoint(p) {
+    if (p === undefined) p = state.pin;
+    if (!(p >= 0 && p < nP)) return null;
+    return { x: sx(places[p].rx), y: sy(places[p].ry) };
+  }
+  function labels() {
+    return labelBoxes.map((b) => ({ x: b.x, y: b.y, w: b.w, h: b.h,
+      planet: b.planet }));
+  }
+
+  return { sizeCanvas, place, draw, drawRaces, legend, bind, fitAll, zoomBy,
+    showHover, hovered: () => hovered, planetPoint, labels };
+}
