@@ -268,6 +268,36 @@ TEST_F(ManySources, AGalaxyViewFileWithTheReportsGivesTheWholeHistory) {
   EXPECT_EQ(History({File("rep"), File("gv.his")}), GameHistory());
 }
 
+TEST_F(ManySources, AnnconvertWritesTheFolderAsOneHistoryAndAddsATurn) {
+  RunResult r = RunBinary("annconvert",
+                          {"-t", "gch", "-o", File("all.his"), File("rep")});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::string all;
+  for (const std::string& name : *reports_) {
+    all += ReadFile(File("rep/" + name));
+  }
+  WriteFile(File("all.txt"), all);
+  RunResult from_history =
+      RunBinary("annals", {"/Fgch", "/I" + File("all.his"), "Red Giants"});
+  RunResult from_reports =
+      RunBinary("annals", {"/Ftxt", "/I" + File("all.txt"), "Red Giants"});
+  ASSERT_EQ(from_reports.exit_code, 0) << from_reports.out;
+  EXPECT_EQ(from_history.out, from_reports.out);
+  // This week's report added to the history: the target is one of its
+  // sources, replaced after the whole run.
+  std::vector<std::string> earlier = {"-o", File("part.his")};
+  for (size_t i = 0; i + 1 < reports_->size(); ++i) {
+    earlier.push_back(File("rep/" + (*reports_)[i]));
+  }
+  ASSERT_EQ(RunBinary("annconvert", earlier).exit_code, 0);
+  EXPECT_NE(Facts({File("part.his")}), Facts({File("all.his")}));
+  r = RunBinary("annconvert", {"-o", File("part.his"), File("part.his"),
+                               File("rep/" + reports_->back())});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(Facts({File("part.his")}), Facts({File("all.his")}));
+  EXPECT_EQ(History({File("part.his")}), GameHistory());
+}
+
 TEST_F(ManySources, ATurnHeldTwiceIsReadOnceTheLaterCopy) {
   const std::string five = ReadFile(File("rep/turn005.txt"));
   const std::string six = ReadFile(File("rep/turn006.txt"));
