@@ -145,8 +145,7 @@ class Conversion {
  public:
   Conversion(const Options& options, const ConvertTarget& target,
              AllSources& sources, OutStream& out)
-      : options_(options),
-        target_(target),
+      : target_(target),
         sources_(sources),
         out_(out),
         game_(options.game.value_or(std::string(kUnknownName))),
@@ -254,7 +253,6 @@ class Conversion {
     return true;
   }
 
-  const Options& options_;
   const ConvertTarget& target_;
   AllSources& sources_;
   OutStream& out_;
