@@ -755,43 +755,83 @@ try {
     await page.close();
   }
 
-  // A long game: the planets table shows its first rows until asked for
-  // all, sorted over all; the event list is made whole in slices.
+  // A long game: the planets table and the event list make only the rows
+  // in sight and some around them (spacers stand for the rest), sorted
+  // over all of them; scrolling brings in the others.
   {
     const page = await open(browser, large, "#turn=50&view=planets");
-    const rows = () => page.$$eval("#planets tbody tr:not(.more-rows)", (trs) => trs.length);
-    const button = () => page.$eval("#planets .show-all", (b) => b.textContent).catch(() => null);
-    const first = [await rows(), await button()];
+    const frame = () => page.evaluate(() => new Promise((r) =>
+      requestAnimationFrame(() => requestAnimationFrame(r))));
+    const made = () => page.$$eval("#planets tbody tr:not(.spacer)", (trs) => trs.length);
     await page.click("#planets th:nth-child(7)");  // Population, largest first
-    const top = (await tableTexts(page, "#planets")).filter((r) => r.length > 1)
-      .map((r) => Number(r[6]));
-    const all = (await page.evaluate(() => Array.from(document.querySelectorAll("#planets tbody tr")).length));
-    await page.click("#planets .show-all");
-    const after = [await rows(), await button()];
-    const every = (await tableTexts(page, "#planets")).map((r) => Number(r[6]));
+    const sizes = await page.evaluate(() => {
+      const body = document.querySelector("#planets tbody");
+      return { body: body.getBoundingClientRect().height,
+        row: body.querySelector("tr:not(.spacer)").getBoundingClientRect().height };
+    });
+    const first = await made();
+    // Every row met while scrolling down the table, each window sorted.
+    const seen = new Map();
+    const windows = [];
+    for (let y = 0; ; y += 400) {
+      await page.evaluate((to) => window.scrollTo(0, to), y);
+      await frame();
+      const rows = await page.$$eval("#planets tbody tr:not(.spacer)", (trs) =>
+        trs.map((tr) => [tr.dataset.planet, Number(tr.cells[6].textContent)]));
+      for (const [p, v] of rows) seen.set(p, v);
+      windows.push(rows.map((r) => r[1]));
+      const end = await page.evaluate(() => window.scrollY + window.innerHeight >=
+        document.documentElement.scrollHeight - 1);
+      if (end || y > 40000) break;
+    }
     const sortedDown = (a) => a.every((v, i) => i === 0 || v <= a[i - 1]);
-    check(first[0] === 300 && first[1] === "Show all 320 rows (20 more)" && all === 301 &&
-      after[0] === 320 && after[1] === null && sortedDown(every) &&
-      JSON.stringify(top) === JSON.stringify(every.slice(0, 300)),
-    "long table: 300 rows and a button for all, sorted over all of them", [first, after]);
+    const all = Array.from(seen.values());
+    const count = await page.$eval("#planet-count", (e) => e.textContent);
+    check(first > 20 && first < 320 && Math.abs(sizes.body - 320 * sizes.row) < 1 &&
+      seen.size === 320 && windows.every(sortedDown) &&
+      windows[0][0] === Math.max(...all) &&
+      windows[windows.length - 1].at(-1) === Math.min(...all) &&
+      count === "320 planets in turn 50",
+    "long table: only the rows in sight are made, sorted over all, every one reached by scrolling",
+    [first, sizes, seen.size, windows.length, count]);
+    await page.evaluate(() => window.scrollTo(0, 0));
     await page.keyboard.press("ArrowRight");
-    check(await rows() === 320, "long table: all rows stay shown after a step");
+    await frame();
+    const stepped = (await tableTexts(page, "#planets")).filter((r) => r.length > 1)
+      .map((r) => Number(r[6]));
+    check(stepped.length === first && sortedDown(stepped),
+      "long table: a step keeps the rows in sight, sorted", [stepped.length, first]);
 
     await page.click("#tabs button[data-view=events]");
     const counted = await page.$$eval("#event-kinds label", (ls) => ls
       .map((l) => Number(/\((\d+)\)/.exec(l.textContent)[1])).reduce((a, b) => a + b, 0));
-    await page.waitForFunction((n) => document.querySelectorAll("#events li").length === n,
-      { timeout: 10000 }, counted).catch(() => {});
-    const listed = await page.$$eval("#events li", (lis) => lis.length);
+    const list = await page.evaluate(() => {
+      const box = document.getElementById("events");
+      const lis = box.querySelectorAll("li");
+      return { made: lis.length, height: box.getBoundingClientRect().height,
+        row: lis[0].getBoundingClientRect().height,
+        count: document.getElementById("event-count").textContent };
+    });
     const current = await page.$$eval("#events li.current", (lis) => lis.map((li) => li.dataset.turn));
     const inSight = await page.$eval("#events li.current", (li) => {
       const r = li.getBoundingClientRect();
       return r.top >= 0 && r.bottom <= window.innerHeight && window.scrollY > 0;
     });
-    check(counted > 400 && listed === counted && current.length > 0 &&
-      current.every((t) => t === "51") && inSight,
-    "events: a list longer than one slice is made whole, the turn's events marked and in sight",
-    [counted, listed, current.length, inSight]);
+    await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+    await frame();
+    const end = await page.evaluate(() => {
+      const box = document.getElementById("events");
+      const lis = Array.from(box.querySelectorAll("li"));
+      const last = lis[lis.length - 1];
+      return { turns: lis.map((li) => Number(li.dataset.turn)),
+        gap: box.getBoundingClientRect().bottom - last.getBoundingClientRect().bottom };
+    });
+    check(counted > 400 && list.made < counted && list.count === counted + " events" &&
+      Math.abs(list.height - counted * list.row) < 1 && current.length > 0 &&
+      current.every((t) => t === "51") && inSight &&
+      end.turns.every((t, i) => i === 0 || t >= end.turns[i - 1]) && Math.abs(end.gap) < 1,
+    "events: a long list makes the events in sight, the turn's marked and in sight, the last reached",
+    [counted, list, current.length, inSight, end.gap]);
     await page.close();
   }
 

@@ -117,3 +117,15 @@ export function pathOf(points, X, Y, turnIndex) {
   }
   return d || "M0 0";
 }
+
+// The rows [first, end) of a list of n rows of rowH pixels each, starting
+// at `top`, that are in sight between `viewTop` and `viewBottom` (all in
+// one frame of pixels), with `over` rows more on either side. Before the
+// rows' height is known (0), the first rows.
+export function windowRange(n, rowH, top, viewTop, viewBottom, over) {
+  if (!(rowH > 0)) return [0, Math.min(n, 2 * over)];
+  const first = Math.floor((viewTop - top) / rowH) - over;
+  const end = Math.ceil((viewBottom - top) / rowH) + over;
+  const a = Math.max(0, Math.min(n, first));
+  return [a, Math.max(a, Math.min(n, end))];
+}

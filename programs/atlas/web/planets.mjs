@@ -39,8 +39,7 @@ export function planetsView(app) {
       tr.dataset.planet = String(p);
       if (p === state.pin) tr.classList.add("current");
       tr.onclick = () => app.pin(p);
-    });
-    table.limit = 300;
+    }, { windowed: true });
     const sel = $("owner-filter");
     races.forEach((race, r) => {
       const o = el("option", null, race.name);
