@@ -43,6 +43,34 @@ const browser = await puppeteer.launch({
   userDataDir: scratch, defaultViewport: { width: 1366, height: 900 },
   protocolTimeout: 600000,
 });
+// The resident memory of the renderer processes under the browser's.
+function rendererKiB(root) {
+  let kib = 0;
+  for (const pid of fs.readdirSync("/proc").filter((d) => /^\d+$/.test(d))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, "utf8");
+      if (!cmd.includes("--type=renderer")) continue;
+      if (parent !== root && !isUnder(parent, root)) continue;
+      const rss = /VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, "utf8"));
+      if (rss) kib += Number(rss[1]);
+    } catch (e) { /* gone meanwhile */ }
+  }
+  return kib;
+}
+function isUnder(pid, root) {
+  for (let i = 0; i < 8 && pid > 1; i++) {
+    if (pid === root) return true;
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+      pid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+    } catch (e) {
+      return false;
+    }
+  }
+  return pid === root;
+}
 const failed = [];
 function target(what, value, limit, unit) {
   const ok = value <= limit;
@@ -142,7 +170,26 @@ try {
     if (!kind.checked) { kind.checked = true; kind.onchange(); }
     return times;
   }, changes);
-  console.log(`  Races opens      ${target("Races", races, 300, "ms")}`);
+  // The charts below the standings, drawn as they come in sight.
+  await tab("races");
+  await settle();
+  const charts = await page.evaluate(async () => {
+    const box = document.getElementById("charts");
+    const t0 = performance.now();
+    box.scrollIntoView();
+    const figs = () => Array.from(box.querySelectorAll("figure"));
+    for (;;) {
+      const t = await window.__frameEnd();
+      const inSight = figs().filter((f) => f.getBoundingClientRect().top < window.innerHeight);
+      if (inSight.every((f) => f.querySelector("path"))) return t - t0;
+      if (t - t0 > 60000) return Infinity;
+    }
+  });
+  await page.evaluate(() => window.scrollTo(0, 0));
+  await tab("map");
+  await settle();
+  console.log(`  Races opens      ${target("Races", races, 300, "ms")}` +
+    ` (the charts in sight drawn ${charts.toFixed(0)} ms after a scroll to them)`);
   console.log(`  Events opens     ${target("Events", events, 500, "ms")}`);
   console.log(`  Events filter    ${target("filter",
     Math.max(...filter), 100, "ms")} at most of ${filter.length} changes`);
@@ -210,7 +257,9 @@ try {
   const heap = await cdp.send("Runtime.getHeapUsage");
   const metrics = await cdp.send("Memory.getDOMCounters").catch(() => null);
   console.log(`  JavaScript heap  ${target("heap", heap.usedSize / 1048576,
-    300, "MB")} used` + (metrics ? `, ${metrics.nodes} DOM nodes` : ""));
+    300, "MB")} used` + (metrics ? `, ${metrics.nodes} DOM nodes` : "") +
+    `; the browser's renderers ${(rendererKiB(browser.process().pid) / 1024)
+      .toFixed(0)} MB resident`);
 } finally {
   await browser.close();
   fs.rmSync(scratch, { recursive: true, force: true });

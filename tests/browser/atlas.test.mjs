@@ -307,6 +307,12 @@ run("gengame", ["--turns", "100", "--races", "12", "--planets", "320",
 const large = path.join(work, "large.html");
 run("annatlas", ["-o", large, path.join(work, "large", "gcomm.his")]);
 
+fs.mkdirSync(path.join(work, "many"));
+run("gengame", ["--turns", "3", "--races", "70", "--planets", "150",
+  "--ship-types", "1", path.join(work, "many") + "/"]);
+const many = path.join(work, "many.html");
+run("annatlas", ["-o", many, path.join(work, "many", "gcomm.his")]);
+
 const planetsDbf = readDbf(path.join(work, "tables", "planets.dbf"));
 const racesDbf = readDbf(path.join(work, "tables", "races.dbf"));
 const shipsDbf = readDbf(path.join(work, "tables", "shiptypes.dbf"));
@@ -833,6 +839,70 @@ try {
     "events: a long list makes the events in sight, the turn's marked and in sight, the last reached",
     [counted, list, current.length, inSight, end.gap]);
     await page.close();
+  }
+
+  // Play keeps its speed when a turn is slow: the turn due is shown at the
+  // next frame, not one turn after the other.
+  {
+    const page = await open(browser, large, "#turn=3&view=map");
+    const turn = () => page.$eval("#slider", (s) => Number(s.value));
+    await page.select("#speed", "100");
+    const from = await turn();
+    // the time from the press to the frame after a slow turn, and the turn
+    // shown then
+    const [gone, to] = await page.evaluate(async () => {
+      const t0 = performance.now();
+      document.getElementById("play").click();
+      await new Promise((r) => setTimeout(r, 120));
+      const t1 = performance.now();
+      while (performance.now() - t1 < 800) { /* a slow turn */ }
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      return [performance.now() - t0, Number(document.getElementById("slider").value)];
+    });
+    await page.click("#play");
+    const label = await page.$eval("#play", (b) => [b.textContent, b.getAttribute("aria-pressed")]);
+    const due = Math.floor(gone / 100);
+    check(to - from >= due - 1 && to - from <= due + 1 &&
+      label[0] === "Play" && label[1] === "false",
+    "play: after a slow turn it shows the turn due, at 10 turns a second", [from, to, gone, label]);
+    await page.close();
+  }
+
+  // The race buttons beside the map are kept from turn to turn, their
+  // counts as a page opened at the turn has them; of many races, 60 and a
+  // button for the rest.
+  {
+    const page = await open(browser, large, "#turn=40&view=map");
+    const chips = (p) => p.$$eval("#map-races .map-race[data-race]", (bs) =>
+      bs.map((b) => [b.dataset.race, b.querySelector(".held").textContent]));
+    await page.evaluate(() => {
+      window.__chips = Array.from(document.querySelectorAll("#map-races .map-race[data-race]"));
+    });
+    for (let i = 0; i < 5; i++) await page.keyboard.press("ArrowRight");
+    const kept = await page.evaluate(() => window.__chips.every((b) => b.isConnected &&
+      document.querySelector(`#map-races .map-race[data-race="${b.dataset.race}"]`) === b));
+    const stepped = await chips(page);
+    const fresh = await open(browser, large, "#turn=45&view=map");
+    const opened = await chips(fresh);
+    check(kept && stepped.length > 5 && JSON.stringify(stepped) === JSON.stringify(opened),
+      "map: the race buttons are kept on a step, in the order and with the counts of the turn",
+      [kept, stepped.slice(0, 4), opened.slice(0, 4)]);
+    await fresh.close();
+    await page.close();
+
+    const crowd = await open(browser, many, "#view=map");
+    const count = () => crowd.$$eval("#map-races .map-race[data-race]", (bs) => bs.length);
+    const more = () => crowd.$eval("#map-races .map-more", (b) =>
+      [b.textContent, b.getAttribute("aria-expanded")]);
+    const before = [await count(), await more()];
+    await crowd.click("#map-races .map-more");
+    const after = [await count(), await more()];
+    await crowd.click("#map-races .map-more");
+    const again = await count();
+    check(before[0] === 60 && before[1][0] === "10 more races" && before[1][1] === "false" &&
+      after[0] === 70 && after[1][0] === "fewer races" && after[1][1] === "true" && again === 60,
+    "map: of 70 races, buttons for 60 and one for the other 10", [before, after, again]);
+    await crowd.close();
   }
 
   // A long run of missing turns: one mark, one range, a quick page.

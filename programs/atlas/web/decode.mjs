@@ -144,8 +144,11 @@ export function decodeAtlas(D) {
   });
   let maxSize = 1;
   const lastOwner = new Float64Array(nP).fill(NaN);
+  // Per turn the planets whose owner changed: planet, owner before, owner.
+  const ownerChanges = [];
   for (let k = 0; k < nT; k++) {
     const at = k * nP;
+    const here = [];
     for (let p = 0; p < nP; p++) {
       if (!present[at + p]) continue;
       count[k] += 1;
@@ -153,9 +156,13 @@ export function decodeAtlas(D) {
       const o = owners[at + p];
       if (o >= 0) held[k * nR + o] += 1;
       const before = lastOwner[p];
-      if (before === before && before !== o) changed[at + p] = 1;
+      if (before === before && before !== o) {
+        changed[at + p] = 1;
+        here.push(p, before, o);
+      }
       lastOwner[p] = o;
     }
+    ownerChanges.push(here);
   }
 
   // The values of every planet in a turn, as the rows from the key frame
@@ -281,8 +288,11 @@ export function decodeAtlas(D) {
     owner: (k, p) => owners[k * nP + p],
     // Its size there, near enough to draw it by.
     size: (k, p) => sizes[k * nP + p],
-    // Whether its owner is not the one of the turn before.
+    // Whether its owner is not the one of the turn before it was in.
     changed: (k, p) => changed[k * nP + p] === 1,
+    // The planets of turn k whose owner changed so, as planet, owner
+    // before and owner, one after another.
+    ownerChanges: (k) => ownerChanges[k],
     // How many planets turn k holds.
     planetCount: (k) => count[k],
     // Whether race r is in turn k, and how many planets it holds there.

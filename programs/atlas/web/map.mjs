@@ -11,6 +11,9 @@ import { boundsOf, fitScale, placeLabels } from "./layout.mjs";
 
 // Names are drawn where at most this many planets are in sight.
 const MAX_NAMED = 120;
+// Beside the map, buttons for this many races, the largest, until asked
+// for all.
+const CHIPS = 60;
 
 export function mapView(app) {
   const { model, state } = app;
@@ -354,9 +357,17 @@ export function mapView(app) {
   // The races of the turn with the planets each holds, largest first; a
   // click hides a race on the map and in the charts, or shows it again.
   // The buttons are made once; a step moves, counts and marks them.
-  let chips = null;  // race -> {button, held (its count), shown}
+  let chips = null;  // race -> {button, held, count, off}
+  let allChips = false;
+  let more = null;   // the button for the rest
   function makeChips(box) {
     chips = [];
+    more = el("button", "map-race map-more", "");
+    more.type = "button";
+    more.onclick = () => {
+      allChips = !allChips;
+      drawRaces();
+    };
     [["Show all", () => { state.hidden = {}; }],
       ["Hide all", () => {
         for (let h = 0; h < nR; h++) state.hidden[h] = true;
@@ -388,8 +399,10 @@ export function mapView(app) {
     }
     list.sort((a, b) => (b === player) - (a === player) ||
       model.held(k, b) - model.held(k, a) || a - b);
-    // After the two buttons for all, the races in their order; the rest
-    // out of the box.
+    const rest = list.length - CHIPS;
+    if (rest > 0 && !allChips) list.length = CHIPS;
+    // After the two buttons for all, the races in their order, and the
+    // button for the rest; the other races out of the box.
     let at = box.children[2] || null;
     const wanted = new Uint8Array(nR);
     for (const r of list) {
@@ -411,6 +424,13 @@ export function mapView(app) {
     }
     for (let r = 0; r < nR; r++) {
       if (!wanted[r] && chips[r].button.parentNode) chips[r].button.remove();
+    }
+    if (rest > 0) {
+      more.textContent = allChips ? "fewer races" : rest + " more races";
+      more.setAttribute("aria-expanded", allChips ? "true" : "false");
+      box.appendChild(more);
+    } else {
+      more.remove();
     }
   }
   function legend() {

@@ -118,7 +118,10 @@ export class SortTable {
       // the body's top is the top spacer's: the first row made sits below it
       const start = body.top;
       [a, b] = windowRange(n, this.rowHeight, start, top, bottom, TABLE_OVER);
-      if (!all && a === this.first && b - a === this.trs.length) return;
+      if (!all && a === this.first && b - a === this.trs.length) {
+        this.spacers(a, b, n);
+        return;
+      }
     }
     const cols = this.columns, onRow = this.onRow;
     const body = this.table.tBodies[0];
@@ -160,12 +163,20 @@ export class SortTable {
     this.first = a;
     if (!this.windowed) return;
     if (!this.rowHeight && this.trs.length) {
+      // The first rows made tell the height of every row; those in sight
+      // may be others.
       this.rowHeight = this.trs[0].getBoundingClientRect().height;
       if (this.rowHeight) {
-        this.paint(true);
+        this.paint(false);
         return;
       }
     }
+    this.spacers(a, b, n);
+  }
+
+  // The spacers for the rows before a and from b of n.
+  spacers(a, b, n) {
+    const body = this.table.tBodies[0];
     const h = this.rowHeight;
     this.above.firstChild.style.height = (a * h) + "px";
     this.below.firstChild.style.height = ((n - b) * h) + "px";
