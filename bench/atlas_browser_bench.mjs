@@ -8,7 +8,8 @@
 // first map 1 s, a step 50 ms and no task over 50 ms, Races 300 ms, Events
 // 500 ms, a filter change 100 ms, 9 turns a second of 10, 300 MB of
 // JavaScript heap). --cpu slows the processor N times (CDP throttling);
-// --changes sets how many filter changes are timed (10).
+// --changes sets how many filter changes are timed (10), --steps how many
+// steps in each view (50).
 import fs from "node:fs";
 import { createRequire } from "node:module";
 import os from "node:os";
@@ -26,9 +27,11 @@ const cpuAt = argv.indexOf("--cpu");
 const cpu = cpuAt > 0 ? Number(argv[cpuAt + 1]) : 1;
 const changesAt = argv.indexOf("--changes");
 const changes = changesAt > 0 ? Number(argv[changesAt + 1]) : 10;
+const stepsAt = argv.indexOf("--steps");
+const steps = stepsAt > 0 ? Number(argv[stepsAt + 1]) : 50;
 if (!file || !fs.existsSync(file)) {
   console.error("usage: atlas_browser_bench.mjs PAGE [--check] [--cpu N]" +
-    " [--changes N]");
+    " [--changes N] [--steps N]");
   process.exit(2);
 }
 
@@ -194,13 +197,13 @@ try {
   console.log(`  Events filter    ${target("filter",
     Math.max(...filter), 100, "ms")} at most of ${filter.length} changes`);
 
-  // 50 steps with the keyboard in every view.
+  // Steps with the keyboard in every view.
   for (const view of ["map", "races", "planets", "events"]) {
     await tab(view);
     await page.keyboard.press("Home");
     await settle();
     await page.evaluate(() => { window.__long = []; window.__steps = []; });
-    for (let i = 0; i < 50; i++) {
+    for (let i = 0; i < steps; i++) {
       await page.keyboard.press("ArrowRight");
       await page.evaluate(() => window.__frameEnd());
     }

@@ -1086,7 +1086,7 @@ try {
     const facts = await pinned.$$eval("#hover dt, #hover dd", (d) => d.map((x) => x.textContent));
     const history = await tableTexts(pinned, "#pin-table");
     const top = await pinned.$eval("#pin-chart .label[text-anchor=end]", (t) => t.textContent);
-    const data = await pinned.$eval("#atlas-data", (s) => s.textContent);
+    const data = fs.readFileSync(edges, "utf8");
     const cases = [
       ["standings: population", standings[0][5], "1.5e300"],
       ["standings: industry", standings[0][6], "2.5e12"],

@@ -21,7 +21,11 @@ export function startAtlas() {
     document.body.dataset.errors = String(errors);
   });
 
-  const model = decodeAtlas(JSON.parse($("atlas-data").textContent));
+  // The text of the data is left out of the page once read: the model
+  // keeps what it needs.
+  const source = $("atlas-data");
+  const model = decodeAtlas(JSON.parse(source.textContent));
+  source.textContent = "";
   const { nT, nP, nR, turns } = model;
   const turnEvents = deriveEvents(model);
   const events = turnEvents.flat();
