@@ -9,7 +9,9 @@
 // 500 ms, a filter change 100 ms, 9 turns a second of 10, 300 MB of
 // JavaScript heap). --cpu slows the processor N times (CDP throttling);
 // --changes sets how many filter changes are timed (10), --steps how many
-// steps in each view (50).
+// steps in each view (50); --only measures some of the views (opening
+// Races and Events and the filter), the steps and play, beside the first
+// map and the memory.
 import fs from "node:fs";
 import { createRequire } from "node:module";
 import os from "node:os";
@@ -29,9 +31,12 @@ const changesAt = argv.indexOf("--changes");
 const changes = changesAt > 0 ? Number(argv[changesAt + 1]) : 10;
 const stepsAt = argv.indexOf("--steps");
 const steps = stepsAt > 0 ? Number(argv[stepsAt + 1]) : 50;
+const onlyAt = argv.indexOf("--only");
+const only = onlyAt > 0 ? argv[onlyAt + 1].split(",") : null;
+const want = (part) => !only || only.includes(part);
 if (!file || !fs.existsSync(file)) {
   console.error("usage: atlas_browser_bench.mjs PAGE [--check] [--cpu N]" +
-    " [--changes N] [--steps N]");
+    " [--changes N] [--steps N] [--only views,steps,play]");
   process.exit(2);
 }
 
@@ -135,126 +140,132 @@ try {
   const tab = (view) => page.evaluate((v) => window.__timed(() =>
     document.querySelector(`#tabs button[data-view=${v}]`).click()), view);
 
-  // Opening Races and Events (the first time), from the map.
-  await settle();
-  const races = await tab("races");
-  await settle();
-  await tab("map");
-  await settle();
-  const events = await tab("events");
-  // A list made in slices: its filter changes once it is whole (or after
-  // two minutes).
-  await page.waitForFunction(() => {
-    const n = document.querySelectorAll("#events li").length;
-    const same = n === window.__listed;
-    window.__listed = n;
-    return same;
-  }, { timeout: 120000, polling: 1000 }).catch(() => {});
-  await settle();
-  // Changes of the Events filter, by turns a race and a kind on or off.
-  const filter = await page.evaluate(async (n) => {
-    const sel = document.getElementById("event-race");
-    const kind = document.querySelector("#event-kinds input");
-    const times = [];
-    const change = (node) => node.dispatchEvent(new Event("change"));
-    for (let i = 0; i < n; i++) {
-      times.push(await window.__timed(() => {
-        if (i % 2 === 0) {
-          sel.selectedIndex = 1 + i / 2;
-          change(sel);
-        } else {
-          kind.checked = !kind.checked;
-          kind.onchange();
-        }
-      }));
-    }
-    sel.selectedIndex = 0;
-    change(sel);
-    if (!kind.checked) { kind.checked = true; kind.onchange(); }
-    return times;
-  }, changes);
-  // The charts below the standings, drawn as they come in sight.
-  await tab("races");
-  await settle();
-  const charts = await page.evaluate(async () => {
-    const box = document.getElementById("charts");
-    const t0 = performance.now();
-    box.scrollIntoView();
-    const figs = () => Array.from(box.querySelectorAll("figure"));
-    for (;;) {
-      const t = await window.__frameEnd();
-      const inSight = figs().filter((f) => f.getBoundingClientRect().top < window.innerHeight);
-      if (inSight.every((f) => f.querySelector("path"))) return t - t0;
-      if (t - t0 > 60000) return Infinity;
-    }
-  });
-  await page.evaluate(() => window.scrollTo(0, 0));
-  await tab("map");
-  await settle();
-  console.log(`  Races opens      ${target("Races", races, 300, "ms")}` +
-    ` (the charts in sight drawn ${charts.toFixed(0)} ms after a scroll to them)`);
-  console.log(`  Events opens     ${target("Events", events, 500, "ms")}`);
-  console.log(`  Events filter    ${target("filter",
-    Math.max(...filter), 100, "ms")} at most of ${filter.length} changes`);
+  if (want("views")) {
+    // Opening Races and Events (the first time), from the map.
+    await settle();
+    const races = await tab("races");
+    await settle();
+    await tab("map");
+    await settle();
+    const events = await tab("events");
+    // A list made in slices: its filter changes once it is whole (or after
+    // two minutes).
+    await page.waitForFunction(() => {
+      const n = document.querySelectorAll("#events li").length;
+      const same = n === window.__listed;
+      window.__listed = n;
+      return same;
+    }, { timeout: 120000, polling: 1000 }).catch(() => {});
+    await settle();
+    // Changes of the Events filter, by turns a race and a kind on or off.
+    const filter = await page.evaluate(async (n) => {
+      const sel = document.getElementById("event-race");
+      const kind = document.querySelector("#event-kinds input");
+      const times = [];
+      const change = (node) => node.dispatchEvent(new Event("change"));
+      for (let i = 0; i < n; i++) {
+        times.push(await window.__timed(() => {
+          if (i % 2 === 0) {
+            sel.selectedIndex = 1 + i / 2;
+            change(sel);
+          } else {
+            kind.checked = !kind.checked;
+            kind.onchange();
+          }
+        }));
+      }
+      sel.selectedIndex = 0;
+      change(sel);
+      if (!kind.checked) { kind.checked = true; kind.onchange(); }
+      return times;
+    }, changes);
+    // The charts below the standings, drawn as they come in sight.
+    await tab("races");
+    await settle();
+    const charts = await page.evaluate(async () => {
+      const box = document.getElementById("charts");
+      const t0 = performance.now();
+      box.scrollIntoView();
+      const figs = () => Array.from(box.querySelectorAll("figure"));
+      for (;;) {
+        const t = await window.__frameEnd();
+        const inSight = figs().filter((f) => f.getBoundingClientRect().top < window.innerHeight);
+        if (inSight.every((f) => f.querySelector("path"))) return t - t0;
+        if (t - t0 > 60000) return Infinity;
+      }
+    });
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await tab("map");
+    await settle();
+    console.log(`  Races opens      ${target("Races", races, 300, "ms")}` +
+      ` (the charts in sight drawn ${charts.toFixed(0)} ms after a scroll to them)`);
+    console.log(`  Events opens     ${target("Events", events, 500, "ms")}`);
+    console.log(`  Events filter    ${target("filter",
+      Math.max(...filter), 100, "ms")} at most of ${filter.length} changes`);
 
-  // Steps with the keyboard in every view.
-  for (const view of ["map", "races", "planets", "events"]) {
-    await tab(view);
+  }
+  if (want("steps")) {
+    // Steps with the keyboard in every view.
+    for (const view of ["map", "races", "planets", "events"]) {
+      await tab(view);
+      await page.keyboard.press("Home");
+      await settle();
+      await page.evaluate(() => { window.__long = []; window.__steps = []; });
+      for (let i = 0; i < steps; i++) {
+        await page.keyboard.press("ArrowRight");
+        await page.evaluate(() => window.__frameEnd());
+      }
+      await settle();
+      const r = await page.evaluate(() => ({ steps: window.__steps.slice(),
+        long: window.__long.slice() }));
+      const sorted = r.steps.slice().sort((a, b) => a - b);
+      const median = sorted[Math.floor(sorted.length / 2)];
+      const worst = sorted[sorted.length - 1];
+      const longest = Math.max(0, ...r.long);
+      console.log(`  step ${view.padEnd(11)} median ${median.toFixed(1)} ms,` +
+        ` slowest ${target("step " + view, worst, 50, "ms")},` +
+        ` tasks over 50 ms: ${r.long.length}` +
+        (r.long.length ? ` (longest ${longest.toFixed(0)} ms)` : ""));
+      if (r.long.length) failed.push("long task " + view);
+    }
+
+  }
+  if (want("play")) {
+    // Play at 10 turns a second for 5 s, on the map.
+    await tab("map");
     await page.keyboard.press("Home");
     await settle();
-    await page.evaluate(() => { window.__long = []; window.__steps = []; });
-    for (let i = 0; i < steps; i++) {
-      await page.keyboard.press("ArrowRight");
-      await page.evaluate(() => window.__frameEnd());
-    }
-    await settle();
-    const r = await page.evaluate(() => ({ steps: window.__steps.slice(),
-      long: window.__long.slice() }));
-    const sorted = r.steps.slice().sort((a, b) => a - b);
-    const median = sorted[Math.floor(sorted.length / 2)];
-    const worst = sorted[sorted.length - 1];
-    const longest = Math.max(0, ...r.long);
-    console.log(`  step ${view.padEnd(11)} median ${median.toFixed(1)} ms,` +
-      ` slowest ${target("step " + view, worst, 50, "ms")},` +
-      ` tasks over 50 ms: ${r.long.length}` +
-      (r.long.length ? ` (longest ${longest.toFixed(0)} ms)` : ""));
-    if (r.long.length) failed.push("long task " + view);
-  }
-
-  // Play at 10 turns a second for 5 s, on the map.
-  await tab("map");
-  await page.keyboard.press("Home");
-  await settle();
-  const play = await page.evaluate(async () => {
-    const speed = document.getElementById("speed");
-    speed.selectedIndex = 3;
-    speed.dispatchEvent(new Event("change"));
-    const slider = document.getElementById("slider");
-    const turn = () => Number(slider.value);
-    const k0 = turn(), last = Number(slider.max);
-    let frames = 0, k = k0, at = 0;
-    const t0 = performance.now();
-    await new Promise((resolve) => {
-      const frame = (now) => {
-        frames += 1;
-        if (turn() !== k) { k = turn(); at = now; }
-        if (now - t0 < 5000 && k < last) requestAnimationFrame(frame);
-        else resolve();
-      };
-      document.getElementById("play").click();
-      requestAnimationFrame(frame);
+    const play = await page.evaluate(async () => {
+      const speed = document.getElementById("speed");
+      speed.selectedIndex = 3;
+      speed.dispatchEvent(new Event("change"));
+      const slider = document.getElementById("slider");
+      const turn = () => Number(slider.value);
+      const k0 = turn(), last = Number(slider.max);
+      let frames = 0, k = k0, at = 0;
+      const t0 = performance.now();
+      await new Promise((resolve) => {
+        const frame = (now) => {
+          frames += 1;
+          if (turn() !== k) { k = turn(); at = now; }
+          if (now - t0 < 5000 && k < last) requestAnimationFrame(frame);
+          else resolve();
+        };
+        document.getElementById("play").click();
+        requestAnimationFrame(frame);
+      });
+      if (document.getElementById("play").textContent === "Pause") {
+        document.getElementById("play").click();
+      }
+      const span = (performance.now() - t0) / 1000;
+      return { rate: (k - k0) / Math.max(0.001, (at - t0) / 1000),
+        turns: k - k0, frames: frames / span };
     });
-    if (document.getElementById("play").textContent === "Pause") {
-      document.getElementById("play").click();
-    }
-    const span = (performance.now() - t0) / 1000;
-    return { rate: (k - k0) / Math.max(0.001, (at - t0) / 1000),
-      turns: k - k0, frames: frames / span };
-  });
-  console.log(`  play at 10/s     ${play.rate.toFixed(1)} turns a second` +
-    ` (${play.turns} turns) at ${play.frames.toFixed(0)} frames a second`);
-  if (play.rate < 9) failed.push("play");
+    console.log(`  play at 10/s     ${play.rate.toFixed(1)} turns a second` +
+      ` (${play.turns} turns) at ${play.frames.toFixed(0)} frames a second`);
+    if (play.rate < 9) failed.push("play");
 
+  }
   // Memory once everything was shown, after a garbage collection.
   await cdp.send("HeapProfiler.collectGarbage");
   const heap = await cdp.send("Runtime.getHeapUsage");

@@ -163,12 +163,21 @@ export function racesView(app) {
     chartGeom = { L, R: RM, W, t0, t1 };
     const eager = nR * nT <= EAGER_POINTS || !window.IntersectionObserver;
     if (!eager) {
+      // one chart a task, so that the page answers between two
+      const queue = [];
+      const next = () => {
+        const fig = queue.shift();
+        if (fig && fig.isConnected && !fig.dataset.drawn) fillChart(fig);
+        if (queue.length) setTimeout(next, 0);
+      };
       observer = new IntersectionObserver((seen) => {
+        const idle = queue.length === 0;
         for (const e of seen) {
           if (!e.isIntersecting || e.target.dataset.drawn) continue;
           observer.unobserve(e.target);
-          fillChart(e.target);
+          queue.push(e.target);
         }
+        if (idle && queue.length) setTimeout(next, 0);
       }, { rootMargin: "300px 0px" });
     }
     for (const f of CHARTS) {

@@ -5,7 +5,7 @@ import { el } from "./dom.mjs";
 import { windowRange } from "./layout.mjs";
 
 // Rows made beyond those in sight, above and below.
-const TABLE_OVER = 40;
+const TABLE_OVER = 20;
 
 // columns: {label, num, lacking, sort(row) -> value, cell(row) -> text or
 // node}; a column the form lacks is left out. onRow(tr, row) marks a row.
