@@ -97,6 +97,22 @@ export function decodeAtlas(D) {
   const keys = [];
   const cur = new Float64Array(nP * PF);
   let curStr = new Map();  // the values that are texts, by place in cur
+  // Applies to `cur` the values of a row of planet `base` / PF, those of
+  // `mask` from rows[i] on; gives the index after them.
+  function apply(rows, i, base, mask) {
+    for (let f = 0; f < PF; f++) {
+      if (mask & (1 << f)) {
+        const v = rows[i++];
+        if (typeof v === "string") {
+          cur[base + f] = NaN;
+          curStr.set(base + f, v);
+        } else {
+          cur[base + f] = v;
+        }
+      }
+    }
+    return i;
+  }
   blocks.forEach((b, bi) => {
     if (bi % KEY === 0) keys.push({ pv: cur.slice(), str: new Map(curStr) });
     const k = turnIndex[b[0]];
@@ -110,17 +126,7 @@ export function decodeAtlas(D) {
       const p = rows[i], mask = rows[i + 1];
       i += 2;
       const base = p * PF;
-      for (let f = 0; f < PF; f++) {
-        if (mask & (1 << f)) {
-          const v = rows[i++];
-          if (typeof v === "string") {
-            cur[base + f] = NaN;
-            curStr.set(base + f, v);
-          } else {
-            cur[base + f] = v;
-          }
-        }
-      }
+      i = apply(rows, i, base, mask);
       present[at + p] = 1;
       owners[at + p] = whole(cur[base + P.owner]);
       nameOf[at + p] = whole(cur[base + P.name]);
@@ -196,27 +202,12 @@ export function decodeAtlas(D) {
         const p = rows[i], mask = rows[i + 1];
         i += 2;
         const base = p * PF;
-        let text = false;
-        for (let f = 0; f < PF; f++) {
-          if (mask & (1 << f)) {
-            const v = rows[i++];
-            if (typeof v === "string") {
-              cur[base + f] = NaN;
-              curStr.set(base + f, v);
-            } else {
-              cur[base + f] = v;
-            }
-          }
-          if (cur[base + f] !== cur[base + f]) text = true;
-        }
+        i = apply(rows, i, base, mask);
         if (!mine) continue;
-        for (let f = 0; f < PF; f++) pv[base + f] = cur[base + f];
-        if (text) {
-          for (let f = 0; f < PF; f++) {
-            if (cur[base + f] !== cur[base + f]) {
-              fr.str.set(base + f, curStr.get(base + f));
-            }
-          }
+        for (let f = 0; f < PF; f++) {
+          const v = cur[base + f];
+          pv[base + f] = v;
+          if (v !== v) fr.str.set(base + f, curStr.get(base + f));
         }
       }
     }
