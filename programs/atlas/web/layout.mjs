@@ -1,5 +1,6 @@
 // Where things go: the turns missing between those present, the map's
 // frame, the names on the map, the lines of a chart.
+import { fixed1 } from "./format.mjs";
 
 // The runs of missing turns between the turns present (ascending), as
 // [first, last].
@@ -112,7 +113,7 @@ export function pathOf(points, X, Y, turnIndex) {
     const y = Y(pt[1]);
     if (!isFinite(y)) { prevT = null; continue; }
     const joined = prevT !== null && turnIndex[pt[0]] === turnIndex[prevT] + 1;
-    d += (joined ? "L" : "M") + X(pt[0]).toFixed(1) + " " + y.toFixed(1);
+    d += (joined ? "L" : "M") + fixed1(X(pt[0])) + " " + fixed1(y);
     prevT = pt[0];
   }
   return d || "M0 0";
