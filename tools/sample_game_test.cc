@@ -750,6 +750,20 @@ TEST(SampleGame, RefusesAReportsFolderHoldingAReportUnlessForced) {
               c.exit_code == 0);
   }
 
+  {
+    // A folder written the DOS way, its separator at its end: the file is
+    // named with no other one.
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.File("rep"));
+    test::WriteFile(dir.File("rep/turn005.txt"), "my report");
+    test::RunResult run = RunToolInProcess(
+        kGenGame, {"-q", "--reports", "rep\\", "game\\"}, dir.Path());
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err,
+              "gengame: rep\\turn005.txt exists; give a new or empty folder, "
+              "or --force to replace it\n");
+  }
+
   ScratchDir dir;
   test::RunResult run = RunToolInProcess(
       kGenGame, {"-q", "--reports", "missing/rep", "game"}, dir.Path());
