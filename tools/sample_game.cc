@@ -358,11 +358,16 @@ class Game {
       if (r > 0 && random_.Chance(5))
         race.relation = static_cast<uint8_t>(random_.Below(3));
     }
-    // Now and then a small colony is abandoned.
+    AbandonSmallColonies(2);
+  }
+
+  // Now and then a small colony is abandoned: one of `percent` in a
+  // hundred, a home planet never.
+  void AbandonSmallColonies(int percent) {
     for (int p = 0; p < static_cast<int>(planets_.size()); ++p) {
       Planet& planet = planets_[p];
       if (planet.owner < 0 || races_[planet.owner].home == p) continue;
-      if (planet.population < 2000 && random_.Chance(2)) Abandon(p);
+      if (planet.population < 2000 && random_.Chance(percent)) Abandon(p);
     }
   }
 
@@ -398,12 +403,7 @@ class Game {
       if (r > 0 && random_.Chance(5))
         race.relation = static_cast<uint8_t>(random_.Below(3));
     }
-    // Now and then a small colony is abandoned.
-    for (int p = 0; p < static_cast<int>(planets_.size()); ++p) {
-      Planet& planet = planets_[p];
-      if (planet.owner < 0 || races_[planet.owner].home == p) continue;
-      if (planet.population < 2000 && random_.Chance(1)) Abandon(p);
-    }
+    AbandonSmallColonies(1);
   }
 
   void MakeRaces() {

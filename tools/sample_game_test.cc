@@ -30,19 +30,8 @@ using test::RunToolInProcess;
 constexpr char kGameNameRule[] =
     "a game name of 1 to 20 characters, without blanks at either end, "
     "quotation marks or control characters";
+using test::kSanitized;
 using test::ScratchDir;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 const std::vector<std::string> kFiles = {
     "gcomm.his", "names.txt", "planets.bin", "races.bin", "shiptype.bin"};
