@@ -261,24 +261,45 @@ void MakeDir(const std::string& name) {
   Require(!error, "cannot make a directory");
 }
 
+namespace {
+
+// A run of a program in the sandbox: entered when made; Leave checks that
+// the run left no file open, no temporary file and the working directory
+// as it was, and goes back to where the run was started from.
+class SandboxRun {
+ public:
+  SandboxRun() : root_(Sandbox()) {
+    Require(::getcwd(home_, sizeof home_) != nullptr, "no working directory");
+    Require(::chdir(root_.c_str()) == 0, "cannot enter the sandbox");
+    descriptors_ = CountOpenDescriptors();
+  }
+  const std::string& Root() const { return root_; }
+  void Leave() {
+    Require(CountOpenDescriptors() == descriptors_, "a file was left open");
+    Require(!LeftTemporaryFile(), "a temporary file was left behind");
+    char cwd[4096];
+    Require(::getcwd(cwd, sizeof cwd) != nullptr && root_ == cwd,
+            "the working directory changed");
+    Require(::chdir(home_) == 0, "cannot leave the sandbox");
+  }
+
+ private:
+  const std::string& root_;
+  char home_[4096];
+  int descriptors_ = 0;
+};
+
+}  // namespace
+
 Outcome RunChecked(MainRoutine routine, const std::vector<std::string>& args) {
-  const std::string& root = Sandbox();
-  char home[4096];
-  Require(::getcwd(home, sizeof home) != nullptr, "no working directory");
-  Require(::chdir(root.c_str()) == 0, "cannot enter the sandbox");
-  int descriptors = CountOpenDescriptors();
+  SandboxRun run;
   Outcome outcome;
   {
     StringOutStream out;
     outcome.code = RunProgram(routine, args, out);
     outcome.out = out.Text();
   }
-  Require(CountOpenDescriptors() == descriptors, "a file was left open");
-  Require(!LeftTemporaryFile(), "a temporary file was left behind");
-  char cwd[4096];
-  Require(::getcwd(cwd, sizeof cwd) != nullptr && root == cwd,
-          "the working directory changed");
-  Require(::chdir(home) == 0, "cannot leave the sandbox");
+  run.Leave();
   Require(outcome.code >= 0 && outcome.code <= 255, "exit code out of range");
   int number = RuntimeErrorNumber(outcome.out);
   if (number >= 0) {
@@ -391,14 +412,10 @@ Outcome RunInChild(MainRoutine routine, const std::vector<std::string>& args,
 }
 
 ToolOutcome RunTool(MainRoutine routine, const std::vector<std::string>& args) {
-  const std::string& root = Sandbox();
-  char home[4096];
-  Require(::getcwd(home, sizeof home) != nullptr, "no working directory");
-  Require(::chdir(root.c_str()) == 0, "cannot enter the sandbox");
-  int descriptors = CountOpenDescriptors();
+  SandboxRun run;
   static const bool keep_stderr = std::getenv("ANNALS_FUZZ_STDERR") != nullptr;
   // Standard error goes to a file beside the sandbox, not in it.
-  std::string err_path = root + ".err";
+  std::string err_path = run.Root() + ".err";
   int saved = -1;
   if (!keep_stderr) {
     saved = ::dup(2);
@@ -422,12 +439,7 @@ ToolOutcome RunTool(MainRoutine routine, const std::vector<std::string>& args) {
                        std::istreambuf_iterator<char>());
     std::filesystem::remove(err_path, ignored);
   }
-  Require(CountOpenDescriptors() == descriptors, "a file was left open");
-  Require(!LeftTemporaryFile(), "a temporary file was left behind");
-  char cwd[4096];
-  Require(::getcwd(cwd, sizeof cwd) != nullptr && root == cwd,
-          "the working directory changed");
-  Require(::chdir(home) == 0, "cannot leave the sandbox");
+  run.Leave();
   Require(outcome.code >= 0 && outcome.code <= 2, "exit code out of range");
   if (outcome.code != 0 && !keep_stderr) {
     Require(!outcome.err.empty(), "a failure without a message");

@@ -75,6 +75,17 @@ std::vector<std::string> ListDir(const std::string& dir) {
   return names;
 }
 
+std::map<std::string, std::string> Snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file()) {
+      files[entry.path().lexically_relative(dir).string()] =
+          ReadFile(entry.path().string());
+    }
+  }
+  return files;
+}
+
 Bytes& Bytes::U8(int v) {
   data_ += static_cast<char>(v & 0xFF);
   return *this;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,20 @@
 #include "common/program.h"
 
 namespace annals::test {
+
+// Whether the tests run under the address sanitizer, which takes more
+// address space and keeps freed memory: limits on memory do not hold.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
 
 // A fresh directory under $TMPDIR, removed with everything in it.
 class ScratchDir {
@@ -37,6 +52,9 @@ void WriteFile(const std::string& path, std::string_view bytes);
 bool FileExists(const std::string& path);
 // Names in `dir`, sorted (without "." and "..").
 std::vector<std::string> ListDir(const std::string& dir);
+// Every file under `dir` and its folders, by its path from `dir` ("a/b"),
+// with its bytes.
+std::map<std::string, std::string> Snapshot(const std::string& dir);
 
 // Little-endian byte builders.
 class Bytes {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -105,6 +106,42 @@ std::string History(const GameNames& names = {}) {
   }
   gch.Int(1).ShipType({.owner = names.race, .name = names.ship, .drive = 1});
   return gch.Data();
+}
+
+// Two games in other pages, and the tables comm2tbl writes of them into
+// the folders named, each of them one of:
+//   plain   dos.his, no page named: CP437 by the language byte
+//   t866    dos.his in CP866
+//   cpg866  dos.his in CP866 (its language byte to be unmarked later)
+//   t437    dos.his in CP437
+//   tkoi    koi.his in KOI8-R
+// dos.his is a game without UTF-8 names: read as CP437 by a language byte,
+// a UTF-8 name is no Cyrillic one, and the hint counts every name decoded
+// (the summary decodes each race once, the exporter each row). koi.his is
+// a game of KOI8-R names: its tables are marked by .cpg files alone, as
+// KOI8-R has no language byte.
+void WriteTablesOfOtherPages(const ScratchDir& dir,
+                             const std::vector<std::string>& folders) {
+  WriteFile(dir.File("dos.his"), History({.others = {kCp437Race, "Vulcans"}}));
+  const std::string koi8_race = "\xF4\xC5\xD2\xD2\xC1\xCE\xC5";  // Терране
+  WriteFile(dir.File("koi.his"), History({.player = koi8_race,
+                                          .race = koi8_race,
+                                          .planet = "Earth",
+                                          .ship = "Scout",
+                                          .others = {"Vulcans"}}));
+  const std::map<std::string,
+                 std::pair<std::string, std::optional<std::string>>>
+      tables = {{"plain", {"dos.his", std::nullopt}},
+                {"t866", {"dos.his", "cp866"}},
+                {"cpg866", {"dos.his", "cp866"}},
+                {"t437", {"dos.his", "cp437"}},
+                {"tkoi", {"koi.his", "koi8-r"}}};
+  for (const std::string& folder : folders) {
+    const auto& [history, page] = tables.at(folder);
+    ::mkdir(dir.File(folder).c_str(), 0777);
+    ASSERT_EQ(RunWith(dir, "comm2tbl", {history, folder + "/"}, page).exit_code,
+              0);
+  }
 }
 
 const std::vector<std::string> kLines = {
@@ -280,30 +317,7 @@ TEST(CodePageNamesTest, EveryProgramOfOurOwnChoosesAndSaysThePageAlike) {
                                               .planet = "Earth",
                                               .ship = "Scout",
                                               .others = {"Red Giants"}}));
-  // The tables of a game without UTF-8 names: read as CP437 by a language
-  // byte, a UTF-8 name is no Cyrillic one, and the hint counts every name
-  // decoded (the summary decodes each race once, the exporter each row).
-  WriteFile(dir.File("dos.his"), History({.others = {kCp437Race, "Vulcans"}}));
-  // A game of KOI8-R names: its tables are marked by .cpg files alone, as
-  // KOI8-R has no language byte.
-  const std::string koi8_race = "\xF4\xC5\xD2\xD2\xC1\xCE\xC5";  // Терране
-  WriteFile(dir.File("koi.his"), History({.player = koi8_race,
-                                          .race = koi8_race,
-                                          .planet = "Earth",
-                                          .ship = "Scout",
-                                          .others = {"Vulcans"}}));
-  const std::tuple<const char*, const char*, std::optional<std::string>>
-      tables[] = {{"plain", "dos.his", std::nullopt},
-                  {"t866", "dos.his", "cp866"},
-                  {"t437", "dos.his", "cp437"},
-                  {"tkoi", "koi.his", "koi8-r"}};
-  for (const auto& [folder, history, page] : tables) {
-    ::mkdir(dir.File(folder).c_str(), 0777);
-    ASSERT_EQ(
-        RunWith(dir, "comm2tbl", {history, folder + std::string("/")}, page)
-            .exit_code,
-        0);
-  }
+  WriteTablesOfOtherPages(dir, {"plain", "t866", "t437", "tkoi"});
   ASSERT_EQ(ReadFile(dir.File("tkoi/races.cpg")).substr(0, 6), "KOI8-R");
   WriteFile(
       dir.File("stored.txt"),
@@ -438,26 +452,7 @@ const char* const kTables[] = {"races", "planets", "shiptypes"};
 TEST(CodePageNamesTest, HintsTakeThePageOfTheMarkOrTheGuess) {
   ScratchDir dir;
   WriteFile(dir.File("gcomm.his"), History());
-  WriteFile(dir.File("dos.his"), History({.others = {kCp437Race, "Vulcans"}}));
-  const std::string koi8_race = "\xF4\xC5\xD2\xD2\xC1\xCE\xC5";  // Терране
-  WriteFile(dir.File("koi.his"), History({.player = koi8_race,
-                                          .race = koi8_race,
-                                          .planet = "Earth",
-                                          .ship = "Scout",
-                                          .others = {"Vulcans"}}));
-  const std::tuple<const char*, const char*, std::optional<std::string>>
-      tables[] = {{"plain", "dos.his", std::nullopt},
-                  {"t866", "dos.his", "cp866"},
-                  {"cpg866", "dos.his", "cp866"},
-                  {"t437", "dos.his", "cp437"},
-                  {"tkoi", "koi.his", "koi8-r"}};
-  for (const auto& [folder, history, page] : tables) {
-    ::mkdir(dir.File(folder).c_str(), 0777);
-    ASSERT_EQ(
-        RunWith(dir, "comm2tbl", {history, folder + std::string("/")}, page)
-            .exit_code,
-        0);
-  }
+  WriteTablesOfOtherPages(dir, {"plain", "t866", "cpg866", "t437", "tkoi"});
   // Marked by races.cpg alone: a language byte of 0, as other programs
   // write it.
   std::string races = ReadFile(dir.File("cpg866/races.dbf"));

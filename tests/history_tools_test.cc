@@ -27,6 +27,7 @@ using test::ReadFile;
 using test::RunBinary;
 using test::RunOptions;
 using test::ScratchDir;
+using test::Snapshot;
 using test::WriteFile;
 
 struct ToolRun {
@@ -34,18 +35,6 @@ struct ToolRun {
   std::string out;
   std::string err;
 };
-
-// Every file under `dir`, with its bytes.
-std::map<std::string, std::string> Snapshot(const std::string& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-    if (entry.is_regular_file()) {
-      files[entry.path().lexically_relative(dir).string()] =
-          ReadFile(entry.path().string());
-    }
-  }
-  return files;
-}
 
 class HistoryToolsTest : public ::testing::Test {
  protected:

@@ -23,18 +23,7 @@ using test::ReadFile;
 using test::RunResult;
 using test::RunShell;
 using test::ScratchDir;
-
-// Every file under `dir`, with its bytes.
-std::map<std::string, std::string> Snapshot(const std::string& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-    if (entry.is_regular_file()) {
-      files[entry.path().lexically_relative(dir).string()] =
-          ReadFile(entry.path().string());
-    }
-  }
-  return files;
-}
+using test::Snapshot;
 
 // The first line of `text` that begins with `label`, or "".
 std::string LineOf(const std::string& text, std::string_view label) {

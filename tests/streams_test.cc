@@ -15,24 +15,13 @@ namespace annals {
 namespace {
 
 using test::GchBytes;
+using test::kSanitized;
 using test::ListDir;
 using test::ReadFile;
 using test::RunResult;
 using test::RunShell;
 using test::ScratchDir;
 using test::WriteFile;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 class StreamsTest : public testing::Test {
  protected:

@@ -25,6 +25,7 @@
 #include "common/path.h"
 #include "common/program.h"
 #include "common/progress.h"
+#include "common/target_folder.h"
 #include "common/tool_args.h"
 #include "records/history_sink.h"
 #include "records/records.h"
@@ -357,11 +358,16 @@ class Game {
       if (r > 0 && random_.Chance(5))
         race.relation = static_cast<uint8_t>(random_.Below(3));
     }
-    // Now and then a small colony is abandoned.
+    AbandonSmallColonies(2);
+  }
+
+  // Now and then a small colony is abandoned: one of `percent` in a
+  // hundred, a home planet never.
+  void AbandonSmallColonies(int percent) {
     for (int p = 0; p < static_cast<int>(planets_.size()); ++p) {
       Planet& planet = planets_[p];
       if (planet.owner < 0 || races_[planet.owner].home == p) continue;
-      if (planet.population < 2000 && random_.Chance(2)) Abandon(p);
+      if (planet.population < 2000 && random_.Chance(percent)) Abandon(p);
     }
   }
 
@@ -397,12 +403,7 @@ class Game {
       if (r > 0 && random_.Chance(5))
         race.relation = static_cast<uint8_t>(random_.Below(3));
     }
-    // Now and then a small colony is abandoned.
-    for (int p = 0; p < static_cast<int>(planets_.size()); ++p) {
-      Planet& planet = planets_[p];
-      if (planet.owner < 0 || races_[planet.owner].home == p) continue;
-      if (planet.population < 2000 && random_.Chance(1)) Abandon(p);
-    }
+    AbandonSmallColonies(1);
   }
 
   void MakeRaces() {
@@ -765,13 +766,6 @@ class Game {
   NameList names_{std::string(kBinNameFile)};
 };
 
-std::string InDir(std::string_view dir, std::string_view name) {
-  std::string path(dir);
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
 void Usage(OutStream& out) {
   const GameSize defaults;
   auto line = [&](std::string_view text) {
@@ -855,18 +849,13 @@ static void MakeMissingFolder(std::string_view dir) {
 }
 
 // Ends the run when one of `files` (begun, not yet in place) would replace
-// a file: the one its name is written to, which is the name as written or
-// its one variant in another letter case (GCOMM.HIS for gcomm.his on a
-// case-sensitive host), as every writer of the suite finds it.
+// a file.
 static void RefuseToReplace(const std::vector<const OutFile*>& files) {
   for (const OutFile* file : files) {
-    std::string host = HostPathForWriting(file->Name());
-    struct stat st;
-    if (::lstat(host.c_str(), &st) != 0) continue;
-    std::string found =
-        SplitPath(file->Name()).directory + host.substr(host.rfind('/') + 1);
+    std::optional<ReplacedFile> found = FileReplaced(*file);
+    if (!found) continue;
     FailWith(kExitFailure,
-             found +
+             found->name +
                  " exists; give a new or empty folder, or --force to "
                  "replace it",
              FaultSide::kTarget);
@@ -886,12 +875,12 @@ void WriteSampleGame(const GameSize& size, std::string_view dir, bool replace,
                      std::optional<std::string_view> reports_dir) {
   Game game(size);
   GchHistory gch;
-  gch.Create(InDir(dir, GchHistory::FileNameFor("")));
+  gch.Create(InFolder(dir, GchHistory::FileNameFor("")));
   OutFile names, races, planets, ship_types;
-  races.Create(InDir(dir, kBinRaceFile));
-  planets.Create(InDir(dir, kBinPlanetFile));
-  ship_types.Create(InDir(dir, kBinShipTypeFile));
-  names.Create(InDir(dir, kBinNameFile));
+  races.Create(InFolder(dir, kBinRaceFile));
+  planets.Create(InFolder(dir, kBinPlanetFile));
+  ship_types.Create(InFolder(dir, kBinShipTypeFile));
+  names.Create(InFolder(dir, kBinNameFile));
   std::vector<const OutFile*> targets = {&gch.Writer(), &names, &races,
                                          &planets, &ship_types};
   std::vector<std::unique_ptr<OutFile>> reports;
@@ -899,7 +888,7 @@ void WriteSampleGame(const GameSize& size, std::string_view dir, bool replace,
     for (int k = 0; k < size.turns; ++k) {
       reports.push_back(std::make_unique<OutFile>());
       reports.back()->Create(
-          InDir(*reports_dir, ReportFileName(size.first_turn + k)));
+          InFolder(*reports_dir, ReportFileName(size.first_turn + k)));
       targets.push_back(reports.back().get());
     }
   }

@@ -30,19 +30,8 @@ using test::RunToolInProcess;
 constexpr char kGameNameRule[] =
     "a game name of 1 to 20 characters, without blanks at either end, "
     "quotation marks or control characters";
+using test::kSanitized;
 using test::ScratchDir;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 const std::vector<std::string> kFiles = {
     "gcomm.his", "names.txt", "planets.bin", "races.bin", "shiptype.bin"};
@@ -748,6 +737,20 @@ TEST(SampleGame, RefusesAReportsFolderHoldingAReportUnlessForced) {
     }
     EXPECT_EQ(ReadFile(dir.File("rep/" + c.present)) == "my report",
               c.exit_code == 0);
+  }
+
+  {
+    // A folder written the DOS way, its separator at its end: the file is
+    // named with no other one.
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.File("rep"));
+    test::WriteFile(dir.File("rep/turn005.txt"), "my report");
+    test::RunResult run = RunToolInProcess(
+        kGenGame, {"-q", "--reports", "rep\\", "game\\"}, dir.Path());
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err,
+              "gengame: rep\\turn005.txt exists; give a new or empty folder, "
+              "or --force to replace it\n");
   }
 
   ScratchDir dir;

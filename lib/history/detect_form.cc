@@ -355,9 +355,11 @@ bool DetectHistoryForm(std::string_view source, HistorySourcePath* found,
   }
   // A history file named without its extension, as the old programs take
   // it.
+  static_assert(GchHistory::kDefaultExtension == GvhHistory::kDefaultExtension);
   if (SplitPath(source).extension.empty() && !source.empty() &&
       !IsSeparator(source.back())) {
-    std::string with_extension = std::string(source) + ".his";
+    std::string with_extension =
+        std::string(source) + std::string(GchHistory::kDefaultExtension);
     if (KindOfHostPath(HostPathForReading(with_extension)) == HostKind::kFile) {
       return DetectFile(with_extension, HostPathForReading(with_extension),
                         found, why, take_mail);

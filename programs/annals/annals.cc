@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "annals/listing_hints.h"
@@ -14,6 +15,7 @@
 #include "common/message_text.h"
 #include "common/numbers.h"
 #include "dbase/history_tables.h"
+#include "records/race_listing.h"
 #include "view/gvh_history.h"
 
 namespace annals {
@@ -222,12 +224,12 @@ int AnnalsMain(std::span<const std::string> args, OutStream& out) {
     out.Line(MessageLine(error));
     return 1;
   }
-  out.Line("Race " + typed + " History");
+  out.Line(ListingHeadLine(typed));
   out.Line("");
-  out.Line("T D W S C P I # R V");
+  out.Line(kListingColumns);
   ScanRoutine scan = FindSource(options.format);
   if (scan == nullptr) {
-    out.Line("Unknown format: " + options.format);
+    out.Line(std::string(kListingUnknownForm) + " " + options.format);
     out.Flush();
     WriteError(SourceFormLines(options, false));
     return 0;

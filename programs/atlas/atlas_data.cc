@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <tuple>
 #include <type_traits>
 
@@ -260,17 +261,14 @@ int AtlasData::NameNumber(std::string_view bytes) {
 
 int AtlasData::RaceNumber(std::string_view bytes) {
   int name = NameNumber(bytes);
-  auto [it, added] =
-      race_numbers_.emplace(name, static_cast<int>(races_.size()));
-  if (added) races_.push_back(name);
-  return it->second;
+  size_t race = race_order_.Number(names_[name]);
+  if (race == races_.size()) races_.push_back(name);
+  return static_cast<int>(race);
 }
 
 int AtlasData::RaceIndex(std::string_view text) const {
-  auto name = name_numbers_.find(std::string(text));
-  if (name == name_numbers_.end()) return -1;
-  auto race = race_numbers_.find(name->second);
-  return race == race_numbers_.end() ? -1 : race->second;
+  std::optional<size_t> race = race_order_.Find(text);
+  return race ? static_cast<int>(*race) : -1;
 }
 
 template <typename Field, typename Record>
@@ -310,7 +308,7 @@ void AtlasData::AppendRow(std::string& out, const Row& row,
 }
 
 void AtlasData::Names(std::string_view game_name, std::string_view race_name) {
-  if (begun_) return;  // the names of the first title count
+  if (!race_order_.TitleCounts()) return;  // the first title's names count
   game_ = decoder_.Decode(game_name);
   player_ = decoder_.Decode(race_name);
   // The player's race is race 0: the first colour, wherever it appears.
@@ -320,6 +318,7 @@ void AtlasData::Names(std::string_view game_name, std::string_view race_name) {
 void AtlasData::Begin() {
   if (begun_) return;
   begun_ = true;
+  race_order_.Turn();
   std::string head = "{\"format\":1,\"title\":";
   AppendPageString(head, title_);
   head += ",\"game\":";

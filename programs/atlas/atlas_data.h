@@ -36,11 +36,10 @@
 // the i-th name of "planet_fields"), then the values of those fields, in
 // the order of the list. A race row is the values of "race_fields".
 // Texts are numbers into "names", race names (a race's, an owner's)
-// numbers into "races" (-1 for an uninhabited planet's owner); the player's
-// race is race 0 where the source names it, the others follow in the order
-// they first appear. A relation is its code (0 P, 1 W, 2 -, 255 ?), a yes
-// or no 1 or 0, a whole number itself.
-// Reals are the two-decimal texts of the tables as whole hundredths
+// numbers into "races" (-1 for an uninhabited planet's owner), in the
+// order of history/race_order.h (the player's race first). A relation is its
+// code (0 P, 1 W, 2 -, 255 ?), a yes or no 1 or 0, a whole number itself. Reals
+// are the two-decimal texts of the tables as whole hundredths
 // ("12.50" is 1250), or where that is no exact JSON number (beyond 15
 // digits, infinite, not a number, "-0.00") the text itself as a string.
 // Every "<" in a string is written \u003c, so the document can stand in a
@@ -56,6 +55,7 @@
 #include "common/out_stream.h"
 #include "history/detect_form.h"
 #include "history/history_summary.h"
+#include "history/race_order.h"
 #include "records/history_sink.h"
 
 namespace annals {
@@ -121,9 +121,9 @@ class AtlasData : public HistorySink {
   std::string field_;
   std::string values_;
   std::unordered_map<std::string, int> name_numbers_;
-  std::vector<std::string> names_;             // UTF-8, in number order
-  std::unordered_map<int, int> race_numbers_;  // name number -> race
-  std::vector<int> races_;                     // race -> name number
+  std::vector<std::string> names_;  // UTF-8, in number order
+  RaceOrder race_order_;
+  std::vector<int> races_;  // race -> name number
   std::unordered_map<std::string, int> place_numbers_;
   std::vector<std::string> places_;  // "[id,x,y]"
   std::vector<PlanetState> planets_;

@@ -9,13 +9,16 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 
+#include "atlas/annatlas.h"
 #include "atlas/page.h"
 #include "common/ascii.h"
 #include "common/fatal.h"
 #include "common/new_file.h"
 #include "common/path.h"
 #include "common/race_colour.h"
+#include "common/target_folder.h"
 #include "history/summary_text.h"
 #include "history/tool_source.h"
 
@@ -370,56 +373,14 @@ void PendingPage::Sink(const char* data, size_t size) {
 
 namespace {
 
-std::string InFolder(std::string_view folder, std::string_view file) {
-  std::string path(folder);
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-  return path + std::string(file);
-}
-
-// The folder of the pages: one that exists is taken as it is; a missing
-// one is made (into `made`, removed again unless the run succeeds), but
-// not the folders above it.
-void PrepareFolder(const std::string& folder, NewFolder& made) {
-  HostKind kind = KindOfHostPath(HostPathForReading(folder));
-  if (kind == HostKind::kFolder) return;
-  if (kind != HostKind::kMissing) {
-    FailWith(kExitFailure,
-             "cannot write into " + folder +
-                 ": not a folder (with --games, -o names the folder of the "
-                 "pages)",
-             FaultSide::kTarget);
-  }
-  int code = made.Make(HostPathForWriting(folder));
-  if (code == 0) return;
-  if (code == ENOENT) {
-    std::string parent = folder;
-    while (parent.size() > 1 &&
-           (parent.back() == '/' || parent.back() == '\\')) {
-      parent.pop_back();
-    }
-    size_t cut = parent.find_last_of("/\\");
-    parent = cut == std::string::npos ? "." : parent.substr(0, cut + 1);
-    FailWith(kExitFailure,
-             "cannot write into " + folder + ": no such folder " + parent +
-                 " (the folder -o names is made, not the folders above it)",
-             FaultSide::kTarget);
-  }
-  FailWith(kExitFailure,
-           "cannot make the folder " + folder + ": " + SystemErrorReason(code),
-           FaultSide::kTarget);
-}
-
 // Ends the run when `file` (begun, not yet in place) would replace a file
 // that no run of annatlas wrote: the one its name is written to, which is
 // the name as written or its one variant in another letter case.
 void RefuseToReplace(const OutFile& file) {
-  std::string host = HostPathForWriting(file.Name());
-  struct stat st;
-  if (::lstat(host.c_str(), &st) != 0 || WrittenByAtlas(host)) return;
-  std::string found =
-      SplitPath(file.Name()).directory + host.substr(host.rfind('/') + 1);
+  std::optional<ReplacedFile> found = FileReplaced(file);
+  if (!found || WrittenByAtlas(found->host)) return;
   FailWith(kExitFailure,
-           found +
+           found->name +
                " exists and annatlas did not write it; give a new folder, or "
                "--force to replace it",
            FaultSide::kTarget);
@@ -500,7 +461,9 @@ int WriteGames(
   }
 
   NewFolder made;  // outlives the files in it
-  PrepareFolder(run.folder, made);
+  // The folder of the pages.
+  PrepareTargetFolder(run.folder, made, kAnnatlas.cannot_write,
+                      "with --games, -o names the folder of the pages");
   std::vector<std::unique_ptr<OutFile>> files;
   auto create = [&](std::string_view name) -> OutFile& {
     std::string path = InFolder(run.folder, name);

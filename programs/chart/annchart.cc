@@ -21,6 +21,7 @@
 #include "common/tool_args.h"
 #include "history/detect_form.h"
 #include "history/tool_source.h"
+#include "records/race_listing.h"
 
 namespace annals {
 namespace {
@@ -105,7 +106,7 @@ bool BeginsWithListing(const std::string& path) {
   if (end == std::string_view::npos) return false;
   std::string_view line = text.substr(0, end);
   while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-  return line.starts_with("Race ") && line.ends_with(" History");
+  return IsListingHeadLine(line);
 }
 
 // The history an input names, into `history`: a folder, or a regular file

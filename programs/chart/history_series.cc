@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -10,22 +9,12 @@
 #include "common/message_text.h"
 #include "common/program.h"
 #include "history/history_summary.h"
+#include "history/race_order.h"
 #include "history/tool_source.h"
 #include "records/history_sink.h"
 
 namespace annals {
 namespace {
-
-// Finds a std::string key by a string_view, without a copy.
-struct TextHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view text) const {
-    return std::hash<std::string_view>()(text);
-  }
-};
-template <typename Value>
-using TextMap =
-    std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
 
 // Every race of the history with its points, numbered as the atlas
 // numbers them (the colour's number).
@@ -34,12 +23,11 @@ class SeriesSink final : public HistorySink {
   explicit SeriesSink(NameDecoder& names) : names_(names) {}
 
   void Names(std::string_view, std::string_view race_name) override {
-    // The names of the first title count, as on the atlas.
-    if (turn_seen_) return;
-    if (!race_name.empty()) Number(race_name);
+    order_.Title(race_name, names_);
+    Fill();
   }
   void Turn(int16_t turn) override {
-    turn_seen_ = true;
+    order_.Turn();
     turn_ = turn;
   }
   void Planet(const PlanetRecord& planet) override {
@@ -66,30 +54,26 @@ class SeriesSink final : public HistorySink {
   std::vector<RaceSeries>& Races() { return races_; }
 
  private:
-  // The race's number, given at its first name: by the name's text, so
-  // that bytes that read as the same text are one race, as on the atlas.
+  // The race's number, as on the atlas.
   size_t Number(std::string_view bytes) {
-    if (auto it = by_bytes_.find(bytes); it != by_bytes_.end()) {
-      return it->second;
-    }
-    std::string text = names_.Decode(bytes);
-    auto [it, added] = by_text_.emplace(text, races_.size());
-    if (added) {
+    size_t n = order_.Number(bytes, names_);
+    Fill();
+    return n;
+  }
+  // A series for each race numbered since.
+  void Fill() {
+    while (races_.size() < order_.size()) {
       RaceSeries race;
-      race.name = std::move(text);
+      race.name = order_.Name(races_.size());
       race.colour = static_cast<int>(races_.size());
       races_.push_back(std::move(race));
     }
-    by_bytes_.emplace(std::string(bytes), it->second);
-    return it->second;
   }
 
   NameDecoder& names_;
-  bool turn_seen_ = false;
+  RaceOrder order_;
   int32_t turn_ = 0;
   std::vector<RaceSeries> races_;
-  TextMap<size_t> by_bytes_;
-  TextMap<size_t> by_text_;
 };
 
 // The default choice: the numbers of the races drawn, in colour order.
@@ -159,7 +143,7 @@ bool ReadHistorySeries(std::string_view program, OutStream& err,
                       " races drawn (--race chooses others)");
     }
   } else {
-    TextMap<size_t> by_name;
+    std::unordered_map<std::string, size_t> by_name;
     for (size_t i = 0; i < all.size(); ++i) {
       if (!all[i].points.empty()) by_name.emplace(all[i].name, i);
     }

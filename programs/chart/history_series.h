@@ -13,8 +13,9 @@
 // the most populous of them first.
 //
 // Colours: each race gets the colour the atlas of the same history gives
-// it (RaceSeries::colour): the player's race the first, the others in the
-// order the history first names them (a race's record, a planet's owner).
+// it (RaceSeries::colour), in the order of history/race_order.h: the
+// player's race the first, the others in the order the history first
+// names them.
 
 #include <cstddef>
 #include <span>

@@ -8,14 +8,11 @@
 #include "common/line_reader.h"
 #include "common/message_text.h"
 #include "common/numbers.h"
+#include "records/race_listing.h"
 
 namespace annals {
 namespace {
 
-constexpr std::string_view kHeaderStart = "Race ";
-constexpr std::string_view kHeaderEnd = " History";
-constexpr std::string_view kColumns = "T D W S C P I # R V";
-constexpr std::string_view kUnknownFormat = "Unknown format:";
 constexpr int kFieldCount = 10;
 constexpr std::string_view kFieldLetters = "TDWSCPI#RV";
 
@@ -113,15 +110,12 @@ void ListingParser::Line(std::string_view raw) {
   switch (state_) {
     case State::kBetween:
       if (line.empty()) return;
-      if (line.size() < kHeaderStart.size() + kHeaderEnd.size() ||
-          !line.starts_with(kHeaderStart) || !line.ends_with(kHeaderEnd)) {
-        Fail("expected a listing header \"Race NAME History\", found " +
-             Quoted(line));
+      if (!IsListingHeadLine(line)) {
+        Fail("expected a listing header \"" + ListingHeadLine("NAME") +
+             "\", found " + Quoted(line));
       }
       races_.emplace_back();
-      races_.back().name = std::string(
-          line.substr(kHeaderStart.size(),
-                      line.size() - kHeaderStart.size() - kHeaderEnd.size()));
+      races_.back().name = std::string(ListingHeadName(line));
       state_ = State::kAfterHeader;
       return;
     case State::kAfterHeader:
@@ -131,8 +125,8 @@ void ListingParser::Line(std::string_view raw) {
       state_ = State::kAfterBlank;
       return;
     case State::kAfterBlank:
-      if (line != kColumns) {
-        Fail("expected the column line \"" + std::string(kColumns) +
+      if (line != kListingColumns) {
+        Fail("expected the column line \"" + std::string(kListingColumns) +
              "\", found " + Quoted(line));
       }
       state_ = State::kBody;
@@ -140,7 +134,7 @@ void ListingParser::Line(std::string_view raw) {
     case State::kBody: {
       RaceSeries& race = races_.back();
       if (race.points.empty() &&
-          (line.empty() || line.starts_with(kUnknownFormat))) {
+          (line.empty() || line.starts_with(kListingUnknownForm))) {
         std::string what = "no turns listed for race " + Quoted(race.name);
         if (!line.empty()) what += " (" + EscapedInput(line) + ")";
         Fail(what);

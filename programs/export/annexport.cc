@@ -12,6 +12,7 @@
 #include "common/path.h"
 #include "common/program.h"
 #include "common/progress.h"
+#include "common/target_folder.h"
 #include "common/tool_args.h"
 #include "export/database.h"
 #include "export/export_tables.h"
@@ -113,47 +114,6 @@ class StreamTarget final : public ByteTarget {
 
 bool IsFolder(std::string_view path) {
   return KindOfHostPath(HostPathForReading(path)) == HostKind::kFolder;
-}
-
-bool Exists(std::string_view path) {
-  return KindOfHostPath(HostPathForReading(path)) != HostKind::kMissing;
-}
-
-std::string InFolder(std::string_view folder, std::string_view file) {
-  std::string path(folder);
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-  return path + std::string(file);
-}
-
-// Makes the missing folder of the three tables, as `made` (removed again
-// unless the run succeeds); the folder it is made in must exist.
-void MakeFolder(const std::string& target, NewFolder& made) {
-  if (Exists(target)) {
-    FailWith(kExitFailure,
-             "Cannot write into " + target +
-                 ": not a folder (-o names the folder of the three "
-                 "tables)",
-             FaultSide::kTarget);
-  }
-  int code = made.Make(HostPathForWriting(target));
-  if (code == 0) return;
-  if (code == ENOENT) {
-    std::string parent = target;
-    while (parent.size() > 1 &&
-           (parent.back() == '/' || parent.back() == '\\')) {
-      parent.pop_back();
-    }
-    size_t cut = parent.find_last_of("/\\");
-    parent = cut == std::string::npos ? "." : parent.substr(0, cut + 1);
-    FailWith(kExitFailure,
-             "Cannot write into " + target + ": no such folder " + parent +
-                 " (the folder -o names is made, not the folders "
-                 "above it)",
-             FaultSide::kTarget);
-  }
-  FailWith(kExitFailure,
-           "Cannot make the folder " + target + ": " + SystemErrorReason(code),
-           FaultSide::kTarget);
 }
 
 // The file name extension of a table in a folder.
@@ -422,9 +382,8 @@ void OpenTextTargets(const Request& request, const std::vector<Game>& games,
   };
   if (!request.target || *request.target == "-") return all_to(&stream);
   if (request.format != Format::kJsonl && !request.table) {
-    if (!IsFolder(*request.target)) {
-      MakeFolder(*request.target, targets.made);
-    }
+    PrepareTargetFolder(*request.target, targets.made, kAnnexport.cannot_write,
+                        "-o names the folder of the three tables");
     std::string_view extension = ExtensionOf(request.format);
     std::vector<std::string> paths;
     for (RecordTable table : kRecordTables) {

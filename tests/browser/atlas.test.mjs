@@ -315,6 +315,12 @@ run("gengame", ["--turns", "100", "--races", "12", "--planets", "320",
 const large = path.join(work, "large.html");
 run("annatlas", ["-o", large, path.join(work, "large", "gcomm.his")]);
 
+fs.mkdirSync(path.join(work, "many"));
+run("gengame", ["--turns", "3", "--races", "70", "--planets", "150",
+  "--ship-types", "1", path.join(work, "many") + "/"]);
+const many = path.join(work, "many.html");
+run("annatlas", ["-o", many, path.join(work, "many", "gcomm.his")]);
+
 const planetsDbf = readDbf(path.join(work, "tables", "planets.dbf"));
 const racesDbf = readDbf(path.join(work, "tables", "races.dbf"));
 const shipsDbf = readDbf(path.join(work, "tables", "shiptypes.dbf"));
@@ -625,11 +631,14 @@ try {
         const counted = await p.$$eval("#event-kinds label", (ls) => ls
           .filter((l) => l.querySelector("input").value === "owner")
           .map((l) => Number(/\((\d+)\)/.exec(l.textContent)[1]))[0]);
-        await p.waitForFunction((n) => document.querySelectorAll("#events li").length === n,
-          { timeout: 10000 }, counted).catch(() => {});
-        const shown = await p.$$eval("#events li", (lis) => lis.map((li) =>
+        // The list makes only the lines in sight: the changes it lists, as
+        // the page derives them, and the first lines as shown.
+        const shown = await p.evaluate(() => window.__atlasOwnerChanges());
+        const lines = await p.$$eval("#events li", (lis) => lis.slice(0, 3).map((li) =>
           li.textContent.replace(/\s+/g, " ").trim()
             .replace(/^turn (\d+) .*?#(\d+): /, "$1 #$2: ")));
+        check(lines.length > 0 && lines.every((l) => shown.includes(l)),
+          "events: the lines shown are the changes of " + history, [lines, shown.slice(0, 3)]);
         const sorted = (list) => list.slice().sort((x, y) => parseInt(x) - parseInt(y) ||
           parseInt(x.split("#")[1]) - parseInt(y.split("#")[1]));
         lists.push([history, rows.length, counted, sorted(shown).slice(0, 3), rows.slice(0, 3)]);
@@ -803,44 +812,148 @@ try {
     await page.close();
   }
 
-  // A long game: the planets table shows its first rows until asked for
-  // all, sorted over all; the event list is made whole in slices.
+  // A long game: the planets table and the event list make only the rows
+  // in sight and some around them (spacers stand for the rest), sorted
+  // over all of them; scrolling brings in the others.
   {
     const page = await open(browser, large, "#turn=50&view=planets");
-    const rows = () => page.$$eval("#planets tbody tr:not(.more-rows)", (trs) => trs.length);
-    const button = () => page.$eval("#planets .show-all", (b) => b.textContent).catch(() => null);
-    const first = [await rows(), await button()];
+    const frame = () => page.evaluate(() => new Promise((r) =>
+      requestAnimationFrame(() => requestAnimationFrame(r))));
+    const made = () => page.$$eval("#planets tbody tr:not(.spacer)", (trs) => trs.length);
     await page.click("#planets th:nth-child(7)");  // Population, largest first
-    const top = (await tableTexts(page, "#planets")).filter((r) => r.length > 1)
-      .map((r) => Number(r[6]));
-    const all = (await page.evaluate(() => Array.from(document.querySelectorAll("#planets tbody tr")).length));
-    await page.click("#planets .show-all");
-    const after = [await rows(), await button()];
-    const every = (await tableTexts(page, "#planets")).map((r) => Number(r[6]));
+    const sizes = await page.evaluate(() => {
+      const body = document.querySelector("#planets tbody");
+      return { body: body.getBoundingClientRect().height,
+        row: body.querySelector("tr:not(.spacer)").getBoundingClientRect().height };
+    });
+    const first = await made();
+    // Every row met while scrolling down the table, each window sorted.
+    const seen = new Map();
+    const windows = [];
+    for (let y = 0; ; y += 400) {
+      await page.evaluate((to) => window.scrollTo(0, to), y);
+      await frame();
+      const rows = await page.$$eval("#planets tbody tr:not(.spacer)", (trs) =>
+        trs.map((tr) => [tr.dataset.planet, Number(tr.cells[6].textContent)]));
+      for (const [p, v] of rows) seen.set(p, v);
+      windows.push(rows.map((r) => r[1]));
+      const end = await page.evaluate(() => window.scrollY + window.innerHeight >=
+        document.documentElement.scrollHeight - 1);
+      if (end || y > 40000) break;
+    }
     const sortedDown = (a) => a.every((v, i) => i === 0 || v <= a[i - 1]);
-    check(first[0] === 300 && first[1] === "Show all 320 rows (20 more)" && all === 301 &&
-      after[0] === 320 && after[1] === null && sortedDown(every) &&
-      JSON.stringify(top) === JSON.stringify(every.slice(0, 300)),
-    "long table: 300 rows and a button for all, sorted over all of them", [first, after]);
+    const all = Array.from(seen.values());
+    const count = await page.$eval("#planet-count", (e) => e.textContent);
+    check(first > 20 && first < 320 && Math.abs(sizes.body - 320 * sizes.row) < 1 &&
+      seen.size === 320 && windows.every(sortedDown) &&
+      windows[0][0] === Math.max(...all) &&
+      windows[windows.length - 1].at(-1) === Math.min(...all) &&
+      count === "320 planets in turn 50",
+    "long table: only the rows in sight are made, sorted over all, every one reached by scrolling",
+    [first, sizes, seen.size, windows.length, count]);
+    await page.evaluate(() => window.scrollTo(0, 0));
     await page.keyboard.press("ArrowRight");
-    check(await rows() === 320, "long table: all rows stay shown after a step");
+    await frame();
+    const stepped = (await tableTexts(page, "#planets")).filter((r) => r.length > 1)
+      .map((r) => Number(r[6]));
+    check(stepped.length === first && sortedDown(stepped),
+      "long table: a step keeps the rows in sight, sorted", [stepped.length, first]);
 
     await page.click("#tabs button[data-view=events]");
     const counted = await page.$$eval("#event-kinds label", (ls) => ls
       .map((l) => Number(/\((\d+)\)/.exec(l.textContent)[1])).reduce((a, b) => a + b, 0));
-    await page.waitForFunction((n) => document.querySelectorAll("#events li").length === n,
-      { timeout: 10000 }, counted).catch(() => {});
-    const listed = await page.$$eval("#events li", (lis) => lis.length);
+    const list = await page.evaluate(() => {
+      const box = document.getElementById("events");
+      const lis = box.querySelectorAll("li");
+      return { made: lis.length, height: box.getBoundingClientRect().height,
+        row: lis[0].getBoundingClientRect().height,
+        count: document.getElementById("event-count").textContent };
+    });
     const current = await page.$$eval("#events li.current", (lis) => lis.map((li) => li.dataset.turn));
     const inSight = await page.$eval("#events li.current", (li) => {
       const r = li.getBoundingClientRect();
       return r.top >= 0 && r.bottom <= window.innerHeight && window.scrollY > 0;
     });
-    check(counted > 400 && listed === counted && current.length > 0 &&
-      current.every((t) => t === "51") && inSight,
-    "events: a list longer than one slice is made whole, the turn's events marked and in sight",
-    [counted, listed, current.length, inSight]);
+    await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+    await frame();
+    const end = await page.evaluate(() => {
+      const box = document.getElementById("events");
+      const lis = Array.from(box.querySelectorAll("li"));
+      const last = lis[lis.length - 1];
+      return { turns: lis.map((li) => Number(li.dataset.turn)),
+        gap: box.getBoundingClientRect().bottom - last.getBoundingClientRect().bottom };
+    });
+    check(counted > 400 && list.made < counted && list.count === counted + " events" &&
+      Math.abs(list.height - counted * list.row) < 1 && current.length > 0 &&
+      current.every((t) => t === "51") && inSight &&
+      end.turns.every((t, i) => i === 0 || t >= end.turns[i - 1]) && Math.abs(end.gap) < 1,
+    "events: a long list makes the events in sight, the turn's marked and in sight, the last reached",
+    [counted, list, current.length, inSight, end.gap]);
     await page.close();
+  }
+
+  // Play keeps its speed when a turn is slow: the turn due is shown at the
+  // next frame, not one turn after the other.
+  {
+    const page = await open(browser, large, "#turn=3&view=map");
+    const turn = () => page.$eval("#slider", (s) => Number(s.value));
+    await page.select("#speed", "100");
+    const from = await turn();
+    // the time from the press to the frame after a slow turn, and the turn
+    // shown then
+    const [gone, to] = await page.evaluate(async () => {
+      const t0 = performance.now();
+      document.getElementById("play").click();
+      await new Promise((r) => setTimeout(r, 120));
+      const t1 = performance.now();
+      while (performance.now() - t1 < 800) { /* a slow turn */ }
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      return [performance.now() - t0, Number(document.getElementById("slider").value)];
+    });
+    await page.click("#play");
+    const label = await page.$eval("#play", (b) => [b.textContent, b.getAttribute("aria-pressed")]);
+    const due = Math.floor(gone / 100);
+    check(to - from >= due - 1 && to - from <= due + 1 &&
+      label[0] === "Play" && label[1] === "false",
+    "play: after a slow turn it shows the turn due, at 10 turns a second", [from, to, gone, label]);
+    await page.close();
+  }
+
+  // The race buttons beside the map are kept from turn to turn, their
+  // counts as a page opened at the turn has them; of many races, 60 and a
+  // button for the rest.
+  {
+    const page = await open(browser, large, "#turn=40&view=map");
+    const chips = (p) => p.$$eval("#map-races .map-race[data-race]", (bs) =>
+      bs.map((b) => [b.dataset.race, b.querySelector(".held").textContent]));
+    await page.evaluate(() => {
+      window.__chips = Array.from(document.querySelectorAll("#map-races .map-race[data-race]"));
+    });
+    for (let i = 0; i < 5; i++) await page.keyboard.press("ArrowRight");
+    const kept = await page.evaluate(() => window.__chips.every((b) => b.isConnected &&
+      document.querySelector(`#map-races .map-race[data-race="${b.dataset.race}"]`) === b));
+    const stepped = await chips(page);
+    const fresh = await open(browser, large, "#turn=45&view=map");
+    const opened = await chips(fresh);
+    check(kept && stepped.length > 5 && JSON.stringify(stepped) === JSON.stringify(opened),
+      "map: the race buttons are kept on a step, in the order and with the counts of the turn",
+      [kept, stepped.slice(0, 4), opened.slice(0, 4)]);
+    await fresh.close();
+    await page.close();
+
+    const crowd = await open(browser, many, "#view=map");
+    const count = () => crowd.$$eval("#map-races .map-race[data-race]", (bs) => bs.length);
+    const more = () => crowd.$eval("#map-races .map-more", (b) =>
+      [b.textContent, b.getAttribute("aria-expanded")]);
+    const before = [await count(), await more()];
+    await crowd.click("#map-races .map-more");
+    const after = [await count(), await more()];
+    await crowd.click("#map-races .map-more");
+    const again = await count();
+    check(before[0] === 60 && before[1][0] === "10 more races" && before[1][1] === "false" &&
+      after[0] === 70 && after[1][0] === "fewer races" && after[1][1] === "true" && again === 60,
+    "map: of 70 races, buttons for 60 and one for the other 10", [before, after, again]);
+    await crowd.close();
   }
 
   // A long run of missing turns: one mark, one range, a quick page.
@@ -1024,7 +1137,7 @@ try {
     const facts = await pinned.$$eval("#hover dt, #hover dd", (d) => d.map((x) => x.textContent));
     const history = await tableTexts(pinned, "#pin-table");
     const top = await pinned.$eval("#pin-chart .label[text-anchor=end]", (t) => t.textContent);
-    const data = await pinned.$eval("#atlas-data", (s) => s.textContent);
+    const data = fs.readFileSync(edges, "utf8");
     const cases = [
       ["standings: population", standings[0][5], "1.5e300"],
       ["standings: industry", standings[0][6], "2.5e12"],

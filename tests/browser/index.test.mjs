@@ -162,15 +162,17 @@ try {
     ]);
     await tab.waitForSelector("body[data-ready]", { timeout: 20000 });
     const pageUrl = pathToFileURL(path.join(folder, href)).href;
+    // The page lets go of its data once read: the data as the file holds it.
+    const html = fs.readFileSync(path.join(folder, href), "utf8");
+    const at = html.indexOf('id="atlas-data">');
+    const D = JSON.parse(html.slice(html.indexOf(">", at) + 1,
+      html.indexOf("</script>", at)));
     const shown = await tab.evaluate(() => ({
       url: location.href.split("#")[0],
       title: document.getElementById("title").textContent,
-      game: JSON.parse(document.getElementById("atlas-data").textContent).game,
-      races: (() => {
-        const D = JSON.parse(document.getElementById("atlas-data").textContent);
-        return D.races.map((r) => [D.names[r[0]], r[1]]);
-      })(),
     }));
+    shown.game = D.game;
+    shown.races = D.races.map((r) => [D.names[r[0]], r[1]]);
     check(shown.url === pageUrl && (shown.game === card.title ||
       (shown.game === "" && card.title === "t")),
     `the link of ${card.title} opens its atlas`, [shown, pageUrl]);

@@ -41,20 +41,36 @@ export function turnControls(app) {
     }
   }
 
-  let playTimer = null;
+  // Play goes on at the speed asked, paced by the frames: each frame shows
+  // the turn due by then, so that a slow turn makes frames fewer, never
+  // the play slower.
+  let playing = null;  // {t0, k0, k: the turn it set, interval, frame}
   function play(on) {
-    if (on === undefined) on = playTimer === null;
-    if (playTimer !== null) clearInterval(playTimer);
-    playTimer = null;
+    if (on === undefined) on = playing === null;
+    if (playing) cancelAnimationFrame(playing.frame);
+    playing = null;
     if (on) {
       if (state.k >= nT - 1) app.setTurn(0);
-      playTimer = setInterval(() => {
+      const interval = Number($("speed").value) || 500;
+      const run = { t0: performance.now(), k0: state.k, k: state.k, interval,
+        frame: 0 };
+      const tick = (now) => {
+        if (playing !== run) return;
+        if (state.k !== run.k) {  // moved meanwhile: go on from there
+          run.t0 = now;
+          run.k0 = state.k;
+        }
+        const due = run.k0 + Math.floor((now - run.t0) / interval);
+        if (due > state.k) app.setTurn(Math.min(nT - 1, due));
+        run.k = state.k;
         if (state.k >= nT - 1) play(false);
-        else app.setTurn(state.k + 1);
-      }, Number($("speed").value) || 500);
+        else run.frame = requestAnimationFrame(tick);
+      };
+      playing = run;
+      run.frame = requestAnimationFrame(tick);
     }
-    $("play").textContent = playTimer !== null ? "Pause" : "Play";
-    $("play").setAttribute("aria-pressed", playTimer !== null ? "true" :
+    $("play").textContent = playing !== null ? "Pause" : "Play";
+    $("play").setAttribute("aria-pressed", playing !== null ? "true" :
       "false");
   }
 
@@ -67,7 +83,7 @@ export function turnControls(app) {
     $("fwd10").onclick = () => app.setTurn(state.k + 10);
     $("play").onclick = () => play();
     $("speed").onchange = () => {
-      if (playTimer !== null) play(true);
+      if (playing !== null) play(true);
     };
     slider.oninput = () => app.setTurn(Number(slider.value));
     document.addEventListener("keydown", (e) => {
@@ -84,7 +100,7 @@ export function turnControls(app) {
       else if (e.key === "Escape" && state.pin >= 0) app.pin(-1);
       else if (/^[1-4]$/.test(e.key)) {
         $("speed").selectedIndex = Number(e.key) - 1;
-        if (playTimer !== null) play(true);
+        if (playing !== null) play(true);
       } else if (state.view === "map" && (e.key === "+" || e.key === "=")) {
         app.map.zoomBy(1.5);
       } else if (state.view === "map" && e.key === "-") {

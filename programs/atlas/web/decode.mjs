@@ -22,6 +22,9 @@ export const PLANET_FIELDS = ["name", "size", "population", "industry",
   "resources", "producing", "capital", "materials", "colonists", "owner"];
 export const RACE_FIELDS = ["name", "drive", "weapons", "shields", "cargo",
   "population", "industry", "planets", "relation", "votes", "full"];
+// A key frame of every planet's values at every KEY-th block.
+const KEY = 16;
+
 export const SHIP_FIELDS = ["owner", "name", "drive", "attacks", "weapons",
   "shields", "cargo"];
 
@@ -65,117 +68,203 @@ export function decodeAtlas(D) {
   const turnIndex = {};
   turns.forEach((t, k) => { turnIndex[t] = k; });
 
-  // Per turn: planet values (NaN where absent), race values, and the texts
-  // that are no whole hundredths.
-  const T = turns.map(() => {
-    const pv = new Float64Array(nP * PF);
-    pv.fill(NaN);
-    const rv = new Float64Array(nR * RF);
-    rv.fill(NaN);
-    return {
-      pv, rv, pstr: null, rstr: null,
-      present: new Uint8Array(nP), race: new Uint8Array(nR),
-      held: new Int32Array(nR), changed: new Uint8Array(nP), count: 0,
-    };
-  });
+  // What every view asks of every turn, compact, a row of nP (or nR) per
+  // turn: whether a planet is there, its owner (-1 none), name and size
+  // (for the discs), whether its owner changed; the planets a race holds,
+  // the races there and their values.
+  const planetsOf = nT * nP;
+  const present = new Uint8Array(planetsOf);
+  const owners = nR < 32767 ? new Int16Array(planetsOf) :
+    new Int32Array(planetsOf);
+  const nameOf = new Int32Array(planetsOf);
+  const sizes = new Float32Array(planetsOf);
+  const changed = new Uint8Array(planetsOf);
+  const count = new Int32Array(nT);
+  const held = new Int32Array(nT * nR);
+  const raceThere = new Uint8Array(nT * nR);
+  const rv = new Float64Array(nT * nR * RF);
+  const rstr = new Map();  // the race values that are texts, by place in rv
+  const whole = (v) => (v === v ? v : -1);  // a text is no race, no name
 
+  // The rest of a planet's values are read again from the rows when asked:
+  // the values of every planet as they stand at every KEY-th block (a key
+  // frame), and from the one before a turn's first block on, each row
+  // applied in the order of the source.
+  const blocks = D.blocks;
+  const blockTurn = new Int32Array(blocks.length);
+  const firstBlock = new Int32Array(nT).fill(-1);
+  const lastBlock = new Int32Array(nT).fill(-1);
+  const keys = [];
   const cur = new Float64Array(nP * PF);
-  const curStr = {};
-  let strings = 0;  // texts in curStr
-  for (const b of D.blocks) {
-    const t = T[turnIndex[b[0]]];
+  let curStr = new Map();  // the values that are texts, by place in cur
+  // Applies to `cur` the values of a row of planet `base` / PF, those of
+  // `mask` from rows[i] on; gives the index after them.
+  function apply(rows, i, base, mask) {
+    for (let f = 0; f < PF; f++) {
+      if (mask & (1 << f)) {
+        const v = rows[i++];
+        if (typeof v === "string") {
+          cur[base + f] = NaN;
+          curStr.set(base + f, v);
+        } else {
+          cur[base + f] = v;
+        }
+      }
+    }
+    return i;
+  }
+  blocks.forEach((b, bi) => {
+    if (bi % KEY === 0) keys.push({ pv: cur.slice(), str: new Map(curStr) });
+    const k = turnIndex[b[0]];
+    blockTurn[bi] = k;
+    if (firstBlock[k] < 0) firstBlock[k] = bi;
+    lastBlock[k] = bi;
+    const at = k * nP;
     const rows = b[1];
     let i = 0;
     while (i < rows.length) {
       const p = rows[i], mask = rows[i + 1];
       i += 2;
       const base = p * PF;
-      for (let f = 0; f < PF; f++) {
-        if (mask & (1 << f)) {
-          const v = rows[i++];
-          if (typeof v === "string") {
-            cur[base + f] = NaN;
-            curStr[base + f] = v;
-            strings += 1;
-          } else {
-            cur[base + f] = v;
-          }
-        }
-      }
-      const pv = t.pv;
-      for (let f = 0; f < PF; f++) pv[base + f] = cur[base + f];
-      if (strings > 0) {
-        for (let f = 0; f < PF; f++) {
-          if (cur[base + f] !== cur[base + f]) {
-            t.pstr = t.pstr || {};
-            t.pstr[base + f] = curStr[base + f];
-          }
-        }
-      }
-      t.present[p] = 1;
+      i = apply(rows, i, base, mask);
+      present[at + p] = 1;
+      owners[at + p] = whole(cur[base + P.owner]);
+      nameOf[at + p] = whole(cur[base + P.name]);
+      sizes[at + p] = cur[base + P.size];
     }
     const rr = b[2];
     for (let j = 0; j + RF <= rr.length; j += RF) {
       const r = rr[j + R.name];
-      t.race[r] = 1;
+      raceThere[k * nR + r] = 1;
+      const rb = (k * nR + r) * RF;
       for (let f = 0; f < RF; f++) {
         const x = rr[j + f];
         if (typeof x === "string") {
-          t.rv[r * RF + f] = NaN;
-          t.rstr = t.rstr || {};
-          t.rstr[r * RF + f] = x;
+          rv[rb + f] = NaN;
+          rstr.set(rb + f, x);
         } else {
-          t.rv[r * RF + f] = x;
+          rv[rb + f] = x;
         }
       }
     }
-  }
+  });
+  let maxSize = 1;
   const lastOwner = new Float64Array(nP).fill(NaN);
-  for (const t of T) {
+  // Per turn the planets whose owner changed: planet, owner before, owner.
+  const ownerChanges = [];
+  for (let k = 0; k < nT; k++) {
+    const at = k * nP;
+    const here = [];
     for (let p = 0; p < nP; p++) {
-      if (!t.present[p]) continue;
-      t.count += 1;
-      const o = t.pv[p * PF + P.owner];
-      if (o >= 0) t.held[o] += 1;
+      if (!present[at + p]) continue;
+      count[k] += 1;
+      if (sizes[at + p] > maxSize) maxSize = sizes[at + p];
+      const o = owners[at + p];
+      if (o >= 0) held[k * nR + o] += 1;
       const before = lastOwner[p];
-      if (before === before && before !== o) t.changed[p] = 1;
+      if (before === before && before !== o) {
+        changed[at + p] = 1;
+        here.push(p, before, o);
+      }
       lastOwner[p] = o;
     }
+    ownerChanges.push(here);
   }
-  let maxSize = 1;
-  for (const t of T) {
-    for (let p = 0; p < nP; p++) {
-      const s = t.pv[p * PF + P.size];
-      if (t.present[p] && s > maxSize) maxSize = s;
+
+  // The values of every planet in a turn, as the rows from the key frame
+  // before it give them; the last two turns asked are kept.
+  let replayAt = -1;  // the next block to apply to `cur`
+  const frames = [];
+  function frameOf(k) {
+    if (frames.length && frames[0].k === k) return frames[0];
+    if (frames.length > 1 && frames[1].k === k) {
+      frames.reverse();
+      return frames[0];
     }
+    const fr = frames.length < 2 ? { k, pv: new Float64Array(nP * PF),
+      str: new Map() } : frames.pop();
+    fr.k = k;
+    fr.str = new Map();
+    frames.unshift(fr);
+    const from = firstBlock[k], key = Math.floor(from / KEY) * KEY;
+    if (!(replayAt >= key && replayAt <= from)) {
+      const kf = keys[key / KEY];
+      cur.set(kf.pv);
+      curStr = new Map(kf.str);
+      replayAt = key;
+    }
+    const pv = fr.pv;
+    for (; replayAt <= lastBlock[k]; replayAt++) {
+      const rows = blocks[replayAt][1];
+      const mine = blockTurn[replayAt] === k;
+      let i = 0;
+      while (i < rows.length) {
+        const p = rows[i], mask = rows[i + 1];
+        i += 2;
+        const base = p * PF;
+        i = apply(rows, i, base, mask);
+        if (!mine) continue;
+        for (let f = 0; f < PF; f++) {
+          const v = cur[base + f];
+          pv[base + f] = v;
+          if (v !== v) fr.str.set(base + f, curStr.get(base + f));
+        }
+      }
+    }
+    return fr;
   }
 
   // A planet's value in turn k: a number of hundredths, a text, or
   // undefined where the planet is not in that turn.
   function pval(k, p, f) {
-    const t = T[k];
-    if (!t.present[p]) return undefined;
-    const v = t.pv[p * PF + f];
-    return v === v ? v : t.pstr[p * PF + f];
+    if (!present[k * nP + p]) return undefined;
+    if (f === P.owner) return owners[k * nP + p];
+    if (f === P.name) return nameOf[k * nP + p];
+    const fr = frameOf(k);
+    const v = fr.pv[p * PF + f];
+    return v === v ? v : fr.str.get(p * PF + f);
   }
   function rval(k, r, f) {
-    const t = T[k];
-    if (!t.race[r]) return undefined;
-    const v = t.rv[r * RF + f];
-    return v === v ? v : t.rstr[r * RF + f];
+    if (!raceThere[k * nR + r]) return undefined;
+    const at = (k * nR + r) * RF + f;
+    const v = rv[at];
+    return v === v ? v : rstr.get(at);
+  }
+  // Planet p's values of the fields `fs` in every turn it is in, from one
+  // reading of the rows: [[turn index, value of fs[0], ...], ...].
+  function historyOf(p, fs) {
+    const byTurn = new Array(nT);
+    const mine = new Array(PF).fill(0);
+    for (let bi = 0; bi < blocks.length; bi++) {
+      const rows = blocks[bi][1];
+      let i = 0;
+      while (i < rows.length) {
+        const q = rows[i], mask = rows[i + 1];
+        i += 2;
+        if (q !== p) {
+          for (let m = mask; m; m &= m - 1) i++;
+          continue;
+        }
+        for (let f = 0; f < PF; f++) if (mask & (1 << f)) mine[f] = rows[i++];
+        const k = blockTurn[bi];
+        byTurn[k] = fs.map((f) => (f === P.owner ? owners[k * nP + p] : mine[f]));
+      }
+    }
+    const out = [];
+    for (let k = 0; k < nT; k++) if (byTurn[k]) out.push([k, ...byTurn[k]]);
+    return out;
   }
   function text(n) {
     return n >= 0 && n < names.length ? names[n] : "";
   }
   function lastName(p) {
     for (let k = nT - 1; k >= 0; k--) {
-      if (T[k].present[p]) return text(T[k].pv[p * PF + P.name]);
+      if (present[k * nP + p]) return text(nameOf[k * nP + p]);
     }
     return "";
   }
   function planetName(k, p) {
-    const n = pval(k, p, P.name);
-    return n === undefined ? lastName(p) : text(n);
+    return present[k * nP + p] ? text(nameOf[k * nP + p]) : lastName(p);
   }
 
   return {
@@ -183,19 +272,23 @@ export function decodeAtlas(D) {
     summary: D.summary || {}, ships: D.ships,
     names, races, nR, places, nP, player, turns, nT, turnIndex,
     planetFields, raceFields, shipFields, P, R, S, holds, maxSize,
-    pval, rval, text, lastName, planetName,
+    pval, rval, text, lastName, planetName, historyOf,
     // Whether planet p is in turn k.
-    present: (k, p) => T[k].present[p] === 1,
+    present: (k, p) => present[k * nP + p] === 1,
     // Its owner there: a race, -1 for none.
-    owner: (k, p) => T[k].pv[p * PF + P.owner],
-    size: (k, p) => T[k].pv[p * PF + P.size],
-    // Whether its owner is not the one of the turn before.
-    changed: (k, p) => T[k].changed[p] === 1,
+    owner: (k, p) => owners[k * nP + p],
+    // Its size there, near enough to draw it by.
+    size: (k, p) => sizes[k * nP + p],
+    // Whether its owner is not the one of the turn before it was in.
+    changed: (k, p) => changed[k * nP + p] === 1,
+    // The planets of turn k whose owner changed so, as planet, owner
+    // before and owner, one after another.
+    ownerChanges: (k) => ownerChanges[k],
     // How many planets turn k holds.
-    planetCount: (k) => T[k].count,
+    planetCount: (k) => count[k],
     // Whether race r is in turn k, and how many planets it holds there.
-    raceIn: (k, r) => T[k].race[r] === 1,
-    held: (k, r) => T[k].held[r],
+    raceIn: (k, r) => raceThere[k * nR + r] === 1,
+    held: (k, r) => held[k * nR + r],
   };
 }
 

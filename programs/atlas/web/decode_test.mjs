@@ -115,3 +115,81 @@ test("blocks of a turn out of order or twice are one turn", () => {
   doc.races[0][1] = "url(x)";
   assert.equal(decodeAtlas(doc).races[0].colour, "#777777");
 });
+
+// Every planet's values turn by turn as a plain reading gives them: each
+// block's rows applied in the order of the source, a turn's values those
+// after its last row of the planet.
+function plainly(doc) {
+  const PF = doc.planet_fields.length;
+  const cur = new Map();
+  const turns = new Map();
+  for (const [turn, rows] of doc.blocks) {
+    const t = turns.get(turn) || new Map();
+    turns.set(turn, t);
+    for (let i = 0; i < rows.length;) {
+      const p = rows[i], mask = rows[i + 1];
+      i += 2;
+      const row = (cur.get(p) || new Array(PF).fill(0)).slice();
+      for (let f = 0; f < PF; f++) if (mask & (1 << f)) row[f] = rows[i++];
+      cur.set(p, row);
+      t.set(p, row);
+    }
+  }
+  return turns;
+}
+
+test("values asked in any order, across key frames, are the rows'", () => {
+  // 45 blocks of turns out of order and twice, of 7 planets whose values
+  // change at random (some as texts), some planets missing in some turns.
+  let seed = 7;
+  const random = (n) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed % n;
+  };
+  const order = [];
+  for (let t = 1; t <= 40; t++) order.push(t);
+  order.splice(10, 0, 30, 5);
+  order.push(12, 2, 40);
+  const blocks = order.map((turn) => ({ turn, planets: [] }));
+  for (const b of blocks) {
+    for (let p = 0; p < 7; p++) {
+      if (random(5) === 0) continue;
+      const row = { at: p };
+      if (random(2)) row.population = random(3) ? random(100000) : "1e" + random(400) + ".00";
+      if (random(3) === 0) row.industry = random(5000);
+      if (random(4) === 0) row.owner = random(3) - 1;
+      if (random(6) === 0) row.name = random(4);
+      if (random(9) === 0) row.size = random(9000);
+      b.planets.push(row);
+    }
+  }
+  const doc = atlasDoc({ names: ["a", "b", "c", "d"],
+    races: [[0, "#111111"], [1, "#222222"]],
+    places: [0, 1, 2, 3, 4, 5, 6].map((p) => [p + 1, p * 100, 0]), blocks });
+  const m = decodeAtlas(doc);
+  const want = plainly(doc);
+  const fields = PLANET_FIELDS.map((f) => m.P[f]);
+  const asked = [];
+  for (let n = 0; n < 300; n++) asked.push(random(m.nT));
+  asked.push(...m.turns.keys(), ...Array.from(m.turns.keys()).reverse());
+  for (const k of asked) {
+    const t = want.get(m.turns[k]);
+    for (let p = 0; p < 7; p++) {
+      const row = t.get(p);
+      const got = fields.map((f) => m.pval(k, p, f));
+      assert.deepEqual(got, row ? row : fields.map(() => undefined),
+        `turn ${m.turns[k]} planet ${p}`);
+      assert.equal(m.present(k, p), !!row);
+      if (row) assert.equal(m.owner(k, p), row[m.P.owner]);
+    }
+  }
+  for (let p = 0; p < 7; p++) {
+    const history = m.historyOf(p, [m.P.owner, m.P.population]);
+    const plain = [];
+    m.turns.forEach((turn, k) => {
+      const row = want.get(turn).get(p);
+      if (row) plain.push([k, row[m.P.owner], row[m.P.population]]);
+    });
+    assert.deepEqual(history, plain, `planet ${p}'s history`);
+  }
+});

@@ -5,13 +5,13 @@ import { planetWhat } from "./decode.mjs";
 import { $, el } from "./dom.mjs";
 import { EVENT_KINDS, involves } from "./events.mjs";
 import { fieldLabel } from "./format.mjs";
+import { windowRange } from "./layout.mjs";
 
 // The turn's list beside the map names this many events at most.
 const TURN_EVENTS = 60;
-// The Events view is made in slices of this many, the first at once and
-// the rest after, so that a long game's thousands of events hold nothing
-// up.
-const SLICE = 250;
+// The Events view makes only the events in sight, and this many more on
+// either side: a long game's tens of thousands hold nothing up.
+const LIST_OVER = 40;
 
 export function eventLists(app) {
   const { model, state, events, turnEvents } = app;
@@ -77,56 +77,92 @@ export function eventLists(app) {
     }
   }
   let built = "";
-  let job = null;
+  const list = $("events");
+  let chosen = [];        // the events the filter lets through
+  let rowHeight = 0;
+  let made = new Map();   // index in chosen -> its item
   function draw() {
     const raceSel = $("event-race").value;
     const race = raceSel === "" ? null : Number(raceSel);
     const key = JSON.stringify(filter) + "/" + raceSel;
-    const t = String(turns[state.k]);
     if (built !== key) {
       built = key;
-      const list = $("events");
-      list.textContent = "";
-      if (job !== null) clearTimeout(job);
-      const chosen = events.filter((e) => filter[e.kind] &&
+      chosen = events.filter((e) => filter[e.kind] &&
         (race === null || involves(e, race)));
       $("event-count").textContent = chosen.length + " events";
-      let at = 0;
-      const slice = () => {
-        job = null;
-        const frag = document.createDocumentFragment();
-        const now = String(turns[state.k]);
-        for (const end = Math.min(chosen.length, at + SLICE); at < end; at++) {
-          const li = item(chosen[at]);
-          if (li.dataset.turn === now) li.classList.add("current");
-          frag.appendChild(li);
-        }
-        list.appendChild(frag);
-        followTurn();
-        if (at < chosen.length) job = setTimeout(slice, 0);
-      };
+      list.textContent = "";
+      made = new Map();
       shownTurn = "";
-      slice();
-      return;
     }
-    document.querySelectorAll("#events li.current").forEach((li) => {
-      li.classList.remove("current");
-    });
-    document.querySelectorAll('#events li[data-turn="' + t + '"]')
-      .forEach((li) => { li.classList.add("current"); });
+    paint();
     followTurn();
   }
-  // The list is scrolled to the chosen turn's events once for each turn
-  // (they may come in a later slice).
+  // The items in sight made, in the order of the list, the others dropped.
+  function paint() {
+    if (!list.offsetParent) return;  // not shown
+    const n = chosen.length;
+    const [a, b] = windowRange(n, rowHeight, list.getBoundingClientRect().top,
+      0, window.innerHeight, LIST_OVER);
+    let first = Infinity;
+    for (const [i, li] of made) {
+      if (i < a || i >= b) {
+        li.remove();
+        made.delete(i);
+      } else if (i < first) {
+        first = i;
+      }
+    }
+    const before = document.createDocumentFragment();
+    const after = document.createDocumentFragment();
+    for (let i = a; i < b; i++) {
+      if (made.has(i)) continue;
+      const li = item(chosen[i]);
+      li.style.top = (i * rowHeight) + "px";
+      made.set(i, li);
+      (i < first ? before : after).appendChild(li);
+    }
+    list.insertBefore(before, list.firstChild);
+    list.appendChild(after);
+    for (const [i, li] of made) li.classList.toggle("current", chosen[i].k === state.k);
+    if (!rowHeight && made.size) {
+      rowHeight = list.firstChild.getBoundingClientRect().height;
+      if (rowHeight) {
+        for (const [i, li] of made) li.style.top = (i * rowHeight) + "px";
+        paint();
+        return;
+      }
+    }
+    list.style.height = (n * rowHeight) + "px";
+  }
+  let queued = false;
+  window.addEventListener("scroll", () => {
+    if (queued || state.view !== "events") return;
+    queued = true;
+    requestAnimationFrame(() => {
+      queued = false;
+      paint();
+    });
+  }, { passive: true });
+  // The list is scrolled to the chosen turn's first event once for each
+  // turn.
   let shownTurn = "";
   function followTurn() {
-    if (state.view !== "events") return;
+    if (state.view !== "events" || !rowHeight) return;
     const t = String(turns[state.k]);
     if (shownTurn === t) return;
-    const li = document.querySelector("#events li.current");
-    if (!li) return;
+    // the first event of the turn or after it (the list is in turn order)
+    let lo = 0, hi = chosen.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (chosen[mid].k < state.k) lo = mid + 1;
+      else hi = mid;
+    }
+    if (lo >= chosen.length || chosen[lo].k !== state.k) return;
     shownTurn = t;
-    li.scrollIntoView({ block: "center" });
+    const top = list.getBoundingClientRect().top + window.scrollY;
+    window.scrollTo(0, Math.max(0, top + (lo + 0.5) * rowHeight -
+      window.innerHeight / 2));
+    paint();
   }
   function drawTurn() {
     const list = $("turn-events");

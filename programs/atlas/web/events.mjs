@@ -15,22 +15,17 @@ export const TECH_FIELDS = ["drive", "weapons", "shields", "cargo"];
 // The events of every turn of `model`, a list per turn in the order
 // above for each planet and race.
 export function deriveEvents(model) {
-  const { nT, nP, nR, R } = model;
+  const { nT, nR, R } = model;
   const tech = TECH_FIELDS.map((name) => R[name]);
-  const lastOwner = new Float64Array(nP).fill(NaN);
   const nTech = tech.length;
   const lastTech = new Float64Array(nR * nTech).fill(NaN);
   const perTurn = [];
   for (let k = 0; k < nT; k++) {
     const list = [];
-    for (let p = 0; p < nP; p++) {
-      if (!model.present(k, p)) continue;
-      const o = model.owner(k, p);
-      const before = lastOwner[p];
-      if (before === before && before !== o) {
-        list.push({ kind: "owner", k, planet: p, from: before, to: o });
-      }
-      lastOwner[p] = o;
+    const changes = model.ownerChanges(k);
+    for (let i = 0; i < changes.length; i += 3) {
+      list.push({ kind: "owner", k, planet: changes[i], from: changes[i + 1],
+        to: changes[i + 2] });
     }
     if (k > 0) {
       for (let r = 0; r < nR; r++) {

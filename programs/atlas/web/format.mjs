@@ -77,3 +77,12 @@ export function fieldLabel(column) {
 export function rounded(v, places) {
   return String(Number(v.toFixed(places)));
 }
+
+// A number at one decimal, as toFixed(1) writes it (but where it is a
+// half of a tenth to the last bit), a good deal faster: the lines of a
+// chart are thousands of points.
+export function fixed1(v) {
+  const n = Math.round(v * 10);
+  const a = n < 0 ? -n : n;
+  return (v < 0 ? "-" : "") + Math.floor(a / 10) + "." + (a % 10);
+}

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { compactText, exact2, fmt2, real, real2, relation,
+import { compactText, exact2, fixed1, fmt2, real, real2, relation,
   signed2 } from "./format.mjs";
 
 test("hundredths are written with every digit", () => {
@@ -33,4 +33,15 @@ test("values as reals for drawing and sorting", () => {
   assert.equal(signed2(0), "0.00");
   assert.deepEqual([0, 1, 2, 255, undefined].map(relation),
     ["P", "W", "-", "?", "?"]);
+});
+
+test("one decimal, as toFixed writes it", () => {
+  const cases = [[0, "0.0"], [22, "22.0"], [177.96, "178.0"], [3.04, "3.0"],
+    [-3.06, "-3.1"], [-0.04, "-0.0"], [-0, "0.0"], [409.99, "410.0"], [61.95, "62.0"]];
+  for (const [v, want] of cases) assert.equal(fixed1(v), want, String(v));
+  for (let i = 0; i < 20000; i++) {
+    const v = (i * 7.919) % 500 - 50;
+    if (Math.abs(v * 10 - Math.round(v * 10)) > 0.4999) continue;  // halves
+    assert.equal(fixed1(v), v.toFixed(1), String(v));
+  }
 });

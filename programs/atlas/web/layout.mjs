@@ -1,5 +1,6 @@
 // Where things go: the turns missing between those present, the map's
 // frame, the names on the map, the lines of a chart.
+import { fixed1 } from "./format.mjs";
 
 // The runs of missing turns between the turns present (ascending), as
 // [first, last].
@@ -112,8 +113,20 @@ export function pathOf(points, X, Y, turnIndex) {
     const y = Y(pt[1]);
     if (!isFinite(y)) { prevT = null; continue; }
     const joined = prevT !== null && turnIndex[pt[0]] === turnIndex[prevT] + 1;
-    d += (joined ? "L" : "M") + X(pt[0]).toFixed(1) + " " + y.toFixed(1);
+    d += (joined ? "L" : "M") + fixed1(X(pt[0])) + " " + fixed1(y);
     prevT = pt[0];
   }
   return d || "M0 0";
+}
+
+// The rows [first, end) of a list of n rows of rowH pixels each, starting
+// at `top`, that are in sight between `viewTop` and `viewBottom` (all in
+// one frame of pixels), with `over` rows more on either side. Before the
+// rows' height is known (0), the first rows.
+export function windowRange(n, rowH, top, viewTop, viewBottom, over) {
+  if (!(rowH > 0)) return [0, Math.min(n, 2 * over)];
+  const first = Math.floor((viewTop - top) / rowH) - over;
+  const end = Math.ceil((viewBottom - top) / rowH) + over;
+  const a = Math.max(0, Math.min(n, first));
+  return [a, Math.max(a, Math.min(n, end))];
 }

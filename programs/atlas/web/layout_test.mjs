@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { boundsOf, fitScale, gapText, missingText, missingTurns, nearestTurn,
-  pathOf, placeLabels, spanText } from "./layout.mjs";
+  pathOf, placeLabels, spanText, windowRange } from "./layout.mjs";
 
 test("missing turns and their texts", () => {
   const turns = [3, 4, 6, 10, 11];
@@ -55,4 +55,21 @@ test("a chart's line breaks where the line lacks a turn or a value is not drawab
     (v) => (v === 4 ? Infinity : v), turnIndex);
   assert.equal(d, "M10.0 1.0L20.0 2.0M40.0 3.0");
   assert.equal(pathOf([], (t) => t, (v) => v, turnIndex), "M0 0");
+});
+
+test("the rows of a long list in sight, and some more", () => {
+  // 1000 rows of 20 pixels from 100; the window 0 to 400
+  const cases = [
+    [[1000, 20, 100, 0, 400], [0, 20]],       // rows 0-14 in sight, 5 more
+    [[1000, 20, -10000, 0, 400], [495, 525]], // scrolled to row 500
+    [[1000, 20, -19900, 0, 400], [990, 1000]],// at the end
+    [[1000, 20, -30000, 0, 400], [1000, 1000]],  // past it: none
+    [[1000, 20, 900, 0, 400], [0, 0]],        // below the window: none
+    [[3, 20, 100, 0, 400], [0, 3]],
+    [[1000, 0, 100, 0, 400], [0, 10]],        // no height known yet
+    [[0, 20, 100, 0, 400], [0, 0]],
+  ];
+  for (const [args, want] of cases) {
+    assert.deepEqual(windowRange(...args, 5), want, JSON.stringify(args));
+  }
 });

@@ -24,7 +24,11 @@ export function startAtlas() {
     document.body.dataset.errors = String(errors);
   });
 
-  const model = decodeAtlas(JSON.parse($("atlas-data").textContent));
+  // The text of the data is left out of the page once read: the model
+  // keeps what it needs.
+  const source = $("atlas-data");
+  const model = decodeAtlas(JSON.parse(source.textContent));
+  source.textContent = "";
   const { nT, nP, nR, turns } = model;
   const turnEvents = deriveEvents(model);
   const events = turnEvents.flat();
@@ -137,6 +141,11 @@ export function startAtlas() {
   // of the names drawn on the map.
   window.__atlasLabels = map.labels;
   window.__atlasPlanetPoint = map.planetPoint;
+  // and the owner changes the Events view lists, as its lines name them
+  window.__atlasOwnerChanges = () => events.filter((e) => e.kind === "owner")
+    .map((e) => turns[e.k] + " #" + model.places[e.planet].id + ": " +
+      (e.from >= 0 ? model.races[e.from].name : "uninhabited") + " \u2192 " +
+      (e.to >= 0 ? model.races[e.to].name : "uninhabited"));
   document.body.dataset.readyMs = String(Math.round(performance.now()));
   document.body.dataset.ready = "1";
   $("status").textContent = nT + " turns, " + nR + " races, " + nP +

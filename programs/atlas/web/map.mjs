@@ -11,6 +11,9 @@ import { boundsOf, fitScale, placeLabels } from "./layout.mjs";
 
 // Names are drawn where at most this many planets are in sight.
 const MAX_NAMED = 120;
+// Beside the map, buttons for this many races, the largest, until asked
+// for all.
+const CHIPS = 60;
 
 export function mapView(app) {
   const { model, state } = app;
@@ -353,18 +356,18 @@ export function mapView(app) {
   }
   // The races of the turn with the planets each holds, largest first; a
   // click hides a race on the map and in the charts, or shows it again.
-  function drawRaces() {
-    const box = $("map-races");
-    box.textContent = "";
-    if (nT === 0) return;
-    const k = state.k;
-    const list = [];
-    for (let r = 0; r < nR; r++) {
-      if (model.raceIn(k, r) || model.held(k, r) > 0) list.push(r);
-    }
-    list.sort((a, b) => (b === player) - (a === player) ||
-      model.held(k, b) - model.held(k, a) || a - b);
-    const frag = document.createDocumentFragment();
+  // The buttons are made once; a step moves, counts and marks them.
+  let chips = null;  // race -> {button, held, count, off}
+  let allChips = false;
+  let more = null;   // the button for the rest
+  function makeChips(box) {
+    chips = [];
+    more = el("button", "map-race map-more", "");
+    more.type = "button";
+    more.onclick = () => {
+      allChips = !allChips;
+      drawRaces();
+    };
     [["Show all", () => { state.hidden = {}; }],
       ["Hide all", () => {
         for (let h = 0; h < nR; h++) state.hidden[h] = true;
@@ -372,19 +375,63 @@ export function mapView(app) {
       const all = el("button", "map-race " + (i ? "map-none" : "map-all"), a[0]);
       all.type = "button";
       all.onclick = () => { a[1](); app.update(); };
-      frag.appendChild(all);
+      box.appendChild(all);
     });
-    for (const r of list) {
-      const b = el("button", "map-race" + (state.hidden[r] ? " off" : ""));
+    for (let r = 0; r < nR; r++) {
+      const b = el("button", "map-race");
       b.type = "button";
       b.dataset.race = String(r);
-      b.setAttribute("aria-pressed", state.hidden[r] ? "false" : "true");
       b.appendChild(app.raceLabel(r));
-      b.appendChild(el("span", "held", String(model.held(k, r))));
+      const held = el("span", "held", "");
+      b.appendChild(held);
       b.onclick = () => app.toggleRace(r);
-      frag.appendChild(b);
+      chips.push({ button: b, held, count: -1, off: null });
     }
-    box.appendChild(frag);
+  }
+  function drawRaces() {
+    const box = $("map-races");
+    if (nT === 0) return;
+    if (!chips) makeChips(box);
+    const k = state.k;
+    const list = [];
+    for (let r = 0; r < nR; r++) {
+      if (model.raceIn(k, r) || model.held(k, r) > 0) list.push(r);
+    }
+    list.sort((a, b) => (b === player) - (a === player) ||
+      model.held(k, b) - model.held(k, a) || a - b);
+    const rest = list.length - CHIPS;
+    if (rest > 0 && !allChips) list.length = CHIPS;
+    // After the two buttons for all, the races in their order, and the
+    // button for the rest; the other races out of the box.
+    let at = box.children[2] || null;
+    const wanted = new Uint8Array(nR);
+    for (const r of list) {
+      wanted[r] = 1;
+      const c = chips[r];
+      if (c.button !== at) box.insertBefore(c.button, at);
+      else at = at.nextSibling;
+      const n = model.held(k, r);
+      if (c.count !== n) {
+        c.count = n;
+        c.held.textContent = String(n);
+      }
+      const off = !!state.hidden[r];
+      if (c.off !== off) {
+        c.off = off;
+        c.button.classList.toggle("off", off);
+        c.button.setAttribute("aria-pressed", off ? "false" : "true");
+      }
+    }
+    for (let r = 0; r < nR; r++) {
+      if (!wanted[r] && chips[r].button.parentNode) chips[r].button.remove();
+    }
+    if (rest > 0) {
+      more.textContent = allChips ? "fewer races" : rest + " more races";
+      more.setAttribute("aria-expanded", allChips ? "true" : "false");
+      box.appendChild(more);
+    } else {
+      more.remove();
+    }
   }
   function legend() {
     const box = $("maplegend");

@@ -62,28 +62,28 @@ export function pinnedView(app) {
     body.textContent = "";
     const frag = document.createDocumentFragment();
     const pops = [], inds = [], owners = [];
-    for (let k = 0; k < nT; k++) {
-      if (!model.present(k, p)) continue;
+    for (const [k, owner, pop, ind] of model.historyOf(p, [P.owner,
+      P.population, P.industry])) {
       const tr = el("tr");
       rows[k] = tr;
       tr.dataset.turn = String(turns[k]);
       tr.appendChild(el("td", "num", String(turns[k])));
       const td = el("td");
-      td.appendChild(app.raceLabel(model.pval(k, p, P.owner)));
+      td.appendChild(app.raceLabel(owner));
       if (model.changed(k, p)) td.classList.add("changed");
       tr.appendChild(td);
-      for (const f of [P.population, P.industry]) {
+      for (const v of [pop, ind]) {
         const cell = el("td", "num");
-        const v = valueCell(model.pval(k, p, f));
-        if (typeof v === "string") cell.textContent = v;
-        else cell.appendChild(v);
+        const shown = valueCell(v);
+        if (typeof shown === "string") cell.textContent = shown;
+        else cell.appendChild(shown);
         tr.appendChild(cell);
       }
       tr.onclick = () => app.setTurn(k);
       frag.appendChild(tr);
-      pops.push([turns[k], real(model.pval(k, p, P.population))]);
-      inds.push([turns[k], real(model.pval(k, p, P.industry))]);
-      owners.push([turns[k], model.pval(k, p, P.owner)]);
+      pops.push([turns[k], real(pop)]);
+      inds.push([turns[k], real(ind)]);
+      owners.push([turns[k], owner]);
     }
     body.appendChild(frag);
     const chart = $("pin-chart");

@@ -46,8 +46,7 @@ export function planetsView(app) {
         e.preventDefault();
         app.pin(p);
       };
-    });
-    table.limit = 300;
+    }, { windowed: true });
     const sel = $("owner-filter");
     races.forEach((race, r) => {
       const o = el("option", null, race.name);

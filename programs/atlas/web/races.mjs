@@ -66,7 +66,7 @@ export function racesView(app) {
       tr.dataset.race = String(r);
       if (state.hidden[r]) tr.classList.add("hidden-race");
       if (r === player) tr.classList.add("player");
-    });
+    }, { windowed: true, scroller: $("standings-box") });
     const sel = $("compare");
     for (const t of turns) {
       const o = el("option", null, "turn " + t);
@@ -91,6 +91,11 @@ export function racesView(app) {
     standings.render(rows);
     $("compare").value = state.compare === null ? "" : String(state.compare);
     $("scale").value = state.scale;
+  }
+
+  // The races hidden, as one text to tell a change by.
+  function hiddenKey() {
+    return Object.keys(state.hidden).filter((r) => state.hidden[r]).join(",");
   }
 
   const spans = {};
@@ -123,7 +128,11 @@ export function racesView(app) {
       box.appendChild(b);
     });
   }
+  let legendFor = null;
   function drawLegend() {
+    const key = hiddenKey();
+    if (legendFor === key) return;
+    legendFor = key;
     document.querySelectorAll("#legend .legend-entry").forEach((b) => {
       const hidden = !!state.hidden[Number(b.dataset.race)];
       b.setAttribute("aria-pressed", hidden ? "false" : "true");
@@ -133,111 +142,150 @@ export function racesView(app) {
 
   const CHARTS = [R.drive, R.weapons, R.shields, R.cargo, R.population,
     R.industry, R.planets, R.votes];
+  // Charts of more points than this are drawn when they come near the
+  // window, not all when the view opens.
+  const EAGER_POINTS = 40000;
   let chartsBuilt = "";
   let cursors = [];
   let chartGeom = null;
+  let linesFor = null;   // the hidden races the lines show
+  let observer = null;
+  const W = 420, H = 200, L = 62, RM = 10, TOP = 22, B = 22;
   function buildCharts() {
     const box = $("charts");
     box.textContent = "";
     cursors = [];
+    linesFor = null;
+    if (observer) observer.disconnect();
+    observer = null;
     if (nT === 0) return;
-    const W = 420, H = 200, L = 62, RM = 10, TOP = 22, B = 22;
     const t0 = turns[0], t1 = Math.max(turns[nT - 1], t0 + 1);
     chartGeom = { L, R: RM, W, t0, t1 };
-    const X = (t) => L + (t - t0) / (t1 - t0) * (W - L - RM);
-    for (const f of CHARTS) {
-      let series = [];
-      const totals = new Float64Array(nT);
-      for (let r = 0; r < nR; r++) {
-        const pts = [];
-        for (let k = 0; k < nT; k++) {
-          const v = rval(k, r, f);
-          if (v === undefined) continue;
-          const x = f === R.planets ? v : real(v);
-          pts.push([turns[k], x]);
-          if (isFinite(x) && x > 0) totals[k] += x;
-        }
-        series.push(pts);
-      }
-      if (state.scale === "share") {
-        series = series.map((pts) => pts.map((pt) => {
-          const tot = totals[turnIndex[pt[0]]];
-          return [pt[0], tot > 0 && pt[1] > 0 ? pt[1] / tot * 100 : 0];
-        }));
-      }
-      let lo = Infinity, hi = -Infinity;
-      for (const pts of series) {
-        for (const pt of pts) {
-          const v = pt[1];
-          if (!isFinite(v) || (state.scale === "log" && v <= 0)) continue;
-          lo = Math.min(lo, v);
-          hi = Math.max(hi, v);
-        }
-      }
-      if (!(lo <= hi)) { lo = 0; hi = 1; }
-      const log = state.scale === "log";
-      if (!log) lo = Math.min(0, lo);
-      if (log) { lo = Math.log10(lo); hi = Math.log10(hi); }
-      if (hi - lo < 1e-9) hi = lo + 1;
-      const Y = (v) => {
-        if (log) {
-          if (!(v > 0)) return NaN;
-          v = Math.log10(v);
-        }
-        return TOP + (1 - (v - lo) / (hi - lo)) * (H - TOP - B);
+    const eager = nR * nT <= EAGER_POINTS || !window.IntersectionObserver;
+    if (!eager) {
+      // one chart a task, so that the page answers between two
+      const queue = [];
+      const next = () => {
+        const fig = queue.shift();
+        if (fig && fig.isConnected && !fig.dataset.drawn) fillChart(fig);
+        if (queue.length) setTimeout(next, 0);
       };
+      observer = new IntersectionObserver((seen) => {
+        const idle = queue.length === 0;
+        for (const e of seen) {
+          if (!e.isIntersecting || e.target.dataset.drawn) continue;
+          observer.unobserve(e.target);
+          queue.push(e.target);
+        }
+        if (idle && queue.length) setTimeout(next, 0);
+      }, { rootMargin: "300px 0px" });
+    }
+    for (const f of CHARTS) {
       const fig = el("figure", "chart");
       fig.dataset.field = fieldLabel(raceFields[f]);
+      fig.__field = f;
       const s = svg("svg", { viewBox: "0 0 " + W + " " + H, role: "img" });
-      const title = svg("text", { x: L, y: 15, class: "title" });
-      title.textContent = fig.dataset.field + (state.scale === "share" ?
-        " (% of all races)" : log ? " (log scale)" : "");
-      s.setAttribute("aria-label", title.textContent + " of the races, turn by turn");
-      s.appendChild(title);
-      s.appendChild(svg("rect", { x: L, y: TOP, width: W - L - RM,
-        height: H - TOP - B, class: "frame" }));
-      const yLabel = (v, y) => {
-        const t = svg("text", { x: L - 4, y: y + 4, class: "axis",
-          "text-anchor": "end" });
-        t.textContent = v;
-        s.appendChild(t);
-      };
-      const top = log ? Math.pow(10, hi) : hi;
-      const bottom = log ? Math.pow(10, lo) : lo;
-      const unit = state.scale === "share" ? "%" : "";
-      const whole = f === R.planets && !log && state.scale !== "share";
-      yLabel((whole ? String(Math.round(top)) : real2(top)) + unit, TOP);
-      yLabel((whole ? String(Math.round(bottom)) : real2(bottom)) + unit,
-        H - B);
-      for (const a of [[t0, "start"], [turns[nT - 1], "end"]]) {
-        const t = svg("text", { x: X(a[0]), y: H - 6, class: "axis",
-          "text-anchor": a[1] });
-        t.textContent = "turn " + a[0];
-        s.appendChild(t);
-      }
-      const order = [];
-      for (let r = 0; r < nR; r++) if (r !== player) order.push(r);
-      if (player >= 0) order.push(player);
-      for (const r2 of order) {
-        const path = svg("path", { d: pathOf(series[r2], X, Y, turnIndex),
-          stroke: races[r2].colour, class: "line" + (r2 === player ?
-            " player" : "") });
-        path.dataset.race = String(r2);
-        const tip = svg("title", {});
-        tip.textContent = races[r2].name;
-        path.appendChild(tip);
-        s.appendChild(path);
-      }
-      const cur = svg("line", { y1: TOP, y2: H - B, class: "cursor" });
-      s.appendChild(cur);
-      cursors.push(cur);
-      const readout = svg("text", { x: W - RM, y: 15, class: "readout",
-        "text-anchor": "end" });
-      s.appendChild(readout);
-      chartPointer(s, series, X, Y, readout, f);
       fig.appendChild(s);
       box.appendChild(fig);
+      if (eager) fillChart(fig);
+      else observer.observe(fig);
     }
+  }
+  // Draws a chart's lines, axes, cursor and readout in its figure.
+  function fillChart(fig) {
+    fig.dataset.drawn = "1";
+    const f = fig.__field;
+    const s = fig.firstChild;
+    const { t0, t1 } = chartGeom;
+    const X = (t) => L + (t - t0) / (t1 - t0) * (W - L - RM);
+    let series = [];
+    const totals = new Float64Array(nT);
+    for (let r = 0; r < nR; r++) {
+      const pts = [];
+      for (let k = 0; k < nT; k++) {
+        const v = rval(k, r, f);
+        if (v === undefined) continue;
+        const x = f === R.planets ? v : real(v);
+        pts.push([turns[k], x]);
+        if (isFinite(x) && x > 0) totals[k] += x;
+      }
+      series.push(pts);
+    }
+    if (state.scale === "share") {
+      series = series.map((pts) => pts.map((pt) => {
+        const tot = totals[turnIndex[pt[0]]];
+        return [pt[0], tot > 0 && pt[1] > 0 ? pt[1] / tot * 100 : 0];
+      }));
+    }
+    let lo = Infinity, hi = -Infinity;
+    for (const pts of series) {
+      for (const pt of pts) {
+        const v = pt[1];
+        if (!isFinite(v) || (state.scale === "log" && v <= 0)) continue;
+        lo = Math.min(lo, v);
+        hi = Math.max(hi, v);
+      }
+    }
+    if (!(lo <= hi)) { lo = 0; hi = 1; }
+    const log = state.scale === "log";
+    if (!log) lo = Math.min(0, lo);
+    if (log) { lo = Math.log10(lo); hi = Math.log10(hi); }
+    if (hi - lo < 1e-9) hi = lo + 1;
+    const Y = (v) => {
+      if (log) {
+        if (!(v > 0)) return NaN;
+        v = Math.log10(v);
+      }
+      return TOP + (1 - (v - lo) / (hi - lo)) * (H - TOP - B);
+    };
+    const title = svg("text", { x: L, y: 15, class: "title" });
+    title.textContent = fig.dataset.field + (state.scale === "share" ?
+      " (% of all races)" : log ? " (log scale)" : "");
+    s.setAttribute("aria-label", title.textContent + " of the races, turn by turn");
+    s.appendChild(title);
+    s.appendChild(svg("rect", { x: L, y: TOP, width: W - L - RM,
+      height: H - TOP - B, class: "frame" }));
+    const yLabel = (v, y) => {
+      const t = svg("text", { x: L - 4, y: y + 4, class: "axis",
+        "text-anchor": "end" });
+      t.textContent = v;
+      s.appendChild(t);
+    };
+    const top = log ? Math.pow(10, hi) : hi;
+    const bottom = log ? Math.pow(10, lo) : lo;
+    const unit = state.scale === "share" ? "%" : "";
+    const whole = f === R.planets && !log && state.scale !== "share";
+    yLabel((whole ? String(Math.round(top)) : real2(top)) + unit, TOP);
+    yLabel((whole ? String(Math.round(bottom)) : real2(bottom)) + unit,
+      H - B);
+    for (const a of [[t0, "start"], [turns[nT - 1], "end"]]) {
+      const t = svg("text", { x: X(a[0]), y: H - 6, class: "axis",
+        "text-anchor": a[1] });
+      t.textContent = "turn " + a[0];
+      s.appendChild(t);
+    }
+    const order = [];
+    for (let r = 0; r < nR; r++) if (r !== player) order.push(r);
+    if (player >= 0) order.push(player);
+    for (const r2 of order) {
+      const path = svg("path", { d: pathOf(series[r2], X, Y, turnIndex),
+        stroke: races[r2].colour, class: "line" + (r2 === player ?
+          " player" : "") });
+      path.dataset.race = String(r2);
+      const tip = svg("title", {});
+      tip.textContent = races[r2].name;
+      path.appendChild(tip);
+      s.appendChild(path);
+    }
+    const cur = svg("line", { y1: TOP, y2: H - B, class: "cursor" });
+    s.appendChild(cur);
+    cursors.push(cur);
+    moveCursor(cur);
+    const readout = svg("text", { x: W - RM, y: 15, class: "readout",
+      "text-anchor": "end" });
+    s.appendChild(readout);
+    chartPointer(s, series, X, Y, readout, f);
+    if (linesFor !== null) showLines(s);
   }
   // Pointing at a chart names the race whose line is nearest and its value
   // in that turn; a click goes to the turn.
@@ -280,22 +328,31 @@ export function racesView(app) {
       if (a) app.setTurn(a.k);
     });
   }
+  // The lines of the hidden races hidden, in one chart or all.
+  function showLines(within) {
+    within.querySelectorAll("path.line").forEach((p) => {
+      p.style.display = state.hidden[Number(p.dataset.race)] ? "none" : "";
+    });
+  }
+  function moveCursor(c) {
+    const g = chartGeom;
+    const x = g.L + (turns[state.k] - g.t0) / (g.t1 - g.t0) * (g.W - g.L - g.R);
+    c.setAttribute("x1", x.toFixed(1));
+    c.setAttribute("x2", x.toFixed(1));
+  }
   function drawCharts() {
     const key = state.scale;
     if (chartsBuilt !== key) {
       buildCharts();
       chartsBuilt = key;
     }
-    document.querySelectorAll("#charts path.line").forEach((p) => {
-      p.style.display = state.hidden[Number(p.dataset.race)] ? "none" : "";
-    });
-    if (!chartGeom) return;
-    const g = chartGeom;
-    const x = g.L + (turns[state.k] - g.t0) / (g.t1 - g.t0) * (g.W - g.L - g.R);
-    for (const c of cursors) {
-      c.setAttribute("x1", x.toFixed(1));
-      c.setAttribute("x2", x.toFixed(1));
+    const hidden = hiddenKey();
+    if (linesFor !== hidden) {
+      linesFor = hidden;
+      showLines($("charts"));
     }
+    if (!chartGeom) return;
+    for (const c of cursors) moveCursor(c);
   }
 
   function build() {
