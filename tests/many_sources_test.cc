@@ -430,6 +430,12 @@ TEST_F(ManySources, ADamagedSourceAmongManyIsNamed) {
       << r.err;
   EXPECT_NE(r.err.find("(read as far as turn "), std::string::npos) << r.err;
   EXPECT_FALSE(test::FileExists(File("facts")));
+  RunResult tables =
+      RunShell("cat t/races.dbf | \"$B/anninfo\" --form dbf -", dir_->Path());
+  EXPECT_EQ(tables.exit_code, 1);
+  EXPECT_EQ(tables.err,
+            "anninfo: standard input: --form dbf reads a folder of files, not "
+            "a stream\n");
   RunResult empty = RunShell("true | \"$B/anninfo\" -", dir_->Path());
   EXPECT_EQ(empty.exit_code, 1);
   EXPECT_EQ(empty.err, "anninfo: standard input: empty, not a history\n");

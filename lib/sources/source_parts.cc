@@ -228,8 +228,8 @@ bool SourceParts::FindStream(std::string_view program, OutStream& err,
   if (!forced_form.empty() && ParseHistoryForm(forced_form, &form) &&
       (form == HistoryForm::kDbf || form == HistoryForm::kBin)) {
     ToolMessage(err, program,
-                name + ": " + std::string(Facts(form).name) +
-                    " is a folder of files, not read from a stream");
+                name + ": --form " + std::string(HistoryFormWord(form)) +
+                    " reads a folder of files, not a stream");
     return false;
   }
   HistorySourcePath source;
