@@ -93,7 +93,7 @@ TEST(Annatlas, HelpVersionAndUsageErrors) {
     const char* message;
   } cases[] = {
       {{}, "no source given"},
-      {{"a", "b"}, "more than one source given"},
+      {{"a", "--player="}, "--player needs the name of a race"},
       {{"--frobnicate", "a"}, "unknown option --frobnicate"},
       {{"a", "-o"}, "-o needs a file name"},
       {{"--output=", "a"}, "--output needs a file name"},

@@ -366,8 +366,6 @@ TEST_F(AnnconvertTest, UsageErrorsNameWhatIsWrong) {
       {{"-t", "dbf", "-o", "plain", "t/"},
        "target \"plain\" is a file; history tables go to a folder"},
       {{"-o", "x.his"}, "no source given"},
-      {{"-o", "x.his", "t/", "view.his"},
-       "more than one source given: this build reads one SOURCE"},
       {{"-t"}, "-t needs a form (gch, gvh, dbf or txt)"},
       {{"--game"}, "--game needs a name"},
       {{"--colour", "t/"}, "unknown option --colour"},

@@ -217,9 +217,6 @@ TEST(AnnatlasGames, UsageErrorsAndRefusals) {
       {"--force -o one.html g.his", 2,
        "annatlas: --force goes with --games\n"
        "Try 'annatlas --help' for more information.\n"},
-      {"-o one.html g.his g.his", 2,
-       "annatlas: more than one source given\n"
-       "Try 'annatlas --help' for more information.\n"},
       {"--games -o file.txt g.his", 1,
        "annatlas: cannot write into file.txt: not a folder (with --games, -o "
        "names the folder of the pages)\n"},

@@ -259,13 +259,16 @@ TEST_F(HistoryToolsTest, CommandLinesRefusedAsUsageErrors) {
   };
   const Case cases[] = {
       {"anninfo", {}, "no source given"},
-      {"anninfo", {"gv.his", "tables"}, "more than one source given"},
+      {"anninfo", {"gv.his", "--player"}, "--player needs the name of a race"},
       {"anninfo", {"--frobnicate", "gv.his"}, "unknown option --frobnicate"},
       {"anninfo", {"--form", "xyz", "gv.his"}, "unknown form \"xyz\""},
       {"anninfo", {"--codepage", "cp999", "gv.his"}, "cp999"},
       {"anninfo", {"--json=yes", "gv.his"}, "--json takes no value"},
       {"anninfo", {"--verbose=no", "gv.his"}, "--verbose takes no value"},
       {"annexport", {}, "no source given"},
+      {"annexport",
+       {"--table", "races", "--player=", "gv.his"},
+       "--player needs the name of a race"},
       {"annexport", {"-t", "xls", "-o", "x", "gv.his"}, "unknown format"},
       {"annexport", {"--table", "ships", "gv.his"}, "--table needs"},
       {"annexport", {"gv.his"}, "name a folder with -o DIR"},
@@ -531,7 +534,7 @@ TEST_F(HistoryToolsTest, ATargetThatIsAFileOfTheSourceIsRefused) {
       {{"--table", "races", "-o", "gv.his", "gv.his"},
        "Cannot write gv.his: it is gv.his"},
       {{"-t", "sqlite", "-o", "./GV.HIS", "gv.his"}, "Cannot write ./GV.HIS"},
-      {{"-t", "jsonl", "-o", "game/names.txt", "game/"},
+      {{"-t", "jsonl", "-o", "game/names.txt", "--form", "bin", "game/"},
        "it is game/names.txt"},
       {{"-o", "tables", "tables/"}, "Cannot write tables/planets.csv"},
   };

@@ -516,7 +516,10 @@ TEST_F(LeagueTest, OwnerChangesOfTurnsOutOfOrderFollowTheTurns) {
 }
 
 TEST_F(LeagueTest, TheTextFormatsOfALeagueCarryTheGame) {
-  RunResult r = Export({"-o", "csv", "--games", "g1/gcomm.his", "g2"});
+  // g2's binary history (its folder would be read as its Communicator
+  // file, the richer form).
+  RunResult r =
+      Export({"-o", "csv", "--games", "g1/gcomm.his", "g2/races.bin"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(test::ListDir(File("csv")),
             (std::vector<std::string>{"games.csv", "planets.csv", "races.csv",

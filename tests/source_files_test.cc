@@ -179,7 +179,8 @@ TEST_F(SourceFilesTest, NoTargetReplacesAFileTheRunReads) {
       {"$B/anninfo -o DOS/SHIPTYPE.DBF DOS/RACES.DBF", 1, "",
        "anninfo: Cannot write DOS/SHIPTYPE.DBF: it is DOS/SHIPTYPE.DBF, "
        "which is being read\n"},
-      {"$B/annexport -t jsonl --table races -o game/names.txt game/", 1, "",
+      {"$B/annexport -t jsonl --table races -o game/names.txt --form bin game/",
+       1, "",
        "annexport: Cannot write game/names.txt: it is game/names.txt, which "
        "is being read\n"},
       {"$B/anninfo -o game/gcomm.his game/gcomm.his", 1, "",

@@ -62,7 +62,11 @@ std::string GchHistory::FileNameFor(std::string_view name) {
 }
 
 void GchHistory::OpenRead(std::string_view name) {
-  file_name_ = FileNameFor(name);
+  OpenReadExact(FileNameFor(name));
+}
+
+void GchHistory::OpenReadExact(std::string_view path) {
+  file_name_ = std::string(path);
   in_.Open(file_name_);
   uint8_t header[kHeaderSize];
   in_.Read(header, kHeaderSize);

@@ -67,6 +67,9 @@ class GchHistory {
 
   // "gcomm" for an empty base name, ".his" for an empty extension.
   void OpenRead(std::string_view name);
+  // The same for the file at `path` as it stands, with no name composed
+  // (a copy of a stream, "/proc/self/fd/N").
+  void OpenReadExact(std::string_view path);
   void Create(std::string_view name);
   // A reader closes its file; a writer flushes and puts the new file in
   // place of the old one (run-time error 101 on failure).

@@ -1,6 +1,8 @@
 #include "common/scratch_file.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +46,47 @@ bool ScratchFile::Begin(std::string_view path) {
   offset_ = end_ = 0;
   failed_ = false;
   return true;
+}
+
+bool ScratchFile::BeginUnnamed() {
+  Close();
+  const char* dir = std::getenv("TMPDIR");
+  std::string folder = dir != nullptr && *dir != '\0' ? dir : "/tmp";
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    // A file system without unnamed files: one named, and its name
+    // removed at once.
+    std::string name = folder + "/.annals-scratch.XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    ::unlink(name.c_str());
+  }
+  fd_ = fd;
+  if (!buffer_) buffer_.reset(new char[kBufferSize]);
+  used_ = at_ = 0;
+  offset_ = end_ = 0;
+  failed_ = false;
+  return true;
+}
+
+bool ScratchFile::ReadAt(uint64_t offset, void* data, size_t size) {
+  if (fd_ < 0 || failed_ || offset > end_ || size > end_ - offset) {
+    return false;
+  }
+  char* out = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::pread(fd_, out, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    out += n;
+    size -= static_cast<size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+std::string ScratchFile::ProcPath() const {
+  return "/proc/self/fd/" + std::to_string(fd_);
 }
 
 bool ScratchFile::Flush() {

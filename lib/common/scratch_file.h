@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "common/new_file.h"
@@ -29,6 +30,11 @@ class ScratchFile {
   // pipe, a device) has no folder of its own for one, or the folder
   // refuses it. The caller then does without.
   bool Begin(std::string_view path);
+  // Begins a scratch file of no name in the folder of temporary files
+  // ($TMPDIR, else /tmp), for a run with no target beside which to keep
+  // one: it is gone as soon as it is closed, whatever ends the run. False
+  // when the folder refuses it.
+  bool BeginUnnamed();
   bool IsOpen() const { return fd_ >= 0; }
   // False, with nothing more written, once a write has failed.
   bool Write(const void* data, size_t size) {
@@ -44,6 +50,14 @@ class ScratchFile {
   bool Rewind();
   // The next `size` bytes; false when they cannot be had.
   bool Read(void* data, size_t size);
+  // After Rewind: the `size` bytes at `offset`, for bytes read back in
+  // another order than written (apart from Read's position); false when
+  // they cannot be had.
+  bool ReadAt(uint64_t offset, void* data, size_t size);
+  // After Rewind: the bytes written in all.
+  uint64_t Size() const { return end_; }
+  // The open file, for a reader that takes a path: "/proc/self/fd/N".
+  std::string ProcPath() const;
   // Removes the file.
   void Close();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,50 @@ TEST(ScratchFile, NoneBesideAPipeOrInAMissingFolder) {
   EXPECT_FALSE(scratch.IsOpen());
   EXPECT_FALSE(scratch.Write("x", 1) && scratch.Rewind());
   EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"pipe"});
+}
+
+}  // namespace
+}  // namespace annals
+
+namespace annals {
+namespace {
+
+// A file of no name in $TMPDIR: nothing of it there, read back at any
+// offset and in order, and reachable by its path while open.
+TEST(ScratchFile, OneOfNoNameIsReadBackAtAnyOffset) {
+  test::ScratchDir dir;
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old != nullptr ? old : "";
+  ::setenv("TMPDIR", dir.Path().c_str(), 1);
+  ScratchFile scratch;
+  const bool begun = scratch.BeginUnnamed();
+  if (old != nullptr) {
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  ASSERT_TRUE(begun);
+  std::string data;
+  for (size_t i = 0; data.size() < 600'000; ++i) {
+    data += static_cast<char>(i * 7 % 253);
+  }
+  ASSERT_TRUE(scratch.Write(data.data(), data.size()));
+  EXPECT_TRUE(test::ListDir(dir.Path()).empty());
+  ASSERT_TRUE(scratch.Rewind());
+  EXPECT_EQ(scratch.Size(), data.size());
+  for (size_t offset : {size_t{500'000}, size_t{3}, size_t{262'140}}) {
+    std::string piece(1000, '\0');
+    ASSERT_TRUE(scratch.ReadAt(offset, piece.data(), piece.size()));
+    EXPECT_EQ(piece, data.substr(offset, 1000)) << offset;
+  }
+  char past[2];
+  EXPECT_FALSE(scratch.ReadAt(data.size() - 1, past, 2));
+  EXPECT_EQ(test::ReadFile(scratch.ProcPath()), data);
+  std::string all(data.size(), '\0');
+  ASSERT_TRUE(scratch.Read(all.data(), all.size()));
+  EXPECT_EQ(all, data);
+  scratch.Close();
+  EXPECT_TRUE(test::ListDir(dir.Path()).empty());
 }
 
 }  // namespace

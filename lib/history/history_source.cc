@@ -15,18 +15,26 @@ namespace annals {
 
 void ReadHistory(HistoryForm form, std::string_view path, const ReadPlan& plan,
                  HistorySink& sink, CutRecords cut, ReadNotes* notes,
-                 const MailSource& mail) {
+                 const MailSource& mail, bool exact_path) {
   switch (form) {
     case HistoryForm::kGch: {
       GchHistory history;
-      history.OpenRead(path);
+      if (exact_path) {
+        history.OpenReadExact(path);
+      } else {
+        history.OpenRead(path);
+      }
       ReadGchHistory(history, plan, sink);
       history.Close();
       return;
     }
     case HistoryForm::kGvh: {
       GvhHistory history;
-      history.OpenRead(path);
+      if (exact_path) {
+        history.OpenReadExact(path);
+      } else {
+        history.OpenRead(path);
+      }
       ReadGvhHistory(history, plan, sink);
       history.Close();
       return;
@@ -50,7 +58,7 @@ void ReadHistory(HistoryForm form, std::string_view path, const ReadPlan& plan,
     case HistoryForm::kTxt: {
       if (mail.box != MailBox::kNone) {
         ReadMailHistory(mail.box, path, plan, sink, cut == CutRecords::kRefused,
-                        mail.names, mail.tally, notes);
+                        mail.names, mail.tally, notes, mail.report_required);
         return;
       }
       TxtHistory text;

@@ -31,10 +31,13 @@ enum class CutRecords {
 // reader tells of the source beside the records goes into `notes`, when
 // given. Text reports in mail (`mail`, when its box is one) are read from
 // their container: a message or an mbox at `path`, or the Maildir folder
-// there (mail/mail_reader.h).
+// there (mail/mail_reader.h). With `exact_path`, a history file is read
+// at `path` as it stands, without the default name or extension a path
+// without them gets (a copy of a stream, "/proc/self/fd/N").
 void ReadHistory(HistoryForm form, std::string_view path, const ReadPlan& plan,
                  HistorySink& sink, CutRecords cut = CutRecords::kDropped,
-                 ReadNotes* notes = nullptr, const MailSource& mail = {});
+                 ReadNotes* notes = nullptr, const MailSource& mail = {},
+                 bool exact_path = false);
 
 }  // namespace annals
 

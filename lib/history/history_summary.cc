@@ -53,7 +53,8 @@ HistorySummary::~HistorySummary() = default;
 
 void HistorySummary::Names(std::string_view game_name,
                            std::string_view race_name) {
-  if (!game_name_) game_name_ = std::string(game_name);
+  // A form without the game's name gives none with the player's race.
+  if (!game_name_ && !game_name.empty()) game_name_ = std::string(game_name);
   if (!race_name_) race_name_ = std::string(race_name);
 }
 

@@ -99,20 +99,45 @@ std::string TurnRangesText(const std::vector<TurnRange>& ranges) {
 
 std::string SummaryText(const HistorySummary& summary,
                         const HistorySourcePath& source, NameDecoder& names,
-                        const MailTally* mail) {
+                        const MailTally* mail, const SourcesRead& read) {
   const SourceContents contents = ContentsOf(source);
   std::string out;
-  Label(out, "Source:");
-  out += ValidUtf8(source.files);
-  out += " (";
-  out += HistoryFormWord(source.form);
-  out += ", ";
-  out += Facts(source.form).description;
-  if (source.mail != MailBox::kNone) {
-    out += " in ";
-    out += MailBoxName(source.mail);
+  auto source_line = [&out](const HistorySourcePath& shown) {
+    out += ValidUtf8(shown.files);
+    out += " (";
+    out += HistoryFormWord(shown.form);
+    out += ", ";
+    out += Facts(shown.form).description;
+    if (shown.mail != MailBox::kNone) {
+      out += " in ";
+      out += MailBoxName(shown.mail);
+    }
+    out += ")\n";
+  };
+  if (read.operands.size() > 1) {
+    // A line each, the first few of many (the shell's expansion of
+    // "reports/*.txt", say).
+    constexpr size_t kShown = 5;
+    const size_t shown =
+        read.operands.size() > kShown + 1 ? kShown : read.operands.size();
+    Label(out, "Sources:");
+    for (size_t i = 0; i < shown; ++i) {
+      if (i > 0) out.append(kLabelWidth, ' ');
+      source_line(read.operands[i]);
+    }
+    if (shown < read.operands.size()) {
+      out.append(kLabelWidth, ' ');
+      out += "and " + std::to_string(read.operands.size() - shown) + " more\n";
+    }
+  } else {
+    Label(out, "Source:");
+    source_line(source);
   }
-  out += ")\n";
+  if (!read.not_read.empty()) {
+    Label(out, "Not read:");
+    out += read.not_read;
+    out += " (also in the folder)\n";
+  }
   if (mail != nullptr) {
     Label(out, "Mail:");
     out += MailTallyText(*mail);
@@ -244,7 +269,7 @@ std::string SummaryText(const HistorySummary& summary,
 
 std::string SummaryJson(const HistorySummary& summary,
                         const HistorySourcePath& source, NameDecoder& names,
-                        const MailTally* mail) {
+                        const MailTally* mail, const SourcesRead& read) {
   const SourceContents contents = ContentsOf(source);
   bool turns = summary.TurnCount() > 0;
   std::string out = "{\"form\":";
@@ -253,6 +278,22 @@ std::string SummaryJson(const HistorySummary& summary,
   AppendJsonString(out, Facts(source.form).description);
   out += ",\"files\":";
   AppendJsonString(out, ValidUtf8(source.files));
+  if (read.operands.size() > 1) {
+    out += ",\"sources\":[";
+    for (size_t i = 0; i < read.operands.size(); ++i) {
+      if (i > 0) out += ',';
+      out += "{\"form\":";
+      AppendJsonString(out, HistoryFormWord(read.operands[i].form));
+      out += ",\"files\":";
+      AppendJsonString(out, ValidUtf8(read.operands[i].files));
+      out += '}';
+    }
+    out += ']';
+  }
+  if (!read.not_read.empty()) {
+    out += ",\"not_read\":";
+    AppendJsonString(out, read.not_read);
+  }
   out += ",\"game\":";
   JsonNameOrNull(out, summary.GameName(), names);
   out += ",\"race\":";

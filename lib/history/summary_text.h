@@ -7,6 +7,7 @@
 // shown as a shell takes them (quoted where they need it), so that they can
 // be pasted into an annals command line.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,11 +37,21 @@ std::string TurnsFact(const HistorySummary& summary);
 std::string RacesFact(const HistorySummary& summary);
 std::string PlanetsFact(const HistorySummary& summary);
 
+// What a run read beyond one source: the operands, when several were
+// read as one history (each then on a line of its own, the first five of
+// more than six followed by "and N more"), and the forms a
+// folder holds beside the one read ("binary history"), empty for none.
+struct SourcesRead {
+  std::span<const HistorySourcePath> operands;
+  std::string_view not_read;
+};
+
 // The lines of anninfo, LF-ended. For reports in mail, `mail` is what the
 // mail held ("Mail:        12 messages, 10 with a report").
 std::string SummaryText(const HistorySummary& summary,
                         const HistorySourcePath& source, NameDecoder& names,
-                        const MailTally* mail = nullptr);
+                        const MailTally* mail = nullptr,
+                        const SourcesRead& read = {});
 
 // The same facts as one JSON object and a LF:
 //   {"form":"gch","description":"...","files":"...","game":..., "race":...,
@@ -52,10 +63,13 @@ std::string SummaryText(const HistorySummary& summary,
 //    "races":[{"name":"Terrans","first":3,"last":14,"turns":12},...]}
 // A fact the source does not hold is null (the ship types of a folder of
 // tables without a ship table too; the decimals and the values read as 0
-// of a form whose numbers keep their precision).
+// of a form whose numbers keep their precision). Several operands add
+// "sources":[{"form":"gch","files":"..."},...], and forms a folder holds
+// that were not read "not_read":"binary history".
 std::string SummaryJson(const HistorySummary& summary,
                         const HistorySourcePath& source, NameDecoder& names,
-                        const MailTally* mail = nullptr);
+                        const MailTally* mail = nullptr,
+                        const SourcesRead& read = {});
 
 }  // namespace annals
 

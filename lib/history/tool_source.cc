@@ -59,9 +59,28 @@ NameDecoder ChooseNames(std::string_view program, OutStream& err,
   return std::move(*names);
 }
 
-bool ReadSource(std::string_view program, OutStream& err,
-                const HistorySourcePath& source, const ReadPlan& plan,
-                HistorySink& sink, HistorySummary& progress, MailRun* mail) {
+namespace {
+
+template <typename Progress>
+std::string DamagedLine(std::string_view source, std::string_view error,
+                        const Progress& progress) {
+  std::string text = std::string(source) + ": " + std::string(error);
+  if (progress.Records() > 0 || progress.CurrentTurn()) {
+    text += " (read as far as ";
+    if (progress.CurrentTurn()) {
+      text += "turn " + std::to_string(*progress.CurrentTurn()) + ", ";
+    }
+    text += std::to_string(progress.Records()) +
+            " records; nothing of it is taken as the whole history)";
+  }
+  return text;
+}
+
+template <typename Progress>
+bool ReadSourceWith(std::string_view program, OutStream& err,
+                    const HistorySourcePath& source, const ReadPlan& plan,
+                    HistorySink& sink, Progress& progress, MailRun* mail,
+                    std::string_view stream_path) {
   std::string line;
   try {
     MailSource in_mail;
@@ -72,9 +91,10 @@ bool ReadSource(std::string_view program, OutStream& err,
         in_mail.names.forced = mail->names->Source() == CodePageSource::kOption;
       }
       in_mail.tally = &mail->tally;
+      in_mail.report_required = mail->report_required;
     }
     ReadHistory(source.form, source.path, plan, sink, CutRecords::kRefused,
-                &progress.Notes(), in_mail);
+                &progress.Notes(), in_mail, !stream_path.empty());
     TellDeletedRows(program, err, progress.Notes());
     if (mail != nullptr && mail->verbose && source.mail != MailBox::kNone) {
       std::string text = source.files + ": " + MailTallyText(mail->tally);
@@ -90,10 +110,18 @@ bool ReadSource(std::string_view program, OutStream& err,
   } catch (const std::bad_alloc&) {
     line = "out of memory";
   }
-  std::string text = DamagedSourceLine(source.files, line, progress);
+  if (!stream_path.empty()) {
+    for (size_t at = line.find(stream_path); at != std::string::npos;
+         at = line.find(stream_path, at + source.files.size())) {
+      line.replace(at, stream_path.size(), source.files);
+    }
+  }
+  std::string text = DamagedLine(source.files, line, progress);
   ToolMessage(err, program, text);
   return false;
 }
+
+}  // namespace
 
 void TellDeletedRows(std::string_view program, OutStream& err,
                      const ReadNotes& notes) {
@@ -108,16 +136,28 @@ void TellDeletedRows(std::string_view program, OutStream& err,
 
 std::string DamagedSourceLine(std::string_view source, std::string_view error,
                               const HistorySummary& progress) {
-  std::string text = std::string(source) + ": " + std::string(error);
-  if (progress.Records() > 0 || progress.CurrentTurn()) {
-    text += " (read as far as ";
-    if (progress.CurrentTurn()) {
-      text += "turn " + std::to_string(*progress.CurrentTurn()) + ", ";
-    }
-    text += std::to_string(progress.Records()) +
-            " records; nothing of it is taken as the whole history)";
-  }
-  return text;
+  return DamagedLine(source, error, progress);
+}
+
+std::string DamagedSourceLine(std::string_view source, std::string_view error,
+                              const ReadProgress& progress) {
+  return DamagedLine(source, error, progress);
+}
+
+bool ReadSource(std::string_view program, OutStream& err,
+                const HistorySourcePath& source, const ReadPlan& plan,
+                HistorySink& sink, HistorySummary& progress, MailRun* mail,
+                std::string_view stream_path) {
+  return ReadSourceWith(program, err, source, plan, sink, progress, mail,
+                        stream_path);
+}
+
+bool ReadSource(std::string_view program, OutStream& err,
+                const HistorySourcePath& source, const ReadPlan& plan,
+                HistorySink& sink, ReadProgress& progress, MailRun* mail,
+                std::string_view stream_path) {
+  return ReadSourceWith(program, err, source, plan, sink, progress, mail,
+                        stream_path);
 }
 
 std::string FilesWithoutFolder(std::string_view files) {

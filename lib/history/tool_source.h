@@ -55,6 +55,8 @@ struct MailRun {
   const NameDecoder* names = nullptr;
   bool verbose = false;
   MailTally tally = {};
+  // Mail that holds no report is damage (not for one of a folder's files).
+  bool report_required = true;
 };
 
 // Reads the whole history into `sink`; false after the message when the
@@ -65,11 +67,49 @@ struct MailRun {
 // far it got, and takes what the reader tells of the source beside the
 // records (its Notes). A fault of another side (a target the sink writes)
 // ends the run as it was raised. A source in mail is read with `mail`
-// (which must then be given).
+// (which must then be given). A source copied from a stream is read at
+// `stream_path` (its `path`), which its messages then name by its `files`.
 bool ReadSource(std::string_view program, OutStream& err,
                 const HistorySourcePath& source, const ReadPlan& plan,
                 HistorySink& sink, HistorySummary& progress,
-                MailRun* mail = nullptr);
+                MailRun* mail = nullptr, std::string_view stream_path = {});
+
+// How far a reading got, as the summary tells it for a damaged source,
+// without the summary's tables: for a source read beside others, whose
+// summary is of the whole history.
+class ReadProgress final : public HistorySink {
+ public:
+  void Turn(int16_t turn) override {
+    turn_ = turn;
+    block_planets_ = 0;
+  }
+  void Planet(const PlanetRecord&) override {
+    ++block_planets_;
+    ++records_;
+  }
+  void PlanetCount(int32_t count) override {
+    // The planets passed over by the plan count as read.
+    if (count > block_planets_) records_ += count - block_planets_;
+    block_planets_ = count;
+  }
+  void Race(const RaceRecord&) override { ++records_; }
+  void ShipType(const ShipTypeRecord&) override { ++records_; }
+  int64_t Records() const { return records_; }
+  std::optional<int16_t> CurrentTurn() const { return turn_; }
+  ReadNotes& Notes() { return notes_; }
+
+ private:
+  std::optional<int16_t> turn_;
+  int32_t block_planets_ = 0;
+  int64_t records_ = 0;
+  ReadNotes notes_;
+};
+
+// ReadSource with `progress` told how far the reading got.
+bool ReadSource(std::string_view program, OutStream& err,
+                const HistorySourcePath& source, const ReadPlan& plan,
+                HistorySink& sink, ReadProgress& progress,
+                MailRun* mail = nullptr, std::string_view stream_path = {});
 
 // A line on `err` for each table whose rows marked deleted were left out
 // (ReadNotes::deleted_rows): "anninfo: t/races.dbf: 3 rows marked deleted
@@ -86,6 +126,8 @@ void TellDeletedRows(std::string_view program, OutStream& err,
 // nothing was read.
 std::string DamagedSourceLine(std::string_view source, std::string_view error,
                               const HistorySummary& progress);
+std::string DamagedSourceLine(std::string_view source, std::string_view error,
+                              const ReadProgress& progress);
 
 // The hint of the decoder, when it has one, on `err`.
 void GiveNameHint(std::string_view program, OutStream& err, NameDecoder& names);

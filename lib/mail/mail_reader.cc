@@ -313,8 +313,8 @@ class MailReading {
     }
   }
 
-  void Finish() {
-    if (strict_ && tally_.with_report == 0) {
+  void Finish(bool report_required) {
+    if (strict_ && report_required && tally_.with_report == 0) {
       Fail("no turn report in " + std::to_string(tally_.messages) +
            (tally_.messages == 1 ? " message" : " messages"));
     }
@@ -494,7 +494,7 @@ class MailReading {
 
 void ReadMailHistory(MailBox box, std::string_view path, const ReadPlan& plan,
                      HistorySink& sink, bool strict, const MailNames& names,
-                     MailTally* tally, ReadNotes* notes) {
+                     MailTally* tally, ReadNotes* notes, bool report_required) {
   MailTally own;
   MailTally& counts = tally != nullptr ? *tally : own;
   counts = {};
@@ -518,7 +518,7 @@ void ReadMailHistory(MailBox box, std::string_view path, const ReadPlan& plan,
     case MailBox::kNone:
       break;
   }
-  reading.Finish();
+  reading.Finish(report_required);
 }
 
 std::string MailTallyText(const MailTally& tally) {

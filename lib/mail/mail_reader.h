@@ -60,6 +60,9 @@ struct MailSource {
   MailBox box = MailBox::kNone;
   MailNames names;
   MailTally* tally = nullptr;  // filled when given
+  // Whether mail that holds no report is damage (strict reading); a
+  // message among the files of a folder is passed over and counted.
+  bool report_required = true;
 };
 
 // Reads the mail at `path` (a file for kMessage and kMbox, a folder for
@@ -68,11 +71,13 @@ struct MailSource {
 // reader does, its line led by the message and part ("message 3, part 2,
 // line 12: ..."), and so does mail that is damaged (a message cut short,
 // an mbox whose messages cannot be found) or holds no report at all ("no
-// turn report in 4 messages"); a file that cannot be opened ends it with
-// its run-time error. `tally`, when given, is filled as the mail is read.
+// turn report in 4 messages", unless not `report_required`); a file that
+// cannot be opened ends it with its run-time error. `tally`, when given,
+// is filled as the mail is read.
 void ReadMailHistory(MailBox box, std::string_view path, const ReadPlan& plan,
                      HistorySink& sink, bool strict, const MailNames& names,
-                     MailTally* tally = nullptr, ReadNotes* notes = nullptr);
+                     MailTally* tally = nullptr, ReadNotes* notes = nullptr,
+                     bool report_required = true);
 
 // "12 messages, 10 with a report" ("1 message, 1 with a report").
 std::string MailTallyText(const MailTally& tally);

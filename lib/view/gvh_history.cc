@@ -90,8 +90,12 @@ std::string GvhHistory::FileNameFor(std::string_view path) {
 }
 
 void GvhHistory::OpenRead(std::string_view path) {
+  OpenReadExact(FileNameFor(path));
+}
+
+void GvhHistory::OpenReadExact(std::string_view path) {
   Reset();
-  file_name_ = FileNameFor(path);
+  file_name_ = std::string(path);
   in_.Open(file_name_);
   uint8_t header[kGvhHeaderSize];
   in_.Read(header, sizeof header);

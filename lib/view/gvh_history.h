@@ -119,7 +119,10 @@ class GvhHistory {
 
   // "gv" for an empty base name, ".his" for an empty extension.
   void OpenRead(std::string_view path);  // reads header and both tables
-  void Create(std::string_view path);    // writes the header
+  // The same for the file at `path` as it stands, with no name composed
+  // (a copy of a stream, "/proc/self/fd/N").
+  void OpenReadExact(std::string_view path);
+  void Create(std::string_view path);  // writes the header
   void Close();  // a writer's file replaces the old one only here
   const std::string& FileName() const { return file_name_; }
   // The file name that OpenRead and Create compose from `path`: an empty

@@ -5,11 +5,14 @@
 // history into the target's writer. Nothing else of the program knows how
 // the sources are read.
 //
-// Today one SOURCE is read, of any form the programs of our own read (its
-// form told from its content, or forced with --form), with the strict
-// reading: a source that turns out damaged is said as far as it was read,
-// and nothing of it is taken (the target is then left as it was).
+// The SOURCE operands are read as one history by the frame of the programs
+// of our own (sources/history_sources.h): any form, a folder of report
+// files, standard input, several sources merged turn by turn, with the
+// strict reading: a source that turns out damaged is said as far as it
+// was read, and nothing of it is taken (the target is then left as it
+// was).
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,10 +24,11 @@
 #include "history/detect_form.h"
 #include "history/history_summary.h"
 #include "records/history_sink.h"
+#include "sources/history_sources.h"
 
 namespace annals {
 
-struct SourceOptions {
+struct ConvertSourceOptions {
   std::vector<std::string> paths;       // the SOURCE operands, at least one
   std::string form;                     // --form, empty: told from content
   std::optional<std::string> codepage;  // --codepage
@@ -33,7 +37,7 @@ struct SourceOptions {
 
 // The sources found, and how their names are read.
 struct AllSources {
-  std::vector<HistorySourcePath> sources;
+  std::unique_ptr<HistorySources> reading;
   NameDecoder names;
   // Whether the sources name the game and the player.
   bool hold_names = false;
@@ -45,18 +49,17 @@ struct AllSources {
 
 // Finds every source of `options` and chooses how names are read; nullopt
 // after the message on `err` (exit code 1) when a source cannot be found
-// or its form told. A form word or a code page not known, and more sources
-// than can be read at once, are usage errors.
+// or its form told. A form word or a code page not known are usage errors.
 std::optional<AllSources> FindAllSources(std::string_view program,
                                          OutStream& err,
-                                         const SourceOptions& options);
+                                         const ConvertSourceOptions& options);
 
 // Reads the sources whole, as one history, into `sink` (End comes once,
-// after the last record), as `plan` says; false after the message on `err`
-// when one cannot be read to its end. `summary` is fed by the same reading.
-bool ReadAllSources(std::string_view program, OutStream& err,
-                    AllSources& sources, const ReadPlan& plan,
-                    HistorySink& sink, HistorySummary& summary, bool verbose);
+// after the last record), as `plan` says; false after the message (on the
+// stream FindAllSources was given) when one cannot be read to its end.
+// `summary` is fed by the same reading.
+bool ReadAllSources(AllSources& sources, const ReadPlan& plan,
+                    HistorySink& sink, HistorySummary& summary);
 
 }  // namespace annals
 

@@ -60,7 +60,7 @@ constexpr std::string_view kHelp =
     "  --help, --version\n";
 
 struct Options {
-  SourceOptions sources;
+  ConvertSourceOptions sources;
   std::string target_form;  // -t, empty: told from the target
   std::string output = "-";
   std::optional<std::string> game;
@@ -144,12 +144,10 @@ void MakeFolder(const std::string& folder, NewFolder& made) {
 class Conversion {
  public:
   Conversion(const Options& options, const ConvertTarget& target,
-             AllSources& sources, OutStream& out, OutStream& err)
-      : options_(options),
-        target_(target),
+             AllSources& sources, OutStream& out)
+      : target_(target),
         sources_(sources),
         out_(out),
-        err_(err),
         game_(options.game.value_or(std::string(kUnknownName))),
         player_(options.player.value_or(std::string(kUnknownName))) {}
 
@@ -176,8 +174,7 @@ class Conversion {
 
  private:
   bool Read(HistorySink& sink, const ReadPlan& plan = ReadPlan{}) {
-    return ReadAllSources(kProgram, err_, sources_, plan, sink, summary_,
-                          options_.sources.verbose);
+    return ReadAllSources(sources_, plan, sink, summary_);
   }
 
   bool ToCommunicator() {
@@ -256,11 +253,9 @@ class Conversion {
     return true;
   }
 
-  const Options& options_;
   const ConvertTarget& target_;
   AllSources& sources_;
   OutStream& out_;
-  OutStream& err_;
   const std::string game_;
   const std::string player_;
   HistorySummary summary_;
@@ -294,7 +289,7 @@ int AnnconvertMain(std::span<const std::string> args, OutStream& out,
   std::optional<AllSources> sources =
       FindAllSources(kProgram, err, options.sources);
   if (!sources) return kExitFailure;
-  Conversion run(options, target, *sources, out, err);
+  Conversion run(options, target, *sources, out);
   if (!run.Run()) return kExitFailure;
   if (options.sources.verbose) {
     ToolMessage(err, kProgram, WrittenLine(run, target, *sources));

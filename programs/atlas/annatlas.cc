@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string_view>
@@ -20,6 +21,8 @@
 #include "history/detect_form.h"
 #include "history/history_summary.h"
 #include "history/tool_source.h"
+#include "sources/history_sources.h"
+#include "sources/source_options.h"
 
 namespace annals {
 namespace {
@@ -28,7 +31,7 @@ constexpr std::string_view kProgram = "annatlas";
 
 constexpr std::string_view kHelp[] = {
     "Usage: annatlas [--form F] [--codepage NAME] [--title TEXT] [-o FILE]",
-    "                [--verbose] [--deleted] [-q] SOURCE",
+    "                [--player NAME] [--verbose] [--deleted] [-q] SOURCE...",
     "       annatlas --games [--force] [OPTION...] -o DIR SOURCE...",
     "Writes the history at SOURCE as one self-contained HTML page: the map",
     "of the galaxy turn by turn, the races' standings and charts, the",
@@ -37,12 +40,15 @@ constexpr std::string_view kHelp[] = {
     "them all.",
     "",
     "  SOURCE             a Communicator file, a GalaxyView file, a folder",
-    "                     of history tables or a file of text turn reports",
-    "                     (the form is told from the content)",
+    "                     of history tables, text turn reports (a file, a",
+    "                     folder of them, mail) or - for standard input",
+    "                     (the form is told from the content); several are",
+    "                     read as one history",
     "  --form F           read SOURCE as gch, gvh, dbf or txt",
     "  --codepage NAME    the code page of the names (also --encoding; by",
     "                     default $ANNALS_CODEPAGE, the tables' language",
     "                     byte, else UTF-8 where valid and CP437 otherwise)",
+    "  --player NAME      the player's race, for sources that do not name it",
     "  --verbose          say on standard error how the names are read",
     "  --deleted          read the rows of dBase tables marked deleted (left",
     "                     out by default, and counted on standard error)",
@@ -77,21 +83,17 @@ constexpr std::array<HistoryForm, kMapFormCount> kMapForms = [] {
 }();
 
 struct Options {
-  std::string source;
-  std::vector<std::string> games;  // --games: every source
+  std::vector<std::string> sources;  // read as one history
+  std::vector<std::string> games;    // --games: every source a game
   bool force = false;
-  std::string form;  // empty: told from the content
-  std::optional<std::string> codepage;
+  SourceOptions read;
   std::string title;
   std::string output;
-  bool verbose = false;
-  bool deleted = false;  // --deleted
 };
 
 // Reads the options; returns -1 to go on, else the exit code.
 int ParseOptions(std::span<const std::string> args, Options& options,
                  OutStream& out) {
-  std::optional<std::string> codepage;
   std::vector<std::string> sources;
   bool games = false;
   ToolArgs arg(args);
@@ -105,6 +107,7 @@ int ParseOptions(std::span<const std::string> args, Options& options,
     }
     if (arg.IsOperand()) {
       sources.push_back(arg.Arg());
+    } else if (TakeSourceOption(arg, options.read)) {
     } else if (arg.Is(0, "games")) {
       if (arg.FlagHasValue()) UsageError("--games takes no value");
       games = true;
@@ -118,18 +121,6 @@ int ParseOptions(std::span<const std::string> args, Options& options,
     } else if (arg.Is('q', "quiet")) {
       if (arg.FlagHasValue()) UsageError("--quiet takes no value");
       QuietProgress();
-    } else if (arg.Is(0, "verbose")) {
-      if (arg.FlagHasValue()) UsageError("--verbose takes no value");
-      options.verbose = true;
-    } else if (arg.Is(0, "deleted")) {
-      if (arg.FlagHasValue()) UsageError("--deleted takes no value");
-      options.deleted = true;
-    } else if (arg.Is(0, "form")) {
-      if (!arg.Value(&options.form)) UsageError("--form needs a form");
-    } else if (arg.Is(0, "codepage") || arg.Is(0, "encoding")) {
-      if (!arg.Value(&codepage.emplace())) {
-        UsageError(arg.Option() + " needs a name");
-      }
     } else if (arg.Is(0, "title")) {
       if (!arg.Value(&options.title)) UsageError("--title needs a text");
     } else if (arg.Is('o', "output")) {
@@ -147,11 +138,9 @@ int ParseOptions(std::span<const std::string> args, Options& options,
     }
     options.games = sources;
   } else {
-    if (sources.size() > 1) UsageError("more than one source given");
     if (options.force) UsageError("--force goes with --games");
   }
-  options.source = sources.front();
-  options.codepage = codepage;
+  options.sources = sources;
   return -1;
 }
 
@@ -169,18 +158,25 @@ void RefuseMapless(std::string_view source, HistoryForm form) {
            FaultSide::kSource);
 }
 
-// The page of the whole source on `page`; false after the message when the
-// source is damaged. `watcher`, when given, is fed the same history and
+// Reads the whole history into the sink (the summary told how far it got);
+// false after the message when a source is damaged.
+using ReadHistoryInto = std::function<bool(
+    const ReadPlan& plan, HistorySink& sink, HistorySummary& summary)>;
+
+// The page of the whole history on `page`, `source` naming what is read
+// and `files` the same without its folders; false after the message when
+// a source is damaged. `watcher`, when given, is fed the same history and
 // shown the page's data at the end.
 bool WritePage(const Options& options, const HistorySourcePath& source,
-               NameDecoder& names, OutStream& page, OutStream& err,
+               std::string_view files, const ReadHistoryInto& read_history,
+               NameDecoder& names, OutStream& page,
                PageWatcher* watcher = nullptr) {
   // Texts of the command line and of paths go into the page as UTF-8.
   const std::string title = ValidUtf8(options.title);
   WritePageHead(title.empty() ? "Galaxy atlas" : title, page);
   // What is read, without its folders: the page may be mailed to others.
   HistorySourcePath read = source;
-  read.files = ValidUtf8(FilesWithoutFolder(source.files));
+  read.files = ValidUtf8(files);
   HistorySummary summary;
   AtlasData data(page, title, read, names, summary);
   TeeSink both(summary, data);
@@ -188,11 +184,7 @@ bool WritePage(const Options& options, const HistorySourcePath& source,
   std::optional<TeeSink> watched;
   if (watcher != nullptr) sink = &watched.emplace(both, *watcher);
   // A page of a damaged history would pass for the whole of it.
-  MailRun mail{&names, options.verbose};
-  const ReadPlan plan{.deleted_rows = options.deleted};
-  if (!ReadSource(kProgram, err, source, plan, *sink, summary, &mail)) {
-    return false;
-  }
+  if (!read_history(ReadPlan{}, *sink, summary)) return false;
   if (watcher != nullptr) watcher->Read(data, summary);
   WritePageTail(page);
   return true;
@@ -210,8 +202,9 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
     // Each game's page as a run of its own writes it, with no --title.
     Options page_options = options;
     page_options.title.clear();
-    GamesRun run{options.games, options.output,  options.form, options.codepage,
-                 options.title, options.verbose, options.force};
+    GamesRun run{options.games,         options.output, options.read.form,
+                 options.read.codepage, options.title,  options.read.verbose,
+                 options.force};
     return WriteGames(
         kProgram, run, kMapForms,
         [](std::string_view operand, const HistorySourcePath& source) {
@@ -219,19 +212,35 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
         },
         [&](const HistorySourcePath& source, NameDecoder& names,
             OutStream& page, PageWatcher& watcher, OutStream& messages) {
-          return WritePage(page_options, source, names, page, messages,
+          // A game is one source, read as it stands.
+          auto read = [&](const ReadPlan& plan, HistorySink& sink,
+                          HistorySummary& summary) {
+            ReadPlan with_deleted = plan;
+            with_deleted.deleted_rows = options.read.deleted_rows;
+            MailRun mail{&names, options.read.verbose};
+            return ReadSource(kProgram, messages, source, with_deleted, sink,
+                              summary, &mail);
+          };
+          return WritePage(page_options, source,
+                           FilesWithoutFolder(source.files), read, names, page,
                            &watcher);
         },
         err);
   }
-  std::optional<HistorySourcePath> source =
-      FindHistorySource(kProgram, err, options.source, options.form, kMapForms);
-  if (!source) return kExitFailure;
-  RefuseMapless(options.source, source->form);
-  NameDecoder names =
-      ChooseNames(kProgram, err, *source, options.codepage, options.verbose);
+  HistorySources sources(kProgram, err, options.read);
+  if (!sources.Find(options.sources, kMapForms)) return kExitFailure;
+  for (const SourcePart& part : sources.Parts().Parts()) {
+    RefuseMapless(sources.Parts().Operands()[part.operand].given,
+                  part.source.form);
+  }
+  NameDecoder names = sources.ChooseNames();
+  auto read = [&](const ReadPlan& plan, HistorySink& sink,
+                  HistorySummary& summary) {
+    return sources.Read(plan, sink, summary, names);
+  };
+  const std::string files = sources.FilesWithoutFolders();
   if (options.output.empty() || options.output == "-") {
-    if (!WritePage(options, *source, names, out, err)) {
+    if (!WritePage(options, sources.Shown(), files, read, names, out)) {
       out.Discard();  // the page as far as it got is no page
       return kExitFailure;
     }
@@ -241,7 +250,7 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
   }
   // A page in place of a file it is made from would lose that history.
   if (std::optional<std::string> being_read =
-          TargetBeingRead(SourceFiles(*source), options.output)) {
+          TargetBeingRead(sources.Files(), options.output)) {
     FailWith(kExitFailure,
              "cannot write " + options.output + ": " + *being_read,
              FaultSide::kTarget);
@@ -254,7 +263,9 @@ int AnnatlasMain(std::span<const std::string> args, OutStream& out,
              FaultSide::kTarget);
   }
   OutFileStream page(file);
-  if (!WritePage(options, *source, names, page, err)) return kExitFailure;
+  if (!WritePage(options, sources.Shown(), files, read, names, page)) {
+    return kExitFailure;
+  }
   page.Flush();
   file.Commit();
   GiveNameHint(kProgram, err, names);

@@ -21,6 +21,8 @@
 #include "history/game_facts.h"
 #include "history/history_summary.h"
 #include "history/tool_source.h"
+#include "sources/history_sources.h"
+#include "sources/source_options.h"
 
 namespace annals {
 namespace {
@@ -30,7 +32,7 @@ constexpr std::string_view kProgram = "annexport";
 constexpr std::string_view kHelp =
     "Usage: annexport [-t csv|tsv|jsonl|sqlite] [-o TARGET] [--table T]\n"
     "                 [--bom] [--overwrite] [--form F] [--codepage NAME]\n"
-    "                 [--deleted] SOURCE\n"
+    "                 [--player NAME] [--deleted] SOURCE...\n"
     "       annexport [OPTION...] --games SOURCE...\n"
     "       annexport -t sqlite --append -o FILE SOURCE\n"
     "Writes a whole Galaxy PLUS history as tables, one row per record:\n"
@@ -62,13 +64,16 @@ constexpr std::string_view kHelp =
     "                    default $ANNALS_CODEPAGE, a table's language byte\n"
     "                    or .cpg file, else UTF-8 where valid and CP437\n"
     "                    otherwise)\n"
+    "  --player NAME     the player's race, for sources that do not name it\n"
     "  --verbose         say on standard error how the names are read\n"
     "  --deleted         read the rows of dBase tables marked deleted (left\n"
     "                    out by default, and counted on standard error)\n"
     "  -q, --quiet       no progress line on a terminal\n"
     "  --help, --version\n"
     "\n"
-    "SOURCE is any form anninfo reads; its form is found from its content.\n";
+    "SOURCE is any form anninfo reads; its form is found from its content.\n"
+    "Several SOURCEs are read as one history, turn by turn (with --games,\n"
+    "each is a game of its own).\n";
 
 enum class Format { kCsv, kTsv, kJsonl, kSqlite };
 
@@ -126,11 +131,11 @@ std::string_view ExtensionOf(Format format) {
   return ".sqlite";
 }
 
-// A target that is a file of the source would replace the history read.
-void RefuseSourceAsTarget(const HistorySourcePath& source,
+// A target that is a file of the sources would replace the history read.
+void RefuseSourceAsTarget(const HistorySources& sources,
                           const std::string& target) {
   if (std::optional<std::string> being_read =
-          TargetBeingRead(SourceFiles(source), target)) {
+          TargetBeingRead(sources.Files(), target)) {
     FailWith(kExitFailure, "Cannot write " + target + ": " + *being_read,
              FaultSide::kTarget);
   }
@@ -144,13 +149,8 @@ struct Request {
   bool overwrite = false;
   bool append = false;
   bool games = false;  // each source a game of its own
-  std::string form;
-  std::optional<std::string> codepage;
-  bool verbose = false;
-  bool deleted = false;  // --deleted
+  SourceOptions options;
   std::vector<std::string> sources;
-
-  ReadPlan Plan() const { return {.deleted_rows = deleted}; }
 };
 
 // Reads the command line; nullopt when it ended in an answer (help,
@@ -166,6 +166,7 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
       return std::nullopt;
     } else if (arg.IsOperand()) {
       request.sources.push_back(arg.Arg());
+    } else if (TakeSourceOption(arg, request.options)) {
     } else if (arg.Is(0, "version")) {
       WriteToolVersion(kProgram, out);
       return std::nullopt;
@@ -211,16 +212,6 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
         UsageError("--overwrite takes no value");
       }
       request.overwrite = true;
-    } else if (arg.Is(0, "verbose")) {
-      if (arg.FlagHasValue()) {
-        UsageError("--verbose takes no value");
-      }
-      request.verbose = true;
-    } else if (arg.Is(0, "deleted")) {
-      if (arg.FlagHasValue()) {
-        UsageError("--deleted takes no value");
-      }
-      request.deleted = true;
     } else if (arg.Is(0, "append")) {
       if (arg.FlagHasValue()) {
         UsageError("--append takes no value");
@@ -231,24 +222,12 @@ std::optional<Request> ParseRequest(std::span<const std::string> args,
         UsageError("--games takes no value");
       }
       request.games = true;
-    } else if (arg.Is(0, "form")) {
-      if (!arg.Value(&request.form)) {
-        UsageError("--form needs a form");
-      }
-    } else if (arg.Is(0, "codepage") || arg.Is(0, "encoding")) {
-      if (!arg.Value(&value)) {
-        UsageError("--codepage needs a name");
-      }
-      request.codepage = value;
     } else {
       UsageError("unknown option " + arg.Arg());
     }
   }
   if (request.sources.empty()) {
     UsageError("no source given");
-  }
-  if (request.sources.size() > 1 && !request.games) {
-    UsageError("more than one source given (--games takes each as a game)");
   }
   bool to_stdout = !request.target || *request.target == "-";
   switch (request.format) {
@@ -293,22 +272,24 @@ unsigned WantedTables(const Request& request) {
   return 7u;
 }
 
-// A game of the run: its source and how its names are read.
+// A game of the run: its sources, read as one history, and how its names
+// are read.
 struct Game {
-  HistorySourcePath source;
+  std::unique_ptr<HistorySources> sources;
   NameDecoder names;
+  const HistorySourcePath& Source() const { return sources->Shown(); }
 };
 
-// Finds the game that `operand` names; nullopt after the message. This and
+// Finds the game that `operands` make; nullopt after the message. This and
 // ReadGame are the one place that knows what a game's sources are.
-std::optional<Game> FindGame(const Request& request, const std::string& operand,
+std::optional<Game> FindGame(const Request& request,
+                             std::span<const std::string> operands,
                              OutStream& err) {
-  std::optional<HistorySourcePath> source =
-      FindHistorySource(kProgram, err, operand, request.form);
-  if (!source) return std::nullopt;
-  NameDecoder names =
-      ChooseNames(kProgram, err, *source, request.codepage, request.verbose);
-  return Game{std::move(*source), std::move(names)};
+  auto sources =
+      std::make_unique<HistorySources>(kProgram, err, request.options);
+  if (!sources->Find(operands)) return std::nullopt;
+  NameDecoder names = sources->ChooseNames();
+  return Game{std::move(sources), std::move(names)};
 }
 
 // Reads the whole game into `writer` as its rows (each first with `id`,
@@ -319,17 +300,17 @@ std::optional<GameFacts> ReadGame(const Request& request, Game& game,
                                   OutStream& err) {
   HistorySummary summary;
   LargestRaces largest;
-  ExportSink rows(game.source.form, game.names, writer, WantedTables(request));
+  ExportSink rows(game.Source().form, game.names, writer,
+                  WantedTables(request));
   rows.SetGame(id);
   TeeSink facts(summary, largest);
   TeeSink all(rows, facts);
-  MailRun mail{&game.names, request.verbose};
-  if (!ReadSource(kProgram, err, game.source, request.Plan(), all, summary,
-                  &mail)) {
+  if (!game.sources->Read(ReadPlan{}, all, summary, game.names)) {
     return std::nullopt;
   }
   GiveNameHint(kProgram, err, game.names);
-  return FactsOfGame(id.value_or(0), summary, largest, game.source, game.names);
+  return FactsOfGame(id.value_or(0), summary, largest, game.Source(),
+                     game.names);
 }
 
 // The database: one file, written by SQLite beside its target, or added to.
@@ -342,7 +323,7 @@ int ExportToDatabase(const Request& request, std::vector<Game>& games,
              FaultSide::kTarget);
   }
   for (const Game& game : games) {
-    RefuseSourceAsTarget(game.source, *request.target);
+    RefuseSourceAsTarget(*game.sources, *request.target);
   }
   SqliteWriter database(*request.target,
                         request.append      ? SqliteWriter::Mode::kAppend
@@ -356,14 +337,14 @@ int ExportToDatabase(const Request& request, std::vector<Game>& games,
                     " (its game is game 1 of the table games)");
   }
   for (Game& game : games) {
-    int64_t id = database.BeginGame(Facts(game.source.form).precision);
+    int64_t id = database.BeginGame(game.sources->Precision());
     std::optional<GameFacts> facts = ReadGame(request, game, id, database, err);
     if (!facts) return kExitFailure;
     for (const std::string& replaced : database.EndGame(*facts)) {
       ToolMessage(err, kProgram,
                   *request.target + ": " + replaced + " replaced by game " +
                       std::to_string(id) + " from " +
-                      ValidUtf8(game.source.files));
+                      ValidUtf8(game.Source().files));
     }
   }
   database.Commit();
@@ -384,7 +365,7 @@ struct TextTargets {
 // A target that is a file of a game's source would replace the history.
 void RefuseSourcesAsTarget(const std::vector<Game>& games,
                            const std::string& target) {
-  for (const Game& game : games) RefuseSourceAsTarget(game.source, target);
+  for (const Game& game : games) RefuseSourceAsTarget(*game.sources, target);
 }
 
 constexpr std::string_view kGamesTable = "games";
@@ -466,9 +447,12 @@ void CommitFiles(const std::vector<std::unique_ptr<FileTarget>>& files) {
 
 // Everything after the command line.
 int Export(const Request& request, OutStream& out, OutStream& err) {
+  // One game of all the sources, or with --games one a source.
   std::vector<Game> games;
-  for (const std::string& operand : request.sources) {
-    std::optional<Game> game = FindGame(request, operand, err);
+  const std::span<const std::string> all = request.sources;
+  for (size_t i = 0; i < (request.games ? all.size() : 1); ++i) {
+    std::optional<Game> game =
+        FindGame(request, request.games ? all.subspan(i, 1) : all, err);
     if (!game) return kExitFailure;
     games.push_back(std::move(*game));
   }
@@ -491,7 +475,7 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
                            request.bom, RealPrecision::kDouble, targets.tables,
                            request.games, targets.games);
     for (size_t i = 0; i < games.size(); ++i) {
-      writer.SetPrecision(Facts(games[i].source.form).precision);
+      writer.SetPrecision(games[i].sources->Precision());
       std::optional<GameFacts> facts =
           ReadGame(request, games[i], id_of(i), writer, err);
       if (!facts) return kExitFailure;
@@ -506,7 +490,7 @@ int Export(const Request& request, OutStream& out, OutStream& err) {
     JsonLinesWriter writer(RealPrecision::kDouble, *target, !request.table,
                            request.games);
     for (size_t i = 0; i < games.size(); ++i) {
-      writer.SetPrecision(Facts(games[i].source.form).precision);
+      writer.SetPrecision(games[i].sources->Precision());
       std::optional<GameFacts> facts =
           ReadGame(request, games[i], id_of(i), writer, err);
       if (!facts) return kExitFailure;

@@ -1,6 +1,7 @@
 #include "info/anninfo.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "common/fatal.h"
@@ -13,6 +14,8 @@
 #include "history/history_summary.h"
 #include "history/summary_text.h"
 #include "history/tool_source.h"
+#include "sources/history_sources.h"
+#include "sources/source_options.h"
 
 namespace annals {
 namespace {
@@ -22,7 +25,7 @@ constexpr std::string_view kProgram = "anninfo";
 constexpr std::string_view kHelp =
     "Usage: anninfo [--form F] [--json] [-o FILE] [--codepage NAME] "
     "[--verbose]\n"
-    "               [--deleted] SOURCE\n"
+    "               [--player NAME] [--deleted] SOURCE...\n"
     "       anninfo --games [--json] [-o FILE] [OPTION...] SOURCE...\n"
     "Shows what a Galaxy PLUS history holds: its form and files, the game's\n"
     "and the player's names, the turns, races and planets a turn, the ship\n"
@@ -31,8 +34,10 @@ constexpr std::string_view kHelp =
     "\n"
     "SOURCE is a Communicator file (gcomm.his), a GalaxyView file (gv.his),\n"
     "a folder of the dBase tables or of a binary history, or text turn\n"
-    "reports: a file of them, or mail (a saved message, an mbox or a\n"
-    "Maildir folder) holding them; its form is found from its content.\n"
+    "reports: a file of them, a folder of such files, or mail (a saved\n"
+    "message, an mbox or a Maildir folder) holding them; - is standard\n"
+    "input. Its form is found from its content. Several SOURCEs are read\n"
+    "as one history, turn by turn.\n"
     "\n"
     "  --form F          read SOURCE as form F: gch, gvh, dbf, bin or txt\n"
     "  --games           each SOURCE a game: one line a game (game, player,\n"
@@ -47,6 +52,7 @@ constexpr std::string_view kHelp =
     "                    default $ANNALS_CODEPAGE, a table's language byte\n"
     "                    or .cpg file, else UTF-8 where valid and CP437\n"
     "                    otherwise)\n"
+    "  --player NAME     the player's race, for sources that do not name it\n"
     "  --verbose         say on standard error how the names are read\n"
     "  --deleted         read the rows of dBase tables marked deleted (left\n"
     "                    out by default, and counted on standard error)\n"
@@ -135,14 +141,11 @@ const Tool kAnninfo = {kProgram, AnninfoMain, "Cannot write "};
 
 int AnninfoMain(std::span<const std::string> args, OutStream& out,
                 OutStream& err) {
-  std::string form;
-  std::optional<std::string> codepage;
-  std::vector<std::string> sources;
+  SourceOptions options;
+  std::vector<std::string> operands;
   std::optional<std::string> target;
   bool json = false;
   bool games = false;
-  bool verbose = false;
-  bool deleted = false;
   ToolArgs arg(args);
   while (arg.Next()) {
     std::string value;
@@ -150,7 +153,8 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out,
       out.Write(kHelp);
       return 0;
     } else if (arg.IsOperand()) {
-      sources.push_back(arg.Arg());
+      operands.push_back(arg.Arg());
+    } else if (TakeSourceOption(arg, options)) {
     } else if (arg.Is(0, "version")) {
       WriteToolVersion(kProgram, out);
       return 0;
@@ -163,41 +167,26 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out,
     } else if (arg.Is(0, "json")) {
       if (arg.FlagHasValue()) UsageError("--json takes no value");
       json = true;
-    } else if (arg.Is(0, "verbose")) {
-      if (arg.FlagHasValue()) UsageError("--verbose takes no value");
-      verbose = true;
-    } else if (arg.Is(0, "deleted")) {
-      if (arg.FlagHasValue()) UsageError("--deleted takes no value");
-      deleted = true;
     } else if (arg.Is('o', "output")) {
       if (!arg.Value(&value) || value.empty()) {
         UsageError(arg.Option() + " needs a file name (- for standard output)");
       }
       target = value;
-    } else if (arg.Is(0, "form")) {
-      if (!arg.Value(&form)) UsageError("--form needs a form");
-    } else if (arg.Is(0, "codepage") || arg.Is(0, "encoding")) {
-      if (!arg.Value(&value)) UsageError("--codepage needs a name");
-      codepage = value;
     } else {
       UsageError("unknown option " + arg.Arg());
     }
   }
-  if (sources.empty()) UsageError("no source given");
-  if (sources.size() > 1 && !games) {
-    UsageError("more than one source given (--games takes each as a game)");
-  }
+  if (operands.empty()) UsageError("no source given");
   if (target == "-") target.reset();
   if (games) {
-    return ShowGames(sources, form, codepage, verbose, deleted, json, target,
-                     out, err);
+    return ShowGames(operands, options.form, options.codepage, options.verbose,
+                     options.deleted_rows, json, target, out, err);
   }
-  const std::optional<std::string> source = sources.front();
 
-  std::optional<HistorySourcePath> found =
-      FindHistorySource(kProgram, err, *source, form);
-  if (!found) return kExitFailure;
-  NameDecoder names = ChooseNames(kProgram, err, *found, codepage, verbose);
+  HistorySources sources(kProgram, err, options);
+  if (!sources.Find(operands)) return kExitFailure;
+  const HistorySourcePath& found = sources.Shown();
+  NameDecoder names = sources.ChooseNames();
 
   // The file is made before the source is read, so that a target that
   // cannot be written stops the run at once; it is put in place only
@@ -205,7 +194,7 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out,
   OutFile file;
   if (target) {
     if (std::optional<std::string> being_read =
-            TargetBeingRead(SourceFiles(*found), *target)) {
+            TargetBeingRead(sources.Files(), *target)) {
       ToolMessage(err, kProgram,
                   "Cannot write " + *target + ": " + *being_read);
       return kExitFailure;
@@ -222,18 +211,15 @@ int AnninfoMain(std::span<const std::string> args, OutStream& out,
   // same damage as reading them.
   HistorySummary summary;
   ReadPlan plan;
-  plan.deleted_rows = deleted;
-  if (Facts(found->form).checks_passed_planets) {
+  if (Facts(found.form).checks_passed_planets) {
     plan.planets = ReadPlan::Planets::kCounted;
   }
-  MailRun mail{&names, verbose};
-  if (!ReadSource(kProgram, err, *found, plan, summary, summary, &mail)) {
-    return kExitFailure;
-  }
-  const MailTally* tally =
-      found->mail != MailBox::kNone ? &mail.tally : nullptr;
-  const std::string facts = json ? SummaryJson(summary, *found, names, tally)
-                                 : SummaryText(summary, *found, names, tally);
+  if (!sources.Read(plan, summary, summary, names)) return kExitFailure;
+  const MailTally* tally = sources.Tally();
+  const SourcesRead read = sources.Described();
+  const std::string facts =
+      json ? SummaryJson(summary, found, names, tally, read)
+           : SummaryText(summary, found, names, tally, read);
   if (target) {
     // A failure is the target's: the frame names the file (kAnninfo).
     file.Write(facts.data(), facts.size());
