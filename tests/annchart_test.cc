@@ -352,6 +352,22 @@ TEST(AnnchartTest, ChartsTheRacesOfAHistoryAsTheirListings) {
     EXPECT_EQ(drawn.err, "") << source;
     EXPECT_TRUE(drawn.out == listed.out) << source;
   }
+  // Several sources are one history: the tables with the Communicator
+  // file, and the game's reports, one file a turn, given out of order.
+  ASSERT_EQ(RunBinary("gengame", {"-q", "--reports", "turns", "again"}, in_dir)
+                .exit_code,
+            0);
+  for (std::vector<std::string> sources :
+       {std::vector<std::string>{"t", "game/gcomm.his"},
+        std::vector<std::string>{"turns/turn014.txt", "turns/turn003.txt",
+                                 "turns"}}) {
+    std::vector<std::string> args = {"--race", "Terrans", "--race",
+                                     "Red Giants"};
+    args.insert(args.end(), sources.begin(), sources.end());
+    RunResult drawn = RunBinary("annchart", args, in_dir);
+    EXPECT_EQ(drawn.exit_code, 0) << sources.back() << ": " << drawn.err;
+    EXPECT_TRUE(drawn.out == listed.out) << sources.back() << drawn.err;
+  }
   // The races in the order named, a race named twice drawn once; beside
   // a listing, which is drawn whole.
   RunResult mixed = RunBinary("annchart",

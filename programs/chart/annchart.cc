@@ -36,8 +36,8 @@ constexpr std::string_view kUsage[] = {
     "LISTING is a file of race listings as annals prints them, one after",
     "another; with none, or for \"-\", they are read from standard input.",
     "SOURCE is a history of any form anninfo reads (a folder, or a file",
-    "that is no listing); its races are drawn in the colours annatlas gives",
-    "them.",
+    "that is no listing); several SOURCEs are one history, as anninfo reads",
+    "them, whose races are drawn in the colours annatlas gives them.",
     "",
     "  --race NAME        draw the race NAME of the histories (repeatable;",
     "                     by default every race, or the 8 largest of more:",
@@ -109,26 +109,19 @@ bool BeginsWithListing(const std::string& path) {
   return IsListingHeadLine(line);
 }
 
-// The history an input names, into `history`: a folder, or a regular file
-// that is no listing and holds a history of a form. Anything else (a
-// pipe, a missing file) is read as listings. False after the message for
-// a folder that holds no history.
-bool FindHistoryInput(const std::string& name, OutStream& err,
-                      std::optional<HistorySourcePath>& history) {
-  history.reset();
+// Whether an input names a history: a folder, or a regular file that is
+// no listing and holds a history of a form. Anything else (a pipe, a
+// missing file) is read as listings.
+bool IsHistoryInput(const std::string& name) {
   struct stat st;
   if (name == "-" || ::stat(HostPathForReading(name).c_str(), &st) != 0) {
-    return true;
+    return false;
   }
-  if (S_ISDIR(st.st_mode)) {
-    history = FindHistorySource("annchart", err, name, "");
-    return history.has_value();
-  }
-  if (!S_ISREG(st.st_mode) || BeginsWithListing(name)) return true;
+  if (S_ISDIR(st.st_mode)) return true;
+  if (!S_ISREG(st.st_mode) || BeginsWithListing(name)) return false;
   HistorySourcePath found;
   std::string why;
-  if (DetectHistoryForm(name, &found, &why)) history = found;
-  return true;
+  return DetectHistoryForm(name, &found, &why);
 }
 
 // The race names of the listings as UTF-8 text (a history's are read as
@@ -213,22 +206,26 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out,
   std::vector<RaceSeries> races;
   InFile in;
   if (inputs.empty()) inputs.emplace_back("-");
-  // Which inputs are histories, found before anything is read.
-  std::vector<std::optional<HistorySourcePath>> histories(inputs.size());
+  // Which inputs are histories, found before anything is read. The
+  // histories among the inputs are one history, as our other programs read
+  // several sources: drawn where the first of them stands.
+  std::vector<bool> histories(inputs.size());
+  std::vector<std::string> operands;
   for (size_t i = 0; i < inputs.size(); ++i) {
-    if (!FindHistoryInput(inputs[i], err, histories[i])) return kExitFailure;
+    histories[i] = IsHistoryInput(inputs[i]);
+    if (histories[i]) operands.push_back(inputs[i]);
   }
+  SourceOptions options;
+  options.codepage = codepage;
+  options.verbose = verbose;
+  HistorySources sources("annchart", err, options);
+  if (!operands.empty() && !sources.Find(operands)) return kExitFailure;
   // A chart in place of a file it is drawn from would lose that file.
   if (!output.empty() && output != "-") {
     std::vector<std::string> files;
+    if (!operands.empty()) files = sources.Files();
     for (size_t i = 0; i < inputs.size(); ++i) {
-      if (histories[i]) {
-        for (std::string& file : SourceFiles(*histories[i])) {
-          files.push_back(std::move(file));
-        }
-      } else if (inputs[i] != "-") {
-        files.push_back(inputs[i]);
-      }
+      if (!histories[i] && inputs[i] != "-") files.push_back(inputs[i]);
     }
     if (std::optional<std::string> being_read =
             TargetBeingRead(files, output)) {
@@ -237,12 +234,21 @@ int AnnchartMain(std::span<const std::string> args, OutStream& out,
     }
   }
   bool listings = false;
+  bool history_drawn = false;
   for (size_t i = 0; i < inputs.size(); ++i) {
     const std::string& name = inputs[i];
     if (histories[i]) {
-      NameDecoder history_names =
-          ChooseNames("annchart", err, *histories[i], codepage, verbose);
-      if (!ReadHistorySeries("annchart", err, name, *histories[i],
+      if (history_drawn) continue;
+      history_drawn = true;
+      NameDecoder history_names = sources.ChooseNames();
+      std::string shown, command;
+      for (const std::string& operand : operands) {
+        if (!shown.empty()) shown += ' ';
+        if (!command.empty()) command += ' ';
+        shown += operand;
+        command += ShellWord(operand);
+      }
+      if (!ReadHistorySeries("annchart", err, shown, command, sources,
                              history_names, wanted, races)) {
         return kExitFailure;
       }

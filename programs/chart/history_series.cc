@@ -109,8 +109,9 @@ std::vector<size_t> LargestRaces(const std::vector<RaceSeries>& races) {
 }  // namespace
 
 bool ReadHistorySeries(std::string_view program, OutStream& err,
-                       std::string_view input, const HistorySourcePath& source,
-                       NameDecoder& names, std::span<const std::string> wanted,
+                       std::string_view input, std::string_view command,
+                       HistorySources& sources, NameDecoder& names,
+                       std::span<const std::string> wanted,
                        std::vector<RaceSeries>& races) {
   SeriesSink series(names);
   HistorySummary summary;
@@ -120,10 +121,7 @@ bool ReadHistorySeries(std::string_view program, OutStream& err,
   ReadPlan plan;
   plan.planet_details = false;
   plan.ship_types = false;
-  MailRun mail{&names, false};
-  if (!ReadSource(program, err, source, plan, both, summary, &mail)) {
-    return false;
-  }
+  if (!sources.Read(plan, both, summary, names)) return false;
   std::vector<RaceSeries>& all = series.Races();
   std::vector<size_t> chosen;
   if (wanted.empty()) {
@@ -152,8 +150,8 @@ bool ReadHistorySeries(std::string_view program, OutStream& err,
       if (it == by_name.end()) {
         ToolMessage(err, program,
                     "no race " + QuotedInput(name) + " in " +
-                        std::string(input) + " (anninfo " + ShellWord(input) +
-                        " lists its races)");
+                        std::string(input) + " (anninfo " +
+                        std::string(command) + " lists its races)");
         return false;
       }
       // A race named twice is drawn once.

@@ -27,23 +27,27 @@
 #include "common/codepage.h"
 #include "common/out_stream.h"
 #include "history/detect_form.h"
+#include "sources/history_sources.h"
 
 namespace annals {
 
 inline constexpr size_t kDefaultRaces = 8;
 
-// Reads `source`, given as `input` on the command line, whole
-// (history/tool_source.h: a damaged source is refused) and appends its races to
-// `races`, named by `names`, as chosen by `wanted` (see above). False after the
-// message on `err` ("annchart:
-// ..."): the source is damaged, or holds none of the races named ("no race
-// "Foo" in game (anninfo game lists its races)") or
-// no race at all. When races were left out by the default choice,
-// standard error says so: "annchart: game: the 8 largest of its 60 races
-// drawn (--race chooses others)".
+// Reads the one history of `sources` (found: sources/history_sources.h;
+// several sources are one history, a damaged one is refused), given as
+// `input` on the command line (the operands joined by blanks; `command`
+// the same as a shell takes them), whole and
+// appends its races to `races`, named by `names`, as chosen by `wanted`
+// (see above). False after the message on `err` ("annchart: ..."): a
+// source is damaged, or the history holds none of the races named ("no
+// race "Foo" in game (anninfo game lists its races)") or no race at all.
+// When races were left out by the default choice, standard error says
+// so: "annchart: game: the 8 largest of its 60 races drawn (--race
+// chooses others)".
 bool ReadHistorySeries(std::string_view program, OutStream& err,
-                       std::string_view input, const HistorySourcePath& source,
-                       NameDecoder& names, std::span<const std::string> wanted,
+                       std::string_view input, std::string_view command,
+                       HistorySources& sources, NameDecoder& names,
+                       std::span<const std::string> wanted,
                        std::vector<RaceSeries>& races);
 
 }  // namespace annals
