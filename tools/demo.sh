@@ -1,10 +1,10 @@
 #!/bin/sh
 # The suite on a bundled sample game: generates the game, moves it through
 # all six converters, lists one race from all five forms, checks that the
-# five listings agree, makes the reports a Communicator file again, writes
-# the game's atlas page, tells what the game holds and exports it as an
-# SQLite database; beside it the same game with the player's race named in
-# CP866.
+# five listings agree, makes the reports of each turn a Communicator file
+# again, writes the game's atlas page and that of the reports, tells what
+# the game holds and exports it as an SQLite database; beside it the same
+# game with the player's race named in CP866.
 #
 # usage: tools/demo.sh BIN_DIR OUT_DIR
 #   BIN_DIR  the built programs (annals, the six converters, annconvert,
@@ -43,8 +43,9 @@ logged() {  # program, arguments...: its messages kept only when it fails
 
 echo "Sample game: 12 turns (3 to 14), 8 races, 40 planets, 6 ship types"
 "$bin/gengame" --turns 12 --first-turn 3 --races 8 --planets 40 \
-  --ship-types 6 game/
+  --ship-types 6 --reports turns/ game/
 echo "  gengame   game/gcomm.his, game/names.txt, races.bin, planets.bin, shiptype.bin"
+echo "            turns/turn003.txt to turn014.txt, the player's report of each turn"
 echo "Conversions:"
 step comm2tbl game/gcomm.his tables/
 step tbl2comm tables/ back/gcomm.his
@@ -74,9 +75,9 @@ for form in bin dbf gvh txt; do
   fi
 done
 echo "All five listings agree."
-echo "The reports as a Communicator file again:"
-printf '  %-10s %-16s -> %s\n' annconvert reports/comm.txt reports.his
-logged annconvert -q -o reports.his reports/comm.txt
+echo "The reports of each turn as a Communicator file again:"
+printf '  %-10s %-16s -> %s\n' annconvert turns/ reports.his
+logged annconvert -q -o reports.his turns/
 "$bin/annals" /Fgch /Ireports.his "$race" > "listings/$race.reports.txt"
 if ! cmp -s "listings/$race.txt.txt" "listings/$race.reports.txt"; then
   echo "demo: the listing of reports.his differs from the reports'" >&2
@@ -86,6 +87,8 @@ echo "  annals lists $race from it as from the reports."
 echo "The game as one page:"
 printf '  %-8s  %-18s -> %s\n' annatlas game/gcomm.his atlas.html
 logged annatlas -o atlas.html game/gcomm.his
+printf '  %-8s  %-18s -> %s\n' annatlas turns/ turns.html
+logged annatlas -o turns.html turns/
 echo "The game as a database:"
 printf '  %-9s %-18s -> %s\n' annexport game/gcomm.his game.sqlite
 logged annexport -q -t sqlite -o game.sqlite game/gcomm.his

@@ -51,10 +51,10 @@ TEST(Demo, PrintsWhatTheReadmeShowsAndAllFiveListingsAgree) {
   // What the README names and nothing else: the logs of steps that did not
   // fail are gone.
   EXPECT_EQ(test::ListDir(dir.File("build/demo")),
-            (std::vector<std::string>{"atlas.html", "back", "game",
-                                      "game.sqlite", "info.txt", "listings",
-                                      "reports", "reports.his", "russian",
-                                      "tables", "view", "view-tables"}));
+            (std::vector<std::string>{
+                "atlas.html", "back", "game", "game.sqlite", "info.txt",
+                "listings", "reports", "reports.his", "russian", "tables",
+                "turns", "turns.html", "view", "view-tables"}));
 }
 
 // The packages of every "apt-get install" command of `text` (a command
