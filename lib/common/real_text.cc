@@ -94,10 +94,13 @@ bool FastShortest(const ExtendedReal& x, char* buffer, size_t* length) {
 
 bool IsFiniteAt(const ExtendedReal& x, RealPrecision precision) {
   switch (precision) {
+    // A value rounds to a finite float or double below the point half an
+    // ulp beyond the largest one; compared there without being rounded,
+    // which is slower (and a NaN compares as not below).
     case RealPrecision::kSingle:
-      return std::isfinite(static_cast<float>(x));
+      return std::fabs(x) < 0x1.ffffffp+127L;
     case RealPrecision::kDouble:
-      return std::isfinite(static_cast<double>(x));
+      return std::fabs(x) < 0x1.fffffffffffff8p+1023L;
     case RealPrecision::kExtended:
       break;
   }

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace annals {
 namespace {
@@ -42,6 +46,44 @@ TEST(RealText, FiniteAtThePrecisionItIsWrittenAt) {
   for (const auto& c : cases) {
     EXPECT_EQ(IsFiniteAt(c.x, c.precision), c.finite)
         << Reference(c.x) << " at " << static_cast<int>(c.precision);
+  }
+}
+
+// Every 80-bit pattern, also those the FPU does not support (unnormals,
+// pseudo-infinities), and the values next to the limits, as the rounded
+// value tells.
+TEST(RealText, FiniteAtAsTheRoundedValue) {
+  std::vector<long double> values = {
+      std::numeric_limits<double>::max(), std::numeric_limits<float>::max(),
+      0x1.fffffffffffff8p+1023L, 0x1.ffffffp+127L};
+  for (size_t i = 0, n = values.size(); i < n; ++i) {
+    values.push_back(std::nextafter(values[i], 0.0L));
+    values.push_back(std::nextafter(values[i], 1e4000L));
+  }
+  std::mt19937_64 random(7);
+  const uint16_t exponents[] = {0,      1,      0x3FFF, 0x407E, 0x407F,
+                                0x43FE, 0x43FF, 0x7FFE, 0x7FFF};
+  for (int i = 0; i < 200000; ++i) {
+    uint64_t mantissa = random();
+    if (i % 3 == 0) mantissa &= ~(uint64_t{1} << 63);  // no integer bit
+    if (i % 5 == 0) mantissa |= 0xFFFFFF0000000000;
+    uint16_t top = exponents[i % std::size(exponents)];
+    if (i % 7 == 0) top = static_cast<uint16_t>(random());
+    if (i % 2 == 0) top |= 0x8000;
+    unsigned char bytes[sizeof(long double)] = {};
+    std::memcpy(bytes, &mantissa, 8);
+    std::memcpy(bytes + 8, &top, 2);
+    long double x;
+    std::memcpy(&x, bytes, sizeof x);
+    values.push_back(x);
+  }
+  for (long double x : values) {
+    EXPECT_EQ(IsFiniteAt(x, RealPrecision::kDouble),
+              std::isfinite(static_cast<double>(x)))
+        << Reference(x);
+    EXPECT_EQ(IsFiniteAt(x, RealPrecision::kSingle),
+              std::isfinite(static_cast<float>(x)))
+        << Reference(x);
   }
 }
 

@@ -74,7 +74,7 @@ class SqliteWriter : public RowWriter {
   // The page size of a new database: fewer, fuller pages are quicker to
   // write and to sort into the indexes.
   static constexpr int kPageSize = 16384;
-  static constexpr size_t kBatchRows = 32;
+  static constexpr size_t kBatchRows = 64;
 
   enum class Mode {
     kNew,        // a new database; an existing one kept unless it may go
