@@ -168,7 +168,7 @@ TEST_F(AnnexportTest, AValueADoubleCannotHoldIsEmptyInEveryFormat) {
 
 // Rows stored many at a time: every row, in its order, also those of a
 // last group smaller than the others, with the owner changes they make;
-// a new database has pages of 16 KiB.
+// a new database has pages of 64 KiB.
 TEST_F(AnnexportTest, EveryRowIsStoredInItsOrder) {
   constexpr int kTurns = 70;
   GchBytes gch;
@@ -212,7 +212,7 @@ TEST_F(AnnexportTest, EveryRowIsStoredInItsOrder) {
                   "SELECT turn, id, name, old_owner, new_owner FROM "
                   "owner_changes ORDER BY rowid"),
             changes);
-  EXPECT_EQ(Query(db, "PRAGMA page_size"), std::vector<std::string>{"16384"});
+  EXPECT_EQ(Query(db, "PRAGMA page_size"), std::vector<std::string>{"65536"});
 }
 
 TEST_F(AnnexportTest, ADatabaseOfItsOwnHoldingOneGameIsReplaced) {

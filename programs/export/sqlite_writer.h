@@ -72,8 +72,9 @@ class SqliteWriter : public RowWriter {
   // stay in it, rather than being written and read again.
   static constexpr int kAppendCacheKiB = 16384;
   // The page size of a new database: fewer, fuller pages are quicker to
-  // write and to sort into the indexes.
-  static constexpr int kPageSize = 16384;
+  // write and to sort into the indexes. SQLite's sorter then keeps runs
+  // of kCacheKiB in memory (OpenDatabaseIn's sorter setting).
+  static constexpr int kPageSize = 65536;
   static constexpr size_t kBatchRows = 64;
 
   enum class Mode {
