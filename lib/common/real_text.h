@@ -23,6 +23,11 @@ inline constexpr size_t kShortestBufferSize = 64;
 // the range of a double ("1e999" in a table cell) is not.
 bool IsFiniteAt(const ExtendedReal& x, RealPrecision precision);
 
+// `x` rounded to a double, as static_cast<double> rounds it, taken apart
+// from its bytes where the result is a normal double (quicker than the
+// FPU, which stalls on a value just written as bytes).
+double ToDouble(const ExtendedReal& x);
+
 // Writes the text of `x` at `precision` into `buffer` and returns its
 // length.
 size_t FormatShortest(char* buffer, const ExtendedReal& x,

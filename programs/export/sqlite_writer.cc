@@ -15,6 +15,7 @@
 #include "common/fatal.h"
 #include "common/new_file.h"
 #include "common/path.h"
+#include "common/real_text.h"
 #include "export/database.h"
 #include "export/existing_database.h"
 #include "history/summary_text.h"
@@ -44,7 +45,7 @@ std::string RowsOfPlaceholders(size_t rows, size_t count) {
 // 1.0900000333786011).
 double Stored(const ExtendedReal& value, RealPrecision precision) {
   if (precision != RealPrecision::kSingle || !std::isfinite(value)) {
-    return static_cast<double>(value);
+    return ToDouble(value);
   }
   char text[kShortestBufferSize];
   size_t size = FormatShortest(text, value, precision);
