@@ -94,45 +94,6 @@ bool FastShortest(const ExtendedReal& x, char* buffer, size_t* length) {
 
 }  // namespace
 
-double ToDouble(const ExtendedReal& x) {
-  static_assert(std::numeric_limits<ExtendedReal>::digits == 64);
-  uint64_t mantissa;
-  uint16_t top;
-  std::memcpy(&mantissa, &x, sizeof mantissa);
-  std::memcpy(&top, reinterpret_cast<const char*>(&x) + 8, sizeof top);
-  const int exponent = (top & 0x7FFF) - 16383 + 1023;
-  // A normal value of the 80-bit form (integer bit set) that rounds to a
-  // normal double: its 63 bits of fraction rounded to 52, to the nearest,
-  // ties to even; a carry goes on into the exponent, to infinity too.
-  if ((mantissa >> 63) != 0 && exponent >= 1 && exponent <= 2046) {
-    const uint64_t fraction = mantissa & ~(uint64_t{1} << 63);
-    uint64_t kept = fraction >> 11;
-    const uint64_t rest = fraction & 0x7FF;
-    if (rest > 0x400 || (rest == 0x400 && (kept & 1) != 0)) ++kept;
-    const uint64_t bits = (uint64_t{top} >> 15 << 63) +
-                          (static_cast<uint64_t>(exponent) << 52) + kept;
-    double result;
-    std::memcpy(&result, &bits, sizeof result);
-    return result;
-  }
-  return static_cast<double>(x);
-}
-
-bool IsFiniteAt(const ExtendedReal& x, RealPrecision precision) {
-  switch (precision) {
-    // A value rounds to a finite float or double below the point half an
-    // ulp beyond the largest one; compared there without being rounded,
-    // which is slower (and a NaN compares as not below).
-    case RealPrecision::kSingle:
-      return std::fabs(x) < 0x1.ffffffp+127L;
-    case RealPrecision::kDouble:
-      return std::isfinite(ToDouble(x));
-    case RealPrecision::kExtended:
-      break;
-  }
-  return std::isfinite(x);
-}
-
 size_t FormatShortest(char* buffer, const ExtendedReal& x,
                       RealPrecision precision) {
   char* end = buffer + kShortestBufferSize;

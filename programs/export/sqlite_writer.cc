@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 #include "common/fatal.h"
@@ -70,11 +71,19 @@ constexpr int kOwnerAt = ColumnIndex(RecordTable::kPlanets, "owner") + 2;
 }  // namespace
 
 size_t SqliteWriter::PlaceHash::operator()(const Place& place) const {
-  size_t h =
-      std::hash<int64_t>()(place.id.value_or(-1)) * 31 + (place.id ? 1 : 0);
-  h = h * 1000003 + std::hash<double>()(place.x.value_or(0.0));
-  h = h * 1000003 + std::hash<double>()(place.y.value_or(0.0));
-  return h;
+  // The bits of the values, mixed by multiplying: quicker than hashing
+  // their bytes, and planets differ in their numbers mostly.
+  auto bits = [](double value) {
+    if (value == 0) return uint64_t{0};  // -0 equals 0
+    uint64_t word;
+    std::memcpy(&word, &value, sizeof word);
+    return word;
+  };
+  uint64_t h =
+      static_cast<uint64_t>(place.id.value_or(-1)) * 2 + (place.id ? 1 : 0);
+  h = (h ^ bits(place.x.value_or(0.0))) * 0x9E3779B97F4A7C15u;
+  h = (h ^ bits(place.y.value_or(0.0))) * 0x9E3779B97F4A7C15u;
+  return static_cast<size_t>(h ^ (h >> 29));
 }
 
 SqliteWriter::SqliteWriter(std::string_view target, Mode mode)
