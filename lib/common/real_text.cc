@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace annals {
 namespace {
@@ -91,18 +93,6 @@ bool FastShortest(const ExtendedReal& x, char* buffer, size_t* length) {
 }
 
 }  // namespace
-
-bool IsFiniteAt(const ExtendedReal& x, RealPrecision precision) {
-  switch (precision) {
-    case RealPrecision::kSingle:
-      return std::isfinite(static_cast<float>(x));
-    case RealPrecision::kDouble:
-      return std::isfinite(static_cast<double>(x));
-    case RealPrecision::kExtended:
-      break;
-  }
-  return std::isfinite(x);
-}
 
 size_t FormatShortest(char* buffer, const ExtendedReal& x,
                       RealPrecision precision) {

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace annals {
 namespace {
@@ -42,6 +46,61 @@ TEST(RealText, FiniteAtThePrecisionItIsWrittenAt) {
   for (const auto& c : cases) {
     EXPECT_EQ(IsFiniteAt(c.x, c.precision), c.finite)
         << Reference(c.x) << " at " << static_cast<int>(c.precision);
+  }
+}
+
+// Every 80-bit pattern, also those the FPU does not support (unnormals,
+// pseudo-infinities), values of every rounding case and those next to the
+// limits: rounded to a double as the FPU rounds, and finite as the
+// rounded value is.
+TEST(RealText, RoundedAndFiniteAsTheFpuTells) {
+  std::vector<long double> values = {
+      std::numeric_limits<double>::max(), std::numeric_limits<float>::max(),
+      0x1.fffffffffffff8p+1023L, 0x1.ffffffp+127L};
+  for (size_t i = 0, n = values.size(); i < n; ++i) {
+    values.push_back(std::nextafter(values[i], 0.0L));
+    values.push_back(std::nextafter(values[i], 1e4000L));
+  }
+  // Halfway and next to halfway between two doubles, below and above.
+  for (long double base : {1.0L, 1.5L, 12.5L, 1e300L, 1e-300L, -3.0L}) {
+    const double d = static_cast<double>(base);
+    const long double half =
+        (static_cast<long double>(d) +
+         static_cast<long double>(std::nextafter(d, 1e308))) /
+        2;
+    values.push_back(half);
+    values.push_back(std::nextafter(half, 0.0L));
+    values.push_back(std::nextafter(half, 1e4000L));
+    values.push_back(std::nextafter(static_cast<long double>(d), 0.0L));
+  }
+  std::mt19937_64 random(7);
+  const uint16_t exponents[] = {0,      1,      0x3FFF, 0x407E, 0x407F,
+                                0x43FE, 0x43FF, 0x7FFE, 0x7FFF};
+  for (int i = 0; i < 200000; ++i) {
+    uint64_t mantissa = random();
+    if (i % 3 == 0) mantissa &= ~(uint64_t{1} << 63);  // no integer bit
+    if (i % 5 == 0) mantissa |= 0xFFFFFF0000000000;
+    uint16_t top = exponents[i % std::size(exponents)];
+    if (i % 7 == 0) top = static_cast<uint16_t>(random());
+    if (i % 2 == 0) top |= 0x8000;
+    unsigned char bytes[sizeof(long double)] = {};
+    std::memcpy(bytes, &mantissa, 8);
+    std::memcpy(bytes + 8, &top, 2);
+    long double x;
+    std::memcpy(&x, bytes, sizeof x);
+    values.push_back(x);
+  }
+  for (long double x : values) {
+    const double expected = static_cast<double>(x);
+    const double got = ToDouble(x);
+    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+        << Reference(x) << ": " << got << " against " << expected;
+    EXPECT_EQ(IsFiniteAt(x, RealPrecision::kDouble),
+              std::isfinite(static_cast<double>(x)))
+        << Reference(x);
+    EXPECT_EQ(IsFiniteAt(x, RealPrecision::kSingle),
+              std::isfinite(static_cast<float>(x)))
+        << Reference(x);
   }
 }
 

@@ -166,6 +166,55 @@ TEST_F(AnnexportTest, AValueADoubleCannotHoldIsEmptyInEveryFormat) {
             (std::vector<std::string>{"null|1.5", "null|2.0", "null|0.0"}));
 }
 
+// Rows stored many at a time: every row, in its order, also those of a
+// last group smaller than the others, with the owner changes they make;
+// a new database has pages of 64 KiB.
+TEST_F(AnnexportTest, EveryRowIsStoredInItsOrder) {
+  constexpr int kTurns = 70;
+  GchBytes gch;
+  gch.Str("Cygnus").Str("A").Int(kTurns);
+  std::vector<std::string> planets, races, changes;
+  for (int turn = 1; turn <= kTurns; ++turn) {
+    const std::string owner = (turn - 1) / 10 % 2 == 0 ? "A" : "B";
+    gch.Int(turn).Int(3);
+    for (int id = 1; id <= 3; ++id) {
+      const std::string name = "P" + std::to_string(turn * 10 + id);
+      gch.Planet({.id = id,
+                  .x = static_cast<long double>(id),
+                  .y = 1,
+                  .name = name,
+                  .owner = id == 2 ? owner : "A"});
+      planets.push_back(std::to_string(turn) + "|" + std::to_string(id) + "|" +
+                        name + "|" + (id == 2 ? owner : "A"));
+    }
+    if (turn > 1 && turn % 10 == 1) {
+      changes.push_back(std::to_string(turn) + "|2|P" +
+                        std::to_string(turn * 10 + 2) + "|" +
+                        (owner == "A" ? "B|A" : "A|B"));
+    }
+    gch.Int(1).Race(
+        {.name = "A", .population = static_cast<long double>(turn)});
+    races.push_back(std::to_string(turn) + "|A|" + std::to_string(turn) + ".0");
+  }
+  gch.Int(0);
+  WriteFile(dir_.File("c.his"), gch.Data());
+  Export("c.his", "c.sqlite");
+  const std::string db = dir_.File("c.sqlite");
+  EXPECT_EQ(Query(db,
+                  "SELECT turn, id, name, owner FROM planets ORDER BY "
+                  "rowid"),
+            planets);
+  EXPECT_EQ(Query(db,
+                  "SELECT turn, name, population FROM races ORDER BY "
+                  "rowid"),
+            races);
+  EXPECT_EQ(Query(db,
+                  "SELECT turn, id, name, old_owner, new_owner FROM "
+                  "owner_changes ORDER BY rowid"),
+            changes);
+  EXPECT_EQ(Query(db, "PRAGMA page_size"), std::vector<std::string>{"65536"});
+}
+
 TEST_F(AnnexportTest, ADatabaseOfItsOwnHoldingOneGameIsReplaced) {
   Export("a.his", "game.sqlite");
   EXPECT_EQ(Query(dir_.File("game.sqlite"),

@@ -150,12 +150,20 @@ int NameAsGiven(sqlite3_vfs*, const char* name, int size, char* full) {
   return SQLITE_OK;
 }
 
+// The sorter's runs (the indexes are sorted in runs kept in memory, then
+// merged) are at least this many pages, or the page cache's size if that
+// is more: 4 MiB at a new database's 64 KiB pages, not SQLite's 250 pages
+// (16 MiB there).
+constexpr int kSorterRunPages = 64;
+
 // Sets SQLite up, once, before its first use: one connection in one
-// thread, no locks between threads, no count of memory in use (SQLite
-// takes these settings only before it starts), and the VFS.
+// thread, no locks between threads, no count of memory in use, the
+// sorter's runs (SQLite takes these settings only before it starts), and
+// the VFS.
 bool Prepare() {
   sqlite3_config(SQLITE_CONFIG_SINGLETHREAD);
   sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  sqlite3_config(SQLITE_CONFIG_PMASZ, kSorterRunPages);
   sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
   if (base == nullptr) return false;
   g_vfs = *base;

@@ -10,11 +10,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 #include "common/fatal.h"
 #include "common/new_file.h"
 #include "common/path.h"
+#include "common/real_text.h"
 #include "export/database.h"
 #include "export/existing_database.h"
 #include "history/summary_text.h"
@@ -28,12 +30,23 @@ std::string Placeholders(size_t count) {
   return text + ")";
 }
 
+// The VALUES of an insert of `rows` rows of `count` columns.
+std::string RowsOfPlaceholders(size_t rows, size_t count) {
+  const std::string row = Placeholders(count);
+  std::string text;
+  for (size_t i = 0; i < rows; ++i) {
+    if (i > 0) text += ',';
+    text += row;
+  }
+  return text;
+}
+
 // The double a stored value stands for: the value itself, or for a single
 // precision form the double of its shortest text (1.09, not
 // 1.0900000333786011).
 double Stored(const ExtendedReal& value, RealPrecision precision) {
   if (precision != RealPrecision::kSingle || !std::isfinite(value)) {
-    return static_cast<double>(value);
+    return ToDouble(value);
   }
   char text[kShortestBufferSize];
   size_t size = FormatShortest(text, value, precision);
@@ -58,11 +71,19 @@ constexpr int kOwnerAt = ColumnIndex(RecordTable::kPlanets, "owner") + 2;
 }  // namespace
 
 size_t SqliteWriter::PlaceHash::operator()(const Place& place) const {
-  size_t h =
-      std::hash<int64_t>()(place.id.value_or(-1)) * 31 + (place.id ? 1 : 0);
-  h = h * 1000003 + std::hash<double>()(place.x.value_or(0.0));
-  h = h * 1000003 + std::hash<double>()(place.y.value_or(0.0));
-  return h;
+  // The bits of the values, mixed by multiplying: quicker than hashing
+  // their bytes, and planets differ in their numbers mostly.
+  auto bits = [](double value) {
+    if (value == 0) return uint64_t{0};  // -0 equals 0
+    uint64_t word;
+    std::memcpy(&word, &value, sizeof word);
+    return word;
+  };
+  uint64_t h =
+      static_cast<uint64_t>(place.id.value_or(-1)) * 2 + (place.id ? 1 : 0);
+  h = (h ^ bits(place.x.value_or(0.0))) * 0x9E3779B97F4A7C15u;
+  h = (h ^ bits(place.y.value_or(0.0))) * 0x9E3779B97F4A7C15u;
+  return static_cast<size_t>(h ^ (h >> 29));
 }
 
 SqliteWriter::SqliteWriter(std::string_view target, Mode mode)
@@ -102,12 +123,12 @@ void SqliteWriter::OpenNew(bool overwrite) {
                      SQLITE_OPEN_READWRITE, &db_) != SQLITE_OK) {
     Fail("cannot open the database");
   }
-  Execute(
-      "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-      " PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-" +
-      std::to_string(kCacheKiB) +
-      "; PRAGMA application_id=" + std::to_string(kApplicationId) +
-      "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";");
+  Execute("PRAGMA page_size=" + std::to_string(kPageSize) +
+          "; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+          " PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-" +
+          std::to_string(kCacheKiB) +
+          "; PRAGMA application_id=" + std::to_string(kApplicationId) +
+          "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";");
   for (const SchemaObject& object : DatabaseSchema()) {
     if (object.type != "index") Execute(std::string(object.sql));
   }
@@ -224,18 +245,58 @@ void SqliteWriter::PrepareInserts() {
     Fail("cannot prepare an insert");
   }
   for (RecordTable table : kRecordTables) {
-    if (ColumnsOf(table).size() + 1 > texts_.size()) {
-      Fail("a table of too many columns");
-    }
+    const size_t at = static_cast<size_t>(table);
+    const size_t columns = ColumnsOf(table).size() + 1;
+    waiting_[at].assign(kBatchRows * columns, Value());
+    waiting_rows_[at] = 0;
     std::string insert = "INSERT INTO ";
     insert += TableName(table);
     insert += " VALUES";
-    insert += Placeholders(ColumnsOf(table).size() + 1);
-    sqlite3_stmt*& statement = inserts_[static_cast<size_t>(table)];
-    if (sqlite3_prepare_v2(db_, insert.c_str(), -1, &statement, nullptr) !=
-        SQLITE_OK) {
+    const std::string one = insert + Placeholders(columns);
+    const std::string many = insert + RowsOfPlaceholders(kBatchRows, columns);
+    if (sqlite3_prepare_v2(db_, one.c_str(), -1, &inserts_[at], nullptr) !=
+            SQLITE_OK ||
+        sqlite3_prepare_v2(db_, many.c_str(), -1, &batches_[at], nullptr) !=
+            SQLITE_OK) {
       Fail("cannot prepare an insert");
     }
+  }
+}
+
+void SqliteWriter::StoreWaiting(RecordTable table, sqlite3_stmt* statement,
+                                size_t first, size_t rows) {
+  const size_t at = static_cast<size_t>(table);
+  const size_t columns = ColumnsOf(table).size() + 1;
+  const Value* value = waiting_[at].data() + first * columns;
+  for (size_t i = 0; i < rows * columns; ++i, ++value) {
+    const int to = static_cast<int>(i + 1);
+    switch (value->kind) {
+      case Value::Kind::kNull:
+        sqlite3_bind_null(statement, to);
+        break;
+      case Value::Kind::kInteger:
+        sqlite3_bind_int64(statement, to, value->integer);
+        break;
+      case Value::Kind::kReal:
+        sqlite3_bind_double(statement, to, value->real);
+        break;
+      case Value::Kind::kText:
+        sqlite3_bind_text(statement, to, value->text.data(),
+                          static_cast<int>(value->text.size()), SQLITE_STATIC);
+        break;
+    }
+  }
+  if (sqlite3_step(statement) != SQLITE_DONE) Fail("a row was not stored");
+  sqlite3_reset(statement);
+}
+
+void SqliteWriter::Flush() {
+  for (RecordTable table : kRecordTables) {
+    const size_t at = static_cast<size_t>(table);
+    for (size_t row = 0; row < waiting_rows_[at]; ++row) {
+      StoreWaiting(table, inserts_[at], row, 1);
+    }
+    waiting_rows_[at] = 0;
   }
 }
 
@@ -243,6 +304,10 @@ SqliteWriter::~SqliteWriter() { Discard(); }
 
 void SqliteWriter::Discard() {
   for (sqlite3_stmt*& statement : inserts_) {
+    sqlite3_finalize(statement);
+    statement = nullptr;
+  }
+  for (sqlite3_stmt*& statement : batches_) {
     sqlite3_finalize(statement);
     statement = nullptr;
   }
@@ -329,6 +394,7 @@ std::vector<std::string> SqliteWriter::EndGame(const GameFacts& facts) {
   const size_t kGame = FactIndex("game");
   const size_t kRace = FactIndex("race");
   const size_t kFiles = FactIndex("files");
+  Flush();
   // The same game: the same names, or for a form without them the same
   // files.
   std::vector<std::string> replaced;
@@ -407,7 +473,9 @@ void SqliteWriter::StoreChangesOfGame() {
 }
 
 void SqliteWriter::BeginRow(RecordTable table) {
-  row_ = inserts_[static_cast<size_t>(table)];
+  table_ = static_cast<size_t>(table);
+  row_ = waiting_[table_].data() +
+         waiting_rows_[table_] * (ColumnsOf(table).size() + 1);
   column_ = 0;
   planet_row_ = table == RecordTable::kPlanets && in_order_;
   if (planet_row_) {
@@ -417,7 +485,9 @@ void SqliteWriter::BeginRow(RecordTable table) {
 }
 
 void SqliteWriter::Integer(int64_t value) {
-  sqlite3_bind_int64(row_, ++column_, value);
+  Value& cell = row_[column_++];
+  cell.kind = Value::Kind::kInteger;
+  cell.integer = value;
   if (!planet_row_) return;
   if (column_ == kTurnAt) turn_ = value;
   if (column_ == kIdAt) place_.id = value;
@@ -425,7 +495,9 @@ void SqliteWriter::Integer(int64_t value) {
 
 void SqliteWriter::Real(const ExtendedReal& value) {
   const double stored = Stored(value, precision_);
-  sqlite3_bind_double(row_, ++column_, stored);
+  Value& cell = row_[column_++];
+  cell.kind = Value::Kind::kReal;
+  cell.real = stored;
   if (!planet_row_) return;
   if (column_ == kXAt) place_.x = stored;
   if (column_ == kYAt) place_.y = stored;
@@ -433,23 +505,27 @@ void SqliteWriter::Real(const ExtendedReal& value) {
 
 void SqliteWriter::Text(std::string_view utf8) {
   // Kept here until the row is stored: SQLite need not copy it.
-  std::string& kept = texts_[static_cast<size_t>(column_)];
-  kept.assign(utf8);
-  sqlite3_bind_text(row_, ++column_, kept.data(), static_cast<int>(kept.size()),
-                    SQLITE_STATIC);
-  if (planet_row_ && column_ == kOwnerAt) owner_ = kept;
+  Value& cell = row_[column_++];
+  cell.kind = Value::Kind::kText;
+  cell.text.assign(utf8);
+  if (planet_row_ && column_ == kOwnerAt) owner_ = cell.text;
 }
 
 void SqliteWriter::Boolean(bool value) {
-  sqlite3_bind_int(row_, ++column_, value ? 1 : 0);
+  Value& cell = row_[column_++];
+  cell.kind = Value::Kind::kInteger;
+  cell.integer = value ? 1 : 0;
 }
 
-void SqliteWriter::Null() { sqlite3_bind_null(row_, ++column_); }
+void SqliteWriter::Null() { row_[column_++].kind = Value::Kind::kNull; }
 
 void SqliteWriter::EndRow() {
-  if (sqlite3_step(row_) != SQLITE_DONE) Fail("a row was not stored");
   if (planet_row_) TrackOwner();
-  sqlite3_reset(row_);
+  if (++waiting_rows_[table_] == kBatchRows) {
+    StoreWaiting(static_cast<RecordTable>(table_), batches_[table_], 0,
+                 kBatchRows);
+    waiting_rows_[table_] = 0;
+  }
 }
 
 void SqliteWriter::TrackOwner() {
@@ -471,7 +547,7 @@ void SqliteWriter::TrackOwner() {
   } else {
     sqlite3_bind_null(change, 3);
   }
-  const std::string& name = texts_[kNameAt - 1];
+  const std::string& name = row_[kNameAt - 1].text;
   sqlite3_bind_text(change, 4, name.data(), static_cast<int>(name.size()),
                     SQLITE_STATIC);
   auto owner = [&](int at, const std::optional<std::string>& value) {
@@ -490,6 +566,7 @@ void SqliteWriter::TrackOwner() {
 }
 
 void SqliteWriter::Commit() {
+  Flush();
   if (!append_) {
     // The indexes are built once the rows are in, which is quicker.
     for (const SchemaObject& object : DatabaseSchema()) {
@@ -498,6 +575,10 @@ void SqliteWriter::Commit() {
   }
   Execute("COMMIT");
   for (sqlite3_stmt*& statement : inserts_) {
+    sqlite3_finalize(statement);
+    statement = nullptr;
+  }
+  for (sqlite3_stmt*& statement : batches_) {
     sqlite3_finalize(statement);
     statement = nullptr;
   }

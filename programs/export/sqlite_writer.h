@@ -43,6 +43,11 @@
 // brought to today's in that transaction; any other file is refused
 // (WhyNotAppend). An append to a target that does not exist, or is empty,
 // writes a new database. SQLite's page cache is held to kCacheKiB.
+//
+// Rows are stored kBatchRows at a time, by one statement of that many rows
+// (SQLite's work per statement is then shared by them), and those left
+// over one by one, before anything reads the tables; each table's rows
+// keep their order.
 
 #include <array>
 #include <optional>
@@ -66,6 +71,11 @@ class SqliteWriter : public RowWriter {
   // An append's cache: the pages of the indexes that the new rows change
   // stay in it, rather than being written and read again.
   static constexpr int kAppendCacheKiB = 16384;
+  // The page size of a new database: fewer, fuller pages are quicker to
+  // write and to sort into the indexes. SQLite's sorter then keeps runs
+  // of kCacheKiB in memory (OpenDatabaseIn's sorter setting).
+  static constexpr int kPageSize = 65536;
+  static constexpr size_t kBatchRows = 64;
 
   enum class Mode {
     kNew,        // a new database; an existing one kept unless it may go
@@ -112,6 +122,12 @@ class SqliteWriter : public RowWriter {
   void OpenToAppend();
   void Migrate(uint32_t version);
   void PrepareInserts();
+  // Stores the rows waiting, of every table.
+  void Flush();
+  // Binds the values of `rows` rows waiting in `table`, from its first, to
+  // `statement` and stores them.
+  void StoreWaiting(RecordTable table, sqlite3_stmt* statement, size_t first,
+                    size_t rows);
   // The planet row just stored, against that planet's row before.
   void TrackOwner();
   void StoreChangesOfGame();
@@ -134,11 +150,24 @@ class SqliteWriter : public RowWriter {
   int64_t game_ = 0;
   int64_t next_game_ = 1;
   std::optional<uint32_t> migrated_from_;
+  // Each table's insert of one row and of kBatchRows rows.
   std::array<sqlite3_stmt*, 3> inserts_ = {};
-  sqlite3_stmt* row_ = nullptr;
+  std::array<sqlite3_stmt*, 3> batches_ = {};
+  // A value of a row waiting to be stored.
+  struct Value {
+    enum class Kind : uint8_t { kNull, kInteger, kReal, kText };
+    Kind kind = Kind::kNull;
+    int64_t integer = 0;
+    double real = 0;
+    std::string text;
+  };
+  // Each table's rows waiting (kBatchRows rows of its columns) and their
+  // count.
+  std::array<std::vector<Value>, 3> waiting_;
+  std::array<size_t, 3> waiting_rows_ = {};
+  size_t table_ = 0;      // the table of the row being bound
+  Value* row_ = nullptr;  // its values
   int column_ = 0;
-  // The texts of the row being bound, by column.
-  std::array<std::string, 16> texts_;
   sqlite3_stmt* change_ = nullptr;  // the insert of an owner change
 
   // What tells a planet apart, as stored (NULL for a value missing).
