@@ -3,15 +3,21 @@
 
 // The colour of a race in every picture of the suite (the chart of annchart,
 // the map and graphs of annatlas): race number `index` in the order the
-// program shows the races gets the same "#rrggbb" everywhere. Ten colours
-// that are told apart easily, then hues a golden angle apart with
-// alternating lightness, so that 60 races stay apart.
+// program shows the races gets the same "#rrggbb" everywhere. The palette
+// holds kRaceColourCount colours, each far from the others (CIELAB), all of
+// a middle lightness: each stands out at 3:1 or better both on white and on
+// the atlas's dark map. Races beyond it take its colours again; a picture
+// of many races colours only some of them (annatlas: the player's, the
+// chosen and the leading ones) and draws the rest grey.
 
 #include <cstddef>
 #include <string>
 
 namespace annals {
 
+inline constexpr size_t kRaceColourCount = 20;
+
+// Palette colour index % kRaceColourCount.
 std::string RaceColour(size_t index);
 
 }  // namespace annals
