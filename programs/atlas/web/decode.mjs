@@ -2,7 +2,7 @@
 // into a model the views ask turn by turn: which planets and races a turn
 // holds, their values, who holds what.
 import { safeColour } from "./colours.mjs";
-import { real } from "./format.mjs";
+import { fmt2, real } from "./format.mjs";
 
 // The index of each named field in a row's field list: fields.population
 // is the place of the population in a planet row. A name the list lacks
@@ -54,7 +54,10 @@ export function decodeAtlas(D) {
     id: p[L.id], x: p[L.x], y: p[L.y], rx: real(p[L.x]), ry: real(p[L.y]),
   }));
   const nP = places.length;
-  const player = D.player && nR > 0 && races[0].name === D.player ? 0 : -1;
+  const player = D.player ? races.findIndex((r) => r.name === D.player) : -1;
+  // The colours races are given, in the order of their numbers.
+  const palette = (Array.isArray(D.palette) && D.palette.length ? D.palette :
+    races.map((r) => r.colour)).map(safeColour);
   // The columns the form does not hold: their values are defaults, never
   // shown.
   const lacking = D.lacking || {};
@@ -181,7 +184,7 @@ export function decodeAtlas(D) {
   return {
     title: D.title, game: D.game, playerName: D.player, form: D.form,
     summary: D.summary || {}, ships: D.ships,
-    names, races, nR, places, nP, player, turns, nT, turnIndex,
+    names, races, nR, places, nP, player, palette, turns, nT, turnIndex,
     planetFields, raceFields, shipFields, P, R, S, holds, maxSize,
     pval, rval, text, lastName, planetName,
     // Whether planet p is in turn k.
@@ -199,9 +202,11 @@ export function decodeAtlas(D) {
   };
 }
 
-// A planet as the page names it: its name and number.
+// A planet as the page names it: its name and number; one of neither (a
+// GalaxyView planet without a name) by its place.
 export function planetLabel(model, k, p) {
   const name = model.planetName(k, p);
-  const id = model.places[p].id;
-  return (name || "(no name)") + (id >= 0 ? " #" + id : "");
+  const place = model.places[p];
+  if (place.id >= 0) return (name || "(no name)") + " #" + place.id;
+  return name || "(no name) at " + fmt2(place.x) + ", " + fmt2(place.y);
 }

@@ -8,10 +8,12 @@ import { eventLists } from "./eventlist.mjs";
 import { deriveEvents } from "./events.mjs";
 import { VIEWS, readFragment, writeFragment } from "./fragment.mjs";
 import { showHeader } from "./header.mjs";
+import { raceLooks } from "./highlight.mjs";
 import { mapView } from "./map.mjs";
 import { pinnedView } from "./pinned.mjs";
 import { planetsView } from "./planets.mjs";
 import { racesView } from "./races.mjs";
+import { searchBox } from "./search.mjs";
 import { showShips } from "./ships.mjs";
 
 export function startAtlas() {
@@ -27,14 +29,21 @@ export function startAtlas() {
   const events = turnEvents.flat();
   const state = {
     k: nT - 1, view: "map", pin: -1, hidden: {}, scale: "linear",
-    compare: null, mapAt: null,
+    compare: null, mapAt: null, me: model.player, chosen: [], race: -1,
+    lit: -1, land: true,
   };
   const app = { model, state, events, turnEvents,
-    ...raceLabels(model.races, model.player) };
+    ...raceLabels(model.races) };
+  const looks = raceLooks(app);
+  app.me = looks.me;
+  app.colourOf = looks.colourOf;
+  app.inColour = looks.inColour;
+  app.looksKey = looks.looksKey;
+  app.light = looks.light;
 
   let lastHash = "";
   app.writeHash = () => {
-    const h = writeFragment(state, turns);
+    const h = writeFragment(state, turns, nR, model.player);
     if (h === lastHash) return;
     lastHash = h;
     try {
@@ -73,11 +82,22 @@ export function startAtlas() {
   const racesPart = racesView(app);
   const planets = planetsView(app);
   const lists = eventLists(app);
-
+  const search = searchBox(app);
+  app.choose = search.choose;
+  // A race lit or no longer lit: the map draws it; the rest is the style
+  // sheet's.
+  app.lit = () => {
+    if (state.view === "map") map.draw();
+  };
   // One update for every change.
   let shownView = "";
   app.update = () => {
+    looks.recolour();
     controls.show();
+    search.draw();
+    if ($("me-select")) $("me-select").value = String(state.me);
+    $("since").value = state.compare === null ? "" : String(state.compare);
+    $("land").checked = state.land;
     if (state.view !== shownView) {
       shownView = state.view;
       $("no-turns").hidden = nT > 0 || state.view === "map";
@@ -108,6 +128,23 @@ export function startAtlas() {
   showHeader(app);
   controls.ticks();
   controls.bind();
+  search.bind();
+  looks.bind();
+  for (const t of turns) {
+    const o = document.createElement("option");
+    o.textContent = "turn " + t;
+    o.value = String(t);
+    $("since").appendChild(o);
+  }
+  $("since").onchange = () => {
+    const v = $("since").value;
+    state.compare = v === "" ? null : Number(v);
+    app.update();
+  };
+  $("land").onchange = () => {
+    state.land = $("land").checked;
+    app.update();
+  };
   window.addEventListener("hashchange", () => {
     if (location.hash === lastHash) return;
     readFragment(location.hash, state, turns, nP, nR);
@@ -132,6 +169,7 @@ export function startAtlas() {
   // of the names drawn on the map.
   window.__atlasLabels = map.labels;
   window.__atlasPlanetPoint = map.planetPoint;
+  window.__atlasCovered = map.covered;
   document.body.dataset.readyMs = String(Math.round(performance.now()));
   document.body.dataset.ready = "1";
   $("status").textContent = nT + " turns, " + nR + " races, " + nP +

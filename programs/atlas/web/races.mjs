@@ -3,12 +3,15 @@
 import { $, el, svg } from "./dom.mjs";
 import { exact2, fieldLabel, fmt2, real, real2, relation,
   signed2 } from "./format.mjs";
-import { pathOf } from "./layout.mjs";
+import { niceTicks, pathOf, spreadLabels } from "./layout.mjs";
+import { raceCard } from "./racecard.mjs";
 import { SortTable } from "./table.mjs";
 
 export function racesView(app) {
   const { model, state } = app;
-  const { nT, nR, races, player, turns, turnIndex, raceFields, R } = model;
+  const { nT, nR, races, turns, turnIndex, raceFields, R } = model;
+  // The rank chart's stand-in for a field.
+  const RANK = -1;
   const rval = model.rval;
 
   function compareIndex() {
@@ -65,7 +68,12 @@ export function racesView(app) {
     standings = new SortTable($("standings"), cols, (tr, r) => {
       tr.dataset.race = String(r);
       if (state.hidden[r]) tr.classList.add("hidden-race");
-      if (r === player) tr.classList.add("player");
+      if (r === app.me()) tr.classList.add("player");
+      if (r === state.race) tr.classList.add("chosen-race");
+      tr.onclick = (e) => {
+        if (e.target.closest("th")) return;
+        app.choose(r);
+      };
     });
     const sel = $("compare");
     for (const t of turns) {
@@ -132,51 +140,89 @@ export function racesView(app) {
   }
 
   const CHARTS = [R.drive, R.weapons, R.shields, R.cargo, R.population,
-    R.industry, R.planets, R.votes];
+    R.industry, R.planets, R.votes, RANK];
   let chartsBuilt = "";
   let cursors = [];
   let chartGeom = null;
+  // Each race's place by population in each turn (1 the largest), of all
+  // races in the turn.
+  let ranks = null;
+  function rankOf(k, r) {
+    if (!ranks) {
+      ranks = [];
+      for (let j = 0; j < nT; j++) {
+        const here = [];
+        for (let q = 0; q < nR; q++) if (model.raceIn(j, q)) here.push(q);
+        const pop = (q) => {
+          const v = real(rval(j, q, R.population));
+          return v === v ? v : -Infinity;
+        };
+        here.sort((x, y) => pop(y) - pop(x) || x - y);
+        const place = new Int32Array(nR);
+        here.forEach((q, i) => { place[q] = i + 1; });
+        ranks.push(place);
+      }
+    }
+    return ranks[k][r];
+  }
+  function chartTitle(f) {
+    return f === RANK ? "Rank by population" : fieldLabel(raceFields[f]);
+  }
   function buildCharts() {
     const box = $("charts");
     box.textContent = "";
     cursors = [];
     if (nT === 0) return;
-    const W = 420, H = 200, L = 62, RM = 10, TOP = 22, B = 22;
-    const t0 = turns[0], t1 = Math.max(turns[nT - 1], t0 + 1);
+    const W = 440, H = 210, L = 58, RM = 92, TOP = 22, B = 24;
+    // one turn: in the middle of its axis
+    const t0 = nT === 1 ? turns[0] - 0.5 : turns[0];
+    const t1 = nT === 1 ? turns[0] + 0.5 : turns[nT - 1];
     chartGeom = { L, R: RM, W, t0, t1 };
     const X = (t) => L + (t - t0) / (t1 - t0) * (W - L - RM);
+    const me = app.me();
+    const shown = [];
+    for (let r = 0; r < nR; r++) if (!state.hidden[r]) shown.push(r);
     for (const f of CHARTS) {
-      let series = [];
+      const rank = f === RANK;
+      const series = new Array(nR).fill(null);
       const totals = new Float64Array(nT);
-      for (let r = 0; r < nR; r++) {
+      if (state.scale === "share" && !rank) {
+        for (let r = 0; r < nR; r++) {
+          for (let k = 0; k < nT; k++) {
+            const v = rval(k, r, f);
+            if (v === undefined) continue;
+            const x = f === R.planets ? v : real(v);
+            if (isFinite(x) && x > 0) totals[k] += x;
+          }
+        }
+      }
+      for (const r of shown) {
         const pts = [];
         for (let k = 0; k < nT; k++) {
-          const v = rval(k, r, f);
+          const v = rval(k, r, f === RANK ? R.population : f);
           if (v === undefined) continue;
-          const x = f === R.planets ? v : real(v);
+          let x = rank ? rankOf(k, r) : f === R.planets ? v : real(v);
+          if (state.scale === "share" && !rank) {
+            x = totals[k] > 0 && x > 0 ? x / totals[k] * 100 : 0;
+          }
           pts.push([turns[k], x]);
-          if (isFinite(x) && x > 0) totals[k] += x;
         }
-        series.push(pts);
+        series[r] = pts;
       }
-      if (state.scale === "share") {
-        series = series.map((pts) => pts.map((pt) => {
-          const tot = totals[turnIndex[pt[0]]];
-          return [pt[0], tot > 0 && pt[1] > 0 ? pt[1] / tot * 100 : 0];
-        }));
-      }
+      const log = state.scale === "log" && !rank;
+      // the range of the races shown
       let lo = Infinity, hi = -Infinity;
-      for (const pts of series) {
-        for (const pt of pts) {
+      for (const r of shown) {
+        for (const pt of series[r]) {
           const v = pt[1];
-          if (!isFinite(v) || (state.scale === "log" && v <= 0)) continue;
+          if (!isFinite(v) || (log && v <= 0)) continue;
           lo = Math.min(lo, v);
           hi = Math.max(hi, v);
         }
       }
       if (!(lo <= hi)) { lo = 0; hi = 1; }
-      const log = state.scale === "log";
-      if (!log) lo = Math.min(0, lo);
+      if (rank) { lo = 1; hi = Math.max(hi, 2); }
+      if (!log && !rank) lo = Math.min(0, lo);
       if (log) { lo = Math.log10(lo); hi = Math.log10(hi); }
       if (hi - lo < 1e-9) hi = lo + 1;
       const Y = (v) => {
@@ -184,49 +230,83 @@ export function racesView(app) {
           if (!(v > 0)) return NaN;
           v = Math.log10(v);
         }
-        return TOP + (1 - (v - lo) / (hi - lo)) * (H - TOP - B);
+        const at = (v - lo) / (hi - lo);
+        return TOP + (rank ? at : 1 - at) * (H - TOP - B);
       };
       const fig = el("figure", "chart");
-      fig.dataset.field = fieldLabel(raceFields[f]);
+      fig.dataset.field = chartTitle(f);
       const s = svg("svg", { viewBox: "0 0 " + W + " " + H, role: "img" });
       const title = svg("text", { x: L, y: 15, class: "title" });
-      title.textContent = fig.dataset.field + (state.scale === "share" ?
-        " (% of all races)" : log ? " (log scale)" : "");
+      title.textContent = fig.dataset.field + (rank ? "" :
+        state.scale === "share" ? " (% of all races)" : log ?
+          " (log scale)" : "");
       s.appendChild(title);
       s.appendChild(svg("rect", { x: L, y: TOP, width: W - L - RM,
         height: H - TOP - B, class: "frame" }));
-      const yLabel = (v, y) => {
-        const t = svg("text", { x: L - 4, y: y + 4, class: "axis",
-          "text-anchor": "end" });
-        t.textContent = v;
-        s.appendChild(t);
-      };
-      const top = log ? Math.pow(10, hi) : hi;
-      const bottom = log ? Math.pow(10, lo) : lo;
-      const unit = state.scale === "share" ? "%" : "";
-      const whole = f === R.planets && !log && state.scale !== "share";
-      yLabel((whole ? String(Math.round(top)) : real2(top)) + unit, TOP);
-      yLabel((whole ? String(Math.round(bottom)) : real2(bottom)) + unit,
-        H - B);
-      for (const a of [[t0, "start"], [turns[nT - 1], "end"]]) {
-        const t = svg("text", { x: X(a[0]), y: H - 6, class: "axis",
-          "text-anchor": a[1] });
-        t.textContent = "turn " + a[0];
+      // ticks and gridlines
+      const unit = state.scale === "share" && !rank ? "%" : "";
+      const whole = rank || (f === R.planets && !log &&
+        state.scale !== "share");
+      const yTicks = log ? niceTicks(Math.ceil(lo - 1e-9),
+        Math.floor(hi + 1e-9), 4, true).map((e) => Math.pow(10, e)) :
+        niceTicks(lo, hi, 4, whole);
+      for (const v of yTicks) {
+        const y = Y(v);
+        if (!(y >= TOP - 0.5 && y <= H - B + 0.5)) continue;
+        s.appendChild(svg("line", { x1: L, x2: W - RM, y1: y.toFixed(1),
+          y2: y.toFixed(1), class: "grid" }));
+        const t = svg("text", { x: L - 4, y: (y + 3.5).toFixed(1),
+          class: "axis", "text-anchor": "end" });
+        t.textContent = (whole ? String(Math.round(v)) : real2(v)) + unit;
         s.appendChild(t);
       }
-      const order = [];
-      for (let r = 0; r < nR; r++) if (r !== player) order.push(r);
-      if (player >= 0) order.push(player);
+      const xTicks = nT === 1 ? [turns[0]] :
+        niceTicks(turns[0], turns[nT - 1], 6, true);
+      for (const tt of xTicks) {
+        const x = X(tt);
+        s.appendChild(svg("line", { x1: x.toFixed(1), x2: x.toFixed(1),
+          y1: TOP, y2: H - B, class: "grid" }));
+        const t = svg("text", { x: x.toFixed(1), y: H - 8, class: "axis",
+          "text-anchor": "middle" });
+        t.textContent = String(tt);
+        s.appendChild(t);
+      }
+      const xName = svg("text", { x: W - RM, y: H - 8, class: "axis",
+        "text-anchor": "start", dx: 4 });
+      xName.textContent = "turn";
+      s.appendChild(xName);
+      // grey lines under those in colour, the player's on top
+      const order = shown.slice().sort((a, c) =>
+        (a === me) - (c === me) || app.inColour(a) - app.inColour(c) ||
+        a - c);
+      const ends = [];
       for (const r2 of order) {
+        const coloured = app.inColour(r2);
         const path = svg("path", { d: pathOf(series[r2], X, Y, turnIndex),
-          stroke: races[r2].colour, class: "line" + (r2 === player ?
-            " player" : "") });
+          stroke: app.colourOf(r2), class: "line" + (r2 === me ?
+            " player" : coloured ? "" : " grey") });
         path.dataset.race = String(r2);
         const tip = svg("title", {});
         tip.textContent = races[r2].name;
         path.appendChild(tip);
         s.appendChild(path);
+        const pts = series[r2];
+        const last = pts.length ? pts[pts.length - 1] : null;
+        if (coloured && last && isFinite(Y(last[1]))) {
+          ends.push({ r: r2, x: X(last[0]), y: Y(last[1]) });
+        }
       }
+      // the names at the lines' ends, kept apart, right of the plot
+      const at = spreadLabels(ends.map((e) => e.y), 10, TOP + 4, H - B);
+      ends.forEach((e, i) => {
+        const t = svg("text", { x: (W - RM + 4).toFixed(1),
+          y: (at[i] + 3.5).toFixed(1), class: "end-label",
+          fill: app.colourOf(e.r) });
+        t.dataset.race = String(e.r);
+        const name = races[e.r].name;
+        t.textContent = name.length > 15 ? name.slice(0, 14) + "\u2026" : name;
+        s.appendChild(t);
+      });
       const cur = svg("line", { y1: TOP, y2: H - B, class: "cursor" });
       s.appendChild(cur);
       cursors.push(cur);
@@ -254,7 +334,7 @@ export function racesView(app) {
       }
       let best = -1, bestD = Infinity, value = null;
       series.forEach((pts, r) => {
-        if (state.hidden[r]) return;
+        if (!pts) return;
         for (const q of pts) {
           if (q[0] !== turns[k]) continue;
           const d = Math.abs(Y(q[1]) - pt.y);
@@ -266,13 +346,16 @@ export function racesView(app) {
     s.addEventListener("pointermove", (e) => {
       const a = at(e);
       if (!a || a.race < 0) { readout.textContent = ""; return; }
-      const v = state.scale === "share" ? real2(a.value) + "%" :
-        f === R.planets ? String(a.value) : real2(a.value);
+      const v = f === RANK ? "#" + a.value : state.scale === "share" ?
+        real2(a.value) + "%" : f === R.planets ? String(a.value) :
+          real2(a.value);
       readout.textContent = races[a.race].name + ": " + v + " (turn " +
         turns[a.k] + ")";
+      app.light(a.race);
     });
     s.addEventListener("pointerleave", () => {
       readout.textContent = "";
+      app.light(-1);
     });
     s.addEventListener("click", (e) => {
       const a = at(e);
@@ -280,14 +363,11 @@ export function racesView(app) {
     });
   }
   function drawCharts() {
-    const key = state.scale;
+    const key = state.scale + "/" + app.looksKey();
     if (chartsBuilt !== key) {
       buildCharts();
       chartsBuilt = key;
     }
-    document.querySelectorAll("#charts path.line").forEach((p) => {
-      p.style.display = state.hidden[Number(p.dataset.race)] ? "none" : "";
-    });
     if (!chartGeom) return;
     const g = chartGeom;
     const x = g.L + (turns[state.k] - g.t0) / (g.t1 - g.t0) * (g.W - g.L - g.R);
@@ -301,7 +381,9 @@ export function racesView(app) {
     buildStandings();
     buildLegend();
   }
+  const card = raceCard(app);
   function draw() {
+    card.draw();
     drawStandings();
     drawLegend();
     drawCharts();
