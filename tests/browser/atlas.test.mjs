@@ -424,10 +424,9 @@ try {
     const page = await open(browser, sample, "#turn=5&view=races&hide=1,3&scale=log");
     let s = await state(page);
     check(s.turn === "5" && s.view === "races", "fragment: turn 5 and the races view", s);
-    const hidden = await page.$$eval("#charts path.line", (ps) => ps
-      .filter((p) => p.style.display === "none").map((p) => p.dataset.race));
-    check(hidden.length === 16 && hidden.every((r) => r === "1" || r === "3"),
-      "fragment: races 1 and 3 hidden in all 8 charts", hidden);
+    const lines = await page.$$eval("#charts path.line", (ps) => ps.map((p) => p.dataset.race));
+    check(lines.length === 9 * 6 && !lines.includes("1") && !lines.includes("3"),
+      "fragment: races 1 and 3 left out of all 9 charts", lines);
     check(await page.$eval("#scale", (e) => e.value) === "log" &&
       await page.$eval("#charts .title", (e) => e.textContent) === "Drive (log scale)",
       "fragment: log scale");
@@ -473,18 +472,18 @@ try {
       "sorting: race names", names);
 
     const shownLines = () => page.$$eval("#charts path.line", (ps) => ps
-      .filter((p) => p.style.display !== "none").map((p) => p.dataset.race));
+      .map((p) => p.dataset.race));
     const before = await shownLines();
     await page.click('#legend .legend-entry[data-race="2"]');
     const after = await shownLines();
     const hash = (await state(page)).hash;
-    check(before.length === 64 && after.length === 56 && !after.includes("2") &&
+    check(before.length === 72 && after.length === 63 && !after.includes("2") &&
       /hide=2(&|$)/.test(hash), "legend: a click hides a race in every chart", [before.length, after.length, hash]);
     await page.click("#tabs button[data-view=map]");
     await page.click("#tabs button[data-view=races]");
     check(!(await shownLines()).includes("2"), "legend: a hidden race stays hidden across views");
     await page.click('#legend .legend-entry[data-race="2"]');
-    check((await shownLines()).length === 64, "legend: a second click shows it again");
+    check((await shownLines()).length === 72, "legend: a second click shows it again");
 
     // The change against a chosen turn, and the charts' cursor at the turn.
     await page.select("#compare", "3");
@@ -511,8 +510,8 @@ try {
       const r = svg.getBoundingClientRect();
       return { x: r.left, y: r.top, w: r.width, h: r.height };
     });
-    // turn 8 of 3..14 on the chart's x axis (viewBox 420 wide, plot 62..410)
-    const x8 = chart.x + (62 + (8 - 3) / 11 * 348) / 420 * chart.w;
+    // turn 8 of 3..14 on the chart's x axis (viewBox 440 wide, plot 58..348)
+    const x8 = chart.x + (58 + (8 - 3) / 11 * 290) / 440 * chart.w;
     await page.mouse.move(x8, chart.y + chart.h / 2);
     const readout = await page.$eval('#charts figure[data-field="Population"] .readout',
       (t) => t.textContent);
@@ -572,21 +571,32 @@ try {
     const page = await open(browser, owners, "#view=events");
     const events = await page.$$eval("#events li", (lis) => lis.map((li) =>
       li.textContent.replace(/\s+/g, " ").trim()));
+    // tech levels are left out at first; the player's (Alpha's) gains and
+    // losses are marked; turn 4 comes after the missing turn 3
     const want = [
       "turn 2 Bravo #2: uninhabited → Beta",
-      "turn 2 Alpha Drive reached 2",
-      "turn 4 Alfa #1: Alpha → Beta",
-      "turn 4 Gamma appears",
-      "turn 5 Charlie #3: Beta → Alpha",
+      "turns 3–4 lost Alfa #1: Alpha → Beta",
+      "turns 3–4 Gamma appears",
+      "turn 5 gained Charlie #3: Beta → Alpha",
       "turn 5 Gamma vanishes",
     ];
     check(JSON.stringify(events) === JSON.stringify(want),
-      "events: owner changes, a race appearing and vanishing, a tech level", events);
+      "events: owner changes, a race appearing and vanishing, gains and losses, the span", events);
+    const marks = await page.$$eval("#events li", (lis) => lis.map((li) =>
+      (li.classList.contains("gain") ? "gain" : "") + (li.classList.contains("loss") ? "loss" : "")));
+    check(JSON.stringify(marks) === JSON.stringify(["", "loss", "", "gain", ""]),
+      "events: the player's gain and loss marked", marks);
+    await page.click('#event-kinds input[value="tech"]');
+    const tech = await page.$$eval("#events li.tech", (lis) => lis.map((li) =>
+      li.textContent.replace(/\s+/g, " ").trim()));
+    check(JSON.stringify(tech) === JSON.stringify(["turn 2 Alpha Drive reached 2"]),
+      "events: tech levels shown when asked for", tech);
+    await page.click('#event-kinds input[value="tech"]');
     const missing = await page.$eval("#fact-missing", (e) => e.textContent);
     check(missing === "3", "header: the missing turn", missing);
     const ticks = await page.$$eval(".missing-turn", (t) => t.map((x) => x.title));
     check(ticks.length === 1 && ticks[0] === "turn 3 is missing", "slider: the missing turn is marked", ticks);
-    await page.click("#events li:nth-child(3) button");
+    await page.click("#events li:nth-child(2) button");
     const s = await state(page);
     check(s.turn === "4" && s.view === "map" && s.hash.includes("pin=0"),
       "events: a click goes to its turn and pins its planet", s);
@@ -732,10 +742,11 @@ try {
     const off = await page.$eval(`#map-races .map-race[data-race="${other}"]`,
       (b) => b.getAttribute("aria-pressed"));
     await page.click("#tabs button[data-view=races]");
-    const hiddenLines = await page.$$eval("#charts path.line", (ps) => ps
-      .filter((p) => p.style.display === "none").map((p) => p.dataset.race));
+    const hiddenLines = await page.$$eval("#charts path.line", (ps, o) => ps
+      .filter((p) => p.dataset.race === o).length, other);
+    const allLines = await page.$$eval("#charts path.line", (ps) => ps.length);
     check(new RegExp("hide=" + other + "(&|$)").test(s.hash) && off === "false" &&
-      hiddenLines.length === 8 && hiddenLines.every((r) => r === other),
+      hiddenLines === 0 && allLines === 9 * 7,
     "map: a race hidden from the key is hidden in the charts too", [s.hash, off, hiddenLines]);
     await page.click("#tabs button[data-view=map]");
     await page.click("#map-races .map-none");
@@ -745,7 +756,7 @@ try {
     await page.click("#map-races .map-all");
     const noneOff = await page.$$eval("#map-races .map-race[data-race]", (bs) =>
       bs.every((b) => b.getAttribute("aria-pressed") === "true"));
-    check(allOff && noneOff && /hide=0,1,2,3,4,5,6,7(&|$)/.test(hideAll) &&
+    check(allOff && noneOff && /show=(&|$)/.test(hideAll) &&
       !(await state(page)).hash.includes("hide="),
     "map: the races key hides all and shows all", [allOff, noneOff, hideAll]);
     await page.keyboard.press("Escape");
@@ -779,6 +790,7 @@ try {
 
     await page.click("#tabs button[data-view=events]");
     const counted = await page.$$eval("#event-kinds label", (ls) => ls
+      .filter((l) => l.querySelector("input").checked)
       .map((l) => Number(/\((\d+)\)/.exec(l.textContent)[1])).reduce((a, b) => a + b, 0));
     await page.waitForFunction((n) => document.querySelectorAll("#events li").length === n,
       { timeout: 10000 }, counted).catch(() => {});
@@ -788,7 +800,7 @@ try {
       const r = li.getBoundingClientRect();
       return r.top >= 0 && r.bottom <= window.innerHeight && window.scrollY > 0;
     });
-    check(counted > 400 && listed === counted && current.length > 0 &&
+    check(counted > 250 && listed === counted && current.length > 0 &&
       current.every((t) => t === "51") && inSight,
     "events: a list longer than one slice is made whole, the turn's events marked and in sight",
     [counted, listed, current.length, inSight]);
@@ -824,8 +836,8 @@ try {
       li.textContent.replace(/\s+/g, " ").trim()));
     await page.select("#event-race", "");
     const again = await page.$$eval("#events li", (lis) => lis.length);
-    check(JSON.stringify(shown) === JSON.stringify(["turn 4 Gamma appears",
-      "turn 5 Gamma vanishes"]) && again === 6, "events: the events of one race", [shown, again]);
+    check(JSON.stringify(shown) === JSON.stringify(["turns 3–4 Gamma appears",
+      "turn 5 Gamma vanishes"]) && again === 5, "events: the events of one race", [shown, again]);
     const beta = await page.$$eval("#event-race option", (os) =>
       os.filter((o) => o.textContent === "Beta").map((o) => o.value)[0]);
     await page.select("#event-race", beta);
@@ -981,7 +993,7 @@ try {
       ["standings: population", standings[0][5], "1.5e300"],
       ["standings: industry", standings[0][6], "2.5e12"],
       ["standings: drive, as ever", standings[0][1], "1.00"],
-      ["chart axis: the top", axis[0], "1.5e300"],
+      ["chart axis: the top", axis.filter((t) => /e300$/.test(t)).pop(), "1.5e300"],
       ["planets: population", planets[huge][6], "1.5e300"],
       ["planets: industry", planets[huge][7], "2.5e12"],
       ["planets: a plain value", planets[huge ? 0 : 1][6], "50.00"],
