@@ -29,6 +29,7 @@ export function raceLooks(app) {
   const leading = leadingRaces(model);
   let colours = new Array(nR).fill(null);
   let key = "", looks = "";
+  let hover = -1;  // the race pointed at
   const sheet = document.createElement("style");
   document.head.appendChild(sheet);
 
@@ -49,6 +50,8 @@ export function raceLooks(app) {
       for (const r of leading) if (!state.hidden[r]) first.push(r);
     }
     colours = assignColours(first, palette, nR);
+    // lit: the race pointed at, else the one chosen last
+    state.lit = hover >= 0 ? hover : state.race;
     looks = colours.join() + "/" + Object.keys(state.hidden).join() + "/" +
       state.me;
     const next = looks + "/" + state.lit;
@@ -88,11 +91,11 @@ export function raceLooks(app) {
     return !state.hidden[r] && colours[r] !== null;
   }
   let lightTimer = null;
-  // Lights race r (-1: none) in every view.
+  // Lights race r (-1: none, back to the race chosen) in every view.
   function light(r) {
-    if (r === state.lit) return;
-    state.lit = r;
-    recolour();
+    if (r === hover) return;
+    hover = r;
+    if (!recolour()) return;
     if (lightTimer !== null) cancelAnimationFrame(lightTimer);
     lightTimer = requestAnimationFrame(() => {
       lightTimer = null;

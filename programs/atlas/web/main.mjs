@@ -165,11 +165,13 @@ export function startAtlas() {
   map.place();
   map.bind();
   app.update();
-  // For the browser tests: where a planet is on the canvas, and the boxes
-  // of the names drawn on the map.
+  // For the browser tests: where a planet is on the canvas, the boxes of
+  // the names drawn on the map, the planets whose centre another disc
+  // covers, and the planets ringed as changed or lit.
   window.__atlasLabels = map.labels;
   window.__atlasPlanetPoint = map.planetPoint;
   window.__atlasCovered = map.covered;
+  window.__atlasRings = map.rings;
   document.body.dataset.readyMs = String(Math.round(performance.now()));
   document.body.dataset.ready = "1";
   $("status").textContent = nT + " turns, " + nR + " races, " + nP +

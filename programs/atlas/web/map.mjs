@@ -75,13 +75,13 @@ export function mapView(app) {
   function sx(x) { return (x - view.cx) * view.scale + cssW / 2; }
   function sy(y) { return (y - view.cy) * view.scale + cssH / 2; }
   // A disc's radius in pixels of the screen: at "Fit all" the largest
-  // planet's is about two fifths of the room a planet has, and zooming in
+  // planet's is about a third of the room a planet has, and zooming in
   // grows it far less than the distances, so that zooming separates
   // planets.
   function discScale() {
     const fitted = spacing * fitNow();
     const zoom = Math.max(1, view.scale / fitNow());
-    return Math.min(DISC_MAX, Math.max(DISC_MIN, 0.42 * fitted) *
+    return Math.min(DISC_MAX, Math.max(DISC_MIN, 0.3 * fitted) *
       Math.pow(zoom, 0.25));
   }
   let rMax = DISC_MIN;
@@ -120,6 +120,7 @@ export function mapView(app) {
   // Planets of one look are drawn as one path: one fill or stroke per
   // colour and class of size, not per planet.
   const inSight = [];
+  let rings = { changed: [], lit: [] };
   let drawOrder = new Int32Array(nP);
   function draw() {
     const k = state.k;
@@ -187,6 +188,7 @@ export function mapView(app) {
         ctx.stroke();
       }
     }
+    rings = { changed: changed.slice(), lit: lit.slice() };
     if (lit.length) {
       discs(lit, k, 3);
       ctx.lineWidth = 2;
@@ -523,5 +525,6 @@ export function mapView(app) {
   }
 
   return { sizeCanvas, place, draw, drawRaces, legend, bind, fitAll, zoomBy,
-    showHover, hovered: () => hovered, planetPoint, labels, covered };
+    showHover, hovered: () => hovered, planetPoint, labels, covered,
+    rings: () => rings };
 }

@@ -271,10 +271,6 @@ export function racesView(app) {
         t.textContent = String(tt);
         s.appendChild(t);
       }
-      const xName = svg("text", { x: W - RM, y: H - 8, class: "axis",
-        "text-anchor": "start", dx: 4 });
-      xName.textContent = "turn";
-      s.appendChild(xName);
       // grey lines under those in colour, the player's on top
       const order = shown.slice().sort((a, c) =>
         (a === me) - (c === me) || app.inColour(a) - app.inColour(c) ||
