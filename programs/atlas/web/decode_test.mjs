@@ -115,3 +115,14 @@ test("blocks of a turn out of order or twice are one turn", () => {
   doc.races[0][1] = "url(x)";
   assert.equal(decodeAtlas(doc).races[0].colour, "#777777");
 });
+
+test("a planet of neither name nor number is labelled by its place", () => {
+  const m = decodeAtlas(atlasDoc({
+    names: ["", "Home"], races: [],
+    places: [[-1, 1250, 300], [-1, 0, 0], [5, 100, 100]],
+    blocks: [{ turn: 1, planets: [{ at: 0, name: 0 }, { at: 1, name: 1 },
+      { at: 2, name: 0 }] }],
+  }));
+  assert.deepEqual([0, 1, 2].map((p) => planetLabel(m, 0, p)),
+    ["(no name) at 12.50, 3.00", "Home", "(no name) #5"]);
+});
