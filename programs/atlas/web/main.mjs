@@ -95,9 +95,15 @@ export function startAtlas() {
     looks.recolour();
     controls.show();
     search.draw();
-    if ($("me-select")) $("me-select").value = String(state.me);
-    $("since").value = state.compare === null ? "" : String(state.compare);
-    $("land").checked = state.land;
+    // (a control is set only where it differs: setting one makes the
+    // browser's next change of address far slower)
+    const meSelect = $("me-select");
+    if (meSelect && meSelect.value !== String(state.me)) {
+      meSelect.value = String(state.me);
+    }
+    const since = state.compare === null ? "" : String(state.compare);
+    if ($("since").value !== since) $("since").value = since;
+    if ($("land").checked !== state.land) $("land").checked = state.land;
     if (state.view !== shownView) {
       shownView = state.view;
       $("no-turns").hidden = nT > 0 || state.view === "map";

@@ -97,8 +97,11 @@ export function racesView(app) {
       for (let r = 0; r < nR; r++) if (model.raceIn(state.k, r)) rows.push(r);
     }
     standings.render(rows);
-    $("compare").value = state.compare === null ? "" : String(state.compare);
-    $("scale").value = state.scale;
+    // (set only where it differs: setting a control slows the next change
+    // of the page's address)
+    const compare = state.compare === null ? "" : String(state.compare);
+    if ($("compare").value !== compare) $("compare").value = compare;
+    if ($("scale").value !== state.scale) $("scale").value = state.scale;
   }
 
   const spans = {};
