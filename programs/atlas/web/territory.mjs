@@ -136,9 +136,12 @@ export function territoryLand(app, bounds, spacing) {
         px[at + 3] = 0;
         continue;
       }
+      // a border where the colour changes (none between two grey races)
       const x = i % w;
-      const edge = (x + 1 < w && c[i + 1] !== o) || (x > 0 && c[i - 1] !== o) ||
-        (i + w < w * h && c[i + w] !== o) || (i >= w && c[i - w] !== o);
+      const look = (j) => (c[j] >= 0 ? rgb[c[j]] : -1);
+      const edge = (x + 1 < w && look(i + 1) !== v) ||
+        (x > 0 && look(i - 1) !== v) || (i + w < w * h && look(i + w) !== v) ||
+        (i >= w && look(i - w) !== v);
       px[at] = v >> 16;
       px[at + 1] = (v >> 8) & 255;
       px[at + 2] = v & 255;
