@@ -6,9 +6,10 @@
 // program shows the races gets the same "#rrggbb" everywhere. The palette
 // holds kRaceColourCount colours, each far from the others (CIELAB), all of
 // a middle lightness: each stands out at 3:1 or better both on white and on
-// the atlas's dark map. Races beyond it take its colours again; a picture
-// of many races colours only some of them (annatlas: the player's, the
-// chosen and the leading ones) and draws the rest grey.
+// the atlas's dark map. Races beyond it get hues of their own, not all far
+// apart; a picture of many races may colour only some of them, from the
+// palette (annatlas: the player's, the chosen and the leading ones), and
+// draw the rest grey.
 
 #include <cstddef>
 #include <string>
@@ -17,7 +18,6 @@ namespace annals {
 
 inline constexpr size_t kRaceColourCount = 20;
 
-// Palette colour index % kRaceColourCount.
 std::string RaceColour(size_t index);
 
 }  // namespace annals

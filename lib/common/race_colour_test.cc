@@ -37,8 +37,12 @@ TEST(RaceColour, DistinctColoursThatStandOutOnWhiteAndOnTheMap) {
     EXPECT_GE(Contrast(c, "#0d1321"), 3.0) << c;  // the atlas's map
   }
   EXPECT_EQ(RaceColour(0), "#1f77b4");
-  EXPECT_EQ(RaceColour(kRaceColourCount), RaceColour(0));
-  EXPECT_EQ(RaceColour(kRaceColourCount + 3), RaceColour(3));
+  // beyond the palette, still each race its own
+  for (size_t i = kRaceColourCount; i < 100; ++i) {
+    std::string c = RaceColour(i);
+    EXPECT_EQ(c.size(), 7u) << c;
+    EXPECT_TRUE(seen.insert(c).second) << c << " twice";
+  }
 }
 
 }  // namespace
