@@ -1412,6 +1412,31 @@ if (!firefox) {
         [injected, p.log.dialogs, p.log.errors]);
       await p.close();
     }
+    // the search box, the territories and the charts of one turn
+    const f = await open(fox, owners, "#turn=1&view=map");
+    await f.type("#find", "beta");
+    await f.keyboard.press("Enter");
+    await f.type("#find", "#3");
+    await f.keyboard.press("Enter");
+    const found = (await state(f)).hash;
+    const shaded = await f.evaluate(() => {
+      const a = window.__atlasPlanetPoint(0);
+      const c = document.getElementById("map");
+      const dpr = c.width / c.clientWidth;
+      const d = c.getContext("2d").getImageData(Math.round((a.x + 12) * dpr),
+        Math.round(a.y * dpr), 1, 1).data;
+      return [d[0], d[1], d[2]];
+    });
+    check(/pin=2&pick=1&race=1$/.test(found) && shaded.join() !== "13,19,33" &&
+      f.log.errors.length === 0,
+    "Firefox: the search box pins and chooses; the territories are shaded", [found, shaded, f.log.errors]);
+    await f.close();
+    const one = await open(fox, oneTurn, "#view=races");
+    const dots = await one.$$eval('#charts figure[data-field="Population"] path.line',
+      (ps) => ps.map((p) => p.getAttribute("d")));
+    check(dots.length === 4 && dots.every((d) => d.endsWith("h0")) && one.log.errors.length === 0,
+      "Firefox: a history of one turn draws its points", [dots, one.log.errors]);
+    await one.close();
   } finally {
     await fox.close();
   }

@@ -80,6 +80,8 @@ export function searchBox(app) {
       return;
     }
     note.textContent = "";
+    // the text stays, chosen, so that the next search replaces it
+    input.select();
     if (t.race !== undefined) {
       choose(t.race);
     } else {
