@@ -39,7 +39,7 @@ export function contrast(a, b) {
 // outline of a disc on the map.
 export const GREY = "#7c8496";
 export const OUTLINE = MAP_BACKGROUND;
-export const LIT_RING = "#ffffff";
+export const LIT_RING = "#4de8ff";    // the planets of the race lit
 
 // The colours of nR races: the races of `first` (in that order: the
 // player's, the chosen ones, then the leading ones), as many as the

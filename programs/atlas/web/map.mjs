@@ -498,7 +498,7 @@ export function mapView(app) {
     const box = $("maplegend");
     const items = [["filled", "inhabited (owner's colour)"],
       ["hollow", "uninhabited"], ["changed", "changed owner this turn"],
-      ["pinned", "pinned"]];
+      ["lit", "the race lit"], ["pinned", "pinned"]];
     items.unshift(["mine", "the player's race"]);
     for (const it of items) {
       const key = el("span", "key-item");
