@@ -1311,6 +1311,12 @@ try {
     "map: owner changes since a chosen turn", [before, since, text, s.hash]);
     check(facts[facts.indexOf("Distance") + 1] === "20.62 from Alfa #1" && tip === "Charlie #3\n20.62 from Alfa #1",
       "map: the distance from the pinned planet on hover", [facts, tip]);
+    // pointing at Charlie (Alpha's in turn 5) lights Alpha: its planets
+    // ringed, its name lit beside the map
+    const lit = await page.evaluate(() => ({ rings: window.__atlasRings().lit,
+      label: getComputedStyle(document.querySelector('#map-races .race[data-race="0"]')).backgroundColor }));
+    check(JSON.stringify(lit.rings) === "[2]" && lit.label === "rgb(255, 228, 138)",
+      "map: pointing at a planet lights its owner", lit);
     await page.close();
   }
 

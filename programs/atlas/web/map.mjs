@@ -410,6 +410,9 @@ export function mapView(app) {
       const p = planetAt(e.clientX - rect.left, e.clientY - rect.top);
       canvas.style.cursor = p >= 0 ? "pointer" : "grab";
       showHover(p);
+      // the owner of the planet pointed at is lit in every view
+      const o = p >= 0 ? model.owner(state.k, p) : -1;
+      app.light(o >= 0 && o < nR ? o : -1);
       const tip = $("tip");
       if (p >= 0) {
         const far = distanceText(p);
@@ -425,6 +428,7 @@ export function mapView(app) {
     canvas.addEventListener("mouseleave", () => {
       $("tip").hidden = true;
       showHover(-1);
+      app.light(-1);
     });
     canvas.addEventListener("wheel", (e) => {
       e.preventDefault();
