@@ -1276,20 +1276,21 @@ try {
       return [d[0], d[1], d[2]];
     }, wx, wy);
     const bg = [13, 19, 33];
-    const tint = (c) => { const n = parseInt(c.slice(1), 16); return [n >> 16, (n >> 8) & 255, n & 255].map((v, i) => bg[i] + (v - bg[i]) * 60 / 255); };
+    const tint = (c, a = 60) => { const n = parseInt(c.slice(1), 16); return [n >> 16, (n >> 8) & 255, n & 255].map((v, i) => bg[i] + (v - bg[i]) * a / 255); };
     const near = (p, want) => p.every((v, i) => Math.abs(v - want[i]) <= 8);
     const colours = await page.evaluate(() => JSON.parse(document.getElementById("atlas-data").textContent).palette);
     // (17, 14): 7.6 from Alfa (Alpha's), 3.2 from Bravo (uninhabited in
-    // turn 1, Beta's from turn 2), 15.8 from Charlie (Beta's)
+    // turn 1, Beta's from turn 2: ground taken, shaded stronger), 15.8
+    // from Charlie (Beta's)
     const t1 = await pixel(17, 14);
     await page.keyboard.press("ArrowRight");
     const t2 = await pixel(17, 14);
     await page.click("#land");
     const off = await pixel(17, 14);
     const hash = (await state(page)).hash;
-    check(near(t1, tint(colours[0])) && near(t2, tint(colours[1])) && near(off, bg) && hash.endsWith("land=0"),
-      "territories: shaded in the owner's colour, following the turn; off on request",
-      [t1, tint(colours[0]), t2, tint(colours[1]), off, hash]);
+    check(near(t1, tint(colours[0])) && near(t2, tint(colours[1], 115)) && near(off, bg) && hash.endsWith("land=0"),
+      "territories: shaded in the owner's colour, following the turn, ground taken stronger; off on request",
+      [t1, tint(colours[0]), t2, tint(colours[1], 115), off, hash]);
     await page.close();
   }
 

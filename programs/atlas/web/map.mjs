@@ -135,7 +135,7 @@ export function mapView(app) {
     if (nT === 0) return;
     rMax = discScale();
     if (state.land) {
-      land.draw(ctx, k, sx(land.grid.x0), sy(land.grid.y0),
+      land.draw(ctx, k, sinceIndex(), sx(land.grid.x0), sy(land.grid.y0),
         land.grid.cell * view.scale);
     }
     const me = app.me();

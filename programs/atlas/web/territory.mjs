@@ -81,12 +81,13 @@ export function territoryGrid(bounds, cells, clip) {
 // kept, and how opaque a region's shade and its border are (of 255).
 const CELLS = 160;
 const KEPT = 64;
-const SHADE = 60, BORDER = 150;
+const SHADE = 60, BORDER = 150, GAINED = 115;
 
 // The shading of the map: for turn k, each owner's region in its colour
-// (app.colourOf), none for hidden races; cells are made once for a turn
-// and kept for the last turns asked, the picture once for a turn and
-// colouring.
+// (app.colourOf), none for hidden races, the ground an owner took since
+// turn `since` shaded stronger; cells are made once for a turn and kept for
+// the last turns asked, the picture once for a turn, a turn compared with
+// and colouring.
 export function territoryLand(app, bounds, spacing) {
   const { model, state } = app;
   const { nP, nR, places } = model;
@@ -120,7 +121,8 @@ export function territoryLand(app, bounds, spacing) {
     return c;
   }
   let off = null, octx = null, image = null, shown = "";
-  function paint(k) {
+  function paint(k, since) {
+    const before = since >= 0 && since !== k ? cells(since) : null;
     const c = cells(k);
     const rgb = new Int32Array(nR).fill(-1);
     for (let r = 0; r < nR; r++) {
@@ -145,13 +147,13 @@ export function territoryLand(app, bounds, spacing) {
       px[at] = v >> 16;
       px[at + 1] = (v >> 8) & 255;
       px[at + 2] = v & 255;
-      px[at + 3] = edge ? BORDER : SHADE;
+      px[at + 3] = edge ? BORDER : before && before[i] !== o ? GAINED : SHADE;
     }
     octx.putImageData(image, 0, 0);
   }
-  // Draws turn k's regions with the grid's corner at (x, y) of the canvas
-  // and cells of `cellPx` pixels.
-  function draw(ctx, k, x, y, cellPx) {
+  // Draws turn k's regions (against turn index `since`, -1 for none) with
+  // the grid's corner at (x, y) of the canvas and cells of `cellPx` pixels.
+  function draw(ctx, k, since, x, y, cellPx) {
     if (!off) {
       off = document.createElement("canvas");
       off.width = grid.w;
@@ -159,9 +161,9 @@ export function territoryLand(app, bounds, spacing) {
       octx = off.getContext("2d");
       image = octx.createImageData(grid.w, grid.h);
     }
-    const key = k + "/" + app.looksKey();
+    const key = k + "/" + since + "/" + app.looksKey();
     if (key !== shown) {
-      paint(k);
+      paint(k, since);
       shown = key;
     }
     ctx.save();
