@@ -34,7 +34,8 @@ test("owner changes, races appearing and vanishing, whole tech steps", () => {
     [{ kind: "owner", k: 2, planet: 1, from: -1, to: 2 },
       { kind: "vanish", k: 2, race: 0 },
       { kind: "tech", k: 2, race: 1, steps: [{ field: R.shields, level: 3 }] },
-      { kind: "tech", k: 2, race: 2, steps: [{ field: R.weapons, level: 12 }] }],
+      { kind: "tech", k: 2, race: 2,
+        steps: [{ field: R.weapons, level: 12 }] }],
   ]);
   const owner = got[2][0];
   assert.deepEqual([-1, 2, 0].map((r) => involves(owner, r)),

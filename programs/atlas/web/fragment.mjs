@@ -40,7 +40,9 @@ export function readFragment(hash, state, turns, nP, nR) {
   } else if (s.show !== undefined) {
     state.hidden = {};
     const shown = races(s.show);
-    for (let r = 0; r < nR; r++) if (shown.indexOf(r) < 0) state.hidden[r] = true;
+    for (let r = 0; r < nR; r++) {
+      if (shown.indexOf(r) < 0) state.hidden[r] = true;
+    }
   }
   if (s.me !== undefined) {
     const r = races(s.me);

@@ -1,7 +1,9 @@
-// The map: a disc per planet in its owner's colour, sized by the planet,
-// with the player's planets ringed, owner changes marked and the pinned
-// planet circled; pan, zoom, hover and pin; the races of the turn beside
-// it.
+// The map: a disc per planet in its owner's colour, sized by the planet in
+// pixels of the screen, over each owner's territory, with the player's
+// planets ringed, owner changes (since the turn before or one chosen)
+// marked, the race lit ringed and the pinned planet circled; pan, zoom,
+// hover (values, the distance from the pinned planet) and pin; the races
+// of the turn beside it.
 import { CHANGED_RING, LIT_RING, MAP_BACKGROUND, MAP_TEXT, OUTLINE,
   PINNED_RING, PLAYER_RING, UNINHABITED } from "./colours.mjs";
 import { planetLabel } from "./decode.mjs";
@@ -121,7 +123,7 @@ export function mapView(app) {
   // colour and class of size, not per planet.
   const inSight = [];
   let rings = { changed: [], lit: [] };
-  let drawOrder = new Int32Array(nP);
+  const drawOrder = new Int32Array(nP);
   function draw() {
     const k = state.k;
     ctx.fillStyle = MAP_BACKGROUND;

@@ -19,7 +19,8 @@ test("a race or a planet by name or number", () => {
     ["earth", { planet: 0 }],
     ["terra", { race: 0 }],         // a race's beginning before a planet's
     ["terra n", { planet: 3 }],
-    ["giant", { planet: 1 }],       // a planet's beginning before a race's middle
+    // a planet's beginning before a race's middle
+    ["giant", { planet: 1 }],
     ["iants", { race: 1 }],
     ["moon", { planet: 1 }],
     ["#99", null],
