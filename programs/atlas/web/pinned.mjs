@@ -44,7 +44,7 @@ export function pinnedView(app) {
     built = p;
     rows = {};
     current = null;
-    $("pin-title").textContent = model.lastName(p) +
+    $("pin-title").textContent = (model.lastName(p) || "(no name)") +
       (places[p].id >= 0 ? " #" + places[p].id : "") + " at " +
       fmt2(places[p].x) + ", " + fmt2(places[p].y);
     const table = $("pin-table");
