@@ -13,15 +13,19 @@ void AppendHexByte(std::string& out, int value) {
 
 }  // namespace
 
-// Ten colours that are told apart easily, then hues a golden angle apart.
 std::string RaceColour(size_t index) {
-  static constexpr const char* kPalette[] = {
-      "#1f77b4", "#ff7f0e", "#2ca02c", "#9467bd", "#8c564b",
-      "#e377c2", "#17becf", "#bcbd22", "#7f7f7f", "#393b79"};
-  constexpr size_t kPaletteSize = sizeof kPalette / sizeof kPalette[0];
-  if (index < kPaletteSize) return kPalette[index];
+  // The most distinct first: each is the colour of the band farthest from
+  // those before it.
+  static constexpr const char* kPalette[kRaceColourCount] = {
+      "#1f77b4", "#e16900", "#00a52d", "#ff3ca5", "#784bd2",
+      "#78692d", "#00a596", "#964b69", "#d20f3c", "#d2785a",
+      "#879600", "#2d87ff", "#c369c3", "#2d783c", "#b4870f",
+      "#695aa5", "#e15a78", "#c31ea5", "#b43c1e", "#b42d78"};
+  if (index < kRaceColourCount) return kPalette[index];
+  // Beyond the palette: hues a golden angle apart at two middle
+  // lightnesses, each its own but not all far apart.
   double hue = std::fmod(static_cast<double>(index) * 137.508, 360.0) / 60.0;
-  double lightness = index % 2 == 0 ? 0.40 : 0.55;
+  double lightness = index % 2 == 0 ? 0.42 : 0.50;
   double saturation = 0.65;
   double chroma = (1 - std::fabs(2 * lightness - 1)) * saturation;
   double second = chroma * (1 - std::fabs(std::fmod(hue, 2.0) - 1));

@@ -482,6 +482,13 @@ void AtlasData::End() {
     text += RaceColour(i);
     text += "\"]";
   }
+  text += "],\n\"palette\":[";
+  for (size_t i = 0; i < kRaceColourCount; ++i) {
+    if (i > 0) text += ',';
+    text += '"';
+    text += RaceColour(i);
+    text += '"';
+  }
   text += "],\n\"places\":[";
   for (size_t i = 0; i < places_.size(); ++i) {
     if (i > 0) text += ',';

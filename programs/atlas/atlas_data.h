@@ -14,6 +14,7 @@
 //    "ships":[[ship field...],...],
 //    "names":[text,...],            every text, referred to by number
 //    "races":[[name,colour],...],   every race in colour order
+//    "palette":[colour,...],        the colours races are given
 //    "places":[[place field...],...],  every planet's number and position
 //    "counts":[blocks,planet rows,race rows,ship types],
 //    "summary":{...},               what anninfo --json tells of it

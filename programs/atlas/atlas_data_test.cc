@@ -6,8 +6,20 @@
 #include <limits>
 #include <string>
 
+#include "common/race_colour.h"
+
 namespace annals {
 namespace {
+
+// The palette as the data gives it, from the suite's race colours.
+std::string Palette() {
+  std::string out = "\"palette\":[";
+  for (size_t i = 0; i < kRaceColourCount; ++i) {
+    if (i > 0) out += ',';
+    out += '"' + RaceColour(i) + '"';
+  }
+  return out + "],\n";
+}
 
 TEST(AtlasJson, RealsAreWholeHundredthsOrTheirText) {
   struct Case {
@@ -133,7 +145,8 @@ TEST(AtlasData, WritesTheHistoryAsItComes) {
           "\"ships\":[[0,5,100,2,0,0,0]],\n"
           "\"names\":[\"Terrans\",\"Home\",\"Drive\",\"Rock\",\"Zorgons\","
           "\"Scout\"],\n"
-          "\"races\":[[0,\"#1f77b4\"],[4,\"#ff7f0e\"]],\n"
+          "\"races\":[[0,\"#1f77b4\"],[4,\"#e16900\"]],\n" +
+          Palette() +
           "\"places\":[[1,150,200],[2,400,200]],\n"
           "\"counts\":[2,4,1,1]");
 }
@@ -165,7 +178,9 @@ TEST(AtlasData, AnEmptyHistoryIsAWholeDocument) {
             "\"\",\"form\":\"gch\",\n" +
                 std::string(kFields) +
                 "\"blocks\":[],\n\"ships\":[],\n"
-                "\"names\":[],\n\"races\":[],\n\"places\":[],\n"
+                "\"names\":[],\n\"races\":[],\n" +
+                Palette() +
+                "\"places\":[],\n"
                 "\"counts\":[0,0,0,0]");
   EXPECT_EQ(doc.back(), '}');
 }

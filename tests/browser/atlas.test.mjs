@@ -227,6 +227,14 @@ async function state(page) {
       .map((b) => b.dataset.view)[0],
   }));
 }
+// The data of an atlas page, as its file holds it (the page lets go of
+// the text once read).
+function pageData(file) {
+  const page = fs.readFileSync(file, "utf8");
+  const open = '<script type="application/json" id="atlas-data">';
+  const from = page.indexOf(open) + open.length;
+  return JSON.parse(page.slice(from, page.indexOf("</script>", from)));
+}
 // A copy of an atlas page whose data lists the fields of every kind of
 // row in the reverse order with a field of no known name second, the rows
 // rewritten to match (a planet row's mask bits too): a page that finds
@@ -314,12 +322,28 @@ run("gengame", ["--turns", "100", "--races", "12", "--planets", "320",
   "--ship-types", "2", path.join(work, "large") + "/"]);
 const large = path.join(work, "large.html");
 run("annatlas", ["-o", large, path.join(work, "large", "gcomm.his")]);
-
+// 30 races: more than the colours the page gives at a time
 fs.mkdirSync(path.join(work, "many"));
-run("gengame", ["--turns", "3", "--races", "70", "--planets", "150",
-  "--ship-types", "1", path.join(work, "many") + "/"]);
+run("gengame", ["--turns", "3", "--races", "30", "--planets", "90",
+  "--ship-types", "0", path.join(work, "many") + "/"]);
 const many = path.join(work, "many.html");
 run("annatlas", ["-o", many, path.join(work, "many", "gcomm.his")]);
+// one turn
+fs.mkdirSync(path.join(work, "one"));
+run("gengame", ["--turns", "1", "--races", "4", "--planets", "12",
+  path.join(work, "one") + "/"]);
+const oneTurn = path.join(work, "one.html");
+run("annatlas", ["-o", oneTurn, path.join(work, "one", "gcomm.his")]);
+// the tables, which do not name the player's race
+const fromTables = path.join(work, "tables.html");
+run("annatlas", ["-o", fromTables, path.join(work, "tables") + "/"]);
+
+// 70 races: more than the buttons beside the map shown at first
+fs.mkdirSync(path.join(work, "crowd"));
+run("gengame", ["--turns", "3", "--races", "70", "--planets", "150",
+  "--ship-types", "1", path.join(work, "crowd") + "/"]);
+const crowded = path.join(work, "crowd.html");
+run("annatlas", ["-o", crowded, path.join(work, "crowd", "gcomm.his")]);
 
 const planetsDbf = readDbf(path.join(work, "tables", "planets.dbf"));
 const racesDbf = readDbf(path.join(work, "tables", "races.dbf"));
@@ -438,10 +462,9 @@ try {
     const page = await open(browser, sample, "#turn=5&view=races&hide=Red%20Giants,Blue%20Nomads&scale=log");
     let s = await state(page);
     check(s.turn === "5" && s.view === "races", "fragment: turn 5 and the races view", s);
-    const hidden = await page.$$eval("#charts path.line", (ps) => ps
-      .filter((p) => p.style.display === "none").map((p) => p.dataset.race));
-    check(hidden.length === 16 && hidden.every((r) => r === "1" || r === "3"),
-      "fragment: races 1 and 3 hidden in all 8 charts", hidden);
+    const lines = await page.$$eval("#charts path.line", (ps) => ps.map((p) => p.dataset.race));
+    check(lines.length === 9 * 6 && !lines.includes("1") && !lines.includes("3"),
+      "fragment: races 1 and 3 left out of all 9 charts", lines);
     check(await page.$eval("#scale", (e) => e.value) === "log" &&
       await page.$eval("#charts .title", (e) => e.textContent) === "Drive (log scale)",
       "fragment: log scale");
@@ -487,18 +510,18 @@ try {
       "sorting: race names", names);
 
     const shownLines = () => page.$$eval("#charts path.line", (ps) => ps
-      .filter((p) => p.style.display !== "none").map((p) => p.dataset.race));
+      .map((p) => p.dataset.race));
     const before = await shownLines();
     await page.click('#legend .legend-entry[data-race="2"]');
     const after = await shownLines();
     const hash = (await state(page)).hash;
-    check(before.length === 64 && after.length === 56 && !after.includes("2") &&
+    check(before.length === 72 && after.length === 63 && !after.includes("2") &&
       /hide=Vulcans(&|$)/.test(hash), "legend: a click hides a race in every chart", [before.length, after.length, hash]);
     await page.click("#tabs button[data-view=map]");
     await page.click("#tabs button[data-view=races]");
     check(!(await shownLines()).includes("2"), "legend: a hidden race stays hidden across views");
     await page.click('#legend .legend-entry[data-race="2"]');
-    check((await shownLines()).length === 64, "legend: a second click shows it again");
+    check((await shownLines()).length === 72, "legend: a second click shows it again");
 
     // The change against a chosen turn, and the charts' cursor at the turn.
     await page.select("#compare", "3");
@@ -525,8 +548,8 @@ try {
       const r = svg.getBoundingClientRect();
       return { x: r.left, y: r.top, w: r.width, h: r.height };
     });
-    // turn 8 of 3..14 on the chart's x axis (viewBox 420 wide, plot 62..410)
-    const x8 = chart.x + (62 + (8 - 3) / 11 * 348) / 420 * chart.w;
+    // turn 8 of 3..14 on the chart's x axis (viewBox 440 wide, plot 58..348)
+    const x8 = chart.x + (58 + (8 - 3) / 11 * 290) / 440 * chart.w;
     await page.mouse.move(x8, chart.y + chart.h / 2);
     const readout = await page.$eval('#charts figure[data-field="Population"] .readout',
       (t) => t.textContent);
@@ -586,21 +609,32 @@ try {
     const page = await open(browser, owners, "#view=events");
     const events = await page.$$eval("#events li", (lis) => lis.map((li) =>
       li.textContent.replace(/\s+/g, " ").trim()));
+    // tech levels are left out at first; the player's (Alpha's) gains and
+    // losses are marked; turn 4 comes after the missing turn 3
     const want = [
       "turn 2 Bravo #2: uninhabited → Beta",
-      "turn 2 Alpha Drive reached 2",
-      "turn 4 Alfa #1: Alpha → Beta",
-      "turn 4 Gamma appears",
-      "turn 5 Charlie #3: Beta → Alpha",
+      "turns 3–4 lost Alfa #1: Alpha → Beta",
+      "turns 3–4 Gamma appears",
+      "turn 5 gained Charlie #3: Beta → Alpha",
       "turn 5 Gamma vanishes",
     ];
     check(JSON.stringify(events) === JSON.stringify(want),
-      "events: owner changes, a race appearing and vanishing, a tech level", events);
+      "events: owner changes, a race appearing and vanishing, gains and losses, the span", events);
+    const marks = await page.$$eval("#events li", (lis) => lis.map((li) =>
+      (li.classList.contains("gain") ? "gain" : "") + (li.classList.contains("loss") ? "loss" : "")));
+    check(JSON.stringify(marks) === JSON.stringify(["", "loss", "", "gain", ""]),
+      "events: the player's gain and loss marked", marks);
+    await page.click('#event-kinds input[value="tech"]');
+    const tech = await page.$$eval("#events li.tech", (lis) => lis.map((li) =>
+      li.textContent.replace(/\s+/g, " ").trim()));
+    check(JSON.stringify(tech) === JSON.stringify(["turn 2 Alpha Drive reached 2"]),
+      "events: tech levels shown when asked for", tech);
+    await page.click('#event-kinds input[value="tech"]');
     const missing = await page.$eval("#fact-missing", (e) => e.textContent);
     check(missing === "3", "header: the missing turn", missing);
     const ticks = await page.$$eval(".missing-turn", (t) => t.map((x) => x.title));
     check(ticks.length === 1 && ticks[0] === "turn 3 is missing", "slider: the missing turn is marked", ticks);
-    await page.click("#events li:nth-child(3) button");
+    await page.click("#events li:nth-child(2) button");
     const s = await state(page);
     check(s.turn === "4" && s.view === "map" && /pin=1(&|$)/.test(s.hash),
       "events: a click goes to its turn and pins its planet", s);
@@ -636,7 +670,7 @@ try {
         const shown = await p.evaluate(() => window.__atlasOwnerChanges());
         const lines = await p.$$eval("#events li", (lis) => lis.slice(0, 3).map((li) =>
           li.textContent.replace(/\s+/g, " ").trim()
-            .replace(/^turn (\d+) .*?#(\d+): /, "$1 #$2: ")));
+            .replace(/^turns? (?:\d+\u2013)?(\d+) .*?#(\d+): /, "$1 #$2: ")));
         check(lines.length > 0 && lines.every((l) => shown.includes(l)),
           "events: the lines shown are the changes of " + history, [lines, shown.slice(0, 3)]);
         const sorted = (list) => list.slice().sort((x, y) => parseInt(x) - parseInt(y) ||
@@ -789,10 +823,11 @@ try {
     const off = await page.$eval(`#map-races .map-race[data-race="${other}"]`,
       (b) => b.getAttribute("aria-pressed"));
     await page.click("#tabs button[data-view=races]");
-    const hiddenLines = await page.$$eval("#charts path.line", (ps) => ps
-      .filter((p) => p.style.display === "none").map((p) => p.dataset.race));
+    const hiddenLines = await page.$$eval("#charts path.line", (ps, o) => ps
+      .filter((p) => p.dataset.race === o).length, other);
+    const allLines = await page.$$eval("#charts path.line", (ps) => ps.length);
     check(new RegExp("hide=" + encodeURIComponent(names[other]) + "(&|$)").test(s.hash) && off === "false" &&
-      hiddenLines.length === 8 && hiddenLines.every((r) => r === other),
+      hiddenLines === 0 && allLines === 9 * 7,
     "map: a race hidden from the key is hidden in the charts too", [s.hash, off, hiddenLines]);
     await page.click("#tabs button[data-view=map]");
     await page.click("#map-races .map-none");
@@ -802,7 +837,7 @@ try {
     await page.click("#map-races .map-all");
     const noneOff = await page.$$eval("#map-races .map-race[data-race]", (bs) =>
       bs.every((b) => b.getAttribute("aria-pressed") === "true"));
-    check(allOff && noneOff && hideAll.includes("hide=" + names.map(encodeURIComponent).join(",")) &&
+    check(allOff && noneOff && /show=(&|$)/.test(hideAll) &&
       !(await state(page)).hash.includes("hide="),
     "map: the races key hides all and shows all", [allOff, noneOff, hideAll]);
     await page.keyboard.press("Escape");
@@ -861,6 +896,7 @@ try {
 
     await page.click("#tabs button[data-view=events]");
     const counted = await page.$$eval("#event-kinds label", (ls) => ls
+      .filter((l) => l.querySelector("input").checked)
       .map((l) => Number(/\((\d+)\)/.exec(l.textContent)[1])).reduce((a, b) => a + b, 0));
     const list = await page.evaluate(() => {
       const box = document.getElementById("events");
@@ -941,7 +977,7 @@ try {
     await fresh.close();
     await page.close();
 
-    const crowd = await open(browser, many, "#view=map");
+    const crowd = await open(browser, crowded, "#view=map");
     const count = () => crowd.$$eval("#map-races .map-race[data-race]", (bs) => bs.length);
     const more = () => crowd.$eval("#map-races .map-more", (b) =>
       [b.textContent, b.getAttribute("aria-expanded")]);
@@ -985,8 +1021,8 @@ try {
       li.textContent.replace(/\s+/g, " ").trim()));
     await page.select("#event-race", "");
     const again = await page.$$eval("#events li", (lis) => lis.length);
-    check(JSON.stringify(shown) === JSON.stringify(["turn 4 Gamma appears",
-      "turn 5 Gamma vanishes"]) && again === 6, "events: the events of one race", [shown, again]);
+    check(JSON.stringify(shown) === JSON.stringify(["turns 3–4 Gamma appears",
+      "turn 5 Gamma vanishes"]) && again === 5, "events: the events of one race", [shown, again]);
     const beta = await page.$$eval("#event-race option", (os) =>
       os.filter((o) => o.textContent === "Beta").map((o) => o.value)[0]);
     await page.select("#event-race", beta);
@@ -1142,7 +1178,7 @@ try {
       ["standings: population", standings[0][5], "1.5e300"],
       ["standings: industry", standings[0][6], "2.5e12"],
       ["standings: drive, as ever", standings[0][1], "1.00"],
-      ["chart axis: the top", axis[0], "1.5e300"],
+      ["chart axis: the top", axis.filter((t) => /e300$/.test(t)).pop(), "1.5e300"],
       ["planets: population", planets[huge][6], "1.5e300"],
       ["planets: industry", planets[huge][7], "2.5e12"],
       ["planets: a plain value", planets[huge ? 0 : 1][6], "50.00"],
@@ -1383,6 +1419,302 @@ try {
     [png && png.length, text.slice(0, 60), fs.readdirSync(into), page.log.requests]);
     await page.close();
   }
+
+  // ---- finding, following and telling races apart ----
+
+  // Colours: the page's palette is the one annchart draws with, each colour
+  // at 3:1 or better on the map; of 30 races at most 20 in colour at a
+  // time, each its own, the player's and the leading ones; the rest grey.
+  {
+    const rgb = (c) => { const n = parseInt(c.slice(1), 16); return [n >> 16, (n >> 8) & 255, n & 255]; };
+    const lum = (c) => {
+      const l = rgb(c).map((v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; });
+      return 0.2126 * l[0] + 0.7152 * l[1] + 0.0722 * l[2];
+    };
+    const contrast = (a, b) => (Math.max(lum(a), lum(b)) + 0.05) / (Math.min(lum(a), lum(b)) + 0.05);
+    const page = await open(browser, many, "#view=races");
+    const d = pageData(many);
+    const r = await page.evaluate(() => {
+      const swatches = Array.from(document.querySelectorAll("#legend .legend-entry .swatch"))
+        .map((s) => [Number(s.dataset.race), getComputedStyle(s).backgroundColor]);
+      return { swatches };
+    });
+    Object.assign(r, { palette: d.palette, races: d.races.length });
+    const hex = (css) => "#" + css.match(/\d+/g).slice(0, 3).map((v) => Number(v).toString(16).padStart(2, "0")).join("");
+    const shown = r.swatches.map(([race, c]) => [race, hex(c)]);
+    const coloured = shown.filter(([, c]) => r.palette.includes(c));
+    const greys = shown.filter(([, c]) => c === "#7c8496");
+    const distinct = new Set(coloured.map(([, c]) => c));
+    check(r.races === 30 && r.palette.length === 20 &&
+      r.palette.every((c) => contrast(c, "#0d1321") >= 3) &&
+      coloured.length === 20 && distinct.size === 20 && greys.length === 10 &&
+      coloured.some(([race]) => race === 0),
+    "colours: 20 of 30 races in colour, each its own and at 3:1 on the map, the rest grey",
+    [r.palette.map((c) => contrast(c, "#0d1321").toFixed(2)), coloured.length, greys.length]);
+    // choosing a grey race gives it a colour
+    const grey = greys[0][0];
+    await page.type("#find", r.swatches.length ? await page.$eval(
+      `#legend .legend-entry[data-race="${grey}"]`, (b) => b.textContent) : "");
+    await page.keyboard.press("Enter");
+    const after = hex(await page.$eval(`#legend .legend-entry[data-race="${grey}"] .swatch`,
+      (s) => getComputedStyle(s).backgroundColor));
+    check(r.palette.includes(after), "colours: a race chosen is given a colour", [grey, after]);
+    await page.close();
+
+    // the same colours as annchart gives the races listed in that order
+    const sp = await open(browser, sample, "#view=races");
+    const pageColours = await sp.$$eval("#legend .legend-entry", (bs) => bs.map((b) =>
+      [b.textContent, getComputedStyle(b.querySelector(".swatch")).backgroundColor]));
+    await sp.close();
+    const order = pageColours.map(([n]) => n);
+    const listings = order.map((n) => run("annals", ["/Fgch", "/I" + path.join(work, "game") + "/", n, "3", "14"]).stdout).join("");
+    const listingFile = path.join(work, "listings.txt");
+    fs.writeFileSync(listingFile, listings, "latin1");
+    const chart = path.join(work, "chart.svg");
+    run("annchart", ["-o", chart, listingFile]);
+    const strokes = [...new Set([...fs.readFileSync(chart, "utf8").matchAll(/class="line" fill="none" stroke="(#[0-9a-f]{6})"/g)].map((m) => m[1]))];
+    const atlasStrokes = order.map((n) => hex(pageColours.find(([m]) => m === n)[1]));
+    check(strokes.length === order.length && JSON.stringify(strokes) === JSON.stringify(atlasStrokes),
+      "colours: each race's colour is annchart's for the same order", [strokes, atlasStrokes]);
+  }
+
+  // Lighting a race: pointing at its name lights it in every view at once.
+  {
+    const page = await open(browser, owners, "#turn=5&view=map");
+    const beta = await page.$eval('#map-races .map-race[data-race="1"]', (b) => b.textContent);
+    const look = () => page.evaluate(() => {
+      const style = (sel, p) => { const e = document.querySelector(sel); return e ? getComputedStyle(e)[p] : null; };
+      return {
+        label: style('#turn-events .race[data-race="1"]', "backgroundColor"),
+        other: style('#turn-events .race[data-race="0"]', "backgroundColor"),
+        line: style('#charts path.line[data-race="0"]', "opacity"),
+        own: style('#charts path.line[data-race="1"]', "strokeWidth"),
+        row: style('#standings tr[data-race="1"]', "outlineStyle"),
+        rings: window.__atlasRings().lit,
+      };
+    });
+    await page.hover('#map-races .map-race[data-race="1"] .race');
+    const onMap = await look();
+    await page.mouse.move(1, 1);
+    const offMap = await look();
+    await page.click("#tabs button[data-view=races]");
+    await page.hover('#legend .legend-entry[data-race="1"]');
+    const onRaces = await look();
+    await page.mouse.move(1, 1);
+    const offRaces = await look();
+    check(beta.startsWith("Beta") && onMap.label === "rgb(255, 228, 138)" &&
+      onMap.other !== onMap.label && JSON.stringify(onMap.rings) === "[0,1]" &&
+      offMap.label !== onMap.label && offMap.rings.length === 0 &&
+      onRaces.line === "0.25" && onRaces.own === "3.6px" && onRaces.row === "solid" &&
+      offRaces.line === "1" && offRaces.row === "none",
+    "lighting: a race pointed at is lit in the events, on the map, in the charts and the standings",
+    [onMap, offMap, onRaces, offRaces]);
+    await page.close();
+  }
+
+  // The search box: a race is chosen and lit, a planet by number or name
+  // pinned, and a name found nowhere said so.
+  {
+    const page = await open(browser, owners, "#turn=5&view=events");
+    const find = async (text) => {
+      await page.$eval("#find", (e) => { e.value = ""; });
+      await page.type("#find", text);
+      await page.keyboard.press("Enter");
+      return state(page);
+    };
+    let s = await find("beta");
+    const chips = await page.$$eval("#chosen .chosen", (cs) => cs.map((c) => c.textContent));
+    const litLabel = await page.$eval('#events .race[data-race="1"]', (e) =>
+      getComputedStyle(e).backgroundColor);
+    check(s.view === "events" && /&pick=Beta&race=Beta$/.test(s.hash) &&
+      JSON.stringify(chips) === JSON.stringify(["Beta\u00d7"]) && litLabel === "rgb(255, 228, 138)",
+    "search: a race found is chosen and lit in the view shown", [s, chips, litLabel]);
+    s = await find("#3");
+    const title = await page.$eval("#pin-title", (e) => e.textContent);
+    check(s.view === "map" && /pin=3(&|$)/.test(s.hash) && title.startsWith("Charlie #3"),
+      "search: a planet's number pins it", [s, title]);
+    s = await find("bra");
+    check(/pin=2(&|$)/.test(s.hash), "search: the beginning of a planet's name pins it", s);
+    await find("nowhere");
+    const note = await page.$eval("#find-note", (e) => e.textContent);
+    check(note === "no race or planet named \u201cnowhere\u201d", "search: a name found nowhere is said so", note);
+    await page.close();
+  }
+
+  // One click: the player's race and the races chosen, the rest grey, with
+  // a short link; again: every race.
+  {
+    const page = await open(browser, sample, "#turn=14&view=map");
+    await page.click("#focus");
+    const none = await page.$eval("#find-note", (e) => e.textContent);
+    await page.type("#find", "Vulcans");
+    await page.keyboard.press("Enter");
+    await page.click("#focus");
+    const s = await state(page);
+    const off = await page.$$eval("#map-races .map-race[data-race]", (bs) =>
+      bs.filter((b) => b.getAttribute("aria-pressed") === "true").map((b) => b.textContent.replace(/[0-9]+$/, "")));
+    const linked = await open(browser, sample, s.hash);
+    const again = await linked.$$eval("#map-races .map-race[data-race]", (bs) =>
+      bs.filter((b) => b.getAttribute("aria-pressed") === "true").length);
+    await linked.close();
+    await page.click("#focus");
+    const back = await state(page);
+    check(/show=Terrans,Vulcans&pick=Vulcans&race=Vulcans$/.test(s.hash) && JSON.stringify(off) === '["Terrans","Vulcans"]' &&
+      again === 2 && !/show=|hide=/.test(back.hash) && none === "",
+    "mine and chosen: one click, a short link, again all", [s.hash, off, again, back.hash, none]);
+    await page.close();
+  }
+
+  // A form without the player's race: the page lets the player choose it,
+  // and keeps it in the link.
+  {
+    const page = await open(browser, fromTables, "#turn=14&view=races");
+    const options = await page.$$eval("#me-select option", (os) => os.map((o) => o.textContent));
+    await page.select("#me-select", "2");
+    const meName = await page.$eval('#me-select option[value="2"]', (o) => o.textContent);
+    const s = await state(page);
+    const bold = await page.$$eval("#standings tr.player", (trs) => trs.map((tr) => tr.dataset.race));
+    const thick = await page.$$eval("#charts path.line.player", (ps) => ps.map((p) => p.dataset.race));
+    const linked = await open(browser, fromTables, s.hash);
+    const chosen = await linked.$eval("#me-select", (e) => e.value);
+    await linked.close();
+    check(options[0] === "not in this form: choose" && options.length === 9 && new RegExp("me=" + encodeURIComponent(meName) + "(&|$)").test(s.hash) &&
+      JSON.stringify(bold) === '["2"]' && thick.length === 9 && thick.every((r) => r === "2") &&
+      chosen === "2",
+    "player's race: chosen where the form lacks it, and kept in the link", [options, s, bold, thick.length, chosen]);
+    await page.close();
+  }
+
+  // Discs in pixels of the screen: zooming separates planets; few planet
+  // centres are under another disc, and fewer zoomed in.
+  {
+    const page = await open(browser, large, "#turn=100&view=map");
+    await page.evaluate(() => { document.getElementById("land").click(); });
+    const fit = await page.evaluate(() => window.__atlasCovered());
+    await page.click("#zoom-in");
+    await page.click("#zoom-in");
+    await page.click("#zoom-in");
+    const zoomed = await page.evaluate(() => window.__atlasCovered());
+    // (planets placed at random: some are 2 apart in a map of 1000, at
+    // "Fit all" less than two pixels)
+    check(fit.planets === 320 && fit.covered <= fit.planets * 0.1 &&
+      zoomed.covered / zoomed.planets <= fit.covered / fit.planets / 2 &&
+      zoomed.radius < fit.radius * 1.5,
+    "discs: at Fit all few planet centres are covered, zoomed in (3.4 times) fewer; discs grow far less than the zoom",
+    [fit, zoomed]);
+    await page.close();
+  }
+
+  // Territories: the region nearer a race's planets in its colour, which
+  // follows the turn; none with the territories off.
+  {
+    const page = await open(browser, owners, "#turn=1&view=map");
+    const pixel = async (wx, wy) => page.evaluate((wx, wy) => {
+      const a = window.__atlasPlanetPoint(0), c = window.__atlasPlanetPoint(2);
+      const kx = (c.x - a.x) / 20, ky = (c.y - a.y) / -5;
+      const canvas = document.getElementById("map");
+      const dpr = canvas.width / canvas.clientWidth;
+      const x = (a.x + (wx - 10) * kx) * dpr, y = (a.y + (wy - 10) * ky) * dpr;
+      const d = canvas.getContext("2d").getImageData(Math.round(x), Math.round(y), 1, 1).data;
+      return [d[0], d[1], d[2]];
+    }, wx, wy);
+    const bg = [13, 19, 33];
+    const tint = (c, a = 60) => { const n = parseInt(c.slice(1), 16); return [n >> 16, (n >> 8) & 255, n & 255].map((v, i) => bg[i] + (v - bg[i]) * a / 255); };
+    const near = (p, want) => p.every((v, i) => Math.abs(v - want[i]) <= 8);
+    const colours = pageData(owners).palette;
+    // (17, 14): 7.6 from Alfa (Alpha's), 3.2 from Bravo (uninhabited in
+    // turn 1, Beta's from turn 2: ground taken, shaded stronger), 15.8
+    // from Charlie (Beta's)
+    const t1 = await pixel(17, 14);
+    await page.keyboard.press("ArrowRight");
+    const t2 = await pixel(17, 14);
+    await page.click("#land");
+    const off = await pixel(17, 14);
+    const hash = (await state(page)).hash;
+    check(near(t1, tint(colours[0])) && near(t2, tint(colours[1], 115)) && near(off, bg) && hash.endsWith("land=0"),
+      "territories: shaded in the owner's colour, following the turn, ground taken stronger; off on request",
+      [t1, tint(colours[0]), t2, tint(colours[1], 115), off, hash]);
+    await page.close();
+  }
+
+  // Changes since any turn, and the distance from the pinned planet.
+  {
+    const page = await open(browser, owners, "#turn=5&view=map&pin=1");
+    const before = await page.evaluate(() => window.__atlasRings().changed);
+    await page.select("#since", "1");
+    const since = await page.evaluate(() => window.__atlasRings().changed);
+    const text = await page.$eval("#since-text", (e) => e.textContent);
+    const s = await state(page);
+    const box = await page.$eval("#map", (c) => { const r = c.getBoundingClientRect(); return { x: r.left, y: r.top }; });
+    const at = await page.evaluate(() => window.__atlasPlanetPoint(2));
+    await page.mouse.move(box.x + at.x, box.y + at.y);
+    const facts = await page.$$eval("#hover dt, #hover dd", (d) => d.map((x) => x.textContent));
+    const tip = await page.$eval("#tip", (e) => e.textContent);
+    check(JSON.stringify(before) === "[2]" && JSON.stringify(since) === "[0,1,2]" &&
+      text === "changed owner since turn 1" && s.hash.includes("cmp=1"),
+    "map: owner changes since a chosen turn", [before, since, text, s.hash]);
+    check(facts[facts.indexOf("Distance") + 1] === "20.62 from Alfa #1" && tip === "Charlie #3\n20.62 from Alfa #1",
+      "map: the distance from the pinned planet on hover", [facts, tip]);
+    // pointing at Charlie (Alpha's in turn 5) lights Alpha: its planets
+    // ringed, its name lit beside the map
+    const lit = await page.evaluate(() => ({ rings: window.__atlasRings().lit,
+      label: getComputedStyle(document.querySelector('#map-races .race[data-race="0"]')).backgroundColor }));
+    check(JSON.stringify(lit.rings) === "[2]" && lit.label === "rgb(255, 228, 138)",
+      "map: pointing at a planet lights its owner", lit);
+    await page.close();
+  }
+
+  // Charts: ticks and gridlines, rescaled to the races shown, names at the
+  // lines' ends, a rank chart, a card of the race chosen; one turn draws
+  // its points.
+  {
+    const page = await open(browser, sample, "#turn=14&view=races&show=Vulcans");
+    const pop = await page.evaluate(() => {
+      const f = document.querySelector('#charts figure[data-field="Population"]');
+      return { ticks: Array.from(f.querySelectorAll("text.axis")).map((t) => t.textContent),
+        grid: f.querySelectorAll("line.grid").length,
+        ends: Array.from(f.querySelectorAll("text.end-label")).map((t) => t.textContent) };
+    });
+    const vulcans = racesDbf.filter((r) => r.NAME === "Vulcans").map((r) => Number(r.POPULATION));
+    const top = Math.max(...pop.ticks.slice(0, -6).map(Number).filter((v) => v === v));
+    check(pop.grid >= 8 && top <= Math.max(...vulcans) && top >= Math.max(...vulcans) / 2 &&
+      JSON.stringify(pop.ends) === '["Vulcans"]',
+    "charts: ticks with gridlines, the scale of the race shown, its name at the line's end", [pop, Math.max(...vulcans)]);
+    await page.close();
+
+    const all = await open(browser, sample, "#turn=14&view=races");
+    const rank = await all.evaluate(() => {
+      const f = document.querySelector('#charts figure[data-field="Rank by population"]');
+      return f ? Array.from(f.querySelectorAll("path.line")).map((p) =>
+        [p.dataset.race, p.getAttribute("d").split(/[ML]/).pop()]) : null;
+    });
+    const names = await all.$$eval("#legend .legend-entry", (bs) => bs.map((b) => b.textContent));
+    const last = racesDbf.filter((r) => r.TURN === "14").sort((a, b) => Number(b.POPULATION) - Number(a.POPULATION));
+    const first = rank && rank.find(([, end]) => /^[0-9.]+ 22\.0$/.test(end));
+    check(rank && first && names[Number(first[0])] === last[0].NAME,
+      "charts: the rank chart puts the most populous race of the turn first", [rank, last[0].NAME]);
+    await all.$eval("#standings tbody tr:nth-child(3)", (tr) => tr.click());
+    const card = await all.$$eval("#race-card dt, #race-card dd", (d) => d.map((x) => x.textContent));
+    const race = await all.$eval("#race-card h2", (e) => e.textContent);
+    const turnsOf = racesDbf.filter((r) => r.NAME === race).map((r) => Number(r.TURN));
+    const want = `${Math.min(...turnsOf)} to ${Math.max(...turnsOf)} (${turnsOf.length} turns)`;
+    check(card[card.indexOf("Turns") + 1] === want && card.includes("Planets won") && card.includes("Planets lost") &&
+      /\(turn \d+\)$/.test(card[card.indexOf("Most population") + 1]),
+    "charts: a card of the race chosen", [race, card, want]);
+    await all.close();
+
+    const one = await open(browser, oneTurn, "#view=races");
+    const r = await one.evaluate(() => {
+      const f = document.querySelector('#charts figure[data-field="Population"]');
+      return { d: Array.from(f.querySelectorAll("path.line")).map((p) => p.getAttribute("d")),
+        cap: getComputedStyle(f.querySelector("path.line")).strokeLinecap,
+        x: Array.from(f.querySelectorAll("text.axis")).filter((t) => t.getAttribute("text-anchor") === "middle").map((t) => t.textContent) };
+    });
+    check(r.d.length === 4 && r.d.every((d) => /^M[0-9.]+ [0-9.]+h0$/.test(d)) && r.cap === "round" &&
+      JSON.stringify(r.x) === '["3"]',
+    "charts: a history of one turn draws a dot per race and one turn on its axis", r);
+    await one.close();
+  }
 } finally {
   await browser.close();
 }
@@ -1430,6 +1762,31 @@ if (!firefox) {
         [injected, p.log.dialogs, p.log.errors]);
       await p.close();
     }
+    // the search box, the territories and the charts of one turn
+    const f = await open(fox, owners, "#turn=1&view=map");
+    await f.type("#find", "beta");
+    await f.keyboard.press("Enter");
+    await f.type("#find", "#3");
+    await f.keyboard.press("Enter");
+    const found = (await state(f)).hash;
+    const shaded = await f.evaluate(() => {
+      const a = window.__atlasPlanetPoint(0);
+      const c = document.getElementById("map");
+      const dpr = c.width / c.clientWidth;
+      const d = c.getContext("2d").getImageData(Math.round((a.x + 12) * dpr),
+        Math.round(a.y * dpr), 1, 1).data;
+      return [d[0], d[1], d[2]];
+    });
+    check(/pin=3&pick=Beta&race=Beta$/.test(found) && shaded.join() !== "13,19,33" &&
+      f.log.errors.length === 0,
+    "Firefox: the search box pins and chooses; the territories are shaded", [found, shaded, f.log.errors]);
+    await f.close();
+    const one = await open(fox, oneTurn, "#view=races");
+    const dots = await one.$$eval('#charts figure[data-field="Population"] path.line',
+      (ps) => ps.map((p) => p.getAttribute("d")));
+    check(dots.length === 4 && dots.every((d) => d.endsWith("h0")) && one.log.errors.length === 0,
+      "Firefox: a history of one turn draws its points", [dots, one.log.errors]);
+    await one.close();
   } finally {
     await fox.close();
   }

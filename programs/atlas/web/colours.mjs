@@ -34,3 +34,45 @@ export function contrast(a, b) {
   const x = luminance(a), y = luminance(b);
   return (Math.max(x, y) + 0.05) / (Math.min(x, y) + 0.05);
 }
+
+// A race shown but not in colour (beyond the palette's count), and the
+// outline of a disc on the map.
+export const GREY = "#7c8496";
+export const OUTLINE = MAP_BACKGROUND;
+export const LIT_RING = "#4de8ff";    // the planets of the race lit
+
+// The colours of nR races: the races of `first` (in that order: the
+// player's, the chosen ones, then the leading ones), as many as the
+// palette holds, each its own colour; null for the rest (drawn grey).
+// Race r keeps its own colour, palette[r % count] (as annchart gives it),
+// where no race before it in `first` took that colour; otherwise it takes
+// the first colour left, so that no two races in colour look alike.
+export function assignColours(first, palette, nR) {
+  const out = new Array(nR).fill(null);
+  const n = palette.length;
+  if (n === 0) return out;
+  const taken = new Uint8Array(n);
+  const picked = [];
+  for (const r of first) {
+    if (picked.length >= n) break;
+    if (!(r >= 0 && r < nR) || out[r] !== null) continue;
+    out[r] = "";
+    picked.push(r);
+  }
+  const later = [];
+  for (const r of picked) {
+    if (!taken[r % n]) {
+      taken[r % n] = 1;
+      out[r] = palette[r % n];
+    } else {
+      later.push(r);
+    }
+  }
+  let free = 0;
+  for (const r of later) {
+    while (taken[free]) free += 1;
+    taken[free] = 1;
+    out[r] = palette[free];
+  }
+  return out;
+}

@@ -2,7 +2,7 @@
 // into a model the views ask turn by turn: which planets and races a turn
 // holds, their values, who holds what.
 import { safeColour } from "./colours.mjs";
-import { real } from "./format.mjs";
+import { fmt2, real } from "./format.mjs";
 
 // The index of each named field in a row's field list: fields.population
 // is the place of the population in a planet row. A name the list lacks
@@ -57,7 +57,10 @@ export function decodeAtlas(D) {
     id: p[L.id], x: p[L.x], y: p[L.y], rx: real(p[L.x]), ry: real(p[L.y]),
   }));
   const nP = places.length;
-  const player = D.player && nR > 0 && races[0].name === D.player ? 0 : -1;
+  const player = D.player ? races.findIndex((r) => r.name === D.player) : -1;
+  // The colours races are given, in the order of their numbers.
+  const palette = (Array.isArray(D.palette) && D.palette.length ? D.palette :
+    races.map((r) => r.colour)).map(safeColour);
   // The columns the form does not hold: their values are defaults, never
   // shown.
   const lacking = D.lacking || {};
@@ -270,7 +273,7 @@ export function decodeAtlas(D) {
   return {
     title: D.title, game: D.game, playerName: D.player, form: D.form,
     summary: D.summary || {}, ships: D.ships,
-    names, races, nR, places, nP, player, turns, nT, turnIndex,
+    names, races, nR, places, nP, player, palette, turns, nT, turnIndex,
     planetFields, raceFields, shipFields, P, R, S, holds, maxSize,
     pval, rval, text, lastName, planetName, historyOf,
     // Whether planet p is in turn k.
@@ -294,21 +297,27 @@ export function decodeAtlas(D) {
 
 // A planet as a line of the page names it, its name isolated from the
 // text around it (a name written right to left reorders nothing else):
-// a span of class "what" holding the name and its number, then `after`.
+// a span of class "what" holding the name and its number (one of neither,
+// a GalaxyView planet without a name, by its place), then `after`.
 export function planetWhat(model, k, p, after) {
   const what = document.createElement("span");
   what.className = "what";
   const name = document.createElement("bdi");
-  name.textContent = model.planetName(k, p) || "(no name)";
+  const given = model.planetName(k, p);
+  name.textContent = given || "(no name)";
   what.appendChild(name);
-  const id = model.places[p].id;
-  what.appendChild(document.createTextNode((id >= 0 ? " #" + id : "") + after));
+  const place = model.places[p];
+  const tail = place.id >= 0 ? " #" + place.id
+    : given ? "" : " at " + fmt2(place.x) + ", " + fmt2(place.y);
+  what.appendChild(document.createTextNode(tail + after));
   return what;
 }
 
-// A planet as the page names it: its name and number.
+// A planet as the page names it: its name and number; one of neither (a
+// GalaxyView planet without a name) by its place.
 export function planetLabel(model, k, p) {
   const name = model.planetName(k, p);
-  const id = model.places[p].id;
-  return (name || "(no name)") + (id >= 0 ? " #" + id : "");
+  const place = model.places[p];
+  if (place.id >= 0) return (name || "(no name)") + " #" + place.id;
+  return name || "(no name) at " + fmt2(place.x) + ", " + fmt2(place.y);
 }

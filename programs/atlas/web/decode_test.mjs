@@ -193,3 +193,14 @@ test("values asked in any order, across key frames, are the rows'", () => {
     assert.deepEqual(history, plain, `planet ${p}'s history`);
   }
 });
+
+test("a planet of neither name nor number is labelled by its place", () => {
+  const m = decodeAtlas(atlasDoc({
+    names: ["", "Home"], races: [],
+    places: [[-1, 1250, 300], [-1, 0, 0], [5, 100, 100]],
+    blocks: [{ turn: 1, planets: [{ at: 0, name: 0 }, { at: 1, name: 1 },
+      { at: 2, name: 0 }] }],
+  }));
+  assert.deepEqual([0, 1, 2].map((p) => planetLabel(m, 0, p)),
+    ["(no name) at 12.50, 3.00", "Home", "(no name) #5"]);
+});

@@ -29,11 +29,13 @@ export function valueCell(v) {
   return box;
 }
 
-// A race's swatch and its name with it (r -1: uninhabited).
-export function raceLabels(races, player) {
+// A race's swatch and its name with it (r -1: uninhabited). Their colour
+// and the player's mark come from the page's style sheet of races
+// (highlight.mjs), by the race's number.
+export function raceLabels(races) {
   function swatch(r) {
     const s = el("span", "swatch");
-    if (r >= 0) s.style.background = races[r].colour;
+    if (r >= 0) s.dataset.race = String(r);
     else s.classList.add("none");
     return s;
   }
@@ -42,7 +44,7 @@ export function raceLabels(races, player) {
     span.appendChild(swatch(r));
     span.appendChild(document.createTextNode(r >= 0 ? races[r].name :
       "uninhabited"));
-    if (r >= 0 && r === player) span.classList.add("player");
+    if (r >= 0) span.dataset.race = String(r);
     return span;
   }
   return { swatch, raceLabel };

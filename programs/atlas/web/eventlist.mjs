@@ -3,7 +3,7 @@
 // on the map (and pins its planet).
 import { planetWhat } from "./decode.mjs";
 import { $, el } from "./dom.mjs";
-import { EVENT_KINDS, involves } from "./events.mjs";
+import { EVENT_KINDS, involves, playerMark, whenText } from "./events.mjs";
 import { fieldLabel } from "./format.mjs";
 import { windowRange } from "./layout.mjs";
 
@@ -16,7 +16,9 @@ const LIST_OVER = 40;
 export function eventLists(app) {
   const { model, state, events, turnEvents } = app;
   const { nT, races, turns, raceFields } = model;
-  const filter = { owner: true, appear: true, vanish: true, tech: true };
+  // tech levels are many and left out at first
+  const filter = {};
+  for (const kind of EVENT_KINDS) filter[kind.key] = !kind.off;
 
   function item(e) {
     const li = el("li", "event " + e.kind);
@@ -24,8 +26,14 @@ export function eventLists(app) {
     li.dataset.kind = e.kind;
     const b = el("button", "go");
     b.type = "button";
-    b.appendChild(el("span", "when", "turn " + turns[e.k]));
+    b.appendChild(el("span", "when", whenText(turns, e.k)));
     b.appendChild(document.createTextNode(" "));
+    const mark = playerMark(e, app.me());
+    if (mark) {
+      li.classList.add(mark);
+      b.appendChild(el("span", "mark", mark === "gain" ? "gained" : "lost"));
+      b.appendChild(document.createTextNode(" "));
+    }
     if (e.kind === "owner") {
       li.dataset.planet = String(e.planet);
       b.appendChild(planetWhat(model, e.k, e.planet, ": "));
@@ -34,8 +42,8 @@ export function eventLists(app) {
       b.appendChild(app.raceLabel(e.to));
     } else if (e.kind === "tech") {
       b.appendChild(app.raceLabel(e.race));
-      b.appendChild(el("span", "what", " " + fieldLabel(raceFields[e.field]) +
-        " reached " + e.level));
+      b.appendChild(el("span", "what", " " + e.steps.map((st) =>
+        fieldLabel(raceFields[st.field]) + " reached " + st.level).join(", ")));
     } else {
       b.appendChild(app.raceLabel(e.race));
       b.appendChild(el("span", "what", e.kind === "appear" ? " appears" :
@@ -63,7 +71,7 @@ export function eventLists(app) {
       const label = el("label");
       const box2 = el("input");
       box2.type = "checkbox";
-      box2.checked = true;
+      box2.checked = filter[kind.key];
       box2.value = kind.key;
       box2.onchange = () => {
         filter[kind.key] = box2.checked;
@@ -84,7 +92,7 @@ export function eventLists(app) {
   function draw() {
     const raceSel = $("event-race").value;
     const race = raceSel === "" ? null : Number(raceSel);
-    const key = JSON.stringify(filter) + "/" + raceSel;
+    const key = JSON.stringify(filter) + "/" + raceSel + "/" + app.me();
     if (built !== key) {
       built = key;
       chosen = events.filter((e) => filter[e.kind] &&
@@ -168,7 +176,7 @@ export function eventLists(app) {
     const list = $("turn-events");
     list.textContent = "";
     if (nT === 0) return;
-    const evs = turnEvents[state.k];
+    const evs = turnEvents[state.k].filter((e) => filter[e.kind]);
     const frag = document.createDocumentFragment();
     for (const e of evs.slice(0, TURN_EVENTS)) frag.appendChild(item(e));
     if (evs.length > TURN_EVENTS) {

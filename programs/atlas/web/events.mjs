@@ -1,12 +1,13 @@
 // The events of a history: planets changing owner, races appearing and
-// vanishing, and whole steps of tech levels.
+// vanishing, and whole steps of tech levels (a race's of one turn as one
+// event).
 import { real } from "./format.mjs";
 
 export const EVENT_KINDS = [
   { key: "owner", label: "owner changes" },
   { key: "appear", label: "races appearing" },
   { key: "vanish", label: "races vanishing" },
-  { key: "tech", label: "tech levels" },
+  { key: "tech", label: "tech levels", off: true },
 ];
 
 // The tech levels, whose whole steps are events.
@@ -36,16 +37,18 @@ export function deriveEvents(model) {
     }
     for (let r = 0; r < nR; r++) {
       if (!model.raceIn(k, r)) continue;
+      let steps = null;
       for (let j = 0; j < nTech; j++) {
         const v = real(model.rval(k, r, tech[j]));
         const was = lastTech[r * nTech + j];
         if (was === was && isFinite(v) && isFinite(was) &&
             Math.floor(v) > Math.floor(was)) {
-          list.push({ kind: "tech", k, race: r, field: tech[j],
-            level: Math.floor(v) });
+          steps = steps || [];
+          steps.push({ field: tech[j], level: Math.floor(v) });
         }
         lastTech[r * nTech + j] = v;
       }
+      if (steps) list.push({ kind: "tech", k, race: r, steps });
     }
     perTurn.push(list);
   }
@@ -55,4 +58,22 @@ export function deriveEvents(model) {
 // Whether event `e` is about race `r`.
 export function involves(e, r) {
   return e.kind === "owner" ? e.from === r || e.to === r : e.race === r;
+}
+
+// How event e of turn index k stands for the player's race `me`: "gain",
+// "loss" or "".
+export function playerMark(e, me) {
+  if (e.kind !== "owner" || me < 0) return "";
+  return e.to === me ? "gain" : e.from === me ? "loss" : "";
+}
+
+// When the events of turn index k happened, for `turns` ascending: "turn
+// 7", or after missing turns the span they may have happened in ("turns
+// 3\u20134").
+export function whenText(turns, k) {
+  const t = turns[k];
+  if (k > 0 && t - turns[k - 1] > 1) {
+    return "turns " + (turns[k - 1] + 1) + "\u2013" + t;
+  }
+  return "turn " + t;
 }

@@ -1,12 +1,18 @@
 // The page's state in the fragment of its address, so that a link opens
-// the same view: turn, view, pinned planet, hidden races, chart scale,
-// turn compared against, and the map's zoom and centre. A link names
-// planets and races as the page shows them: a planet by its number (one
-// without a number by its place, "x,y" as shown), a race by its name.
+// the same view: turn, view, pinned planet, hidden races (or, where that
+// is shorter, the races shown), chart scale, turn compared against, the
+// map's zoom and centre, the player's race where the page chose it, the
+// races chosen and the one lit, and the map without its territories. A
+// link names planets and races as the page shows them: a planet by its
+// number (one without a number by its place, "x,y" as shown), a race by
+// its name.
 import { fmt2, rounded } from "./format.mjs";
 import { nearestTurn } from "./layout.mjs";
 
 export const VIEWS = ["map", "races", "planets", "events", "ships"];
+
+// The keys whose values are races' names, separated by commas.
+const RACE_KEYS = ["hide", "show", "me", "pick", "race"];
 
 // How a link names planet p of `places`.
 export function planetKey(places, p) {
@@ -40,7 +46,7 @@ export function readFragment(hash, state, turns, places, races) {
     if (key === undefined) continue;
     raw[key] = part.slice(eq + 1);
     // the races' names are read one by one: a name may hold a comma
-    if (key === "hide") continue;
+    if (RACE_KEYS.indexOf(key) >= 0) continue;
     const value = decode(part, raw[key]);
     if (value !== undefined) s[key] = value;
   }
@@ -56,21 +62,47 @@ export function readFragment(hash, state, turns, places, races) {
       notes.push("this history holds no planet " + s.pin);
     }
   }
-  if (raw.hide !== undefined) {
-    state.hidden = {};
-    const index = new Map(races.map((race, r) => [race.name, r]));
-    const unknown = [];
-    for (const item of raw.hide.split(",")) {
-      const name = item === "" ? "" : decode("hide=" + item, item);
+  // races by name, each item of a list unescaped on its own (a name may
+  // hold a comma); the names the history does not hold are noted
+  const index = new Map(races.map((race, r) => [race.name, r]));
+  const unknown = [];
+  const named = (key) => {
+    const out = [];
+    for (const item of raw[key].split(",")) {
+      const name = item === "" ? "" : decode(key + "=" + item, item);
       if (!name) continue;
       const r = index.get(name);
-      if (r !== undefined) state.hidden[r] = true;
-      else unknown.push(name);
+      if (r === undefined) {
+        if (unknown.indexOf(name) < 0) unknown.push(name);
+      } else if (out.indexOf(r) < 0) {
+        out.push(r);
+      }
     }
-    if (unknown.length) {
-      notes.push("this history holds no race named " + unknown.join(", "));
+    return out;
+  };
+  if (raw.hide !== undefined) {
+    state.hidden = {};
+    for (const r of named("hide")) state.hidden[r] = true;
+  } else if (raw.show !== undefined) {
+    state.hidden = {};
+    const shown = named("show");
+    for (let r = 0; r < races.length; r++) {
+      if (shown.indexOf(r) < 0) state.hidden[r] = true;
     }
   }
+  if (raw.me !== undefined) {
+    const r = named("me");
+    state.me = r.length ? r[0] : -1;
+  }
+  if (raw.pick !== undefined) state.chosen = named("pick");
+  if (raw.race !== undefined) {
+    const r = named("race");
+    state.race = r.length ? r[0] : -1;
+  }
+  if (unknown.length) {
+    notes.push("this history holds no race named " + unknown.join(", "));
+  }
+  if (s.land !== undefined) state.land = s.land !== "0";
   if (s.scale === "log" || s.scale === "share" || s.scale === "linear") {
     state.scale = s.scale;
   }
@@ -90,17 +122,25 @@ function escaped(text) {
   return encodeURIComponent(text).replace(/%2C/g, ",");
 }
 
-// The fragment (with its "#") of `state`.
-export function writeFragment(state, turns, places, races) {
+// The fragment (with its "#") of `state`, for the planets' `places`, the
+// races `races` (their names) and the player's race the data names
+// (`player`, -1 for none).
+export function writeFragment(state, turns, places, races, player) {
   const parts = [];
   if (turns.length > 0) parts.push("turn=" + turns[state.k]);
   parts.push("view=" + state.view);
   if (state.pin >= 0) parts.push("pin=" + escaped(planetKey(places, state.pin)));
+  const nR = races.length;
+  const names = (list) =>
+    list.map((r) => encodeURIComponent(races[r].name)).join(",");
   const hidden = Object.keys(state.hidden).filter((r) => state.hidden[r])
     .map(Number).sort((a, b) => a - b);
-  if (hidden.length) {
-    parts.push("hide=" + hidden.map((r) =>
-      encodeURIComponent(races[r].name)).join(","));
+  if (hidden.length * 2 > nR) {
+    const shown = [];
+    for (let r = 0; r < nR; r++) if (!state.hidden[r]) shown.push(r);
+    parts.push("show=" + names(shown));
+  } else if (hidden.length) {
+    parts.push("hide=" + names(hidden));
   }
   if (state.scale !== "linear") parts.push("scale=" + state.scale);
   if (state.compare !== null) parts.push("cmp=" + state.compare);
@@ -108,5 +148,11 @@ export function writeFragment(state, turns, places, races) {
     parts.push("zoom=" + rounded(state.mapAt.zoom, 3) + "&x=" +
       rounded(state.mapAt.x, 2) + "&y=" + rounded(state.mapAt.y, 2));
   }
+  if (state.me !== player) {
+    parts.push("me=" + (state.me >= 0 ? names([state.me]) : ""));
+  }
+  if (state.chosen.length) parts.push("pick=" + names(state.chosen));
+  if (state.race >= 0) parts.push("race=" + names([state.race]));
+  if (!state.land) parts.push("land=0");
   return "#" + parts.join("&");
 }

@@ -27,8 +27,8 @@ export function showHeader(app) {
   fact("Game", S.game === null ? NOT_HELD : S.game || model.game || "(no name)",
     "fact-game");
   fact("Player's race", player >= 0 ? app.raceLabel(player) :
-    S.race === null ? NOT_HELD : S.race || model.playerName || "(no name)",
-  "fact-player");
+    nR > 0 ? playerChoice(app) : S.race === null ? NOT_HELD :
+      S.race || model.playerName || "(no name)", "fact-player");
   fact("Turns", turnsHeld.count === 0 ? "none" : turnsHeld.count + " (" +
     turnsHeld.first + " to " + turnsHeld.last + ")", "fact-turns");
   fact("Missing turns", missingText(turnsHeld.missing), "fact-missing");
@@ -50,4 +50,26 @@ export function showHeader(app) {
   if (S.names_read_as) {
     fact("Names", S.names_read_as.replace(/^names /, ""), "fact-names");
   }
+}
+
+// Where the form does not name the player's race: a choice of it, kept in
+// the page's link.
+function playerChoice(app) {
+  const { model, state } = app;
+  const sel = el("select");
+  sel.id = "me-select";
+  sel.setAttribute("aria-label", "The player's race");
+  const none = el("option", null, "not in this form: choose");
+  none.value = "-1";
+  sel.appendChild(none);
+  model.races.forEach((race, r) => {
+    const o = el("option", null, race.name);
+    o.value = String(r);
+    sel.appendChild(o);
+  });
+  sel.onchange = () => {
+    state.me = Number(sel.value);
+    app.update();
+  };
+  return sel;
 }

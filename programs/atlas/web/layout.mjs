@@ -105,17 +105,27 @@ export function placeLabels(items, w, h, measure) {
 
 // An SVG path through the points [turn, value], broken where a turn is
 // missing (`turnIndex` gives each turn's place) or a value is not
-// drawable.
+// drawable; a point joined to no other is a line of no length ("h0"),
+// which a round cap draws as a dot.
 export function pathOf(points, X, Y, turnIndex) {
   let d = "";
   let prevT = null;
+  let alone = false;
   for (const pt of points) {
     const y = Y(pt[1]);
-    if (!isFinite(y)) { prevT = null; continue; }
+    if (!isFinite(y)) {
+      if (alone) d += "h0";
+      alone = false;
+      prevT = null;
+      continue;
+    }
     const joined = prevT !== null && turnIndex[pt[0]] === turnIndex[prevT] + 1;
+    if (!joined && alone) d += "h0";
+    alone = !joined;
     d += (joined ? "L" : "M") + fixed1(X(pt[0])) + " " + fixed1(y);
     prevT = pt[0];
   }
+  if (alone) d += "h0";
   return d || "M0 0";
 }
 
@@ -129,4 +139,48 @@ export function windowRange(n, rowH, top, viewTop, viewBottom, over) {
   const end = Math.ceil((viewBottom - top) / rowH) + over;
   const a = Math.max(0, Math.min(n, first));
   return [a, Math.max(a, Math.min(n, end))];
+}
+
+// About `count` round values from lo to hi for the ticks of an axis: steps
+// of 1, 2 or 5 times a power of ten (the one giving nearest `count`), every
+// one within [lo, hi]; whole numbers only where `whole`.
+export function niceTicks(lo, hi, count, whole) {
+  if (!(hi >= lo) || !isFinite(lo) || !isFinite(hi)) return [];
+  if (hi === lo) return [lo];
+  const rough = (hi - lo) / Math.max(1, count);
+  const power = Math.pow(10, Math.floor(Math.log10(rough)));
+  let step = power;
+  for (const m of [2, 5, 10]) {
+    const n = (hi - lo) / (m * power);
+    if (Math.abs(n - count) < Math.abs((hi - lo) / step - count)) {
+      step = m * power;
+    }
+  }
+  if (whole) step = Math.max(1, Math.round(step));
+  const out = [];
+  for (let v = Math.ceil(lo / step) * step; v <= hi + step * 1e-9; v += step) {
+    out.push(Math.abs(v) < step * 1e-9 ? 0 : Number(v.toPrecision(12)));
+  }
+  return out;
+}
+
+// Labels at the ends of lines, for `items` {y, ...} of a chart between top
+// and bottom: each as near its line's end as it can be, none nearer than
+// `gap` to the next; gives the ys in the items' order.
+export function spreadLabels(ys, gap, top, bottom) {
+  const order = ys.map((y, i) => i).sort((a, b) => ys[a] - ys[b] || a - b);
+  const out = ys.slice();
+  let at = top;
+  for (const i of order) {
+    out[i] = Math.max(out[i], at);
+    at = out[i] + gap;
+  }
+  // pushed past the bottom: back up from there
+  let limit = bottom;
+  for (let j = order.length - 1; j >= 0; j--) {
+    const i = order[j];
+    out[i] = Math.min(out[i], limit);
+    limit = out[i] - gap;
+  }
+  return out;
 }

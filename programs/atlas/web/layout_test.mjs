@@ -1,7 +1,8 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { boundsOf, fitScale, gapText, missingText, missingTurns, nearestTurn,
-  pathOf, placeLabels, spanText, windowRange } from "./layout.mjs";
+  niceTicks, pathOf, placeLabels, spanText, spreadLabels, windowRange } from
+  "./layout.mjs";
 
 test("missing turns and their texts", () => {
   const turns = [3, 4, 6, 10, 11];
@@ -53,7 +54,9 @@ test("a chart's line breaks where the line lacks a turn or a value is not drawab
   const turnIndex = { 1: 0, 2: 1, 3: 2, 4: 3, 5: 4 };
   const d = pathOf([[1, 1], [2, 2], [4, 3], [5, NaN], [5, 4]], (t) => t * 10,
     (v) => (v === 4 ? Infinity : v), turnIndex);
-  assert.equal(d, "M10.0 1.0L20.0 2.0M40.0 3.0");
+  assert.equal(d, "M10.0 1.0L20.0 2.0M40.0 3.0h0");
+  // a history of one turn: a dot
+  assert.equal(pathOf([[4, 3]], (t) => t, (v) => v, turnIndex), "M4.0 3.0h0");
   assert.equal(pathOf([], (t) => t, (v) => v, turnIndex), "M0 0");
 });
 
@@ -72,4 +75,28 @@ test("the rows of a long list in sight, and some more", () => {
   for (const [args, want] of cases) {
     assert.deepEqual(windowRange(...args, 5), want, JSON.stringify(args));
   }
+});
+
+test("round ticks of an axis", () => {
+  const cases = [
+    [[0, 100, 5, false], [0, 20, 40, 60, 80, 100]],
+    [[0, 7, 4, true], [0, 2, 4, 6]],
+    [[3, 14, 5, true], [4, 6, 8, 10, 12, 14]],
+    [[0, 1, 4, false], [0, 0.2, 0.4, 0.6, 0.8, 1]],
+    [[0.3, 0.9, 3, false], [0.4, 0.6, 0.8]],
+    [[-10, 10, 4, false], [-10, -5, 0, 5, 10]],
+    [[0, 3, 10, true], [0, 1, 2, 3]],        // whole steps only
+    [[5, 5, 4, true], [5]],
+    [[1, 0, 4, false], []],
+  ];
+  for (const [args, want] of cases) {
+    assert.deepEqual(niceTicks(...args), want, JSON.stringify(args));
+  }
+});
+
+test("labels at the ends of lines kept apart", () => {
+  // two close together are pushed apart; one alone stays at its line
+  assert.deepEqual(spreadLabels([50, 52, 120], 10, 0, 200), [50, 60, 120]);
+  // at the bottom they are pushed up, in the same order
+  assert.deepEqual(spreadLabels([199, 198, 10], 10, 0, 200), [200, 190, 10]);
 });

@@ -11,10 +11,12 @@ import { bindTabs, showTab } from "./keys.mjs";
 import { bindCopyLink, showLinkNotes } from "./link.mjs";
 import { bindSaveImages } from "./save_image.mjs";
 import { showHeader } from "./header.mjs";
+import { raceLooks } from "./highlight.mjs";
 import { mapView } from "./map.mjs";
 import { pinnedView } from "./pinned.mjs";
 import { planetsView } from "./planets.mjs";
 import { racesView } from "./races.mjs";
+import { searchBox } from "./search.mjs";
 import { showShips } from "./ships.mjs";
 
 export function startAtlas() {
@@ -34,14 +36,22 @@ export function startAtlas() {
   const events = turnEvents.flat();
   const state = {
     k: nT - 1, view: "map", pin: -1, hidden: {}, scale: "linear",
-    compare: null, mapAt: null,
+    compare: null, mapAt: null, me: model.player, chosen: [], race: -1,
+    lit: -1, land: true,
   };
   const app = { model, state, events, turnEvents,
-    ...raceLabels(model.races, model.player) };
+    ...raceLabels(model.races) };
+  const looks = raceLooks(app);
+  app.me = looks.me;
+  app.colourOf = looks.colourOf;
+  app.inColour = looks.inColour;
+  app.looksKey = looks.looksKey;
+  app.light = looks.light;
 
   let lastHash = "";
   app.writeHash = () => {
-    const h = writeFragment(state, turns, model.places, model.races);
+    const h = writeFragment(state, turns, model.places, model.races,
+      model.player);
     if (h === lastHash) return;
     lastHash = h;
     try {
@@ -80,11 +90,28 @@ export function startAtlas() {
   const racesPart = racesView(app);
   const planets = planetsView(app);
   const lists = eventLists(app);
-
+  const search = searchBox(app);
+  app.choose = search.choose;
+  // A race lit or no longer lit: the map draws it; the rest is the style
+  // sheet's.
+  app.lit = () => {
+    if (state.view === "map") map.draw();
+  };
   // One update for every change.
   let shownView = "";
   app.update = () => {
+    looks.recolour();
     controls.show();
+    search.draw();
+    // (a control is set only where it differs: setting one makes the
+    // browser's next change of address far slower)
+    const meSelect = $("me-select");
+    if (meSelect && meSelect.value !== String(state.me)) {
+      meSelect.value = String(state.me);
+    }
+    const since = state.compare === null ? "" : String(state.compare);
+    if ($("since").value !== since) $("since").value = since;
+    if ($("land").checked !== state.land) $("land").checked = state.land;
     if (state.view !== shownView) {
       shownView = state.view;
       $("no-turns").hidden = nT > 0 || state.view === "map";
@@ -115,6 +142,23 @@ export function startAtlas() {
   bindTabs(app);
   bindCopyLink();
   bindSaveImages(app);
+  search.bind();
+  looks.bind();
+  for (const t of turns) {
+    const o = document.createElement("option");
+    o.textContent = "turn " + t;
+    o.value = String(t);
+    $("since").appendChild(o);
+  }
+  $("since").onchange = () => {
+    const v = $("since").value;
+    state.compare = v === "" ? null : Number(v);
+    app.update();
+  };
+  $("land").onchange = () => {
+    state.land = $("land").checked;
+    app.update();
+  };
   window.addEventListener("hashchange", () => {
     if (location.hash === lastHash) return;
     showLinkNotes(readFragment(location.hash, state, turns, model.places,
@@ -137,8 +181,9 @@ export function startAtlas() {
   map.place();
   map.bind();
   app.update();
-  // For the browser tests: where a planet is on the canvas, and the boxes
-  // of the names drawn on the map.
+  // For the browser tests: where a planet is on the canvas, the boxes of
+  // the names drawn on the map, the planets whose centre another disc
+  // covers, and the planets ringed as changed or lit.
   window.__atlasLabels = map.labels;
   window.__atlasPlanetPoint = map.planetPoint;
   // and the owner changes the Events view lists, as its lines name them
@@ -146,6 +191,8 @@ export function startAtlas() {
     .map((e) => turns[e.k] + " #" + model.places[e.planet].id + ": " +
       (e.from >= 0 ? model.races[e.from].name : "uninhabited") + " \u2192 " +
       (e.to >= 0 ? model.races[e.to].name : "uninhabited"));
+  window.__atlasCovered = map.covered;
+  window.__atlasRings = map.rings;
   document.body.dataset.readyMs = String(Math.round(performance.now()));
   document.body.dataset.ready = "1";
   $("status").textContent = nT + " turns, " + nR + " races, " + nP +

@@ -1,29 +1,39 @@
-// The map: a disc per planet in its owner's colour, sized by the planet,
-// with the player's planets ringed, owner changes marked and the pinned
-// planet circled; pan, zoom, hover and pin; the races of the turn beside
-// it.
-import { CHANGED_RING, FADED, MAP_BACKGROUND, MAP_TEXT, PINNED_RING,
-  PLAYER_RING, UNINHABITED } from "./colours.mjs";
+// The map: a disc per planet in its owner's colour, sized by the planet in
+// pixels of the screen, over each owner's territory, with the player's
+// planets ringed, owner changes (since the turn before or one chosen)
+// marked, the race lit ringed and the pinned planet circled; pan, zoom,
+// hover (values, the distance from the pinned planet) and pin; the races
+// of the turn beside it.
+import { CHANGED_RING, LIT_RING, MAP_BACKGROUND, MAP_TEXT, OUTLINE,
+  PINNED_RING, PLAYER_RING, UNINHABITED } from "./colours.mjs";
 import { planetLabel } from "./decode.mjs";
 import { $, el } from "./dom.mjs";
-import { fmt2 } from "./format.mjs";
+import { fmt2, real2 } from "./format.mjs";
 import { boundsOf, fitScale, placeLabels } from "./layout.mjs";
+import { territoryLand } from "./territory.mjs";
 
 // Names are drawn where at most this many planets are in sight.
 const MAX_NAMED = 120;
 // Beside the map, buttons for this many races, the largest, until asked
 // for all.
 const CHIPS = 60;
+// A disc's largest radius, in pixels of the screen, and the classes of
+// size it is drawn in.
+const DISC_MIN = 2.5, DISC_MAX = 9, CLASSES = 4;
 
 export function mapView(app) {
   const { model, state } = app;
-  const { nT, nP, nR, places, races, player, turns, P } = model;
+  const { nT, nP, nR, places, races, turns, turnIndex, P } = model;
   const canvas = $("map");
   const ctx = canvas.getContext("2d");
   const view = { cx: 0, cy: 0, scale: 1 };  // world centre, pixels per unit
   const bounds = boundsOf(places);
   const maxSize = model.maxSize;
   const spanWorld = Math.max(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0, 1);
+  // The world's room per planet, side to side.
+  const spacing = Math.sqrt(Math.max(bounds.x1 - bounds.x0, spanWorld / 50) *
+    Math.max(bounds.y1 - bounds.y0, spanWorld / 50) / Math.max(1, nP));
+  const land = territoryLand(app, bounds, spacing);
   let cssW = 800, cssH = 600;
 
   function sizeCanvas() {
@@ -69,16 +79,29 @@ export function mapView(app) {
   }
   function sx(x) { return (x - view.cx) * view.scale + cssW / 2; }
   function sy(y) { return (y - view.cy) * view.scale + cssH / 2; }
+  // A disc's radius in pixels of the screen: at "Fit all" the largest
+  // planet's is about a third of the room a planet has, and zooming in
+  // grows it far less than the distances, so that zooming separates
+  // planets.
+  function discScale() {
+    const fitted = spacing * fitNow();
+    const zoom = Math.max(1, view.scale / fitNow());
+    return Math.min(DISC_MAX, Math.max(DISC_MIN, 0.3 * fitted) *
+      Math.pow(zoom, 0.25));
+  }
+  let rMax = DISC_MIN;
   function radius(k, p) {
     let s = model.size(k, p);
     if (!(s > 0)) s = 0;
-    const world = Math.sqrt(s / maxSize) * spanWorld / 60;
-    return Math.max(1.5, world * view.scale);
+    return Math.max(1.5, rMax * (0.35 + 0.65 * Math.sqrt(s / maxSize)));
   }
-  // Planets of one look are drawn as one path: one fill or stroke per
-  // race, not per planet.
-  const buckets = [];
-  for (let b = 0; b <= nR; b++) buckets.push([]);
+  // A disc's class of size, largest first: the small are drawn over the
+  // large.
+  function sizeClass(k, p) {
+    let s = model.size(k, p);
+    if (!(s > 0)) s = 0;
+    return Math.min(CLASSES - 1, Math.floor(Math.sqrt(s / maxSize) * CLASSES));
+  }
   function discs(list, k, extra) {
     ctx.beginPath();
     for (const p of list) {
@@ -88,6 +111,22 @@ export function mapView(app) {
       ctx.arc(x, y, r, 0, 2 * Math.PI);
     }
   }
+  // The turn owner changes are shown against: the one chosen, or the one
+  // before.
+  function sinceIndex() {
+    const c = state.compare;
+    if (c !== null && turnIndex[c] !== undefined) return turnIndex[c];
+    return state.k - 1;
+  }
+  function changedSince(k, c, p) {
+    if (c === k - 1 || c < 0) return model.changed(k, p);
+    return model.present(c, p) && model.owner(c, p) !== model.owner(k, p);
+  }
+  // Planets of one look are drawn as one path: one fill or stroke per
+  // colour and class of size, not per planet.
+  const inSight = [];
+  let rings = { changed: [], lit: [] };
+  const drawOrder = new Int32Array(nP);
   function draw() {
     const k = state.k;
     ctx.fillStyle = MAP_BACKGROUND;
@@ -99,45 +138,66 @@ export function mapView(app) {
     if (note.textContent !== none) note.textContent = none;
     note.hidden = !none;
     if (nT === 0) return;
-    for (let b = 0; b <= nR; b++) buckets[b].length = 0;
+    rMax = discScale();
+    if (state.land) {
+      land.draw(ctx, k, sinceIndex(), sx(land.grid.x0), sy(land.grid.y0),
+        land.grid.cell * view.scale);
+    }
+    const me = app.me();
+    const classes = [];
+    for (let c = 0; c < CLASSES; c++) classes.push(new Map());
     const changed = [];
+    const lit = [];
+    const c0 = sinceIndex();
+    inSight.length = 0;
     for (let p = 0; p < nP; p++) {
       if (!model.present(k, p)) continue;
       const x = sx(places[p].rx), y = sy(places[p].ry);
-      const r = radius(k, p) + 8;
+      const r = rMax + 8;
       if (x < -r || y < -r || x > cssW + r || y > cssH + r) continue;
+      inSight.push(p);
       const o = model.owner(k, p);
-      buckets[o >= 0 && o < nR ? o : nR].push(p);
-      if (model.changed(k, p)) changed.push(p);
-    }
-    if (buckets[nR].length) {
-      discs(buckets[nR], k, 0);
-      ctx.lineWidth = 1;
-      ctx.strokeStyle = UNINHABITED;
-      ctx.stroke();
-    }
-    const faded = [];
-    for (let b = 0; b < nR; b++) {
-      if (b === player || !buckets[b].length) continue;
-      if (state.hidden[b]) {
-        for (const p of buckets[b]) faded.push(p);
-        continue;
+      const owned = o >= 0 && o < nR;
+      const look = !owned ? "" : o === me ? "me" : app.colourOf(o);
+      const bucket = classes[CLASSES - 1 - sizeClass(k, p)];
+      let list = bucket.get(look);
+      if (!list) {
+        list = [];
+        bucket.set(look, list);
       }
-      discs(buckets[b], k, 0);
-      ctx.fillStyle = races[b].colour;
-      ctx.fill();
+      list.push(p);
+      if (owned && o === state.lit) lit.push(p);
+      if (changedSince(k, c0, p)) changed.push(p);
     }
-    if (faded.length) {
-      discs(faded, k, 0);
-      ctx.fillStyle = FADED;
-      ctx.fill();
+    let order = 0;
+    for (const bucket of classes) {
+      // uninhabited rings first, then the races' discs, the player's last
+      const looks = Array.from(bucket.keys()).sort((a, b) =>
+        (a === "me") - (b === "me") || (a !== "") - (b !== "") ||
+        (a < b ? -1 : a > b ? 1 : 0));
+      for (const look of looks) {
+        const list = bucket.get(look);
+        for (const p of list) drawOrder[p] = order++;
+        discs(list, k, 0);
+        if (look === "") {
+          ctx.lineWidth = 1;
+          ctx.strokeStyle = UNINHABITED;
+          ctx.stroke();
+          continue;
+        }
+        ctx.fillStyle = look === "me" ? app.colourOf(me) : look;
+        ctx.fill();
+        ctx.lineWidth = 1;
+        ctx.strokeStyle = look === "me" ? PLAYER_RING : OUTLINE;
+        if (look === "me") ctx.lineWidth = 2;
+        ctx.stroke();
+      }
     }
-    if (player >= 0 && buckets[player].length) {
-      discs(buckets[player], k, 0);
-      ctx.fillStyle = state.hidden[player] ? FADED : races[player].colour;
-      ctx.fill();
-      ctx.lineWidth = 2.5;
-      ctx.strokeStyle = PLAYER_RING;
+    rings = { changed: changed.slice(), lit: lit.slice() };
+    if (lit.length) {
+      discs(lit, k, 3);
+      ctx.lineWidth = 2;
+      ctx.strokeStyle = LIT_RING;
       ctx.stroke();
     }
     if (changed.length) {
@@ -159,6 +219,44 @@ export function mapView(app) {
       ctx.strokeStyle = PINNED_RING;
       ctx.stroke();
     }
+    const since = $("since-text");
+    const text = c0 === k - 1 || c0 < 0 ? "changed owner this turn" :
+      "changed owner since turn " + turns[c0];
+    if (since && since.textContent !== text) since.textContent = text;
+  }
+  // How many planets in sight have their centre under another planet's
+  // disc drawn over theirs (for the browser tests and the benchmarks).
+  function covered() {
+    const k = state.k;
+    const cell = Math.max(4, 2 * rMax);
+    const grid = new Map();
+    for (const p of inSight) {
+      const key = Math.floor(sx(places[p].rx) / cell) + "," +
+        Math.floor(sy(places[p].ry) / cell);
+      let list = grid.get(key);
+      if (!list) grid.set(key, list = []);
+      list.push(p);
+    }
+    let count = 0;
+    for (const p of inSight) {
+      const x = sx(places[p].rx), y = sy(places[p].ry);
+      const gx = Math.floor(x / cell), gy = Math.floor(y / cell);
+      let under = false;
+      for (let dx = -1; dx <= 1 && !under; dx++) {
+        for (let dy = -1; dy <= 1 && !under; dy++) {
+          for (const q of grid.get((gx + dx) + "," + (gy + dy)) || []) {
+            if (q === p || drawOrder[q] < drawOrder[p]) continue;
+            const r = radius(k, q);
+            if (Math.hypot(sx(places[q].rx) - x, sy(places[q].ry) - y) < r) {
+              under = true;
+              break;
+            }
+          }
+        }
+      }
+      if (under) count += 1;
+    }
+    return { covered: count, planets: inSight.length, radius: rMax };
   }
   // The planets' names, where few planets are in sight and a name has
   // room: the pinned planet's first, then the player's, then the largest
@@ -166,14 +264,12 @@ export function mapView(app) {
   let labelBoxes = [];
   function drawLabels(k) {
     labelBoxes = [];
-    const list = [];
-    for (let b = 0; b <= nR; b++) {
-      for (const p of buckets[b]) list.push(p);
-    }
+    const list = inSight.slice();
     if (list.length > MAX_NAMED) return;
+    const me = app.me();
     function rank(p) {
       const o = model.owner(k, p);
-      return p === state.pin ? 2 : o === player && player >= 0 ? 1 : 0;
+      return p === state.pin ? 2 : o === me && me >= 0 ? 1 : 0;
     }
     list.sort((a, c) => rank(c) - rank(a) || radius(k, c) - radius(k, a) ||
       a - c);
@@ -208,6 +304,7 @@ export function mapView(app) {
     return [
       ["Planet", planetLabel(model, k, p)],
       ["Position", fmt2(places[p].x) + ", " + fmt2(places[p].y)],
+      ["Distance", distanceText(p)],
       ["Owner", owner >= 0 ? races[owner].name : "uninhabited"],
       ["Size", fmt2(pval(k, p, P.size))],
       ["Population", fmt2(pval(k, p, P.population))],
@@ -217,7 +314,17 @@ export function mapView(app) {
       ["Capital", fmt2(pval(k, p, P.capital))],
       ["Materials", fmt2(pval(k, p, P.materials))],
       ["Colonists", fmt2(pval(k, p, P.colonists))],
-    ].filter((f) => model.holds("planets", f[0].toLowerCase()));
+    ].filter((f) => f[0] === "Distance" ? f[1] !== "" :
+      model.holds("planets", f[0].toLowerCase()));
+  }
+  // How far planet p is from the pinned one, as the tip and the values
+  // beside the map say it ("" for the pinned planet itself, or no pin).
+  function distanceText(p) {
+    const q = state.pin;
+    if (!(q >= 0 && q < nP) || q === p) return "";
+    const d = Math.hypot(places[p].rx - places[q].rx,
+      places[p].ry - places[q].ry);
+    return real2(d) + " from " + planetLabel(model, state.k, q);
   }
   let hovered = -1;
   function showHover(p) {
@@ -308,9 +415,14 @@ export function mapView(app) {
       const p = planetAt(e.clientX - rect.left, e.clientY - rect.top);
       canvas.style.cursor = p >= 0 ? "pointer" : "grab";
       showHover(p);
+      // the owner of the planet pointed at is lit in every view
+      const o = p >= 0 ? model.owner(state.k, p) : -1;
+      app.light(o >= 0 && o < nR ? o : -1);
       const tip = $("tip");
       if (p >= 0) {
-        tip.textContent = planetLabel(model, state.k, p);
+        const far = distanceText(p);
+        tip.textContent = planetLabel(model, state.k, p) +
+          (far ? "\n" + far : "");
         tip.style.left = (e.clientX - rect.left + 14) + "px";
         tip.style.top = (e.clientY - rect.top + 10) + "px";
         tip.hidden = false;
@@ -321,6 +433,7 @@ export function mapView(app) {
     canvas.addEventListener("mouseleave", () => {
       $("tip").hidden = true;
       showHover(-1);
+      app.light(-1);
     });
     canvas.addEventListener("wheel", (e) => {
       e.preventDefault();
@@ -397,6 +510,7 @@ export function mapView(app) {
     for (let r = 0; r < nR; r++) {
       if (model.raceIn(k, r) || model.held(k, r) > 0) list.push(r);
     }
+    const player = app.me();
     list.sort((a, b) => (b === player) - (a === player) ||
       model.held(k, b) - model.held(k, a) || a - b);
     const rest = list.length - CHIPS;
@@ -437,11 +551,17 @@ export function mapView(app) {
     const box = $("maplegend");
     const items = [["filled", "inhabited (owner's colour)"],
       ["hollow", "uninhabited"], ["changed", "changed owner this turn"],
-      ["pinned", "pinned"]];
-    if (player >= 0) items.unshift(["mine", "the player's race"]);
+      ["lit", "the race lit"], ["pinned", "pinned"]];
+    items.unshift(["mine", "the player's race"]);
     for (const it of items) {
-      box.appendChild(el("span", "key " + it[0]));
-      box.appendChild(document.createTextNode(it[1] + " "));
+      const key = el("span", "key-item");
+      key.appendChild(el("span", "key " + it[0]));
+      const text = el("span", null, it[1]);
+      if (it[0] === "changed") text.id = "since-text";
+      key.appendChild(text);
+      if (it[0] === "mine") key.id = "key-mine";
+      box.appendChild(key);
+      box.appendChild(document.createTextNode(" "));
     }
   }
   // Where a planet (by default the pinned one) is on the canvas, in CSS
@@ -458,5 +578,6 @@ export function mapView(app) {
   }
 
   return { sizeCanvas, place, draw, drawRaces, legend, bind, fitAll, zoomBy,
-    showHover, hovered: () => hovered, planetPoint, labels };
+    showHover, hovered: () => hovered, planetPoint, labels, covered,
+    rings: () => rings };
 }

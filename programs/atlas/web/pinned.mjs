@@ -46,7 +46,7 @@ export function pinnedView(app) {
     current = null;
     const title = $("pin-title");
     title.textContent = "";
-    title.appendChild(el("bdi", null, model.lastName(p)));
+    title.appendChild(el("bdi", null, model.lastName(p) || "(no name)"));
     title.appendChild(document.createTextNode(
       (places[p].id >= 0 ? " #" + places[p].id : "") + " at " +
       fmt2(places[p].x) + ", " + fmt2(places[p].y)));

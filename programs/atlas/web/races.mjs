@@ -3,12 +3,15 @@
 import { $, el, svg } from "./dom.mjs";
 import { exact2, fieldLabel, fmt2, real, real2, relation,
   signed2 } from "./format.mjs";
-import { pathOf } from "./layout.mjs";
+import { niceTicks, pathOf, spreadLabels } from "./layout.mjs";
+import { raceCard } from "./racecard.mjs";
 import { SortTable } from "./table.mjs";
 
 export function racesView(app) {
   const { model, state } = app;
-  const { nT, nR, races, player, turns, turnIndex, raceFields, R } = model;
+  const { nT, nR, races, turns, turnIndex, raceFields, R } = model;
+  // The rank chart's stand-in for a field.
+  const RANK = -1;
   const rval = model.rval;
 
   function compareIndex() {
@@ -65,7 +68,12 @@ export function racesView(app) {
     standings = new SortTable($("standings"), cols, (tr, r) => {
       tr.dataset.race = String(r);
       if (state.hidden[r]) tr.classList.add("hidden-race");
-      if (r === player) tr.classList.add("player");
+      if (r === app.me()) tr.classList.add("player");
+      if (r === state.race) tr.classList.add("chosen-race");
+      tr.onclick = (e) => {
+        if (e.target.closest("th")) return;
+        app.choose(r);
+      };
     }, { windowed: true, scroller: $("standings-box") });
     const sel = $("compare");
     for (const t of turns) {
@@ -89,8 +97,11 @@ export function racesView(app) {
       for (let r = 0; r < nR; r++) if (model.raceIn(state.k, r)) rows.push(r);
     }
     standings.render(rows);
-    $("compare").value = state.compare === null ? "" : String(state.compare);
-    $("scale").value = state.scale;
+    // (set only where it differs: setting a control slows the next change
+    // of the page's address)
+    const compare = state.compare === null ? "" : String(state.compare);
+    if ($("compare").value !== compare) $("compare").value = compare;
+    if ($("scale").value !== state.scale) $("scale").value = state.scale;
   }
 
   // The races hidden, as one text to tell a change by.
@@ -141,25 +152,49 @@ export function racesView(app) {
   }
 
   const CHARTS = [R.drive, R.weapons, R.shields, R.cargo, R.population,
-    R.industry, R.planets, R.votes];
+    R.industry, R.planets, R.votes, RANK];
   // Charts of more points than this are drawn when they come near the
   // window, not all when the view opens.
   const EAGER_POINTS = 40000;
   let chartsBuilt = "";
   let cursors = [];
   let chartGeom = null;
-  let linesFor = null;   // the hidden races the lines show
   let observer = null;
-  const W = 420, H = 200, L = 62, RM = 10, TOP = 22, B = 22;
+  const W = 440, H = 210, L = 58, RM = 92, TOP = 22, B = 24;
+  // Each race's place by population in each turn (1 the largest), of all
+  // races in the turn.
+  let ranks = null;
+  function rankOf(k, r) {
+    if (!ranks) {
+      ranks = [];
+      for (let j = 0; j < nT; j++) {
+        const here = [];
+        for (let q = 0; q < nR; q++) if (model.raceIn(j, q)) here.push(q);
+        const pop = (q) => {
+          const v = real(rval(j, q, R.population));
+          return v === v ? v : -Infinity;
+        };
+        here.sort((x, y) => pop(y) - pop(x) || x - y);
+        const place = new Int32Array(nR);
+        here.forEach((q, i) => { place[q] = i + 1; });
+        ranks.push(place);
+      }
+    }
+    return ranks[k][r];
+  }
+  function chartTitle(f) {
+    return f === RANK ? "Rank by population" : fieldLabel(raceFields[f]);
+  }
   function buildCharts() {
     const box = $("charts");
     box.textContent = "";
     cursors = [];
-    linesFor = null;
     if (observer) observer.disconnect();
     observer = null;
     if (nT === 0) return;
-    const t0 = turns[0], t1 = Math.max(turns[nT - 1], t0 + 1);
+    // one turn: in the middle of its axis
+    const t0 = nT === 1 ? turns[0] - 0.5 : turns[0];
+    const t1 = nT === 1 ? turns[0] + 0.5 : turns[nT - 1];
     chartGeom = { L, R: RM, W, t0, t1 };
     const eager = nR * nT <= EAGER_POINTS || !window.IntersectionObserver;
     if (!eager) {
@@ -182,7 +217,7 @@ export function racesView(app) {
     }
     for (const f of CHARTS) {
       const fig = el("figure", "chart");
-      fig.dataset.field = fieldLabel(raceFields[f]);
+      fig.dataset.field = chartTitle(f);
       fig.__field = f;
       const s = svg("svg", { viewBox: "0 0 " + W + " " + H, role: "img" });
       fig.appendChild(s);
@@ -191,44 +226,57 @@ export function racesView(app) {
       else observer.observe(fig);
     }
   }
-  // Draws a chart's lines, axes, cursor and readout in its figure.
+  // Draws a chart's lines (of the races shown, scaled to them), axes,
+  // gridlines, names at the lines' ends, cursor and readout in its figure.
   function fillChart(fig) {
     fig.dataset.drawn = "1";
     const f = fig.__field;
     const s = fig.firstChild;
     const { t0, t1 } = chartGeom;
     const X = (t) => L + (t - t0) / (t1 - t0) * (W - L - RM);
-    let series = [];
+    const me = app.me();
+    const shown = [];
+    for (let r = 0; r < nR; r++) if (!state.hidden[r]) shown.push(r);
+    const rank = f === RANK;
+    const series = new Array(nR).fill(null);
     const totals = new Float64Array(nT);
-    for (let r = 0; r < nR; r++) {
+    if (state.scale === "share" && !rank) {
+      for (let r = 0; r < nR; r++) {
+        for (let k = 0; k < nT; k++) {
+          const v = rval(k, r, f);
+          if (v === undefined) continue;
+          const x = f === R.planets ? v : real(v);
+          if (isFinite(x) && x > 0) totals[k] += x;
+        }
+      }
+    }
+    for (const r of shown) {
       const pts = [];
       for (let k = 0; k < nT; k++) {
-        const v = rval(k, r, f);
+        const v = rval(k, r, rank ? R.population : f);
         if (v === undefined) continue;
-        const x = f === R.planets ? v : real(v);
+        let x = rank ? rankOf(k, r) : f === R.planets ? v : real(v);
+        if (state.scale === "share" && !rank) {
+          x = totals[k] > 0 && x > 0 ? x / totals[k] * 100 : 0;
+        }
         pts.push([turns[k], x]);
-        if (isFinite(x) && x > 0) totals[k] += x;
       }
-      series.push(pts);
+      series[r] = pts;
     }
-    if (state.scale === "share") {
-      series = series.map((pts) => pts.map((pt) => {
-        const tot = totals[turnIndex[pt[0]]];
-        return [pt[0], tot > 0 && pt[1] > 0 ? pt[1] / tot * 100 : 0];
-      }));
-    }
+    const log = state.scale === "log" && !rank;
+    // the range of the races shown
     let lo = Infinity, hi = -Infinity;
-    for (const pts of series) {
-      for (const pt of pts) {
+    for (const r of shown) {
+      for (const pt of series[r]) {
         const v = pt[1];
-        if (!isFinite(v) || (state.scale === "log" && v <= 0)) continue;
+        if (!isFinite(v) || (log && v <= 0)) continue;
         lo = Math.min(lo, v);
         hi = Math.max(hi, v);
       }
     }
     if (!(lo <= hi)) { lo = 0; hi = 1; }
-    const log = state.scale === "log";
-    if (!log) lo = Math.min(0, lo);
+    if (rank) { lo = 1; hi = Math.max(hi, 2); }
+    if (!log && !rank) lo = Math.min(0, lo);
     if (log) { lo = Math.log10(lo); hi = Math.log10(hi); }
     if (hi - lo < 1e-9) hi = lo + 1;
     const Y = (v) => {
@@ -236,47 +284,77 @@ export function racesView(app) {
         if (!(v > 0)) return NaN;
         v = Math.log10(v);
       }
-      return TOP + (1 - (v - lo) / (hi - lo)) * (H - TOP - B);
+      const at = (v - lo) / (hi - lo);
+      return TOP + (rank ? at : 1 - at) * (H - TOP - B);
     };
     const title = svg("text", { x: L, y: 15, class: "title" });
-    title.textContent = fig.dataset.field + (state.scale === "share" ?
-      " (% of all races)" : log ? " (log scale)" : "");
+    title.textContent = fig.dataset.field + (rank ? "" :
+      state.scale === "share" ? " (% of all races)" : log ?
+        " (log scale)" : "");
     s.setAttribute("aria-label", title.textContent + " of the races, turn by turn");
     s.appendChild(title);
     s.appendChild(svg("rect", { x: L, y: TOP, width: W - L - RM,
       height: H - TOP - B, class: "frame" }));
-    const yLabel = (v, y) => {
-      const t = svg("text", { x: L - 4, y: y + 4, class: "axis",
-        "text-anchor": "end" });
-      t.textContent = v;
-      s.appendChild(t);
-    };
-    const top = log ? Math.pow(10, hi) : hi;
-    const bottom = log ? Math.pow(10, lo) : lo;
-    const unit = state.scale === "share" ? "%" : "";
-    const whole = f === R.planets && !log && state.scale !== "share";
-    yLabel((whole ? String(Math.round(top)) : real2(top)) + unit, TOP);
-    yLabel((whole ? String(Math.round(bottom)) : real2(bottom)) + unit,
-      H - B);
-    for (const a of [[t0, "start"], [turns[nT - 1], "end"]]) {
-      const t = svg("text", { x: X(a[0]), y: H - 6, class: "axis",
-        "text-anchor": a[1] });
-      t.textContent = "turn " + a[0];
+    // ticks and gridlines
+    const unit = state.scale === "share" && !rank ? "%" : "";
+    const whole = rank || (f === R.planets && !log &&
+      state.scale !== "share");
+    const yTicks = log ? niceTicks(Math.ceil(lo - 1e-9),
+      Math.floor(hi + 1e-9), 4, true).map((e) => Math.pow(10, e)) :
+      niceTicks(lo, hi, 4, whole);
+    for (const v of yTicks) {
+      const y = Y(v);
+      if (!(y >= TOP - 0.5 && y <= H - B + 0.5)) continue;
+      s.appendChild(svg("line", { x1: L, x2: W - RM, y1: y.toFixed(1),
+        y2: y.toFixed(1), class: "grid" }));
+      const t = svg("text", { x: L - 4, y: (y + 3.5).toFixed(1),
+        class: "axis", "text-anchor": "end" });
+      t.textContent = (whole ? String(Math.round(v)) : real2(v)) + unit;
       s.appendChild(t);
     }
-    const order = [];
-    for (let r = 0; r < nR; r++) if (r !== player) order.push(r);
-    if (player >= 0) order.push(player);
+    const xTicks = nT === 1 ? [turns[0]] :
+      niceTicks(turns[0], turns[nT - 1], 6, true);
+    for (const tt of xTicks) {
+      const x = X(tt);
+      s.appendChild(svg("line", { x1: x.toFixed(1), x2: x.toFixed(1),
+        y1: TOP, y2: H - B, class: "grid" }));
+      const t = svg("text", { x: x.toFixed(1), y: H - 8, class: "axis",
+        "text-anchor": "middle" });
+      t.textContent = String(tt);
+      s.appendChild(t);
+    }
+    // grey lines under those in colour, the player's on top
+    const order = shown.slice().sort((a, c) =>
+      (a === me) - (c === me) || app.inColour(a) - app.inColour(c) ||
+      a - c);
+    const ends = [];
     for (const r2 of order) {
+      const coloured = app.inColour(r2);
       const path = svg("path", { d: pathOf(series[r2], X, Y, turnIndex),
-        stroke: races[r2].colour, class: "line" + (r2 === player ?
-          " player" : "") });
+        stroke: app.colourOf(r2), class: "line" + (r2 === me ?
+          " player" : coloured ? "" : " grey") });
       path.dataset.race = String(r2);
       const tip = svg("title", {});
       tip.textContent = races[r2].name;
       path.appendChild(tip);
       s.appendChild(path);
+      const pts = series[r2];
+      const last = pts.length ? pts[pts.length - 1] : null;
+      if (coloured && last && isFinite(Y(last[1]))) {
+        ends.push({ r: r2, x: X(last[0]), y: Y(last[1]) });
+      }
     }
+    // the names at the lines' ends, kept apart, right of the plot
+    const at = spreadLabels(ends.map((e) => e.y), 10, TOP + 4, H - B);
+    ends.forEach((e, i) => {
+      const t = svg("text", { x: (W - RM + 4).toFixed(1),
+        y: (at[i] + 3.5).toFixed(1), class: "end-label",
+        fill: app.colourOf(e.r) });
+      t.dataset.race = String(e.r);
+      const name = races[e.r].name;
+      t.textContent = name.length > 15 ? name.slice(0, 14) + "\u2026" : name;
+      s.appendChild(t);
+    });
     const cur = svg("line", { y1: TOP, y2: H - B, class: "cursor" });
     s.appendChild(cur);
     cursors.push(cur);
@@ -285,7 +363,6 @@ export function racesView(app) {
       "text-anchor": "end" });
     s.appendChild(readout);
     chartPointer(s, series, X, Y, readout, f);
-    if (linesFor !== null) showLines(s);
   }
   // Pointing at a chart names the race whose line is nearest and its value
   // in that turn; a click goes to the turn.
@@ -303,7 +380,7 @@ export function racesView(app) {
       }
       let best = -1, bestD = Infinity, value = null;
       series.forEach((pts, r) => {
-        if (state.hidden[r]) return;
+        if (!pts) return;
         for (const q of pts) {
           if (q[0] !== turns[k]) continue;
           const d = Math.abs(Y(q[1]) - pt.y);
@@ -315,23 +392,20 @@ export function racesView(app) {
     s.addEventListener("pointermove", (e) => {
       const a = at(e);
       if (!a || a.race < 0) { readout.textContent = ""; return; }
-      const v = state.scale === "share" ? real2(a.value) + "%" :
-        f === R.planets ? String(a.value) : real2(a.value);
+      const v = f === RANK ? "#" + a.value : state.scale === "share" ?
+        real2(a.value) + "%" : f === R.planets ? String(a.value) :
+          real2(a.value);
       readout.textContent = races[a.race].name + ": " + v + " (turn " +
         turns[a.k] + ")";
+      app.light(a.race);
     });
     s.addEventListener("pointerleave", () => {
       readout.textContent = "";
+      app.light(-1);
     });
     s.addEventListener("click", (e) => {
       const a = at(e);
       if (a) app.setTurn(a.k);
-    });
-  }
-  // The lines of the hidden races hidden, in one chart or all.
-  function showLines(within) {
-    within.querySelectorAll("path.line").forEach((p) => {
-      p.style.display = state.hidden[Number(p.dataset.race)] ? "none" : "";
     });
   }
   function moveCursor(c) {
@@ -340,16 +414,14 @@ export function racesView(app) {
     c.setAttribute("x1", x.toFixed(1));
     c.setAttribute("x2", x.toFixed(1));
   }
+  // The charts are made again when the scale or the races' looks (hidden,
+  // in colour, the player's) change: hidden races get no lines, and the
+  // axes fit the races shown.
   function drawCharts() {
-    const key = state.scale;
+    const key = state.scale + "/" + app.looksKey();
     if (chartsBuilt !== key) {
       buildCharts();
       chartsBuilt = key;
-    }
-    const hidden = hiddenKey();
-    if (linesFor !== hidden) {
-      linesFor = hidden;
-      showLines($("charts"));
     }
     if (!chartGeom) return;
     for (const c of cursors) moveCursor(c);
@@ -359,7 +431,9 @@ export function racesView(app) {
     buildStandings();
     buildLegend();
   }
+  const card = raceCard(app);
   function draw() {
+    card.draw();
     drawStandings();
     drawLegend();
     drawCharts();
