@@ -18,6 +18,8 @@ namespace {
 using test::FileExists;
 using test::Gch;
 using test::ReadFile;
+using test::RunBinary;
+using test::RunOptions;
 using test::ScratchDir;
 using test::WriteFile;
 
@@ -135,7 +137,7 @@ TEST(Annatlas, RefusesWhatHoldsNoPlanetsOrCannotBeRead) {
        "12 (owned) are wanted (read as far as turn 3, 0 records; nothing of "
        "it is taken as the whole history)"},
       {{"--form", "txt", "report.txt"}, "line 7: a planet line of 11"},
-      {{"--form", "bin", "."}, "a binary history"},
+      {{"--form", "bin", "."}, "Runtime error 002 at ./names.txt"},
       {{"cut.his"}, "cut.his"},
   };
   for (const Case& c : cases) {
@@ -144,6 +146,27 @@ TEST(Annatlas, RefusesWhatHoldsNoPlanetsOrCannotBeRead) {
     EXPECT_EQ(r.err.rfind("annatlas: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+}
+
+// A binary history is drawn as any other form: its planets are those of
+// the Communicator file it was made with.
+TEST(Annatlas, DrawsTheMapOfABinaryHistory) {
+  ScratchDir dir;
+  RunOptions in_dir;
+  in_dir.cwd = dir.Path();
+  ASSERT_EQ(RunBinary("gengame", {"-q", "g"}, in_dir).exit_code, 0);
+  AtlasRun bin = Atlas(dir, {"-o", "bin.html", "g/races.bin"});
+  ASSERT_EQ(bin.code, 0) << bin.err;
+  AtlasRun gch = Atlas(dir, {"-o", "gch.html", "g/gcomm.his"});
+  ASSERT_EQ(gch.code, 0) << gch.err;
+  auto places = [](const std::string& page) {
+    size_t at = page.find("\"places\":");
+    return at == std::string::npos ? std::string()
+                                   : page.substr(at, page.find("]]", at) - at);
+  };
+  const std::string of_bin = places(ReadFile(dir.File("bin.html")));
+  EXPECT_GT(of_bin.size(), 100u);
+  EXPECT_EQ(of_bin, places(ReadFile(dir.File("gch.html"))));
 }
 
 TEST(Annatlas, OneFileOfTheSameBytesEveryTime) {

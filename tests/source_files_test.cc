@@ -186,11 +186,10 @@ TEST_F(SourceFilesTest, NoTargetReplacesAFileTheRunReads) {
       {"$B/anninfo -o game/gcomm.his game/gcomm.his", 1, "",
        "anninfo: Cannot write game/gcomm.his: it is game/gcomm.his, which is "
        "being read\n"},
-      // The atlas takes no binary history: refused before anything is made.
+      // The atlas of a binary history over its name list.
       {"$B/annatlas -o game/names.txt game/names.txt", 1, "",
-       "annatlas: game/names.txt: a binary history, whose planets are not "
-       "taken; give a Communicator file, a GalaxyView file, a folder of "
-       "tables or text turn reports\n"},
+       "annatlas: cannot write game/names.txt: it is game/names.txt, which "
+       "is being read\n"},
       // The converters, with their own refusal: a history file over a table
       // read, tables and their marks over the history file read.
       {"$B/tbl2comm DOS/ DOS/SHIPTYPE.DBF", 1,

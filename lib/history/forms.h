@@ -54,12 +54,9 @@ struct FormFacts {
   std::string_view name;
   // As a summary shows it: "Communicator history file".
   std::string_view description;
-  bool names;       // the game's and the player's names
-  bool planets;     // planet records
-  bool ship_types;  // ship type records
-  // Whether its planet records follow a layout the game's clients agree
-  // on, so that a map may be drawn from them.
-  bool planets_agreed;
+  bool names;               // the game's and the player's names
+  bool planets;             // planet records
+  bool ship_types;          // ship type records
   RealPrecision precision;  // of its reals as stored
   // The decimals its numbers are shown with, where the form holds them
   // only so (kAllDecimals where the precision keeps them all).
@@ -95,7 +92,6 @@ inline constexpr FormFacts kForms[] = {
      true,
      true,
      true,
-     true,
      RealPrecision::kExtended,
      kAllDecimals,
      true,
@@ -108,23 +104,21 @@ inline constexpr FormFacts kForms[] = {
      false,
      true,
      false,
-     true,
      RealPrecision::kSingle,
      kAllDecimals,
      false,
      GvhHistory::kDefaultFileName,
      {}},
     {HistoryForm::kDbf, "dbf", "dBase history tables", "dBase tables", false,
-     true, true, true, RealPrecision::kDouble, kAllDecimals, false, "",
+     true, true, RealPrecision::kDouble, kAllDecimals, false, "",
      form_detail::kTableFiles},
     {HistoryForm::kBin, "bin", "a binary history", "binary history", false,
-     true, true, false, RealPrecision::kDouble, kAllDecimals, false, "",
+     true, true, RealPrecision::kDouble, kAllDecimals, false, "",
      form_detail::kBinFiles},
     {HistoryForm::kTxt,
      "txt",
      "text turn reports",
      "text turn reports",
-     true,
      true,
      true,
      true,

@@ -40,11 +40,11 @@ constexpr std::string_view kHelp[] = {
     "them all.",
     "",
     "  SOURCE             a Communicator file, a GalaxyView file, a folder",
-    "                     of history tables, text turn reports (a file, a",
-    "                     folder of them, mail) or - for standard input",
-    "                     (the form is told from the content); several are",
-    "                     read as one history",
-    "  --form F           read SOURCE as gch, gvh, dbf or txt",
+    "                     of history tables or of a binary history, text",
+    "                     turn reports (a file, a folder of them, mail)",
+    "                     or - for standard input (the form is told from",
+    "                     the content); several are read as one history",
+    "  --form F           read SOURCE as gch, gvh, dbf, bin or txt",
     "  --codepage NAME    the code page of the names (also --encoding; by",
     "                     default $ANNALS_CODEPAGE, the tables' language",
     "                     byte, else UTF-8 where valid and CP437 otherwise)",
@@ -64,11 +64,8 @@ constexpr std::string_view kHelp[] = {
     "  --help, --version  print this text or the version and exit",
 };
 
-// Whether a map can be drawn from the planets of a form: it has them, in
-// a layout the game's clients agree on.
-constexpr bool DrawsAMap(const FormFacts& facts) {
-  return facts.planets && facts.planets_agreed;
-}
+// Whether a map can be drawn from the planets of a form: it has them.
+constexpr bool DrawsAMap(const FormFacts& facts) { return facts.planets; }
 
 // Those forms, as --form names them.
 constexpr size_t kMapFormCount =
@@ -144,17 +141,15 @@ int ParseOptions(std::span<const std::string> args, Options& options,
   return -1;
 }
 
-// A source the map cannot be drawn from: one without planets, or whose
-// planets follow no layout the game's clients agree on.
+// A source the map cannot be drawn from: one without planets.
 void RefuseMapless(std::string_view source, HistoryForm form) {
   const FormFacts& facts = Facts(form);
   if (DrawsAMap(facts)) return;
   FailWith(kExitFailure,
            std::string(source) + ": " + std::string(facts.name) +
-               (facts.planets ? ", whose planets are not taken"
-                              : ", which hold no planets") +
-               "; give a Communicator file, a GalaxyView file, a folder "
-               "of tables or text turn reports",
+               ", which hold no planets; give a Communicator file, a "
+               "GalaxyView file, a folder of tables or of a binary "
+               "history, or text turn reports",
            FaultSide::kSource);
 }
 
