@@ -653,6 +653,7 @@ bool TxtHistory::ReadLine(std::string& line) {
 
 bool TxtHistory::ReadLineView(std::string_view* line) {
   *line = {};
+  masks_valid_ = false;
   if (ended_) return false;
   // Most lines end inside the read buffer: found by a scan over it.
   std::string_view view = in_.Buffered();
@@ -663,6 +664,55 @@ bool TxtHistory::ReadLineView(std::string_view* line) {
       view.remove_prefix(1);
     }
   }
+#if defined(__SSE2__)
+  // A short line: its end, blanks, tabs and quotation marks found in one
+  // pass, 16 bytes at a time.
+  if (view.size() >= kMaskedLine) {
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i eof = _mm_set1_epi8(26);
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i quote = _mm_set1_epi8('"');
+    uint64_t separators[2] = {};
+    uint64_t marks[2] = {};
+    for (size_t c = 0; c < kMaskedLine; c += 16) {
+      const __m128i x =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(view.data() + c));
+      const unsigned e = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)),
+          _mm_cmpeq_epi8(x, eof))));
+      const uint64_t s = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmpeq_epi8(x, blank), _mm_cmpeq_epi8(x, tab))));
+      const uint64_t q =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, quote)));
+      separators[c / 64] |= s << (c % 64);
+      marks[c / 64] |= q << (c % 64);
+      if (e == 0) continue;
+      const size_t end = c + static_cast<size_t>(__builtin_ctz(e));
+      const char mark = view[end];
+      if (mark == 26 && end == 0) {
+        ended_ = true;
+        return false;
+      }
+      *line = view.substr(0, end);
+      in_.Consume(end + 1);
+      ++line_number_;
+      if (mark == '\r') skip_lf_ = true;
+      if (mark == 26) ended_ = true;
+      // Only the line's own characters kept.
+      const uint64_t kept[2] = {
+          end >= 64 ? ~uint64_t{0} : (uint64_t{1} << end) - 1,
+          end >= 64 ? (uint64_t{1} << (end - 64)) - 1 : 0};
+      for (int i = 0; i < 2; ++i) {
+        line_separators_[i] = separators[i] & kept[i];
+        line_marks_[i] = marks[i] & kept[i];
+      }
+      masks_valid_ = true;
+      return true;
+    }
+  }
+#endif
   const size_t end = FirstLineEnd(view);
   if (end < view.size()) {
     const char mark = view[end];

@@ -108,6 +108,20 @@ class TxtHistory {
   // The same, the line left where it stands: `*line` holds until the next
   // read.
   bool ReadLineView(std::string_view* line);
+  // For the line ReadLineView gave last, when it is shorter than
+  // kMaskedLine characters and was found in the read buffer: its blanks
+  // and tabs in `separators` and its quotation marks in `marks`, bit i % 64
+  // of element i / 64 for character i (found in the same pass as the
+  // line's end); false otherwise.
+  static constexpr size_t kMaskedLine = 128;
+  bool LineMasks(uint64_t separators[2], uint64_t marks[2]) const {
+    if (!masks_valid_) return false;
+    separators[0] = line_separators_[0];
+    separators[1] = line_separators_[1];
+    marks[0] = line_marks_[0];
+    marks[1] = line_marks_[1];
+    return true;
+  }
   // Reads the next line into Words(); false at the end of the text.
   bool ReadWords();
   // Passes over the lines whose kept text (the 255 characters ReadLine
@@ -170,6 +184,10 @@ class TxtHistory {
   InFile in_;
   bool skip_lf_ = false;  // the last line ended with CR: a LF may follow
   bool ended_ = false;    // a byte 26 or the end has been met
+  // What LineMasks gives.
+  bool masks_valid_ = false;
+  uint64_t line_separators_[2] = {};
+  uint64_t line_marks_[2] = {};
   // The lines ending in `text`, which is passed over, when they are counted.
   void PassOver(std::string_view text);
 

@@ -131,6 +131,94 @@ class LineWords {
     scratch.Split(line);
     From(scratch);
   }
+  // The same for the line `text` read last, whose blanks, tabs and
+  // quotation marks it may know already (TxtHistory::LineMasks); a quoted
+  // name is then found in place too, as WordList finds it.
+  void Split(std::string_view line, const TxtHistory& text, WordList& scratch) {
+    uint64_t separators[2];
+    uint64_t marks[2];
+    if (!text.LineMasks(separators, marks)) {
+      Split(line, scratch);
+      return;
+    }
+    line_ = line;
+    const size_t size = line.size();  // below 128
+    // Every place past the line's end a separator: each word then has its
+    // first place and the one after it among the 128.
+    if (size < 64) {
+      separators[0] |= ~uint64_t{0} << size;
+      separators[1] = ~uint64_t{0};
+    } else {
+      separators[1] |= ~uint64_t{0} << (size - 64);
+    }
+    const uint64_t in[2] = {~separators[0], ~separators[1]};
+    const uint64_t before[2] = {in[0] << 1, (in[1] << 1) | (in[0] >> 63)};
+    uint64_t starts[2] = {in[0] & ~before[0], in[1] & ~before[1]};
+    uint64_t ends[2] = {~in[0] & before[0], ~in[1] & before[1]};
+    const bool quotes = ((starts[0] & marks[0]) | (starts[1] & marks[1])) != 0;
+    const char* data = line.data();
+    if (!quotes) {
+      int n = 0;
+      while ((starts[0] | starts[1]) != 0) {
+        const size_t start = NextBit(starts);
+        const size_t end = NextBit(ends);
+        if (n < kMaxWords) {
+          words_[n] = std::string_view(data + start, end - start);
+          quoted_[n] = false;
+        }
+        ++n;
+      }
+      count_ = n < kMaxWords ? n : kMaxWords;
+      total_ = n;
+      return;
+    }
+    // At most 64 words in 128 places.
+    uint8_t start_of[64];
+    uint8_t end_of[64];
+    int words = 0;
+    while ((starts[0] | starts[1]) != 0) {
+      start_of[words] = static_cast<uint8_t>(NextBit(starts));
+      end_of[words] = static_cast<uint8_t>(NextBit(ends));
+      ++words;
+    }
+    // A word that begins with a mark: a name of one word when it also ends
+    // with one (and is longer than the mark), else a name up to the next
+    // word that ends with one, else the word as it stands.
+    int n = 0;
+    int no_close_from = words;  // no word from there on ends with a mark
+    for (int k = 0; k < words;) {
+      size_t start = start_of[k];
+      size_t end = end_of[k];
+      bool quoted = false;
+      int next = k + 1;
+      if (data[start] == '"') {
+        if (end - start >= 2 && data[end - 1] == '"') {
+          ++start;
+          --end;
+          quoted = true;
+        } else if (next < no_close_from) {
+          int m = next;
+          while (m < words && data[end_of[m] - 1] != '"') ++m;
+          if (m == words) {
+            no_close_from = next;
+          } else {
+            ++start;
+            end = end_of[m] - 1u;
+            quoted = true;
+            next = m + 1;
+          }
+        }
+      }
+      if (n < kMaxWords) {
+        words_[n] = std::string_view(data + start, end - start);
+        quoted_[n] = quoted;
+      }
+      ++n;
+      k = next;
+    }
+    count_ = n < kMaxWords ? n : kMaxWords;
+    total_ = n;
+  }
   // The words of `words` (which must outlive them).
   void From(const WordList& words) {
     line_ = words.Line();
@@ -150,6 +238,60 @@ class LineWords {
   std::string_view Line() const { return line_; }
 
  private:
+  // The place of the lowest bit of the 128 in `bits`, which it clears.
+  static size_t NextBit(uint64_t bits[2]) {
+    if (bits[0] != 0) {
+      const size_t at = static_cast<size_t>(__builtin_ctzll(bits[0]));
+      bits[0] &= bits[0] - 1;
+      return at;
+    }
+    const size_t at = 64 + static_cast<size_t>(__builtin_ctzll(bits[1]));
+    bits[1] &= bits[1] - 1;
+    return at;
+  }
+  // Where the words of a line are found so far: the words taken, and
+  // whether the last block ended inside a word, which began at `start`.
+  struct Walk {
+    int n = 0;
+    bool in_word = false;
+    size_t start = 0;
+  };
+  // Takes the words of the 64 characters of `data` from `base` on, whose
+  // blanks and tabs (and every place past the line's end) are the bits of
+  // `separators` and whose quotation marks those of `marks`; false at a
+  // word that begins with a mark or one past kMaxWords.
+  bool Block(const char* data, size_t base, uint64_t separators, uint64_t marks,
+             Walk& walk) {
+    const uint64_t in = ~separators;
+    const uint64_t before = (in << 1) | (walk.in_word ? 1 : 0);
+    uint64_t changes = (in & ~before) | (separators & before);
+    while (changes != 0) {
+      const int bit = __builtin_ctzll(changes);
+      changes &= changes - 1;
+      const size_t at = base + static_cast<size_t>(bit);
+      if (!walk.in_word) {
+        if (walk.n == kMaxWords || ((marks >> bit) & 1) != 0) return false;
+        walk.start = at;
+        walk.in_word = true;
+      } else {
+        words_[walk.n] = std::string_view(data + walk.start, at - walk.start);
+        quoted_[walk.n] = false;
+        ++walk.n;
+        walk.in_word = false;
+      }
+    }
+    return true;
+  }
+  // Ends the words of a line of `size` characters.
+  void Finish(const char* data, size_t size, Walk& walk) {
+    if (walk.in_word) {
+      words_[walk.n] = std::string_view(data + walk.start, size - walk.start);
+      quoted_[walk.n] = false;
+      ++walk.n;
+    }
+    count_ = total_ = walk.n;
+  }
+
   // False when the line has more words than kMaxWords, or a word that
   // begins with a quotation mark (only there does a mark begin a quoted
   // name).
@@ -162,9 +304,7 @@ class LineWords {
     const __m128i blank = _mm_set1_epi8(' ');
     const __m128i tab = _mm_set1_epi8('\t');
     const __m128i mark = _mm_set1_epi8('"');
-    int n = 0;
-    bool in_word = false;
-    size_t start = 0;
+    Walk walk;
     for (size_t base = 0; base < size; base += 64) {
       const size_t length = size - base < 64 ? size - base : 64;
       uint64_t separators = 0;
@@ -188,31 +328,9 @@ class LineWords {
         marks |= q << c;
       }
       if (length < 64) separators |= ~uint64_t{0} << length;
-      const uint64_t in = ~separators;
-      const uint64_t before = (in << 1) | (in_word ? 1 : 0);
-      uint64_t changes = (in & ~before) | (separators & before);
-      while (changes != 0) {
-        const int bit = __builtin_ctzll(changes);
-        changes &= changes - 1;
-        const size_t at = base + static_cast<size_t>(bit);
-        if (!in_word) {
-          if (n == kMaxWords || ((marks >> bit) & 1) != 0) return false;
-          start = at;
-          in_word = true;
-        } else {
-          words_[n] = std::string_view(data + start, at - start);
-          quoted_[n] = false;
-          ++n;
-          in_word = false;
-        }
-      }
+      if (!Block(data, base, separators, marks, walk)) return false;
     }
-    if (in_word) {
-      words_[n] = std::string_view(data + start, size - start);
-      quoted_[n] = false;
-      ++n;
-    }
-    count_ = total_ = n;
+    Finish(data, size, walk);
     return true;
 #else
     const char* p = line.data();
@@ -613,7 +731,7 @@ void Reading::Run() {
     if (!pending) {
       if (sections && titled_) {
         if (!text_.ReadLineView(&line_)) break;
-        fields_.Split(line_, scratch_);
+        fields_.Split(line_, text_, scratch_);
       } else {
         if (!text_.ReadWordsOfLineWith("Report", "Status")) break;
         fields_.From(text_.Words());
@@ -641,13 +759,13 @@ void Reading::Run() {
     }
     if (!got) break;
     if (!ColumnsFit(section)) {
-      fields_.Split(line_, scratch_);
+      fields_.Split(line_, text_, scratch_);
       pending = true;
       continue;
     }
     // Its lines, up to a line without words or the end of the text.
     while (text_.ReadLineView(&line_)) {
-      fields_.Split(line_, scratch_);
+      fields_.Split(line_, text_, scratch_);
       if (fields_.Count() == 0) break;
       if (IsTitle(fields_) || IsPlayersHeading(fields_)) {
         pending = true;  // a report that follows without an empty line

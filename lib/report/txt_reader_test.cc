@@ -160,6 +160,115 @@ TEST(TxtReaderTest, LinesAfterAScanReadOn) {
   EXPECT_FALSE(text.ReadLine(line));
 }
 
+// A line that ends within 128 bytes of the read buffer comes with its
+// blanks, tabs and quotation marks as bit masks; a longer line, or one near
+// the end of the text, comes without.
+TEST(TxtReaderTest, ShortLinesComeWithTheirMasks) {
+  struct Case {
+    std::string line;
+    bool masked;
+  } cases[] = {
+      {"", true},
+      {" ", true},
+      {"\"Red Giants\"\t1.5 \"-\"", true},
+      {std::string(62, 'a') + " \"", true},
+      {"a" + std::string(63, ' ') + "\t\"b", true},
+      {std::string(100, '\t') + "\"", true},
+      {std::string(126, 'x') + " ", true},
+      {std::string(127, ' '), true},
+      {std::string(128, ' '), false},
+      {std::string(200, '"'), false},
+  };
+  const std::string after(200, 'z');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.size());
+    ScratchDir dir;
+    WriteFile(dir.File("in.txt"), c.line + "\r\n" + after);
+    TxtHistory text;
+    text.OpenRead(dir.File("in.txt"));
+    std::string_view line;
+    ASSERT_TRUE(text.ReadLineView(&line));
+    EXPECT_EQ(line, c.line.substr(0, WordList::kMaxLine));
+    uint64_t separators[2] = {};
+    uint64_t marks[2] = {};
+    ASSERT_EQ(text.LineMasks(separators, marks), c.masked);
+    if (c.masked) {
+      uint64_t want_separators[2] = {};
+      uint64_t want_marks[2] = {};
+      for (size_t i = 0; i < c.line.size(); ++i) {
+        const uint64_t bit = uint64_t{1} << (i % 64);
+        if (c.line[i] == ' ' || c.line[i] == '\t')
+          want_separators[i / 64] |= bit;
+        if (c.line[i] == '"') want_marks[i / 64] |= bit;
+      }
+      EXPECT_EQ(separators[0], want_separators[0]);
+      EXPECT_EQ(separators[1], want_separators[1]);
+      EXPECT_EQ(marks[0], want_marks[0]);
+      EXPECT_EQ(marks[1], want_marks[1]);
+    }
+    // The last line, read at the end of the text, comes without them.
+    ASSERT_TRUE(text.ReadLineView(&line));
+    EXPECT_EQ(line, after);
+    EXPECT_FALSE(text.LineMasks(separators, marks));
+  }
+}
+
+// The words of a planet line, quoted names and all, are the words a
+// WordList finds, whether the line is short or long, in the read buffer or
+// read at the end of the text.
+TEST(TxtReaderTest, PlanetLinesHaveTheWordsOfAWordList) {
+  struct Planets : HistorySink {
+    void Planet(const PlanetRecord& p) override {
+      names.push_back(std::string(p.Name.View()) + "|" +
+                      std::string(p.Producing.View()));
+    }
+    std::vector<std::string> names;
+  };
+  const std::string heading =
+      "Terrans Report for Galaxy PLUS Game Turn 3\r\n\r\nTerrans "
+      "Planets\r\n\r\n# X Y N S P I R P $ M C\r\n";
+  const std::string names[] = {"Uldorlo",    "\"Ultor Prime\"",
+                               "\"-\"",      "-",
+                               "\"\"",       "\"",
+                               "\"a",        "a\"",
+                               "\"a b c\"",  "\"a \"b\"",
+                               "\"a\t\tb\"", "\"Red \"Giants",
+                               "x\"y\"z",    "\"\" \"q\""};
+  const std::string productions[] = {"Drive", "\"Drive\"", "-", "\"a b\"",
+                                     "\"Cap"};
+  const std::string pads[] = {"", std::string(40, ' '), std::string(70, '\t'),
+                              std::string(130, ' ')};
+  for (const std::string& name : names) {
+    for (const std::string& production : productions) {
+      for (const std::string& pad : pads) {
+        const std::string line = pad + "5 63.82 340.89 " + name +
+                                 " 1000 1000 999.93 10 " + production +
+                                 " 1929.27 2374.28 154" + pad;
+        SCOPED_TRACE(line);
+        WordList words(line);
+        std::vector<std::string> want;
+        if (words.Count() == 12) {
+          auto name_at = [&](int k) {
+            return words.WordAt(k) == "-" && !words.QuotedAt(k)
+                       ? std::string()
+                       : std::string(words.WordAt(k));
+          };
+          want.push_back(name_at(4) + "|" + name_at(9));
+        }
+        for (const std::string& end : {std::string(), std::string(200, ' ')}) {
+          ScratchDir dir;
+          WriteFile(dir.File("in.txt"), heading + line + "\r\n" + end);
+          TxtHistory text;
+          text.OpenRead(dir.File("in.txt"));
+          Planets sink;
+          ReadTxtHistory(text, ReadPlan{}, sink, false);
+          EXPECT_EQ(sink.names, want) << end.size();
+        }
+      }
+    }
+  }
+}
+
 TEST(TxtReaderTest, MissingFileIsRunError2) {
   ScratchDir dir;
   TxtHistory text;
