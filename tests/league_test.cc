@@ -20,58 +20,20 @@
 #include <vector>
 
 #include "testing/gch_bytes.h"
+#include "testing/sqlite_rows.h"
 #include "testing/test_util.h"
 
 namespace annals {
 namespace {
 
+using test::Execute;
 using test::FileExists;
+using test::Query;
 using test::ReadFile;
 using test::RunOptions;
 using test::RunResult;
 using test::ScratchDir;
 using test::WriteFile;
-
-// The rows of one query, each value as text ("NULL" for NULL).
-std::vector<std::string> Query(const std::string& path,
-                               const std::string& sql) {
-  std::vector<std::string> rows;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
-      SQLITE_OK) {
-    sqlite3_close(db);
-    ADD_FAILURE() << "cannot open " << path;
-    return rows;
-  }
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) ==
-      SQLITE_OK) {
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      std::string row;
-      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-        if (i > 0) row += "|";
-        const unsigned char* text = sqlite3_column_text(statement, i);
-        row += text == nullptr ? "NULL" : reinterpret_cast<const char*>(text);
-      }
-      rows.push_back(row);
-    }
-  } else {
-    ADD_FAILURE() << sqlite3_errmsg(db) << " in " << sql;
-  }
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return rows;
-}
-
-void Execute(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-      << (error != nullptr ? error : "") << " in " << sql;
-  sqlite3_free(error);
-  sqlite3_close(db);
-}
 
 // Every row of the tables of a league, table by table in stored order.
 std::vector<std::string> AllRows(const std::string& path) {
