@@ -12,50 +12,15 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
+import { browserOrSkip, checks, findProgram, launchChromium } from "./harness.mjs";
 
-const SKIP = 77;
-
-function findProgram(name) {
-  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
-    const file = path.join(dir, name);
-    if (dir && fs.existsSync(file)) return file;
-  }
-  return null;
-}
-
-const chromium = process.env.CHROMIUM || findProgram("chromium");
-if (!chromium) {
-  console.log("SKIPPED: chromium is not installed (apt-get install chromium)");
-  process.exit(SKIP);
-}
-let puppeteer;
-try {
-  puppeteer = (await import("puppeteer-core")).default;
-} catch (e) {
-  const line = "puppeteer-core is missing: run `npm ci` in tests/browser";
-  if (process.env.CI) {
-    console.log("FAILED: " + line);
-    process.exit(1);
-  }
-  console.log("SKIPPED: " + line);
-  process.exit(SKIP);
-}
+const { chromium, puppeteer } = await browserOrSkip();
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "atlas-test-"));
 process.on("exit", () => fs.rmSync(scratch, { recursive: true, force: true }));
 
-async function launch() {
-  const args = ["--headless", "--disable-gpu", "--no-first-run",
-    "--disable-background-networking", "--disable-component-update",
-    "--disable-sync", "--window-size=1280,800"];
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  return puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args,
-    userDataDir: fs.mkdtempSync(path.join(scratch, "profile-")),
-    defaultViewport: { width: 1280, height: 800 },
-  });
+function launch() {
+  return launchChromium(puppeteer, chromium, scratch);
 }
 
 // A page of the browser with everything it does recorded.
@@ -157,16 +122,7 @@ if (argv[0] === "--screenshot") {
 // ---- the tests -----------------------------------------------------
 
 const [binDir, fixtureProgram] = argv;
-let failures = 0;
-function check(ok, what, detail) {
-  if (ok) {
-    console.log("ok   " + what);
-  } else {
-    failures += 1;
-    console.log("FAIL " + what + (detail !== undefined ? "\n     " +
-      JSON.stringify(detail).slice(0, 2000) : ""));
-  }
-}
+const { check, finish } = checks();
 function run(program, args) {
   const file = path.isAbsolute(program) ? program : path.join(binDir, program);
   const r = spawnSync(file, args, { encoding: "latin1" });
@@ -1792,5 +1748,4 @@ if (!firefox) {
   }
 }
 
-console.log(failures === 0 ? "all browser checks passed" : failures + " failed");
-process.exit(failures === 0 ? 0 : 1);
+finish("all browser checks passed");

@@ -10,49 +10,15 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
+import { browserOrSkip, checks, launchChromium } from "./harness.mjs";
 
-const SKIP = 77;
-
-function findProgram(name) {
-  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
-    const file = path.join(dir, name);
-    if (dir && fs.existsSync(file)) return file;
-  }
-  return null;
-}
-
-const chromium = process.env.CHROMIUM || findProgram("chromium");
-if (!chromium) {
-  console.log("SKIPPED: chromium is not installed (apt-get install chromium)");
-  process.exit(SKIP);
-}
-let puppeteer;
-try {
-  puppeteer = (await import("puppeteer-core")).default;
-} catch (e) {
-  const line = "puppeteer-core is missing: run `npm ci` in tests/browser";
-  if (process.env.CI) {
-    console.log("FAILED: " + line);
-    process.exit(1);
-  }
-  console.log("SKIPPED: " + line);
-  process.exit(SKIP);
-}
+const { chromium, puppeteer } = await browserOrSkip();
 
 const [binDir] = process.argv.slice(2);
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "atlas-index-test-"));
 process.on("exit", () => fs.rmSync(scratch, { recursive: true, force: true }));
 
-let failures = 0;
-function check(ok, what, detail) {
-  if (ok) {
-    console.log("ok   " + what);
-  } else {
-    failures += 1;
-    console.log("FAIL " + what + (detail !== undefined ? "\n     " +
-      JSON.stringify(detail).slice(0, 2000) : ""));
-  }
-}
+const { check, finish } = checks();
 function run(program, args) {
   const r = spawnSync(path.join(binDir, program), args, { cwd: scratch,
     encoding: "utf8" });
@@ -76,17 +42,7 @@ run("annatlas", ["--games", "-q", "-o", "league", "g1/gcomm.his",
 const folder = path.join(scratch, "league");
 const pages = fs.readdirSync(folder).filter((f) => f !== "index.html").sort();
 
-const args = ["--headless", "--disable-gpu", "--no-first-run",
-  "--disable-background-networking", "--disable-component-update",
-  "--disable-sync", "--window-size=1280,800"];
-if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-const browser = await puppeteer.launch({
-  executablePath: chromium,
-  headless: true,
-  args,
-  userDataDir: fs.mkdtempSync(path.join(scratch, "profile-")),
-  defaultViewport: { width: 1280, height: 800 },
-});
+const browser = await launchChromium(puppeteer, chromium, scratch);
 
 // Every request of a tab and every error it shows.
 function record(page) {
@@ -203,5 +159,4 @@ try {
   await browser.close();
 }
 
-console.log(failures === 0 ? "all index checks passed" : failures + " failed");
-process.exit(failures === 0 ? 0 : 1);
+finish("all index checks passed");
