@@ -17,24 +17,7 @@ size=${SIZE:-250:60:1500}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-median() {  # command...: the median wall time of $reps runs, in seconds
-  i=0
-  : >"$work/times"
-  while [ "$i" -lt "$reps" ]; do
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    echo $((end - start)) >>"$work/times"
-    i=$((i + 1))
-  done
-  sort -n "$work/times" | sed -n "$(((reps + 1) / 2))p" |
-    awk '{ printf "%.4f", $1 / 1e9 }'
-}
-
-peak() {  # command...: its peak resident memory in KiB
-  /usr/bin/time -f "%M" -o "$work/t" "$@" >/dev/null
-  cat "$work/t"
-}
+. "$(dirname "$0")/timing.sh"
 
 ratio() { echo "$1 $2" | awk '{ printf "%.1f", ($2 > 0 ? $1 / $2 : 0) }'; }
 
