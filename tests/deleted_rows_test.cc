@@ -180,5 +180,19 @@ TEST_F(DeletedRowsTest, OldProgramsReadEveryRow) {
   EXPECT_NE(gch.find("Beta"), std::string::npos);
 }
 
+// annconvert leaves them out as our other programs do, and with --deleted
+// writes what tbl2comm, which reads every row, writes of the tables.
+TEST_F(DeletedRowsTest, AnnconvertReadsThemWhenAsked) {
+  RunResult left = Run("annconvert", {"-o", "left.his", "t"});
+  EXPECT_EQ(left.exit_code, 0) << left.err;
+  EXPECT_EQ(left.err, LeftOut("annconvert"));
+  EXPECT_EQ(ReadFile(dir_.File("left.his")).find("Beta"), std::string::npos);
+  RunResult all = Run("annconvert", {"--deleted", "-o", "all.his", "t"});
+  EXPECT_EQ(all.exit_code, 0) << all.err;
+  EXPECT_EQ(all.err, "");
+  ASSERT_EQ(Run("tbl2comm", {"t\\", "old.his"}).exit_code, 0);
+  EXPECT_EQ(ReadFile(dir_.File("all.his")), ReadFile(dir_.File("old.his")));
+}
+
 }  // namespace
 }  // namespace annals::test

@@ -8,11 +8,7 @@ namespace annals {
 std::optional<AllSources> FindAllSources(std::string_view program,
                                          OutStream& err,
                                          const ConvertSourceOptions& options) {
-  SourceOptions read;
-  read.form = options.form;
-  read.codepage = options.codepage;
-  read.verbose = options.verbose;
-  auto reading = std::make_unique<HistorySources>(program, err, read);
+  auto reading = std::make_unique<HistorySources>(program, err, options.read);
   if (!reading->Find(options.paths)) return std::nullopt;
   AllSources all;
   all.names = reading->ChooseNames();

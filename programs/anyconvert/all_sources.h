@@ -25,14 +25,16 @@
 #include "history/history_summary.h"
 #include "records/history_sink.h"
 #include "sources/history_sources.h"
+#include "sources/source_options.h"
 
 namespace annals {
 
 struct ConvertSourceOptions {
-  std::vector<std::string> paths;       // the SOURCE operands, at least one
-  std::string form;                     // --form, empty: told from content
-  std::optional<std::string> codepage;  // --codepage
-  bool verbose = false;
+  std::vector<std::string> paths;  // the SOURCE operands, at least one
+  // How they are read (--form, --codepage, --verbose, --deleted); the
+  // player annconvert names is its own (--player: a name the target holds
+  // where the sources have none), so `read.player` stays empty.
+  SourceOptions read;
 };
 
 // The sources found, and how their names are read.

@@ -31,7 +31,7 @@ constexpr std::string_view kProgram = "annconvert";
 constexpr std::string_view kHelp =
     "Usage: annconvert [-t gch|gvh|dbf|txt] [-o TARGET] [--game NAME]\n"
     "                  [--player NAME] [--form F] [--codepage NAME]\n"
-    "                  [--verbose] [-q] SOURCE...\n"
+    "                  [--verbose] [--deleted] [-q] SOURCE...\n"
     "Writes the history of SOURCE in another form: a Communicator file, a\n"
     "GalaxyView file, the dBase history tables or text turn reports, as the\n"
     "six converters write them. The target is replaced only after a\n"
@@ -56,6 +56,8 @@ constexpr std::string_view kHelp =
     "                     default $ANNALS_CODEPAGE or a table's language\n"
     "                     byte); tables written are marked with it\n"
     "  --verbose          say on standard error what was read and written\n"
+    "  --deleted          read the rows of dBase tables marked deleted (left\n"
+    "                     out by default, and counted on standard error)\n"
     "  -q, --quiet        no progress line on a terminal\n"
     "  --help, --version\n";
 
@@ -85,9 +87,6 @@ int ParseOptions(std::span<const std::string> args, Options& options,
     } else if (arg.Is('q', "quiet")) {
       if (arg.FlagHasValue()) UsageError("--quiet takes no value");
       QuietProgress();
-    } else if (arg.Is(0, "verbose")) {
-      if (arg.FlagHasValue()) UsageError("--verbose takes no value");
-      options.sources.verbose = true;
     } else if (arg.Is('t', "to")) {
       if (!arg.Value(&options.target_form) || options.target_form.empty()) {
         UsageError(arg.Option() + " needs a form (gch, gvh, dbf or txt)");
@@ -104,12 +103,7 @@ int ParseOptions(std::span<const std::string> args, Options& options,
       if (!arg.Value(&options.player.emplace())) {
         UsageError("--player needs a name");
       }
-    } else if (arg.Is(0, "form")) {
-      if (!arg.Value(&options.sources.form)) UsageError("--form needs a form");
-    } else if (arg.Is(0, "codepage") || arg.Is(0, "encoding")) {
-      if (!arg.Value(&options.sources.codepage.emplace())) {
-        UsageError(arg.Option() + " needs a name");
-      }
+    } else if (TakeSourceOption(arg, options.sources.read)) {
     } else {
       UsageError("unknown option " + arg.Arg());
     }
@@ -291,7 +285,7 @@ int AnnconvertMain(std::span<const std::string> args, OutStream& out,
   if (!sources) return kExitFailure;
   Conversion run(options, target, *sources, out);
   if (!run.Run()) return kExitFailure;
-  if (options.sources.verbose) {
+  if (options.sources.read.verbose) {
     ToolMessage(err, kProgram, WrittenLine(run, target, *sources));
   }
   return 0;
