@@ -690,16 +690,7 @@ bool TxtHistory::ReadLineView(std::string_view* line) {
       marks[c / 64] |= q << (c % 64);
       if (e == 0) continue;
       const size_t end = c + static_cast<size_t>(__builtin_ctz(e));
-      const char mark = view[end];
-      if (mark == 26 && end == 0) {
-        ended_ = true;
-        return false;
-      }
-      *line = view.substr(0, end);
-      in_.Consume(end + 1);
-      ++line_number_;
-      if (mark == '\r') skip_lf_ = true;
-      if (mark == 26) ended_ = true;
+      if (!TakeBufferedLine(view, end, line)) return false;
       // Only the line's own characters kept.
       const uint64_t kept[2] = {
           end >= 64 ? ~uint64_t{0} : (uint64_t{1} << end) - 1,
@@ -714,19 +705,7 @@ bool TxtHistory::ReadLineView(std::string_view* line) {
   }
 #endif
   const size_t end = FirstLineEnd(view);
-  if (end < view.size()) {
-    const char mark = view[end];
-    if (mark == 26 && end == 0) {
-      ended_ = true;
-      return false;
-    }
-    *line = view.substr(0, std::min(end, WordList::kMaxLine));
-    in_.Consume(end + 1);
-    ++line_number_;
-    if (mark == '\r') skip_lf_ = true;
-    if (mark == 26) ended_ = true;
-    return true;
-  }
+  if (end < view.size()) return TakeBufferedLine(view, end, line);
   int c = in_.Get();
   if (skip_lf_) {
     skip_lf_ = false;

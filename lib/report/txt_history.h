@@ -39,6 +39,7 @@
 // and closes; the destructor also flushes what a report file has buffered,
 // ignoring failures.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -188,6 +189,11 @@ class TxtHistory {
   bool masks_valid_ = false;
   uint64_t line_separators_[2] = {};
   uint64_t line_marks_[2] = {};
+  // The line of the read buffer `view` (its first `end` characters, at
+  // most 255 kept) taken, with the line end at `end` (CR, LF or byte 26)
+  // consumed; false for a byte 26 that begins it: the end of the text.
+  bool TakeBufferedLine(std::string_view view, size_t end,
+                        std::string_view* line);
   // The lines ending in `text`, which is passed over, when they are counted.
   void PassOver(std::string_view text);
 
@@ -197,6 +203,21 @@ class TxtHistory {
   std::string slow_line_;  // a line ReadLineView gathered byte by byte
   WordList words_;
 };
+
+inline bool TxtHistory::TakeBufferedLine(std::string_view view, size_t end,
+                                         std::string_view* line) {
+  const char mark = view[end];
+  if (mark == 26 && end == 0) {
+    ended_ = true;
+    return false;
+  }
+  *line = view.substr(0, std::min(end, WordList::kMaxLine));
+  in_.Consume(end + 1);
+  ++line_number_;
+  if (mark == '\r') skip_lf_ = true;
+  if (mark == 26) ended_ = true;
+  return true;
+}
 
 }  // namespace annals
 

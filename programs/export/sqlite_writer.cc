@@ -302,7 +302,7 @@ void SqliteWriter::Flush() {
 
 SqliteWriter::~SqliteWriter() { Discard(); }
 
-void SqliteWriter::Discard() {
+void SqliteWriter::FinalizeStatements() {
   for (sqlite3_stmt*& statement : inserts_) {
     sqlite3_finalize(statement);
     statement = nullptr;
@@ -313,6 +313,10 @@ void SqliteWriter::Discard() {
   }
   sqlite3_finalize(change_);
   change_ = nullptr;
+}
+
+void SqliteWriter::Discard() {
+  FinalizeStatements();
   // An append not committed is rolled back as the connection closes.
   if (db_ != nullptr) sqlite3_close(db_);
   db_ = nullptr;
@@ -574,16 +578,7 @@ void SqliteWriter::Commit() {
     }
   }
   Execute("COMMIT");
-  for (sqlite3_stmt*& statement : inserts_) {
-    sqlite3_finalize(statement);
-    statement = nullptr;
-  }
-  for (sqlite3_stmt*& statement : batches_) {
-    sqlite3_finalize(statement);
-    statement = nullptr;
-  }
-  sqlite3_finalize(change_);
-  change_ = nullptr;
+  FinalizeStatements();
   if (sqlite3_close(db_) != SQLITE_OK) Fail("the database did not close");
   db_ = nullptr;
   if (append_) {

@@ -135,6 +135,8 @@ class SqliteWriter : public RowWriter {
   [[noreturn]] void Refuse(std::string_view why);
   void Execute(const std::string& sql);
   int64_t QueryInteger(const std::string& sql);
+  // Finalizes the prepared statements (none is left).
+  void FinalizeStatements();
   void Discard();
   [[noreturn]] void NotAFile();
 
